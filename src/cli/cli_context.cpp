@@ -1,0 +1,17 @@
+#include "cli/cli_context.h"
+
+#include <cstdio>
+
+#include "engine/settings/data_dir.h"
+#include "engine/settings/startup.h"
+
+void CliContext::Startup() {
+    std::string dir, error;
+    if (!ResolveDataDir(strDataDir, dir, error)) throw CliError(error);
+    RunStartupFiles(dir);
+}
+
+void PrintJson(const std::string& strJson) {
+    std::fwrite(strJson.data(), 1, strJson.size(), stdout);
+    std::fputc('\n', stdout);
+}

@@ -1,0 +1,48 @@
+// What every corvexa-cli subcommand shares: the data directory option, the start-up
+// file steps and the way errors leave the program.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/document/prompts.h"
+
+// An error that ends the command: its text goes to standard error, exit status 1.
+class CliError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CliContext {
+    std::string strDataDir;  // --data-dir, before or after the subcommand
+
+    // Resolves the data directory and runs the start-up file steps; throws CliError
+    // when the directory cannot be used.
+    void Startup();
+};
+
+// The command line's answers to the engine's questions: fixed values from options;
+// messages become the error of the command.
+class CliPrompts : public Prompts {
+public:
+    void ShowMessage(const std::string& strText) override { m_strMessage = strText; }
+    int AskPrecision(int nStored) override { return m_nPrecision > 0 ? m_nPrecision : nStored; }
+    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+        bAnnotations = m_bDxfAnnotations;
+        bText = m_bDxfText;
+    }
+
+    int m_nPrecision = 0;           // --precision; 0 = the stored setting
+    bool m_bDxfAnnotations = false; // --dxf-annotations
+    bool m_bDxfText = false;        // --dxf-text
+    std::string m_strMessage;       // the last message the engine showed
+};
+
+// Prints JSON text and a line feed on standard output.
+void PrintJson(const std::string& strJson);
+
+// Subcommands; each adds itself to app and runs through the context.
+void AddVersionCommand(CLI::App& app, CliContext& ctx);
+void AddOpenCommand(CLI::App& app, CliContext& ctx);

@@ -1,0 +1,116 @@
+#include "cli/document_json.h"
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/util/sha256.h"
+
+Json PenListToJson(const PenNode* pHead) {
+    Json pens = Json::array();
+    if (pHead == nullptr) return pens;
+    const PenNode* pPen = pHead;
+    do {
+        Json paths = Json::array();
+        if (const PathNode* pFirst = pPen->pFirstPath) {
+            const PathNode* pPath = pFirst;
+            do {
+                Json segs = Json::array();
+                if (const SegNode* pSegFirst = pPath->pFirstSeg) {
+                    const SegNode* s = pSegFirst;
+                    do {
+                        segs.push_back(Json::array({s->x1, s->y1, s->x2, s->y2, s->nType, s->wWord2, s->wWord3}));
+                        s = s->pNext;
+                    } while (s != pSegFirst);
+                }
+                paths.push_back(Json{{"closed", pPath->bClosed},
+                                     {"hit", pPath->bHitPoint},
+                                     {"box", Json::array({pPath->dMinX, pPath->dMinY, pPath->dMaxX, pPath->dMaxY})},
+                                     {"segs", std::move(segs)}});
+                pPath = pPath->pNext;
+            } while (pPath != pFirst);
+        }
+        pens.push_back(Json{{"pen", pPen->nPen},
+                            {"sequence", pPen->nSequence},
+                            {"kind", pPen->nKind},
+                            {"direction", pPen->nDirection},
+                            {"speedA", static_cast<double>(pPen->fSpeedA)},
+                            {"speedB", static_cast<double>(pPen->fSpeedB)},
+                            {"depthMost", pPen->nDepthMost},
+                            {"depthLeast", pPen->nDepthLeast},
+                            {"hitTime", static_cast<double>(pPen->fHitTime)},
+                            {"extracted", pPen->nExtracted != 0 ? 1 : 0},
+                            {"paths", std::move(paths)}});
+        pPen = pPen->pNext;
+    } while (pPen != pHead);
+    return pens;
+}
+
+Json ParamToJson(const ParamRecord& r) {
+    return Json{{"no", r.nNo},
+                {"sequence", r.nSequence},
+                {"method", r.nMethod},
+                {"sweep", r.nSweep},
+                {"outlineSpeed", static_cast<double>(r.fOutlineSpeed)},
+                {"carveSpeed", static_cast<double>(r.fCarveSpeed)},
+                {"incline", static_cast<double>(r.fIncline)},
+                {"precision", r.nPrecision},
+                {"depthMost", r.nDepthMost},
+                {"depthLeast", r.nDepthLeast},
+                {"repair", static_cast<double>(r.fRepair)},
+                {"hitPoint", r.bHitPoint},
+                {"hitTime", static_cast<double>(r.fHitTime)},
+                {"hitRange", static_cast<double>(r.fHitRange)},
+                {"speed", static_cast<double>(r.fSpeed)},
+                {"blockCount", r.nBlockCount}};
+}
+
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams) {
+    Json j;
+    j["kind"] = doc.m_nDocKind;
+    j["unitsPerInch"] = doc.m_dUnitsPerInch;
+    j["width"] = doc.m_dWidth;
+    j["height"] = doc.m_dHeight;
+    j["scaleDiv"] = doc.m_nScaleDiv;
+    j["anchor"] = doc.m_nAnchor;
+    j["pens"] = PenListToJson(doc.m_pPenList);
+
+    Json colors = Json::array();
+    for (const PenColor& pc : doc.m_arrPenColors)
+        colors.push_back(Json{{"color", Json::array({ColorRed(pc.crColor), ColorGreen(pc.crColor), ColorBlue(pc.crColor)})},
+                              {"pen", pc.nPen},
+                              {"order", pc.nOrder},
+                              {"name", pc.strName}});
+    j["penColors"] = std::move(colors);
+
+    if (doc.m_pBmpInfo && doc.m_pBits) {
+        const BmpInfo& bi = *doc.m_pBmpInfo;
+        j["bitmap"] = Json{{"width", bi.nWidth},
+                           {"height", bi.nHeight},
+                           {"bitCount", bi.nBitCount},
+                           {"bytesPerRow", bi.nBytesPerRow},
+                           {"ppmX", bi.nPpmX},
+                           {"ppmY", bi.nPpmY},
+                           {"sha256", Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+    } else {
+        j["bitmap"] = nullptr;
+    }
+
+    Json rects = Json::array();
+    for (const CDRect& r : doc.m_arrGroupRects) rects.push_back(Json::array({r.x1, r.y1, r.x2, r.y2}));
+    Json polygons = Json::array();
+    size_t k = 0;
+    for (int32_t n : doc.m_arrGroupPointCounts) {
+        Json poly = Json::array();
+        for (int32_t i = 0; i < n && k < doc.m_arrGroupPoints.size(); ++i, ++k)
+            poly.push_back(Json::array({doc.m_arrGroupPoints[k].x, doc.m_arrGroupPoints[k].y}));
+        polygons.push_back(std::move(poly));
+    }
+    Json pairs = Json::array();
+    for (const BlockGroupPair& p : doc.m_arrGroupPairs) pairs.push_back(Json::array({p.nBlock, p.nGroup}));
+    j["blocks"] = Json{{"rects", std::move(rects)}, {"polygons", std::move(polygons)}, {"pairs", std::move(pairs)}};
+
+    if (bParams) {
+        Json params = Json::array();
+        for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+        j["params"] = std::move(params);
+    }
+    return j;
+}

@@ -1,0 +1,69 @@
+// The document: the drawing model of one open file and the state the output engine
+// builds in it. The view takes over the vector data at its first update; the
+// document keeps the committed parameters, the bitmap layer, the blocks and the job.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/model/bmp_info.h"
+#include "engine/model/geometry.h"
+#include "engine/model/param_record.h"
+#include "engine/model/pen_color.h"
+#include "engine/model/pen_list.h"
+#include "link/dravikon.h"
+
+enum DocKind : int32_t {
+    kDocNone = 0,    // nothing loaded
+    kDocVector = 1,  // vector drawing
+    kDocBitmap = 2,  // bitmap
+};
+
+class CCorvexaDoc {
+public:
+    CCorvexaDoc();
+    CCorvexaDoc(const CCorvexaDoc&) = delete;
+    CCorvexaDoc& operator=(const CCorvexaDoc&) = delete;
+    virtual ~CCorvexaDoc();
+
+    // Closing: frees the bitmap layer; for a vector document writes the parameter
+    // records and the colours of pens 1..8 of pPenColors (the view's table; null: the
+    // document's own) back to the parameter store; frees the pen list.
+    void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
+
+    // Parameter store operations (RegMsg at g_strRegMsgPath). A store that does not
+    // open leaves the document as it was.
+    void ReadParamsFromStore();
+    void ReadPenColorsFromStore();
+    void ReadAnchorFromStore();
+    void WriteParamsToStore(const std::vector<PenColor>& penColors) const;
+
+    // Frees the bitmap layer (description and pixels); the palette stays.
+    void FreeBitmap();
+
+    // Bytes of the pixel buffer (bytes per row x height), 0 without a picture.
+    size_t BitsSize() const;
+
+    std::vector<CDRect> m_arrGroupRects;          // rectangle blocks (pixels), or selection/frame rectangles
+    std::vector<CDPoint> m_arrGroupPoints;        // vertices of all polygons, one after the other
+    std::vector<int32_t> m_arrGroupPointCounts;   // vertices of each polygon
+    std::vector<BlockGroupPair> m_arrGroupPairs;  // committed block-to-group assignments
+    std::vector<PenColor> m_arrPenColors;         // pen colour table as built at load time
+    std::unique_ptr<BmpInfo> m_pBmpInfo;          // description of the black-and-white picture
+    std::unique_ptr<uint8_t[]> m_pBits;           // 8-bit pixel buffer, rows bottom-up
+    std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
+    std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records
+    JobHeader m_JobHeader;                        // job block handed to the machine link
+    PenNode*& m_pPenList = m_JobHeader.pFirstPen; // pen list head (drawing, or the job during a run)
+    double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
+    double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)
+    double m_dHeight = 0.0;                       // drawing height, its units (bitmap: pixels)
+    int32_t m_nDocKind = kDocNone;                // DocKind
+    uint8_t m_nAnchor = 3;                        // anchor point 1..9 of the job
+    double m_dJobX0 = 0.0, m_dJobY0 = 0.0;        // job extent set by the output run
+    double m_dJobX1 = 0.0, m_dJobY1 = 0.0;
+    int32_t m_nScaleDiv = 1;                      // divisor applied to very large drawings
+    std::string m_strPathName;                    // the file the document was opened from or saved to
+};

@@ -1,0 +1,30 @@
+// How the engine asks the person something: the program answers with dialogs, the
+// command line with its options, tests with fixed answers.
+#pragma once
+
+#include <string>
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+
+    // A message box titled "Message" with an OK button.
+    virtual void ShowMessage(const std::string& strText) = 0;
+
+    // The import precision of a plot file, in units per inch; nStored is the value the
+    // settings record holds (what Escape keeps).
+    virtual int AskPrecision(int nStored) = 0;
+
+    // The DXF output switches; both come in with their stored values.
+    virtual void AskDxfOptions(bool& bAnnotations, bool& bText) = 0;
+};
+
+// Answers every question with the stored value and collects the messages.
+class QuietPrompts : public Prompts {
+public:
+    void ShowMessage(const std::string& strText) override { m_strLastMessage = strText; }
+    int AskPrecision(int nStored) override { return nStored; }
+    void AskDxfOptions(bool&, bool&) override {}
+
+    std::string m_strLastMessage;  // the last message shown
+};

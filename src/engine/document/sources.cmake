@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES corvexa_doc.cpp open_document.cpp)

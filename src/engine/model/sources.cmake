@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES pen_list.cpp)

@@ -1,0 +1,74 @@
+// The interface-text table: 328 texts in 24 segments, filled from the built-in
+// wording and then replaced entry by entry from the selected language file.
+// Texts are UTF-8. Text S.E names entry E of segment S.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kTextSegments = 24;
+inline constexpr int kTextEntries = 328;
+
+class CInterfaceText {
+public:
+    CInterfaceText();
+    virtual ~CInterfaceText() = default;
+
+    // Fills all 328 entries with the built-in wording.
+    void FillBuiltInTexts();
+
+    // Creates strPath with the current table when it does not exist yet; an existing
+    // file, or one that cannot be created, is left alone.
+    void WriteLanguageFile(const std::string& strPath) const;
+
+    // Replaces entries with the texts found in the file; a file that does not open
+    // changes nothing. A file that is not valid UTF-8 is read as GB18030.
+    void ReadLanguageFile(const std::string& strPath);
+
+    // Parses language-file bytes (already UTF-8) into the table.
+    void ReadLanguageBytes(std::string_view bytes);
+
+    // The language file's text for the current table.
+    std::string FormatLanguageFile() const;
+
+    // Stores one text. Segments outside 0..23 and entries outside the segment are
+    // ignored; for segments 0, 1 and 2 the entry number is not tested.
+    void SetText(int nSegment, int nEntry, std::string strText);
+
+    // Text S.E; an empty string for numbers outside the table.
+    const std::string& Get(int nSegment, int nEntry) const;
+
+    // Number of entries of a segment (0 outside 0..23).
+    static int SegmentSize(int nSegment);
+
+private:
+    std::vector<std::string> m_aTexts[kTextSegments];
+};
+
+// The one table of the program, filled at start-up.
+extern CInterfaceText theInterfaceText;
+
+// Shorthand for theInterfaceText.Get(s, e).
+inline const std::string& IText(int nSegment, int nEntry) { return theInterfaceText.Get(nSegment, nEntry); }
+
+// Language file chosen by a language index: 0 che1, 1 che2, 2 eng, 3 jan, other che1.
+const char* LanguageFileName(int nIndex);
+
+// True when the bytes form valid UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
+// GB18030 bytes converted to UTF-8 (undecodable bytes dropped).
+std::string Gb18030ToUtf8(std::string_view bytes);
+
+namespace corvexa_text_detail {
+struct BuiltInOverride {
+    int nSegment;
+    int nEntry;
+    const char* pszText;
+};
+extern const int kSegmentSizes[kTextSegments];
+extern const char* const kEnglishTexts[kTextEntries];
+extern const BuiltInOverride kChineseOverrides[];
+extern const int kChineseOverrideCount;
+}  // namespace corvexa_text_detail

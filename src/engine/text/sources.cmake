@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES interface_text.cpp builtin_texts.cpp)

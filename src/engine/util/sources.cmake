@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES file_io.cpp sha256.cpp)

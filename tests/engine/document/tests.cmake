@@ -1,0 +1,1 @@
+corvexa_gtest(test_document SOURCES engine/document/param_store_test.cpp)

@@ -1,0 +1,1 @@
+corvexa_gtest(test_model SOURCES engine/model/pen_list_test.cpp engine/model/geometry_test.cpp)

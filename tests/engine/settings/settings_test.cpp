@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
+#include "engine/settings/reg_msg.h"
+#include "engine/settings/startup.h"
+#include "engine/text/interface_text.h"
+#include "engine/util/file_io.h"
+#include "engine/util/little_endian.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<uint32_t> Words(const std::string& bytes) {
+    std::vector<uint32_t> w;
+    for (size_t i = 0; i + 4 <= bytes.size(); i += 4) w.push_back(GetU32(reinterpret_cast<const uint8_t*>(bytes.data() + i)));
+    return w;
+}
+
+const uint8_t* U8(const std::string& s, size_t off) { return reinterpret_cast<const uint8_t*>(s.data() + off); }
+
+}  // namespace
+
+TEST(Startup, FreshDirectoryGetsEveryFile) {
+    TempDir dir;
+    RunStartupFiles(dir.Path());
+    const std::string che1 = dir.Read("che1.txt");
+    EXPECT_FALSE(che1.empty());
+    for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) EXPECT_EQ(dir.Read(name), che1) << name;
+    EXPECT_EQ(Words(dir.Read("InterfaceMsg")),
+              (std::vector<uint32_t>{0, 0, 1, 3, 0, 0, 0, 1016, 1016, 0, 0, 1200, 1000, 0, 0, 0, 0}));
+    EXPECT_EQ(g_strRegMsgPath, dir.File("RegMsg"));
+    EXPECT_EQ(g_strInterfaceMsgPath, dir.File("InterfaceMsg"));
+
+    const std::string reg = dir.Read("RegMsg");
+    ASSERT_EQ(reg.size(), 55000u);
+    for (int r : {0, 1, 456}) {
+        const size_t o = static_cast<size_t>(96 * r);
+        EXPECT_EQ(reg[o], 6) << r;
+        EXPECT_EQ(reg[o + 8], 1) << r;
+        EXPECT_EQ(GetU16(U8(reg, o + 40)), 1000) << r;
+        EXPECT_EQ(reg[o + 1], 0) << r;
+    }
+    for (int n = 1; n <= 8; ++n) {
+        const size_t o = static_cast<size_t>(50000 + 279 * (n - 1));
+        EXPECT_EQ(std::string(reg.data() + o + 24), "未命名") << n;
+        EXPECT_EQ(GetU32(U8(reg, o)), 0u);
+    }
+    EXPECT_EQ(reg[53000], 3);
+    EXPECT_EQ(GetU32(U8(reg, 54000)), 1000u);
+    EXPECT_EQ(GetU32(U8(reg, 54008)), 1200u);
+}
+
+TEST(Startup, LanguageIndexSelectsFile) {
+    struct Case {
+        std::string index;
+        const char* file;
+    };
+    for (const Case& c : {Case{std::string("\x02\0\0\0", 4), "eng.txt"}, Case{std::string("\x07\0\0\0", 4), "che1.txt"},
+                          Case{std::string("\x03", 1), "jan.txt"}, Case{"", "che1.txt"}}) {
+        TempDir dir;
+        dir.Write("language", c.index);
+        dir.Write(c.file, "segment3;\nNo0;[picked];\n");
+        RunStartupFiles(dir.Path());
+        EXPECT_EQ(IText(3, 0), "picked") << c.file;
+    }
+    TempDir none;
+    RunStartupFiles(none.Path());
+    EXPECT_EQ(IText(3, 0), "文件不存在!");
+}
+
+TEST(RegMsg, OnlyExactLengthIsKept) {
+    TempDir dir;
+    dir.Write("RegMsg", std::string(54999, 'x'));
+    EnsureRegMsg(dir.File("RegMsg"), "n");
+    std::string reg = dir.Read("RegMsg");
+    ASSERT_EQ(reg.size(), 55000u);
+    EXPECT_EQ(reg[0], 6);
+    EXPECT_EQ(reg[53000], 3);
+    EXPECT_EQ(reg[43872], 'x');  // unused areas are not rewritten
+
+    dir.Write("RegMsg", std::string(55000, 'y'));
+    EnsureRegMsg(dir.File("RegMsg"), "n");
+    EXPECT_EQ(dir.Read("RegMsg"), std::string(55000, 'y'));
+
+    dir.Write("RegMsg", std::string(60000, 'z'));
+    EnsureRegMsg(dir.File("RegMsg"), "n");
+    EXPECT_EQ(dir.Read("RegMsg").size(), 55000u);
+}
+
+TEST(InterfaceMsg, LengthRules) {
+    TempDir dir;
+    // A longer file gets the defaults over its first 68 bytes and keeps its length.
+    dir.Write("InterfaceMsg", std::string(72, '\x11'));
+    EnsureInterfaceMsg(dir.File("InterfaceMsg"));
+    std::string bytes = dir.Read("InterfaceMsg");
+    ASSERT_EQ(bytes.size(), 72u);
+    EXPECT_EQ(GetU32(U8(bytes, 28)), 1016u);
+    EXPECT_EQ(GetU32(U8(bytes, 68)), 0x11111111u);
+
+    // A 68-byte file is left as it is.
+    std::string custom(68, '\0');
+    custom[8] = 5;
+    dir.Write("InterfaceMsg", custom);
+    EnsureInterfaceMsg(dir.File("InterfaceMsg"));
+    EXPECT_EQ(dir.Read("InterfaceMsg"), custom);
+    InterfaceMsgRecord rec;
+    EXPECT_TRUE(ReadInterfaceMsg(dir.File("InterfaceMsg"), rec));
+    EXPECT_EQ(rec.Get(InterfaceWord::Port), 5u);
+}
+
+TEST(InterfaceMsg, ShortFileReadsDefaultsAndWriterCoversItsStart) {
+    TempDir dir;
+    dir.Write("InterfaceMsg", std::string(10, '\x7f'));
+    InterfaceMsgRecord rec;
+    EXPECT_TRUE(ReadInterfaceMsg(dir.File("InterfaceMsg"), rec));
+    EXPECT_EQ(rec.aWords, InterfaceMsgRecord::Defaults().aWords);
+    EXPECT_TRUE(UpdateInterfaceMsg(dir.File("InterfaceMsg"), [](InterfaceMsgRecord& r) { r.Set(InterfaceWord::PltPrecision, 2000); }));
+    const std::vector<uint32_t> w = Words(dir.Read("InterfaceMsg"));
+    ASSERT_EQ(w.size(), 17u);
+    EXPECT_EQ(w[7], 2000u);
+    EXPECT_EQ(w[2], 1u);
+
+    // Missing: not read, never created.
+    EXPECT_FALSE(ReadInterfaceMsg(dir.File("none"), rec));
+    EXPECT_FALSE(UpdateInterfaceMsg(dir.File("none"), [](InterfaceMsgRecord&) {}));
+    EXPECT_FALSE(PathExists(dir.File("none")));
+}
+
+TEST(Settings, UnwritableFilesAreSilent) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    ::chmod(dir.Path().c_str(), 0500);
+    RunStartupFiles(dir.Path());
+    EXPECT_FALSE(PathExists(dir.File("RegMsg")));
+    EXPECT_EQ(IText(3, 0), "文件不存在!");
+    ::chmod(dir.Path().c_str(), 0700);
+}
+
+TEST(DataDir, OverrideIsCreatedAndBadOneReported) {
+    TempDir dir;
+    std::string chosen, error;
+    ASSERT_TRUE(ResolveDataDir(dir.File("a/b"), chosen, error));
+    EXPECT_EQ(chosen, dir.File("a/b/"));
+    EXPECT_TRUE(PathExists(chosen));
+    dir.Write("file", "x");
+    EXPECT_FALSE(ResolveDataDir(dir.File("file/sub"), chosen, error));
+    EXPECT_NE(error.find("file/sub"), std::string::npos);
+}

@@ -1,0 +1,1 @@
+corvexa_gtest(test_settings SOURCES engine/settings/settings_test.cpp)
