@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 
 namespace {
@@ -473,56 +474,28 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
 }
 
 void ScaleDrawing(PenNode* pHead, double f) {
-    if (pHead == nullptr) return;
-    PenNode* pPen = pHead;
-    do {
-        if (PathNode* pFirst = pPen->pFirstPath) {
-            PathNode* p = pFirst;
-            do {
-                p->dMinX *= f;
-                p->dMinY *= f;
-                p->dMaxX *= f;
-                p->dMaxY *= f;
-                if (SegNode* sFirst = p->pFirstSeg) {
-                    SegNode* s = sFirst;
-                    do {
-                        s->x1 *= f;
-                        s->y1 *= f;
-                        s->x2 *= f;
-                        s->y2 *= f;
-                        s = s->pNext;
-                    } while (s != sFirst);
-                }
-                p = p->pNext;
-            } while (p != pFirst);
-        }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
+    ForEachPath(pHead, [f](PenNode*, PathNode* p) {
+        p->dMinX *= f;
+        p->dMinY *= f;
+        p->dMaxX *= f;
+        p->dMaxY *= f;
+        ForEachSeg(p, [f](SegNode* s) {
+            s->x1 *= f;
+            s->y1 *= f;
+            s->x2 *= f;
+            s->y2 *= f;
+        });
+    });
 }
 
 bool PenListIsFinite(const PenNode* pHead) {
-    if (pHead == nullptr) return true;
-    const PenNode* pPen = pHead;
-    do {
-        if (const PathNode* pFirst = pPen->pFirstPath) {
-            const PathNode* p = pFirst;
-            do {
-                if (!std::isfinite(p->dMinX) || !std::isfinite(p->dMinY) || !std::isfinite(p->dMaxX) ||
-                    !std::isfinite(p->dMaxY))
-                    return false;
-                if (const SegNode* sFirst = p->pFirstSeg) {
-                    const SegNode* s = sFirst;
-                    do {
-                        if (!std::isfinite(s->x1) || !std::isfinite(s->y1) || !std::isfinite(s->x2) ||
-                            !std::isfinite(s->y2))
-                            return false;
-                        s = s->pNext;
-                    } while (s != sFirst);
-                }
-                p = p->pNext;
-            } while (p != pFirst);
-        }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
-    return true;
+    bool bFinite = true;
+    auto take = [&bFinite](double a, double b, double c, double d) {
+        bFinite = bFinite && std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+    };
+    ForEachPath(pHead, [&](const PenNode*, const PathNode* p) {
+        take(p->dMinX, p->dMinY, p->dMaxX, p->dMaxY);
+        ForEachSeg(p, [&](const SegNode* s) { take(s->x1, s->y1, s->x2, s->y2); });
+    });
+    return bFinite;
 }

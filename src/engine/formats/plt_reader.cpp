@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/file_io.h"
 
@@ -200,19 +202,7 @@ PenNode* PltScan::Run() {
     if (m_pPen != nullptr) ClosePath();
 
     // Pens without geometry leave the ring.
-    if (m_pHead != nullptr) {
-        PenNode* pPen = m_pHead;
-        size_t nLeft = RingCount(m_pHead);
-        while (nLeft-- > 0) {
-            PenNode* pNext = pPen->pNext;
-            if (pPen->pFirstPath == nullptr || pPen->pFirstPath->pFirstSeg == nullptr) {
-                RingUnlink(&m_pHead, pPen);
-                PenNode* pOne = pPen;
-                FreePenList(&pOne);
-            }
-            pPen = pNext;
-        }
-    }
+    PrunePens(&m_pHead);
     PenNode* pResult = m_pHead;
     m_pHead = nullptr;
     return pResult;
@@ -237,60 +227,35 @@ bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
 }
 
 void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight) {
-    if (pHead == nullptr) {
-        *pWidth = *pHeight = 0.0;
-        return;
-    }
     bool bFirst = true;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    PenNode* pPen = pHead;
-    do {
-        if (PathNode* pFirst = pPen->pFirstPath) {
-            PathNode* p = pFirst;
-            do {
-                p->bHitPoint = 0;
-                if (bFirst) {
-                    minX = p->dMinX, minY = p->dMinY, maxX = p->dMaxX, maxY = p->dMaxY;
-                    bFirst = false;
-                } else {
-                    minX = std::fmin(minX, p->dMinX);
-                    minY = std::fmin(minY, p->dMinY);
-                    maxX = std::fmax(maxX, p->dMaxX);
-                    maxY = std::fmax(maxY, p->dMaxY);
-                }
-                p = p->pNext;
-            } while (p != pFirst);
+    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
+        p->bHitPoint = 0;
+        if (bFirst) {
+            minX = p->dMinX, minY = p->dMinY, maxX = p->dMaxX, maxY = p->dMaxY;
+            bFirst = false;
+        } else {
+            minX = std::fmin(minX, p->dMinX);
+            minY = std::fmin(minY, p->dMinY);
+            maxX = std::fmax(maxX, p->dMaxX);
+            maxY = std::fmax(maxY, p->dMaxY);
         }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
+    });
     *pWidth = maxX - minX;
     *pHeight = maxY - minY;
-
-    pPen = pHead;
-    do {
-        if (PathNode* pFirst = pPen->pFirstPath) {
-            PathNode* p = pFirst;
-            do {
-                if (SegNode* sFirst = p->pFirstSeg) {
-                    SegNode* s = sFirst;
-                    do {
-                        s->x1 = s->x1 - minX + dOffsetX;
-                        s->x2 = s->x2 - minX + dOffsetX;
-                        s->y1 = maxY - s->y1 + dOffsetY;
-                        s->y2 = maxY - s->y2 + dOffsetY;
-                        s = s->pNext;
-                    } while (s != sFirst);
-                }
-                const double oMinY = p->dMinY;
-                p->dMinX = p->dMinX - minX + dOffsetX;
-                p->dMaxX = p->dMaxX - minX + dOffsetX;
-                p->dMinY = maxY - p->dMaxY + dOffsetY;
-                p->dMaxY = maxY - oMinY + dOffsetY;
-                p = p->pNext;
-            } while (p != pFirst);
-        }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
+    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
+        ForEachSeg(p, [&](SegNode* s) {
+            s->x1 = s->x1 - minX + dOffsetX;
+            s->x2 = s->x2 - minX + dOffsetX;
+            s->y1 = maxY - s->y1 + dOffsetY;
+            s->y2 = maxY - s->y2 + dOffsetY;
+        });
+        const double oMinY = p->dMinY;
+        p->dMinX = p->dMinX - minX + dOffsetX;
+        p->dMaxX = p->dMaxX - minX + dOffsetX;
+        p->dMinY = maxY - p->dMaxY + dOffsetY;
+        p->dMaxY = maxY - oMinY + dOffsetY;
+    });
 }
 
 void CPltReader::Normalize(PenNode* pHead, int, double* pWidth, double* pHeight) const {

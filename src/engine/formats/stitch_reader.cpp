@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/formats/plt_reader.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/file_io.h"
 
@@ -224,17 +225,9 @@ int CStitchReader::ReadDsbBytes(std::string_view bytes, PenNode** ppHead) {
         }
     }
     // Path boxes from the segments.
-    PenNode* p = list.Get();
-    do {
-        if (PathNode* pFirst = p->pFirstPath) {
-            PathNode* q = pFirst;
-            do {
-                GetSegRingBounds(q->pFirstSeg, &q->dMinX, &q->dMinY, &q->dMaxX, &q->dMaxY);
-                q = q->pNext;
-            } while (q != pFirst);
-        }
-        p = p->pNext;
-    } while (p != list.Get());
+    ForEachPath(list.Get(), [](PenNode*, PathNode* q) {
+        GetSegRingBounds(q->pFirstSeg, &q->dMinX, &q->dMinY, &q->dMaxX, &q->dMaxY);
+    });
     *ppHead = list.Release();
     return 1;
 }
