@@ -2,37 +2,10 @@
 
 #include <utility>
 
+#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 
 namespace {
-
-// Calls fn(path) for every path of every pen.
-template <typename Fn>
-void ForEachPath(PenNode* pHead, Fn fn) {
-    if (pHead == nullptr) return;
-    PenNode* pPen = pHead;
-    do {
-        if (PathNode* pFirst = pPen->pFirstPath) {
-            PathNode* pPath = pFirst;
-            do {
-                fn(pPath);
-                pPath = pPath->pNext;
-            } while (pPath != pFirst);
-        }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
-}
-
-template <typename Fn>
-void ForEachSeg(PathNode* pPath, Fn fn) {
-    if (SegNode* pFirst = pPath->pFirstSeg) {
-        SegNode* s = pFirst;
-        do {
-            fn(s);
-            s = s->pNext;
-        } while (s != pFirst);
-    }
-}
 
 void TranslatePath(PathNode* pPath, double dx, double dy) {
     pPath->dMinX += dx;
@@ -64,7 +37,7 @@ void CloseRing(Node* pHead) {
 }  // namespace
 
 void TranslatePenList(PenNode* pHead, double dx, double dy) {
-    ForEachPath(pHead, [&](PathNode* pPath) { TranslatePath(pPath, dx, dy); });
+    ForEachPath(pHead, [&](PenNode*, PathNode* pPath) { TranslatePath(pPath, dx, dy); });
 }
 
 void TranslatePaths(PenNode* pPen, PathNode* pFrom, double dx, double dy) {
@@ -138,7 +111,7 @@ void PlaceJob(JobHeader& header, PenNode* pJob, int nAnchor, double x0, double y
     const double fy = bNegY ? -1.0 : 1.0;
     auto mapX = [&](double x) { return fx * ((x - rx) / sx); };
     auto mapY = [&](double y) { return fy * ((y - ry) / sy); };
-    ForEachPath(pJob, [&](PathNode* pPath) {
+    ForEachPath(pJob, [&](PenNode*, PathNode* pPath) {
         double minX = mapX(pPath->dMinX), maxX = mapX(pPath->dMaxX);
         double minY = mapY(pPath->dMinY), maxY = mapY(pPath->dMaxY);
         if (bNegX) std::swap(minX, maxX);
@@ -164,7 +137,7 @@ void PlaceJob(JobHeader& header, PenNode* pJob, int nAnchor, double x0, double y
 }
 
 void MirrorJob(PenNode* pJob, double dAxis) {
-    ForEachPath(pJob, [&](PathNode* pPath) {
+    ForEachPath(pJob, [&](PenNode*, PathNode* pPath) {
         const double minX = dAxis - pPath->dMaxX;
         const double maxX = dAxis - pPath->dMinX;
         pPath->dMinX = minX;
