@@ -47,6 +47,34 @@ void BM_ShadeSlope40(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadeSlope40)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The levels alone (without the ridge lifting) over the same picture.
+void BM_ShadeLevels40(benchmark::State& state) {
+    Picture base = MakeWhitePicture(5000, 5000, 3937, 3937);
+    ScatterShapes(base, 20000, 40, 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Picture pic = base;
+        state.ResumeTiming();
+        ShadeLevels(pic, 40);
+        benchmark::DoNotOptimize(pic.pixels.data());
+    }
+}
+BENCHMARK(BM_ShadeLevels40)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Slope of width 40 over 5000 x 5000 pixels with 2000 larger shapes (fewer narrow gaps).
+void BM_ShadeSlope40Sparse(benchmark::State& state) {
+    Picture base = MakeWhitePicture(5000, 5000, 3937, 3937);
+    ScatterShapes(base, 2000, 200, 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Picture pic = base;
+        state.ResumeTiming();
+        ShadeSlope(pic, 40);
+        benchmark::DoNotOptimize(pic.pixels.data());
+    }
+}
+BENCHMARK(BM_ShadeSlope40Sparse)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // 5000 x 5000 pixels holding 100000 separate shapes (a grid of 5 x 5 squares and discs).
 void BM_TraceContours100k(benchmark::State& state) {
     Picture pic = MakeWhitePicture(5000, 5000, 3937, 3937);
