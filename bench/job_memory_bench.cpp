@@ -26,8 +26,6 @@ void BM_RunPeak100MP(benchmark::State& state) {
     CCorvexaDoc doc;
     const int w = 10000, h = 10000;
     {
-        Picture pic = MakeWhitePicture(w, h, 3937, 3937);
-        ScatterShapes(pic, 20000, 60, 3);
         doc.m_pBmpInfo = std::make_unique<BmpInfo>();
         BmpInfo& bi = *doc.m_pBmpInfo;
         bi.nWidth = w;
@@ -37,7 +35,8 @@ void BM_RunPeak100MP(benchmark::State& state) {
         bi.nPpmX = bi.nPpmY = 3937;
         bi.nDataSize = static_cast<uint32_t>(w) * h;
         doc.m_pBits = std::make_unique<uint8_t[]>(bi.nDataSize);
-        for (int y = 0; y < h; ++y) std::memcpy(&doc.m_pBits[static_cast<size_t>(h - 1 - y) * w], &pic.pixels[static_cast<size_t>(y) * w], w);
+        std::memset(doc.m_pBits.get(), 255, bi.nDataSize);
+        ScatterShapesWith(w, h, 20000, 60, 3, [&](int x, int y) { doc.m_pBits[static_cast<size_t>(h - 1 - y) * w + static_cast<size_t>(x)] = 0; });
     }
     doc.m_nDocKind = kDocBitmap;
     doc.m_nAnchor = 1;
@@ -69,9 +68,10 @@ void BM_RunPeak100MP(benchmark::State& state) {
     }
     const double dPeak = PeakMiB();
     state.counters["pictureMiB"] = dPicture;
-    state.counters["peakOverPicture"] = (dPeak - dBefore) / dPicture;     // the document's picture included
+    state.counters["peakOverPicture"] = (dPeak - dBefore) / dPicture;     // the document's picture and the job included
     state.counters["runOverPicture"] = (dPeak - dWithPicture) / dPicture;  // what the run added
     state.counters["segments"] = static_cast<double>(nSegs);
+    state.counters["jobOverPicture"] = static_cast<double>(nSegs) * sizeof(SegNode) / (dPicture * 1024 * 1024);  // the output itself
 }
 // The peak only grows: run one case per process, e.g.
 //   bench_job_memory --benchmark_filter=BM_RunPeak100MP/1
