@@ -1,0 +1,1 @@
+corvexa_qtest(test_ui_app SOURCES ui/app/startup_test.cpp)
