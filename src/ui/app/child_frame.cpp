@@ -14,7 +14,9 @@ CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTi
     m_pView->OnInitialUpdate();
     m_maximizeTimer.setSingleShot(true);
     m_maximizeTimer.setInterval(kMaximizeDelayMs);
-    connect(&m_maximizeTimer, &QTimer::timeout, this, [this] { showMaximized(); });
+    connect(&m_maximizeTimer, &QTimer::timeout, this, [this] {
+        if (!isMaximized()) showMaximized();
+    });
 }
 
 CChildFrame::~CChildFrame() {

@@ -250,14 +250,18 @@ void CMainFrame::AddChild(CChildFrame* pChild) {
             UpdateCommandUI();
         });
     });
+    pChild->setWindowIcon(windowIcon());
     pChild->show();
+    m_pMdiArea->setActiveSubWindow(pChild);
     ShowMenuFor(true);
     UpdateTitle();
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {
     QMdiSubWindow* pSub = m_pMdiArea->activeSubWindow();
-    if (pSub == nullptr && !m_pMdiArea->subWindowList().isEmpty()) pSub = m_pMdiArea->currentSubWindow();
+    // While the program is not the active application, the topmost window counts.
+    if (pSub == nullptr && !m_pMdiArea->subWindowList().isEmpty())
+        pSub = m_pMdiArea->subWindowList(QMdiArea::StackingOrder).last();
     return qobject_cast<CChildFrame*>(pSub);
 }
 
