@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
 
     AddVersionCommand(app, ctx);
     AddOpenCommand(app, ctx);
+    AddSaveCommand(app, ctx);
 
     try {
         app.parse(argc, argv);
