@@ -8,17 +8,29 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
     struct Options {
         std::string strFile;
         bool bParams = false;
+        int nPrecision = 0;
+        bool bDxfAnnotations = false;
+        bool bDxfText = false;
     };
     auto opts = std::make_shared<Options>();
     cmd->add_option("FILE", opts->strFile, "File to open; without it, the empty start-up document");
     cmd->add_flag("--params", opts->bParams, "Add the 457 parameter records");
+    cmd->add_option("--precision", opts->nPrecision,
+                    "Units per inch of a plot file: 1000, 1016 or another whole number (default: the stored setting)")
+        ->check(CLI::PositiveNumber);
+    cmd->add_flag("--dxf-annotations", opts->bDxfAnnotations, "DXF: output the annotations (dimensions)");
+    cmd->add_flag("--dxf-text", opts->bDxfText, "DXF: output the text as outlines");
     cmd->callback([&ctx, opts] {
         ctx.Startup();
         CCorvexaDoc doc;
         if (!opts->strFile.empty()) {
             CliPrompts prompts;
+            prompts.m_nPrecision = opts->nPrecision;
+            prompts.m_bDxfAnnotations = opts->bDxfAnnotations;
+            prompts.m_bDxfText = opts->bDxfText;
             if (!OpenDocumentFile(doc, opts->strFile, prompts))
-                throw CliError("Cannot open \"" + opts->strFile + "\": " + prompts.m_strMessage);
+                throw CliError("Cannot open \"" + opts->strFile + "\": " +
+                               (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
         }
         PrintJson(DocumentToJson(doc, opts->bParams).dump());
     });

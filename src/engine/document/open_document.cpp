@@ -2,19 +2,138 @@
 
 #include <fcntl.h>
 
+#include <cctype>
+#include <climits>
+#include <cmath>
+
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/open_bitmap.h"
+#include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/path_cleanup.h"
+#include "engine/formats/plt_reader.h"
+#include "engine/formats/stitch_reader.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
+namespace {
+
+// Area from which a drawing is reduced, square units, and the divisor's slope.
+constexpr double kReduceArea = 200000000.0;
+constexpr double kReduceSlope = 3.3333333333333334e-9;
+
+// The plot precision the settings record holds (what the dialog shows and Escape keeps).
+int StoredPrecision() {
+    InterfaceMsgRecord rec;
+    if (!ReadInterfaceMsg(g_strInterfaceMsgPath, rec)) return 1000;
+    return rec.GetInt(InterfaceWord::PltPrecision);
+}
+
+enum class Attempt { Refused, Accepted, Failed };
+
+// A plot file, or a vector project beginning with one.
+Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    CPltReader reader;
+    reader.SetOffsetX(0.0);
+    reader.SetOffsetY(0.0);
+    PenListHandle list;
+    if (!reader.ReadPlt(strPath, list.Address())) return Attempt::Refused;
+    PrunePens(list.Address());
+    if (!list) return Attempt::Accepted;
+    if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
+    int nUnits = prompts.AskPrecision(StoredPrecision());
+    if (nUnits < 1) nUnits = 1;
+    doc.m_dUnitsPerInch = nUnits;
+    reader.Normalize(list.Get(), nUnits, &doc.m_dWidth, &doc.m_dHeight);
+    OrderPenList(list.Get());
+    JoinPaths(list.Get(), 0.01);
+    FreePenList(&doc.m_pPenList);
+    doc.m_pPenList = list.Release();
+    doc.m_nDocKind = kDocVector;
+    return Attempt::Accepted;
+}
+
+// A DSB (bDsb) or DST stitch file.
+Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
+    CStitchReader reader;
+    reader.SetOffsetX(0);
+    reader.SetOffsetY(0);
+    PenListHandle list;
+    const int nRead = bDsb ? reader.ReadDsb(strPath, list.Address()) : reader.ReadDst(strPath, list.Address());
+    if (nRead == 0) return Attempt::Refused;
+    PrunePens(list.Address());
+    if (!list) return Attempt::Accepted;
+    if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
+    PrunePens(list.Address());
+    reader.NormalizeStitch(list.Get(), &doc.m_dWidth, &doc.m_dHeight);
+    doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
+    FreePenList(&doc.m_pPenList);
+    doc.m_pPenList = list.Release();
+    doc.m_nDocKind = kDocVector;
+    return Attempt::Accepted;
+}
+
+// The last step of every open.
+bool Finish(CCorvexaDoc& doc) {
+    if (doc.m_nDocKind == kDocVector) {
+        ReduceLargeDrawing(doc);
+        doc.ReadParamsFromStore();
+        doc.ReadPenColorsFromStore();
+    }
+    return doc.m_nDocKind != kDocNone;
+}
+
+}  // namespace
+
+bool IsDxfFileName(const std::string& strPath) {
+    if (strPath.size() < 4) return false;
+    std::string strEnd = strPath.substr(strPath.size() - 4);
+    for (char& c : strEnd) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strEnd == ".dxf";
+}
+
+bool DrawingIsUsable(PenNode* pHead) {
+    if (!PenListIsFinite(pHead)) return false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY);
+    const double w = maxX - minX, h = maxY - minY;
+    const double a = w * h;
+    // The reduction divisor of the drawing must be a whole number the document can hold.
+    return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
+}
+
+void ReduceLargeDrawing(CCorvexaDoc& doc) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY);
+    const double a = (maxX - minX) * (maxY - minY);
+    if (!(a >= kReduceArea) || !(a * kReduceSlope + 2.0 < INT_MAX)) return;
+    doc.m_nScaleDiv = static_cast<int32_t>(a * kReduceSlope + 2.0);
+    const double f = 1.0 / doc.m_nScaleDiv;
+    ScaleDrawing(doc.m_pPenList, f);
+    doc.m_dUnitsPerInch *= f;
+}
+
 bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.ReadAnchorFromStore();
-    FileHandle f;
-    if (!f.Open(strPath, O_RDONLY)) {
-        prompts.ShowMessage(IText(3, 0));
-        return false;
+    {
+        FileHandle f;
+        if (!f.Open(strPath, O_RDONLY)) {
+            prompts.ShowMessage(IText(3, 0));
+            return false;
+        }
     }
-    // No reader has accepted the file.
-    prompts.ShowMessage(IText(3, 1));
+    switch (TryOpenBitmap(doc, strPath, prompts)) {
+        case BitmapOpenResult::NotBitmap: break;
+        case BitmapOpenResult::Opened: return Finish(doc);
+        case BitmapOpenResult::Failed: return false;
+    }
+    for (int nTry = 0; nTry < 3; ++nTry) {
+        const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1);
+        if (a == Attempt::Accepted) return Finish(doc);
+        if (a == Attempt::Failed) break;
+    }
+    prompts.ShowMessage(IText(3, 2));
     return false;
 }

@@ -1,0 +1,19 @@
+// Steps of the open routine shared by its vector branches.
+#pragma once
+
+#include <string>
+
+class CCorvexaDoc;
+struct PenNode;
+
+// True when the path ends in ".dxf", compared without regard to case.
+bool IsDxfFileName(const std::string& strPath);
+
+// True when every coordinate of the list is finite and its box small enough for the
+// reduction of large drawings; readers refuse drawings that fail this.
+bool DrawingIsUsable(PenNode* pHead);
+
+// Shrinks a vector document whose box covers 200000000 square units or more: the
+// divisor m_nScaleDiv = trunc(area / 300000000 + 2) divides every coordinate and the
+// units per inch.
+void ReduceLargeDrawing(CCorvexaDoc& doc);

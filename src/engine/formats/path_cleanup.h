@@ -1,0 +1,39 @@
+// Clean-up of imported vector paths: pens without geometry removed, paths ordered by
+// nearest neighbour, touching pieces joined, closed contours snapped shut, scaling.
+// Every operation works in place on the rings and accepts an empty list.
+#pragma once
+
+struct PenNode;
+struct PathNode;
+
+// Removes every pen whose path ring is empty or whose first path has no segment; the
+// head moves on when the head goes, and becomes null when no pen is left.
+void PrunePens(PenNode** ppHead);
+
+// Orders the paths of one pen by nearest neighbour from its first path: each next path
+// is the remaining one with an end point nearest to either end of the current path
+// (squared distances; ties keep the earlier path in ring order). Paths keep their
+// direction. Runs in about n log n through a grid of end points.
+void OrderPaths(PenNode* pPen);
+
+// OrderPaths for every pen of the list, in ring order.
+void OrderPenList(PenNode* pHead);
+
+// The same order found by comparing every remaining path at each step (n squared);
+// kept as the plain statement of the rule.
+void OrderPathsQuadratic(PenNode* pPen);
+
+// Joins, within each pen, each open path with the one before it in the ring when
+// their ends meet within dTolerance on both axes (strictly), reversing it when needed,
+// and snaps closed paths shut (start set to end). A closed path is never extended.
+void JoinPaths(PenNode* pHead, double dTolerance);
+
+// Reverses a path: every segment's ends exchanged, the ring run the other way, the
+// former last segment first. The box is unchanged.
+void ReversePath(PathNode* pPath);
+
+// Multiplies every path box and segment coordinate by dFactor.
+void ScaleDrawing(PenNode* pHead, double dFactor);
+
+// True when every segment coordinate and path box value of the list is finite.
+bool PenListIsFinite(const PenNode* pHead);

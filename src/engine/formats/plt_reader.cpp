@@ -1,0 +1,263 @@
+#include "engine/formats/plt_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
+#include "engine/model/pen_list.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Converts the run [p, pEnd) of digits and '.' the way the standard decimal conversion
+// does: the digits up to the second '.' count. Exact in every case.
+double ConvertRun(const char* p, const char* pEnd) {
+    uint64_t nMant = 0;
+    int nDigits = 0, nFrac = 0;
+    bool bDot = false;
+    const char* q = p;
+    for (; q < pEnd; ++q) {
+        if (*q == '.') {
+            if (bDot) break;
+            bDot = true;
+            continue;
+        }
+        if (nMant != 0 || *q != '0') ++nDigits;
+        nMant = nMant * 10 + static_cast<uint64_t>(*q - '0');
+        if (bDot) ++nFrac;
+        if (nDigits > 15 || nFrac > 22) break;
+    }
+    if (q == pEnd || *q == '.') {
+        const double d = static_cast<double>(nMant);
+        return nFrac == 0 ? d : d / kPow10[nFrac];
+    }
+    // Long numbers: the general conversion, which stops at the second '.' by itself.
+    double d = 0.0;
+    const auto res = std::from_chars(p, pEnd, d, std::chars_format::fixed);
+    if (res.ec == std::errc::result_out_of_range) {
+        bool bLarge = false;
+        for (const char* r = p; r < pEnd && *r != '.'; ++r) bLarge |= *r != '0';
+        d = bLarge ? HUGE_VAL : 0.0;
+    }
+    return d;
+}
+
+enum class PenState { Unset, Up, Down };
+
+// One scan of the plot bytes; builds the pen list as it goes.
+class PltScan {
+public:
+    explicit PltScan(std::string_view bytes)
+        : m_p(reinterpret_cast<const uint8_t*>(bytes.data())), m_n(bytes.size()) {}
+    ~PltScan() { FreePenList(&m_pHead); }
+
+    // Runs the scan; returns the pen list (owned by the caller) or null.
+    PenNode* Run();
+
+private:
+    uint8_t At(size_t i) const { return i < m_n ? m_p[i] : 0; }
+    void SelectPen(int nPen);
+    void StartPath();
+    void ClosePath();
+    void Place(double v);
+
+    const uint8_t* m_p;
+    size_t m_n;
+    PenNode* m_pHead = nullptr;
+    PenNode* m_pPen = nullptr;    // current pen
+    PathNode* m_pPath = nullptr;  // current path
+    uint32_t m_nCoord = 0;        // index of the next number within the current path
+    std::array<PenNode*, 1000> m_aPens{};  // pens by number (SP takes at most three digits)
+};
+
+void PltScan::SelectPen(int nPen) {
+    ClosePath();
+    PenNode*& pSlot = m_aPens[static_cast<size_t>(nPen)];
+    if (pSlot == nullptr) {
+        PenNode* pPen = new PenNode;
+        pPen->nPen = static_cast<uint16_t>(nPen);
+        pPen->pPrev = pPen->pNext = pPen;
+        if (m_pHead == nullptr) {
+            m_pHead = pPen;
+        } else {
+            // Insert before the first pen with a larger number (ring stays ascending).
+            PenNode* pAfter = m_pHead;
+            while (pAfter->nPen < pPen->nPen && pAfter->pNext != m_pHead) pAfter = pAfter->pNext;
+            if (pAfter->nPen < pPen->nPen) {
+                pAfter = m_pHead;  // largest so far: goes at the tail, before the head
+            }
+            pPen->pNext = pAfter;
+            pPen->pPrev = pAfter->pPrev;
+            pAfter->pPrev->pNext = pPen;
+            pAfter->pPrev = pPen;
+            if (pPen->nPen < m_pHead->nPen) m_pHead = pPen;
+        }
+        pSlot = pPen;
+    }
+    m_pPen = pSlot;
+}
+
+void PltScan::ClosePath() {
+    // A path that never got a segment is dropped, except as its pen's first path: that
+    // one stays and takes the pen away at the end of the scan.
+    if (m_pPath != nullptr && m_pPath->pFirstSeg == nullptr && m_pPen->pFirstPath != m_pPath) {
+        RingUnlink(&m_pPen->pFirstPath, m_pPath);
+        delete m_pPath;
+    }
+    m_pPath = nullptr;
+}
+
+void PltScan::StartPath() {
+    if (m_pPen == nullptr) return;
+    ClosePath();
+    m_pPath = AppendPath(m_pPen);
+    m_nCoord = 0;
+}
+
+void PltScan::Place(double v) {
+    PathNode* p = m_pPath;
+    const uint32_t n = m_nCoord++;
+    if (n == 0) {
+        AppendSeg(p, v, 0.0, v, 0.0);
+        p->dMinX = p->dMaxX = v;
+        return;
+    }
+    SegNode* pLast = p->pFirstSeg->pPrev;
+    if (n == 1) {
+        pLast->y1 = pLast->y2 = v;
+        p->dMinY = p->dMaxY = v;
+        return;
+    }
+    if ((n & 1) == 0) {
+        if (n >= 4) {
+            // The new segment repeats the Y before it until its own Y arrives.
+            pLast = AppendSeg(p, pLast->x2, pLast->y2, v, pLast->y2);
+        } else {
+            pLast->x2 = v;
+        }
+        if (v < p->dMinX) p->dMinX = v;
+        if (v > p->dMaxX) p->dMaxX = v;
+    } else {
+        pLast->y2 = v;
+        if (v < p->dMinY) p->dMinY = v;
+        if (v > p->dMaxY) p->dMaxY = v;
+    }
+}
+
+PenNode* PltScan::Run() {
+    PenState state = PenState::Unset;
+    size_t i = 0;
+    while (i + 3 < m_n) {
+        bool bMoved = false;
+        // Pen selection.
+        if (m_p[i] == 'S' && m_p[i + 1] == 'P') {
+            if (m_p[i + 2] == '0') break;
+            const char aText[4] = {static_cast<char>(At(i + 2)), static_cast<char>(At(i + 3)),
+                                   static_cast<char>(At(i + 4)), 0};
+            const int nPen = std::atoi(aText);
+            if (nPen > 0) {
+                SelectPen(nPen);
+                i += 3 + (nPen > 9 ? 1 : 0) + (nPen > 99 ? 1 : 0);
+                bMoved = true;
+            }
+        }
+        // Pen down; absolute plot after a pen up.
+        if (At(i) == 'P' && At(i + 1) == 'D') {
+            state = PenState::Down;
+        } else if (At(i) == 'P' && At(i + 1) == 'A' && state == PenState::Up) {
+            i += 2;
+            bMoved = true;
+            if (IsDigit(At(i)) || At(i) == '-') StartPath();
+        }
+        // Pen up.
+        if (At(i) == 'P' && At(i + 1) == 'U') {
+            state = PenState::Up;
+            i += 2;
+            bMoved = true;
+            if (IsDigit(At(i)) || At(i) == '-') StartPath();
+        }
+        // Line type: only a path break.
+        if (At(i) == 'L' && At(i + 1) == 'T') ClosePath();
+        // A coordinate of the current path.
+        if (m_pPath != nullptr && (IsDigit(At(i)) || (At(i) == '-' && IsDigit(At(i + 1))))) {
+            const bool bNeg = m_p[i] == '-';
+            if (bNeg) ++i;
+            const size_t nStart = i;
+            while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
+            const char* pRun = reinterpret_cast<const char*>(m_p);
+            const double v = ConvertRun(pRun + nStart, pRun + i);
+            Place(bNeg ? -v : v);
+            bMoved = true;
+        }
+        if (!bMoved) ++i;
+    }
+    if (m_pPen != nullptr) ClosePath();
+
+    // Pens without geometry leave the ring.
+    PrunePens(&m_pHead);
+    PenNode* pResult = m_pHead;
+    m_pHead = nullptr;
+    return pResult;
+}
+
+}  // namespace
+
+bool CPltReader::ReadPltBytes(std::string_view bytes, PenNode** ppHead) {
+    PltScan scan(bytes);
+    PenNode* pHead = scan.Run();
+    if (pHead == nullptr) return false;
+    *ppHead = pHead;
+    return true;
+}
+
+bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
+    const int64_t nSize = FileSize(strPath);
+    if (nSize < 0 || nSize > kMaxPlotFileBytes) return false;
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) return false;
+    return ReadPltBytes(bytes, ppHead);
+}
+
+void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight) {
+    bool bFirst = true;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
+        p->bHitPoint = 0;
+        if (bFirst) {
+            minX = p->dMinX, minY = p->dMinY, maxX = p->dMaxX, maxY = p->dMaxY;
+            bFirst = false;
+        } else {
+            minX = std::fmin(minX, p->dMinX);
+            minY = std::fmin(minY, p->dMinY);
+            maxX = std::fmax(maxX, p->dMaxX);
+            maxY = std::fmax(maxY, p->dMaxY);
+        }
+    });
+    *pWidth = maxX - minX;
+    *pHeight = maxY - minY;
+    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
+        ForEachSeg(p, [&](SegNode* s) {
+            s->x1 = s->x1 - minX + dOffsetX;
+            s->x2 = s->x2 - minX + dOffsetX;
+            s->y1 = maxY - s->y1 + dOffsetY;
+            s->y2 = maxY - s->y2 + dOffsetY;
+        });
+        const double oMinY = p->dMinY;
+        p->dMinX = p->dMinX - minX + dOffsetX;
+        p->dMaxX = p->dMaxX - minX + dOffsetX;
+        p->dMinY = maxY - p->dMaxY + dOffsetY;
+        p->dMaxY = maxY - oMinY + dOffsetY;
+    });
+}
+
+void CPltReader::Normalize(PenNode* pHead, int, double* pWidth, double* pHeight) const {
+    NormalizePenList(pHead, m_dOffsetX, m_dOffsetY, pWidth, pHeight);
+}

@@ -1,0 +1,5 @@
+list(APPEND CORVEXA_SOURCES
+  plt_reader.cpp
+  path_cleanup.cpp
+  stitch_reader.cpp
+)

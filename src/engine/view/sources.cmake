@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES view_model.cpp view_paint.cpp)

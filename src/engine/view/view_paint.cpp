@@ -1,0 +1,289 @@
+// The view's painting rules, drawn through a Canvas in client pixels.
+#include <vector>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/view/view_model.h"
+
+namespace {
+
+constexpr uint32_t kWindowColor = MakeColor(255, 255, 255);  // the erased background
+constexpr uint32_t kMidGrey = MakeColor(128, 128, 128);      // lasso outlines, picture surround
+constexpr uint32_t kHandleBrush = MakeColor(0, 255, 0);      // rectangle handles
+constexpr uint32_t kHandlePen = MakeColor(0, 0, 0);
+constexpr uint32_t kBlockPen = MakeColor(0, 0, 255);         // dotted block outlines
+constexpr uint32_t kPreviewPen = MakeColor(0, 0, 200);       // pens shown while dragging
+
+// Polyline points with repeated pixels dropped; a run that stays on one pixel keeps
+// two points so that the pixel is still drawn.
+void FlushPolyline(Canvas& canvas, std::vector<CanvasPoint>& pts) {
+    if (pts.size() == 1) pts.push_back(pts[0]);
+    if (!pts.empty()) canvas.Polyline(pts.data(), pts.size());
+    pts.clear();
+}
+
+void PushPoint(std::vector<CanvasPoint>& pts, CanvasPoint p) {
+    if (pts.empty() || !(pts.back() == p)) pts.push_back(p);
+}
+
+void DrawClosedBox(Canvas& canvas, int x1, int y1, int x2, int y2) {
+    const CanvasPoint pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+    canvas.Polyline(pts, 5);
+}
+
+}  // namespace
+
+void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
+    const CCorvexaDoc& doc = *m_pDoc;
+    if (doc.m_nDocKind == kDocBitmap) {
+        DrawBitmap(canvas, vp);
+        DrawPens(canvas, vp, 0, 0);
+        DrawBlockRects(canvas, vp, 0, 0);
+        DrawBlockPolygons(canvas, vp, 0, 0);
+        DrawRubberBand(canvas, 0, 0);
+        return;
+    }
+    canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
+    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
+    DrawPens(canvas, vp, kPenMargin, kPenMargin);
+    if (!m_bRotateBoxShown) {
+        DrawBlockRects(canvas, vp, 0, 0);
+        DrawBlockPolygons(canvas, vp, 0, 0);
+    }
+    if (m_nTool != ViewTool::Arrow) DrawRubberBand(canvas, 0, 0);
+    DrawPreviewPens(canvas, vp, kPenMargin, kPenMargin);
+    DrawRotationMarks(canvas, vp);
+}
+
+void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
+    const CCorvexaDoc& doc = *m_pDoc;
+    const double z = m_fZoom;
+    int rx = 0, ry = 0, rr = 0, rb = 0;
+    if (z >= 1.0) {
+        const int nZ = TruncPixel(z);
+        rx = vp.sx % nZ;
+        ry = vp.sy % nZ;
+        rr = (vp.sx + vp.cw) % nZ;
+        rb = (vp.sy + vp.ch) % nZ;
+    }
+    canvas.Fill(0, 0, vp.cw, vp.ch, kMidGrey);
+    const BmpInfo* pInfo = doc.m_pBmpInfo.get();
+    if (pInfo == nullptr || !doc.m_pBits || z <= 0.0) return;
+
+    // The visible area widened to whole image pixels, logical pixels.
+    const int nLeft = vp.sx - rx;
+    const int nTop = vp.sy - ry;
+    const int nRight = m_rcImage.right <= vp.sx + vp.cw ? m_rcImage.right : TruncPixel(vp.sx + vp.cw + z - rr);
+    const int nBottom = m_rcImage.bottom <= vp.sy + vp.ch ? m_rcImage.bottom : TruncPixel(vp.sy + vp.ch + z - rb);
+    int nSrcL = TruncPixel(nLeft / z), nSrcT = TruncPixel(nTop / z);
+    int nSrcR = TruncPixel(nRight / z), nSrcB = TruncPixel(nBottom / z);
+    int nDstL = -rx, nDstT = -ry;
+    int nDstR = nDstL + (nRight - nLeft), nDstB = nDstT + (nBottom - nTop);
+    const int nW = static_cast<int>(pInfo->nWidth), nH = static_cast<int>(pInfo->nHeight);
+    if (nSrcR <= nSrcL || nSrcB <= nSrcT) return;
+    // A source reaching past the picture keeps the scale of what is inside it.
+    const double dScaleX = static_cast<double>(nDstR - nDstL) / (nSrcR - nSrcL);
+    const double dScaleY = static_cast<double>(nDstB - nDstT) / (nSrcB - nSrcT);
+    if (nSrcR > nW) {
+        nDstR -= TruncPixel((nSrcR - nW) * dScaleX);
+        nSrcR = nW;
+    }
+    if (nSrcB > nH) {
+        nDstB -= TruncPixel((nSrcB - nH) * dScaleY);
+        nSrcB = nH;
+    }
+    if (nSrcL < 0) {
+        nDstL += TruncPixel(-nSrcL * dScaleX);
+        nSrcL = 0;
+    }
+    if (nSrcT < 0) {
+        nDstT += TruncPixel(-nSrcT * dScaleY);
+        nSrcT = 0;
+    }
+    if (nSrcR <= nSrcL || nSrcB <= nSrcT || nDstR <= nDstL || nDstB <= nDstT) return;
+    CanvasPicture pic;
+    pic.pBits = doc.m_pBits.get();
+    pic.nWidth = nW;
+    pic.nHeight = nH;
+    pic.nBytesPerRow = static_cast<int>(pInfo->nBytesPerRow);
+    pic.pPalette = doc.m_pPalette.get();
+    canvas.DrawPicture(pic, nSrcL, nSrcT, nSrcR - nSrcL, nSrcB - nSrcT, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
+}
+
+void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+    const PenNode* pPen = m_pPenList;
+    if (pPen == nullptr) return;
+    const ParamRecord* pParams = m_pDoc->m_pParams.get();
+    const double z = m_fZoom;
+    auto pixel = [&](double x, double y) {
+        return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
+    };
+    std::vector<CanvasPoint> line;
+    std::vector<CanvasPoint> fillPoints;
+    std::vector<int> fillCounts;
+    size_t nIndex = 0;
+    do {
+        // A pen without a colour entry is drawn in black with its own number's method.
+        uint32_t crColor = 0;
+        uint32_t nPenNo = pPen->nPen;
+        if (nIndex < m_arrPenColors.size()) {
+            crColor = m_arrPenColors[nIndex].crColor;
+            nPenNo = m_arrPenColors[nIndex].nPen;
+        }
+        const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
+        const bool bFillMethod = nMethod == 9 || nMethod == 12;
+        canvas.SetPen(crColor, CanvasLine::Solid);
+        fillPoints.clear();
+        fillCounts.clear();
+        if (const PathNode* pPath = pPen->pFirstPath) {
+            do {
+                const SegNode* pFirst = pPath->pFirstSeg;
+                if (pFirst != nullptr) {
+                    const SegNode* pLast = pFirst->pPrev;
+                    if (pFirst == pLast && pFirst->x1 == pFirst->x2 && pFirst->y1 == pFirst->y2) {
+                        const CanvasPoint p = pixel(pFirst->x1, pFirst->y1);
+                        canvas.Pixel(p.x, p.y, crColor);
+                    } else {
+                        const bool bFill = bFillMethod && pFirst != pLast && pFirst->x1 == pLast->x2 &&
+                                           pFirst->y1 == pLast->y2;
+                        size_t nCollected = 0;
+                        const SegNode* pSeg = pFirst;
+                        do {
+                            const CanvasPoint a = pixel(pSeg->x1, pSeg->y1);
+                            // A segment that does not start where the last one ended
+                            // begins a new line.
+                            const bool bChained = pSeg != pFirst && pSeg->pPrev->x2 == pSeg->x1 &&
+                                                  pSeg->pPrev->y2 == pSeg->y1;
+                            if (!bChained) FlushPolyline(canvas, line);
+                            PushPoint(line, a);
+                            PushPoint(line, pixel(pSeg->x2, pSeg->y2));
+                            if (bFill) {
+                                fillPoints.push_back(a);
+                                ++nCollected;
+                            }
+                            pSeg = pSeg->pNext;
+                        } while (pSeg != pFirst);
+                        FlushPolyline(canvas, line);
+                        if (bFill) fillCounts.push_back(static_cast<int>(nCollected));
+                    }
+                }
+                pPath = pPath->pNext;
+            } while (pPath != pPen->pFirstPath);
+        }
+        if (!fillCounts.empty())
+            canvas.FillPolygons(fillPoints.data(), fillCounts.data(), fillCounts.size(), crColor);
+        ++nIndex;
+        pPen = pPen->pNext;
+    } while (pPen != m_pPenList);
+}
+
+void CViewModel::DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+    const double z = m_fZoom;
+    for (const CDRect& rc : m_pDoc->m_arrGroupRects) {
+        const int X1 = TruncPixel(z * rc.x1) + ox - vp.sx, Y1 = TruncPixel(z * rc.y1) + oy - vp.sy;
+        const int X2 = TruncPixel(z * rc.x2) + ox - vp.sx, Y2 = TruncPixel(z * rc.y2) + oy - vp.sy;
+        const int W = X2 - X1, H = Y2 - Y1;
+        const int S = kHandleSize;
+        auto handle = [&](int x, int y) { canvas.Box(x, y, S, S, kHandlePen, kHandleBrush); };
+        if (W >= 10 && H >= 10) handle(X1, Y1);
+        if ((W >= 20 && H >= 10) || (W >= 10 && H >= 20)) handle(X2 - S, Y2 - S);
+        if (W >= 22 && H >= 22) {
+            handle(X2 - S, Y1);
+            handle(X1, Y2 - S);
+        }
+        if (W >= 33 && H >= 20) {
+            const int mx = (X1 + X2) / 2;
+            handle(mx - S / 2, Y1);
+            handle(mx - S / 2, Y2 - S);
+        }
+        if (H >= 33 && W >= 20) {
+            const int my = (Y1 + Y2) / 2;
+            handle(X1, my - S / 2);
+            handle(X2 - S, my - S / 2);
+        }
+        canvas.SetPen(kBlockPen, CanvasLine::Dotted);
+        DrawClosedBox(canvas, X1, Y1, X2, Y2);
+    }
+    const CDRect& lasso = m_rcLassoBox;
+    if (lasso != CDRect()) {
+        canvas.SetPen(kMidGrey, CanvasLine::Solid);
+        DrawClosedBox(canvas, TruncPixel(z * lasso.x1) + ox - vp.sx, TruncPixel(z * lasso.y1) + oy - vp.sy,
+                      TruncPixel(z * lasso.x2) + ox - vp.sx, TruncPixel(z * lasso.y2) + oy - vp.sy);
+    }
+}
+
+void CViewModel::DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+    const CCorvexaDoc& doc = *m_pDoc;
+    const double z = m_fZoom;
+    auto pixel = [&](const CDPoint& p) {
+        return CanvasPoint{TruncPixel(z * p.x) + ox - vp.sx, TruncPixel(z * p.y) + oy - vp.sy};
+    };
+    const bool bDrawing = m_nPolyPoints > 0 && m_nTool == ViewTool::Line;
+    std::vector<CanvasPoint> pts;
+    size_t nNext = 0;
+    const size_t nPolys = doc.m_arrGroupPointCounts.size();
+    if (nPolys > 0) canvas.SetPen(kBlockPen, CanvasLine::Dotted);
+    for (size_t i = 0; i < nPolys; ++i) {
+        const int32_t nCount = doc.m_arrGroupPointCounts[i];
+        if (nCount <= 0) continue;
+        pts.clear();
+        for (int32_t k = 0; k < nCount && nNext < doc.m_arrGroupPoints.size(); ++k)
+            pts.push_back(pixel(doc.m_arrGroupPoints[nNext++]));
+        if (pts.empty()) break;
+        const bool bOpen = bDrawing && i + 1 == nPolys;
+        if (!bOpen) pts.push_back(pts.front());
+        canvas.Polyline(pts.data(), pts.size());
+        if (bOpen) canvas.Line(pts.back().x, pts.back().y, m_ptLast.x + ox, m_ptLast.y + oy);
+    }
+    if (!m_arrLassoCopy.empty()) {
+        pts.clear();
+        for (const CDPoint& p : m_arrLassoCopy) pts.push_back(pixel(p));
+        pts.push_back(pts.front());
+        canvas.SetPen(kMidGrey, CanvasLine::Solid);
+        canvas.Polyline(pts.data(), pts.size());
+    }
+}
+
+void CViewModel::DrawRubberBand(Canvas& canvas, int ox, int oy) const {
+    if (!m_bButtonDown) return;
+    if (m_nTool == ViewTool::Line || m_nTool == ViewTool::AdjustRect || m_nTool == ViewTool::AdjustLine) return;
+    canvas.SetPen(kBlockPen, CanvasLine::Dotted);
+    DrawClosedBox(canvas, m_ptPress.x + ox, m_ptPress.y + oy, m_ptLast.x + ox, m_ptLast.y + oy);
+}
+
+void CViewModel::DrawPreviewPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+    const PenNode* pPen = m_pPreviewPens;
+    if (pPen == nullptr) return;
+    const double z = m_fZoom;
+    canvas.SetPen(kPreviewPen, CanvasLine::Solid);
+    do {
+        if (const PathNode* pPath = pPen->pFirstPath) {
+            do {
+                if (const SegNode* pSeg = pPath->pFirstSeg) {
+                    const SegNode* pFirst = pSeg;
+                    do {
+                        canvas.Line(TruncPixel(z * pSeg->x1) - vp.sx + ox, TruncPixel(z * pSeg->y1) - vp.sy + oy,
+                                    TruncPixel(z * pSeg->x2) - vp.sx + ox, TruncPixel(z * pSeg->y2) - vp.sy + oy);
+                        pSeg = pSeg->pNext;
+                    } while (pSeg != pFirst);
+                }
+                pPath = pPath->pNext;
+            } while (pPath != pPen->pFirstPath);
+        }
+        pPen = pPen->pNext;
+    } while (pPen != m_pPreviewPens);
+}
+
+void CViewModel::DrawRotationMarks(Canvas& canvas, const ViewPort& vp) const {
+    if (!m_bRotateBoxShown) return;
+    const int S = kRotationMarkSize;
+    if (!m_bRotating) {
+        const CanvasPoint tl = ModelToClient(m_rcRotateBox.x1, m_rcRotateBox.y1, vp);
+        const CanvasPoint br = ModelToClient(m_rcRotateBox.x2, m_rcRotateBox.y2, vp);
+        canvas.AndMark(RotationMark::TopLeft, tl.x, tl.y);
+        canvas.AndMark(RotationMark::TopRight, br.x - S, tl.y);
+        canvas.AndMark(RotationMark::BottomRight, br.x - S, br.y - S);
+        canvas.AndMark(RotationMark::BottomLeft, tl.x, br.y - S);
+    }
+    const CanvasPoint pv = ModelToClient(m_ptPivot.x, m_ptPivot.y, vp);
+    canvas.AndMark(RotationMark::Pivot, pv.x - S / 2, pv.y - S / 2);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/open_document.h"
+#include "engine/document/open_vector.h"
+#include "engine/document/prompts.h"
+#include "engine/formats/pen_text.h"
+#include "engine/settings/interface_msg.h"
+#include "engine/settings/data_dir.h"
+#include "engine/text/interface_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Answers like QuietPrompts and counts the questions.
+class CountingPrompts : public QuietPrompts {
+public:
+    int AskPrecision(int nStored) override {
+        ++m_nPrecisionAsked;
+        m_nStoredSeen = nStored;
+        return m_nAnswer != 0 ? m_nAnswer : nStored;
+    }
+    int m_nAnswer = 0;
+    int m_nPrecisionAsked = 0;
+    int m_nStoredSeen = 0;
+};
+
+std::string DstBytes() {
+    std::string s = "LA:TEST";
+    s.resize(512, ' ');
+    s += std::string("\x01\x00\x03\x80\x00\x03\x00\x00\xF3", 9);
+    return s;
+}
+
+std::string DsbBytes() {
+    std::string s(512, ' ');
+    s.replace(34, 3, "001");
+    s += std::string("\x80\x00\x05\x80\x05\x00\xF8\x00\x00", 9);
+    return s;
+}
+
+}  // namespace
+
+TEST(OpenDocument, DxfFileNameTest) {
+    struct {
+        const char* pszPath;
+        bool bDxf;
+    } const kCases[] = {{"a.dxf", true}, {"/x/B.DXF", true}, {"c.DxF", true}, {".dxf", true},
+                        {"d.dxf.plt", false}, {"dxf", false}, {"e.dxfx", false}, {"", false}};
+    for (const auto& c : kCases) EXPECT_EQ(IsDxfFileName(c.pszPath), c.bDxf) << c.pszPath;
+}
+
+TEST(OpenDocument, PlotFileAsksPrecisionAndCleansUp) {
+    TempDataDir data;
+    UpdateInterfaceMsg(g_strInterfaceMsgPath, [](InterfaceMsgRecord& r) { r.Set(InterfaceWord::PltPrecision, 300); });
+    const std::string path = data.Write("a.plt", "IN;SP1;PU0,0;PD10,0;PU20,0;PD30,0;PU10,0.005;PD20,0;SP0;");
+    for (int nAnswer : {1016, 0}) {
+        CCorvexaDoc doc;
+        CountingPrompts prompts;
+        prompts.m_nAnswer = nAnswer;
+        ASSERT_TRUE(OpenDocumentFile(doc, path, prompts));
+        EXPECT_EQ(prompts.m_nPrecisionAsked, 1);
+        EXPECT_EQ(prompts.m_nStoredSeen, 300);
+        EXPECT_EQ(doc.m_dUnitsPerInch, nAnswer ? nAnswer : 300);
+        EXPECT_EQ(doc.m_nDocKind, kDocVector);
+        EXPECT_EQ(doc.m_dWidth, 30);
+        EXPECT_EQ(doc.m_dHeight, 0.005);
+        // Ordered, then joined into one path, Y turned down.
+        EXPECT_EQ(PenListText(doc.m_pPenList), "1:(0,0.005)(10,0.005)(20,0.005)(30,0.005)");
+        ASSERT_EQ(doc.m_arrPenColors.size(), 1u);
+        EXPECT_EQ(doc.m_arrPenColors[0].nPen, 1u);
+    }
+}
+
+TEST(OpenDocument, PrecisionBelowOneBecomesOne) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    CountingPrompts prompts;
+    prompts.m_nAnswer = -7;
+    ASSERT_TRUE(OpenDocumentFile(doc, data.Write("a.plt", "SP1;PU0,0;PD1,1;PU;"), prompts));
+    EXPECT_EQ(doc.m_dUnitsPerInch, 1);
+}
+
+TEST(OpenDocument, LargeDrawingsAreReduced) {
+    struct {
+        const char* pszPlot;
+        int nDiv;
+        const char* pszPens;
+    } const kCases[] = {
+        {"SP1;PU0,0;PD20000,10000;PU;", 2, "1:(0,5000)(10000,0)"},
+        {"SP1;PU0,0;PD19999,10000;PU;", 1, "1:(0,10000)(19999,0)"},
+        {"SP1;PU0,0;PD100000,100000;PU;", 35, ""},
+    };
+    TempDataDir data;
+    for (const auto& c : kCases) {
+        CCorvexaDoc doc;
+        CountingPrompts prompts;
+        prompts.m_nAnswer = 1000;
+        ASSERT_TRUE(OpenDocumentFile(doc, data.Write("big.plt", c.pszPlot), prompts));
+        EXPECT_EQ(doc.m_nScaleDiv, c.nDiv) << c.pszPlot;
+        EXPECT_DOUBLE_EQ(doc.m_dUnitsPerInch, 1000.0 / c.nDiv);
+        if (*c.pszPens) {
+            EXPECT_EQ(PenListText(doc.m_pPenList), c.pszPens);
+        }
+    }
+}
+
+TEST(OpenDocument, FailuresGiveTheirMessages) {
+    TempDataDir data;
+    const std::string strWide(200, '9');
+    const std::string strHuge = "SP1;PU0,0;PD" + std::string(400, '9') + ",1;PU;";
+    struct {
+        const char* pszName;
+        std::string bytes;  // empty name: the file is not created
+        int nMessage;       // entry of segment 3, -1 for none
+    } const kCases[] = {
+        {"", "", 0},
+        {"empty.plt", "", 2},
+        {"garbage.plt", "\x01\x02\x03 hello \xff", 2},
+        {"only-sp0.plt", "SP0;", 2},
+        {"huge.plt", strHuge, 2},
+        {"wide.plt", "SP1;PU0,0;PD" + strWide + "," + strWide + ",-" + strWide + ",-" + strWide + ";PU;", 2},
+    };
+    for (const auto& c : kCases) {
+        const std::string path = *c.pszName ? data.Write(c.pszName, c.bytes) : data.File("missing.plt");
+        CCorvexaDoc doc;
+        QuietPrompts prompts;
+        EXPECT_FALSE(OpenDocumentFile(doc, path, prompts)) << path;
+        EXPECT_EQ(prompts.m_strLastMessage, IText(3, c.nMessage)) << path;
+        EXPECT_EQ(doc.m_nDocKind, kDocNone);
+        EXPECT_EQ(doc.m_pPenList, nullptr);
+    }
+}
+
+TEST(OpenDocument, StitchFilesOpenWithTheirUnits) {
+    TempDataDir data;
+    struct {
+        const char* pszName;
+        std::string bytes;
+        double dUnits;
+        const char* pszPens;
+    } const kCases[] = {
+        {"a.dst", DstBytes(), 1016, "1:(0,4)(4,4)(4,0)"},
+        {"b.dsb", DsbBytes(), 254, "1:(0,5)(5,5)(5,0)"},
+    };
+    for (const auto& c : kCases) {
+        CCorvexaDoc doc;
+        CountingPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, data.Write(c.pszName, c.bytes), prompts)) << c.pszName;
+        EXPECT_EQ(prompts.m_nPrecisionAsked, 0);
+        EXPECT_EQ(doc.m_dUnitsPerInch, c.dUnits);
+        EXPECT_EQ(PenListText(doc.m_pPenList), c.pszPens);
+        EXPECT_EQ(doc.m_nDocKind, kDocVector);
+    }
+    // A DSB file with only its header and end record has nothing to draw.
+    std::string empty(512, ' ');
+    empty += std::string("\xF8\x00\x00", 3);
+    CCorvexaDoc doc;
+    QuietPrompts prompts;
+    EXPECT_FALSE(OpenDocumentFile(doc, data.Write("e.dsb", empty), prompts));
+    EXPECT_EQ(prompts.m_strLastMessage, "");
+}

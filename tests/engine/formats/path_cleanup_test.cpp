@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_text.h"
+#include "engine/model/pen_list.h"
+#include "support/builders.h"
+
+namespace {
+
+using Path = std::vector<Pt>;
+
+// A pen numbered 1 holding the given paths, in order.
+PenListHandle PenOf(const std::vector<Path>& paths) {
+    PenListHandle list;
+    PenNode* pen = AppendPen(list.Address(), 1);
+    for (const Path& path : paths) {
+        PathNode* p = AppendPath(pen);
+        std::vector<Pt> pts = path;
+        if (pts.size() == 1) pts.push_back(pts[0]);
+        for (size_t i = 1; i < pts.size(); ++i)
+            AppendSeg(p, pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second);
+        GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+    }
+    return list;
+}
+
+struct JoinCase {
+    const char* pszName;
+    std::vector<Path> paths;
+    const char* pszResult;
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.pszName; }
+
+class JoinTest : public ::testing::TestWithParam<JoinCase> {};
+
+const JoinCase kJoinCases[] = {
+    {"EndMeetsStart", {{{0, 0}, {10, 0}}, {{10, 0.005}, {20, 0}}}, "1:(0,0)(10,0)(20,0)"},
+    {"EndMeetsEndReverses", {{{0, 0}, {10, 0}}, {{20, 0}, {10, 0.005}}}, "1:(0,0)(10,0.005)(20,0)"},
+    {"LaterEndMeetsEarlierStart", {{{10, 0}, {20, 0}}, {{0, 0}, {10, 0.005}}}, "1:(0,0)(10,0.005)(20,0)"},
+    {"StartsMeetReverses", {{{10, 0}, {20, 0}}, {{10, 0.005}, {0, 0}}}, "1:(0,0)(10,0.005)(20,0)"},
+    {"ToleranceIsStrict", {{{-10, 0}, {0, 0}}, {{0.01, 0}, {20, 0}}}, "1:(-10,0)(0,0) (0.01,0)(20,0)"},
+    {"ClosedSnappedShut", {{{0.005, 0}, {10, 0}, {10, 10}, {0, 0}}}, "1:(0,0)(10,0)(10,10)(0,0)"},
+    {"GapOfToleranceNotClosed", {{{0.01, 0}, {10, 0}, {10, 10}, {0, 0}}}, "1:(0.01,0)(10,0)(10,10)(0,0)"},
+    {"ClosedNeverExtended",
+     {{{0, 0}, {10, 0}, {10, 10}, {0, 0}}, {{0, 0}, {-5, -5}}},
+     "1:(0,0)(10,0)(10,10)(0,0) (0,0)(-5,-5)"},
+    {"ChainOfThree", {{{0, 0}, {1, 0}}, {{1, 0}, {2, 0}}, {{2, 0}, {3, 0}}}, "1:(0,0)(1,0)(2,0)(3,0)"},
+    {"JoinClosesAndStops",
+     {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}, {0, 0}}, {{0, 0}, {0, -9}}},
+     "1:(0,0)(10,0)(10,10)(0,0) (0,0)(0,-9)"},
+    {"FirstNeverJoinedWithLast", {{{0, 0}, {1, 0}}, {{5, 5}, {6, 6}}, {{7, 7}, {0, 0}}}, "1:(0,0)(1,0) (5,5)(6,6) (7,7)(0,0)"},
+};
+
+}  // namespace
+
+TEST_P(JoinTest, JoinsAsTheRulesSay) {
+    const JoinCase& c = GetParam();
+    PenListHandle list = PenOf(c.paths);
+    JoinPaths(list.Get(), 0.01);
+    EXPECT_EQ(PenListText(list.Get()), c.pszResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cleanup, JoinTest, ::testing::ValuesIn(kJoinCases),
+                         [](const auto& info) { return std::string(info.param.pszName); });
+
+TEST(Cleanup, JoinUnitesBoxes) {
+    PenListHandle list = PenOf({{{0, 0}, {10, 0}}, {{10, 0.005}, {20, 5}}});
+    JoinPaths(list.Get(), 0.01);
+    const PathNode* p = list.Get()->pFirstPath;
+    EXPECT_EQ(p->dMinX, 0);
+    EXPECT_EQ(p->dMaxX, 20);
+    EXPECT_EQ(p->dMaxY, 5);
+    EXPECT_EQ(RingCount(list.Get()->pFirstPath), 1u);
+}
+
+TEST(Cleanup, ReversePathKeepsBox) {
+    PenListHandle list = PenOf({{{0, 0}, {1, 0}, {1, 1}, {3, 2}}});
+    PathNode* p = list.Get()->pFirstPath;
+    const double box[4] = {p->dMinX, p->dMinY, p->dMaxX, p->dMaxY};
+    ReversePath(p);
+    EXPECT_EQ(PathText(p), "(3,2)(1,1)(1,0)(0,0)");
+    EXPECT_EQ(p->pFirstSeg->pPrev->pNext, p->pFirstSeg);
+    EXPECT_EQ(p->pFirstSeg->pNext->pPrev, p->pFirstSeg);
+    const double after[4] = {p->dMinX, p->dMinY, p->dMaxX, p->dMaxY};
+    EXPECT_TRUE(std::equal(box, box + 4, after));
+    ReversePath(p);
+    EXPECT_EQ(PathText(p), "(0,0)(1,0)(1,1)(3,2)");
+}
+
+TEST(Cleanup, PrunePensRemovesPensWithoutGeometry) {
+    PenListHandle list;
+    AppendPen(list.Address(), 1);                  // no path
+    AppendPath(AppendPen(list.Address(), 2));      // a path without segments
+    MakePen(list.Address(), 3, {{0, 0}, {1, 1}});  // kept
+    PrunePens(list.Address());
+    EXPECT_EQ(PenListText(list.Get()), "3:(0,0)(1,1)");
+
+    PenListHandle none;
+    AppendPath(AppendPen(none.Address(), 4));
+    AppendPen(none.Address(), 5);
+    PrunePens(none.Address());
+    EXPECT_EQ(none.Get(), nullptr);
+    PrunePens(none.Address());
+}
+
+TEST(Cleanup, ScaleDrawingScalesPointsAndBoxes) {
+    PenListHandle list = PenOf({{{1, 2}, {3, -4}}});
+    ScaleDrawing(list.Get(), 40);
+    EXPECT_EQ(PenListText(list.Get()), "1:(40,80)(120,-160)");
+    EXPECT_EQ(list.Get()->pFirstPath->dMinY, -160);
+    ScaleDrawing(nullptr, 2);
+    JoinPaths(nullptr, 0.01);
+    OrderPenList(nullptr);
+}
+
+TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
+    // Both candidates lie 4 from the first path; the earlier one in ring order comes next.
+    PenListHandle list = PenOf({{{0, 0}, {1, 0}}, {{-4, 0}, {-5, 0}}, {{5, 0}, {6, 0}}, {{-5, 1}, {-6, 1}}});
+    OrderPaths(list.Get());
+    EXPECT_EQ(PenListText(list.Get()), "1:(0,0)(1,0) (-4,0)(-5,0) (-5,1)(-6,1) (5,0)(6,0)");
+}
+
+// The grid order equals the plain comparison of every remaining path, on inputs with
+// many equal distances and exact meetings as well as on spread-out ones.
+TEST(Cleanup, OrderMatchesThePlainRule) {
+    std::mt19937 rng(7);
+    for (int nRound = 0; nRound < 12; ++nRound) {
+        const bool bCoarse = nRound % 2 == 0;
+        const int nPaths = 50 + nRound * 150;
+        std::uniform_int_distribution<int> coarse(0, 12);
+        std::uniform_real_distribution<double> fine(-1000, 1000 + nRound * 1e4);
+        std::vector<Path> paths;
+        for (int i = 0; i < nPaths; ++i) {
+            auto v = [&] { return bCoarse ? static_cast<double>(coarse(rng)) : fine(rng); };
+            paths.push_back({{v(), v()}, {v(), v()}});
+        }
+        if (nRound == 11) paths.push_back({{1e6, 1e6}, {1e6, 1e6}});  // an outlier far away
+        PenListHandle a = PenOf(paths), b = PenOf(paths);
+        OrderPaths(a.Get());
+        OrderPathsQuadratic(b.Get());
+        ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << "round " << nRound;
+    }
+}
+
+TEST(Cleanup, OrderSurvivesNonFiniteCoordinates) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    std::vector<Path> paths;
+    for (int i = 0; i < 100; ++i) paths.push_back({{i % 3 ? nan : i, inf}, {1e300 * i, -1e300}});
+    PenListHandle a = PenOf(paths);
+    OrderPaths(a.Get());
+    EXPECT_EQ(RingCount(a.Get()->pFirstPath), 100u);
+    JoinPaths(a.Get(), 0.01);
+}

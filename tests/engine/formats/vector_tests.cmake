@@ -1,0 +1,5 @@
+corvexa_gtest(test_vector_formats SOURCES
+  engine/formats/plt_reader_test.cpp
+  engine/formats/path_cleanup_test.cpp
+  engine/formats/stitch_reader_test.cpp
+)
