@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/view/view_fixtures.h"
 #include "engine/view/view_model.h"
 #include "ui/view/qt_canvas.h"
 
@@ -59,17 +60,8 @@ BENCHMARK(BM_PaintMillionSegmentsAtFit)->Unit(benchmark::kMillisecond);
 
 void BM_PaintHugePictureAtZoom4(benchmark::State& state) {
     CCorvexaDoc doc;
-    const int W = 10000, H = 10000;
-    auto pInfo = std::make_unique<BmpInfo>();
-    pInfo->nWidth = W;
-    pInfo->nHeight = H;
-    pInfo->nBitCount = 8;
-    pInfo->nBytesPerRow = W;
-    doc.m_pBits.reset(new uint8_t[static_cast<size_t>(W) * H]);
-    for (int y = 0; y < H; ++y) std::memset(doc.m_pBits.get() + static_cast<size_t>(y) * W, (y * 7) & 0xFF, W);
-    for (int i = 0; i < 256; ++i) doc.m_pPalette[i * 4] = doc.m_pPalette[i * 4 + 1] = doc.m_pPalette[i * 4 + 2] = static_cast<uint8_t>(i);
-    doc.m_pBmpInfo = std::move(pInfo);
-    doc.m_nDocKind = kDocBitmap;
+    MakeBitmapDoc(doc, 10000, 10000);
+    for (int y = 0; y < 10000; ++y) std::memset(doc.m_pBits.get() + static_cast<size_t>(y) * 10000, (y * 7) & 0xFF, 10000);
     CViewModel view(doc);
     view.OnInitialUpdate();
     const ViewPort big{0, 0, kClientW, kClientH};
