@@ -226,10 +226,13 @@ private:
     uint8_t m_nZeroBit = 0, m_nOneBit = 255, m_nPad = 255;
 };
 
-// Runs row(i) for every i below nRows, spread over a few threads when there is enough work.
+// Runs row(i) for every i below nRows (rows of nRowBytes bytes), spread over a few
+// threads when there is enough work: one thread per 2 MB, at most eight.
 template <typename Fn>
-void ForEachRowInParallel(uint64_t nRows, const Fn& row) {
-    const uint64_t nThreads = std::min<uint64_t>({std::max(1u, std::thread::hardware_concurrency()), 8, nRows / 64 + 1});
+void ForEachRowInParallel(uint64_t nRows, uint64_t nRowBytes, const Fn& row) {
+    const uint64_t nWork = nRows * nRowBytes / (uint64_t{2} << 20) + 1;
+    const uint64_t nThreads =
+        std::min<uint64_t>({std::max(1u, std::thread::hardware_concurrency()), 8, nWork, nRows});
     if (nThreads <= 1) {
         for (uint64_t i = 0; i < nRows; ++i) row(i);
         return;
@@ -316,7 +319,7 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
             ShowStatus(status, prompts);
             return 0;
         }
-        ForEachRowInParallel(n, [&](uint64_t i) {
+        ForEachRowInParallel(n, conv.SrcStride(), [&](uint64_t i) {
             const uint64_t y = layout.bTopDown ? nRows - 1 - (y0 + i) : y0 + i;
             conv.Row(band.get() + i * conv.SrcStride(), bits.get() + y * conv.DstStride());
         });
