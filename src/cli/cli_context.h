@@ -47,3 +47,4 @@ void PrintJson(const std::string& strJson);
 void AddVersionCommand(CLI::App& app, CliContext& ctx);
 void AddOpenCommand(CLI::App& app, CliContext& ctx);
 void AddSaveCommand(CLI::App& app, CliContext& ctx);
+void AddJobCommand(CLI::App& app, CliContext& ctx);
