@@ -119,7 +119,7 @@ void CCorvexaApp::OnFileNew() {
 }
 
 CChildFrame* CCorvexaApp::AddDocument(std::unique_ptr<CCorvexaDoc> pDoc, const std::string& strTitle) {
-    auto* pChild = new CChildFrame(std::move(pDoc), QString::fromStdString(DocumentTitle(strTitle)));
+    auto* pChild = new CChildFrame(std::move(pDoc), QString::fromStdString(DocumentTitle(strTitle)), &GetPrompts());
     m_pMainFrame->AddChild(pChild);
     return pChild;
 }

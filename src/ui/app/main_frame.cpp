@@ -19,7 +19,6 @@
 #include <QToolBar>
 
 #include "engine/document/corvexa_doc.h"
-#include "engine/document/save_document.h"
 #include "engine/text/interface_text.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -303,27 +302,9 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: bEnabled = ActiveChild() != nullptr; return true;
-    // The document's commands: Save only while a drawing is loaded, Save As always.
-    case ID_FILE_SAVE: bEnabled = ActiveView() != nullptr && CanSave(ActiveView()->Doc()); return true;
-    case ID_FILE_SAVE_AS: bEnabled = ActiveView() != nullptr; return true;
     default: return false;
     }
 }
-
-namespace {
-
-// What Save writes: the drawing, pen colours and committed pairs as the view holds them
-// (before its first update, the document's own).
-SaveSource ViewSaveSource(const CCorvexaView& view) {
-    const CViewModel& model = view.Model();
-    SaveSource src = DocumentSaveSource(view.Doc());
-    if (model.m_pPenList != nullptr) src.pPenList = model.m_pPenList;
-    if (!model.m_arrPenColors.empty()) src.pPenColors = &model.m_arrPenColors;
-    if (!model.m_arrPairs.empty()) src.pPairs = &model.m_arrPairs;
-    return src;
-}
-
-}  // namespace
 
 void CMainFrame::UpdateCommandUI() {
     for (auto& [nId, pAction] : m_actions) {
@@ -343,10 +324,6 @@ void CMainFrame::OnCommand(int nId) {
     switch (nId) {
     case ID_FILE_NEW: break;  // New is reached only from start-up
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        if (CCorvexaView* pView = ActiveView()) OnFileSave(pView->Doc(), ViewSaveSource(*pView), m_app.GetPrompts());
-        break;
     case ID_APP_ABOUT: m_app.OnAppAbout(); break;
     case ID_APP_EXIT: close(); break;
     case ID_FILE_CLOSE:

@@ -3,7 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
-#include <algorithm>
+
+#include "ui/app/save_filter.h"
 
 void UiPrompts::ShowMessage(const std::string& strText) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), QString::fromStdString(strText), QMessageBox::Ok,
@@ -17,29 +18,16 @@ int UiPrompts::AskPrecision(int nStored) { return nStored; }
 // Until the DXF output dialog is part of the program, the stored switches answer.
 void UiPrompts::AskDxfOptions(bool&, bool&) {}
 
-// Turns "Name|pattern|Name|pattern||" into Qt's name filters ("Name" as it stands:
-// it already shows its pattern).
-QStringList UiNameFilters(const std::string& strFilter) {
-    const QStringList parts = QString::fromStdString(strFilter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty()) break;
-        QString strName = parts[i];
-        if (!strName.contains(QLatin1Char('('))) strName += QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
-        filters << strName;
-    }
-    return filters;
-}
-
 bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
+    const QStringList filters = QtNameFilters(strFilter);
     QFileDialog dialog(m_pParent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString());
-    const QStringList filters = UiNameFilters(strFilter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     strPath = dialog.selectedFiles().front().toStdString();
-    nFilterIndex = filters.isEmpty() ? 0 : std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
+    nFilterIndex = filters.isEmpty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    if (nFilterIndex < 0) nFilterIndex = 0;
     return true;
 }

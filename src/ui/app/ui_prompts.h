@@ -1,14 +1,9 @@
 // The program's answers to the engine's questions: message boxes and dialogs.
 #pragma once
 
-#include <QStringList>
-
 #include "engine/document/prompts.h"
 
 class QWidget;
-
-// Qt's name filters of a save-dialog filter "Name|pattern|...||".
-QStringList UiNameFilters(const std::string& strFilter);
 
 class UiPrompts : public Prompts {
 public:
@@ -18,7 +13,8 @@ public:
     void ShowMessage(const std::string& strText) override;
     int AskPrecision(int nStored) override;
     void AskDxfOptions(bool& bAnnotations, bool& bText) override;
-    // The save dialog: no default extension, asks before overwriting.
+    // The save dialog with the filter's entries; no default extension, asks before
+    // overwriting, the path used as the dialog returns it.
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }

@@ -13,7 +13,6 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
-#include "ui/app/ui_prompts.h"
 
 class SaveCommandTest : public QObject {
     Q_OBJECT
@@ -48,21 +47,13 @@ class SaveCommandTest : public QObject {
     }
 
 private slots:
-    void saveIsEnabledOnlyWithADrawing() {
+    void saveAsOfTheEmptyDocumentWritesNothing() {
         auto s = Start();
         QVERIFY(s);
-        CMainFrame* pFrame = s->app->MainFrame();
-        pFrame->UpdateCommandUI();
-        QVERIFY(!pFrame->Action(ID_FILE_SAVE)->isEnabled());
-        QVERIFY(pFrame->Action(ID_FILE_SAVE_AS)->isEnabled());
         s->prompts.m_strPath = s->dir.File("empty.carve");
-        pFrame->OnCommand(ID_FILE_SAVE_AS);
+        s->app->MainFrame()->OnCommand(ID_FILE_SAVE_AS);
         QCOMPARE(s->prompts.m_strFilter, std::string());
         QVERIFY(!PathExists(s->prompts.m_strPath));
-
-        QVERIFY(s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES "/bmp/rgb24.bmp")));
-        pFrame->UpdateCommandUI();
-        QVERIFY(pFrame->Action(ID_FILE_SAVE)->isEnabled());
     }
 
     void savingAPictureWritesAProjectThatReopens() {
@@ -76,12 +67,6 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY(pChild);
         QCOMPARE(pChild->Doc().m_nDocKind, 2);
-    }
-
-    void dialogFiltersInQtForm() {
-        QCOMPARE(UiNameFilters("CARVE(*.carve)|*.carve|PLT (*.plt)|*.plt||"),
-                 QStringList({QStringLiteral("CARVE(*.carve)"), QStringLiteral("PLT (*.plt)")}));
-        QVERIFY(UiNameFilters("").isEmpty());
     }
 };
 
