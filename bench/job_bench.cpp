@@ -33,46 +33,30 @@ void BM_SweepPicture10000(benchmark::State& state) {
 }
 BENCHMARK(BM_SweepPicture10000)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Slope of width 40 over 5000 x 5000 pixels with 20000 shapes up to 40 pixels.
-void BM_ShadeSlope40(benchmark::State& state) {
+// Slope of width 40 over 5000 x 5000 pixels holding nShapes shapes up to nMaxSize.
+void ShadeBench(benchmark::State& state, int nShapes, int nMaxSize, unsigned nSeed, bool bLevelsOnly) {
     Picture base = MakeWhitePicture(5000, 5000, 3937, 3937);
-    ScatterShapes(base, 20000, 40, 2);
+    ScatterShapes(base, nShapes, nMaxSize, nSeed);
     for (auto _ : state) {
         state.PauseTiming();
         Picture pic = base;
         state.ResumeTiming();
-        ShadeSlope(pic, 40);
+        if (bLevelsOnly) ShadeLevels(pic, 40);
+        else ShadeSlope(pic, 40);
         benchmark::DoNotOptimize(pic.pixels.data());
     }
 }
+
+// 20000 shapes up to 40 pixels: many narrow gaps, whose ridges are lifted.
+void BM_ShadeSlope40(benchmark::State& state) { ShadeBench(state, 20000, 40, 2, false); }
 BENCHMARK(BM_ShadeSlope40)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The levels alone (without the ridge lifting) over the same picture.
-void BM_ShadeLevels40(benchmark::State& state) {
-    Picture base = MakeWhitePicture(5000, 5000, 3937, 3937);
-    ScatterShapes(base, 20000, 40, 2);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Picture pic = base;
-        state.ResumeTiming();
-        ShadeLevels(pic, 40);
-        benchmark::DoNotOptimize(pic.pixels.data());
-    }
-}
+void BM_ShadeLevels40(benchmark::State& state) { ShadeBench(state, 20000, 40, 2, true); }
 BENCHMARK(BM_ShadeLevels40)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Slope of width 40 over 5000 x 5000 pixels with 2000 larger shapes (fewer narrow gaps).
-void BM_ShadeSlope40Sparse(benchmark::State& state) {
-    Picture base = MakeWhitePicture(5000, 5000, 3937, 3937);
-    ScatterShapes(base, 2000, 200, 4);
-    for (auto _ : state) {
-        state.PauseTiming();
-        Picture pic = base;
-        state.ResumeTiming();
-        ShadeSlope(pic, 40);
-        benchmark::DoNotOptimize(pic.pixels.data());
-    }
-}
+// 2000 larger shapes: fewer narrow gaps.
+void BM_ShadeSlope40Sparse(benchmark::State& state) { ShadeBench(state, 2000, 200, 4, false); }
 BENCHMARK(BM_ShadeSlope40Sparse)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 5000 x 5000 pixels holding 100000 separate shapes (a grid of 5 x 5 squares and discs).
