@@ -107,6 +107,8 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
         }
         QCOMPARE(nButtons, 15);
+        if (IText(18, 3).find("\tShift_F") != std::string::npos)
+            QVERIFY(pFrame->Action(ID_ZOOM_IN)->toolTip().endsWith(QStringLiteral(" (Shift+F)")));
         QCOMPARE(nSeparators, 7);
         QCOMPARE(pFrame->statusBar()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LockPane"))).size(), 3);
     }
