@@ -86,6 +86,7 @@ private slots:
         // The four language files were made beside the settings files.
         for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt", "InterfaceMsg", "RegMsg"})
             QVERIFY2(!s->dir.Read(name).empty(), name);
+        for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) QVERIFY2(s->dir.Read(name) == s->dir.Read("che1.txt"), name);
     }
 
     void barsAreDockedAndComplete() {
