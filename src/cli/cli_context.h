@@ -46,3 +46,5 @@ void PrintJson(const std::string& strJson);
 // Subcommands; each adds itself to app and runs through the context.
 void AddVersionCommand(CLI::App& app, CliContext& ctx);
 void AddOpenCommand(CLI::App& app, CliContext& ctx);
+void AddSaveCommand(CLI::App& app, CliContext& ctx);
+void AddJobCommand(CLI::App& app, CliContext& ctx);

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
 
     AddVersionCommand(app, ctx);
     AddOpenCommand(app, ctx);
+    AddSaveCommand(app, ctx);
+    AddJobCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -58,8 +58,69 @@ typedef struct LinkParams {
     uint32_t nMessage;            /* progress message number, 1125 */
 } LinkParams;
 
+/* One record of the position table KS_GetMachinePosData fills (ten of them). 56 bytes. */
+typedef struct KS_PosRecord {
+    uint8_t nKind;                /* 0 home point, 1 anchor point, 2 machine position, 3 work position, 255 unused */
+    uint8_t nPad1[3];
+    uint32_t nNumber;             /* 0 the current one, 1..4 a numbered point */
+    double dAxis[6];              /* X, Y, Z, U, V, W in millimetres */
+} KS_PosRecord;
+
+enum { KS_POS_TABLE_SIZE = 10 };
+
+/* Message numbers and their first parameter (nCode). */
+enum {
+    KS_MSG_PROGRESS = 1125,       /* job transfer */
+    KS_MSG_MACHINE = 1126,        /* machine commands */
+    KS_CODE_FINISHED = 0,         /* done; nValue = work done */
+    KS_CODE_IGNORED = 1,
+    KS_CODE_DONE = 2,             /* 1125: nValue = work done so far; 1126: running */
+    KS_CODE_TOTAL = 3,            /* nValue = total amount of work */
+    KS_CODE_STOPPED = 4,          /* stopped by KS_StopNow; nValue = work done; text says how far */
+    KS_CODE_FAILED = 5            /* failed; nValue = work done; text gives the reason */
+};
+
+/* The receiver of messages 1125 and 1126. Called on the library's transfer thread:
+ * the receiver hands the message on to its own thread. nReceiver is the receiver id
+ * of the job's LinkParams (0 for machine commands); pszText is a UTF-8 sentence for
+ * codes 4 and 5, else null. */
+typedef void (*KS_MessageFn)(void* pUser, uint32_t nReceiver, uint32_t nMessage,
+                             int32_t nCode, int64_t nValue, const char* pszText);
+
+#if defined(__GNUC__)
+#define KS_API __attribute__((visibility("default")))
+#else
+#define KS_API
+#endif
+
+/* Sends a job (source 0: pData is the JobHeader) or a job-file image (source 1:
+ * pData is a 320-byte header copy followed by the file's bytes) to the machine, or
+ * writes the job into the job file its header names (destination 2). The program is
+ * made before the call returns; the transfer then runs on the library's thread.
+ * Returns 1 when accepted, 0 when refused (the reason also comes as code 5). */
+KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
+/* Stops a transfer or machine command: feed hold, then a soft reset. */
+KS_API void KS_StopNow(void);
+/* 0 idle, 1 a transfer or command is running. */
+KS_API int32_t KS_GetDataStatus(void);
+/* Anchor and home-point commands 0..13 (see docs/machine-link.md). */
+KS_API int32_t KS_SetPos(int32_t nCommand, int32_t nValue, int32_t nPort, int32_t nReserved);
+/* Moves one axis (1..7: X Y Z U V W feed) by dDistance mm at dSpeed mm/s, the laser on
+ * at nIntensity (percent x 100) when bLight is 1. */
+KS_API int32_t KS_SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity,
+                               double dSpeed, int32_t nPort, int32_t nReserved);
+/* Starts reading the machine's points; non-zero when the request was accepted. */
+KS_API int32_t KS_LookMachinePos(int32_t nPort, int32_t nReserved);
+/* Copies fresh points into pTable (ten records); non-zero when they were fresh. */
+KS_API int32_t KS_GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount);
+/* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
+ * holding machine.ini (null or "": the library finds it as the program does). */
+KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir);
+
 #ifdef __cplusplus
 }  /* extern "C" */
+static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4 &&
+              offsetof(KS_PosRecord, dAxis) == 8, "a position record is 56 bytes");
 static_assert(sizeof(JobHeader) == 320, "the job header is 320 bytes");
 static_assert(offsetof(JobHeader, szFileName) == 8 && offsetof(JobHeader, szFilePath) == 58);
 static_assert(offsetof(JobHeader, dWidth) == 208 && offsetof(JobHeader, dXOffset) == 232);

@@ -1,4 +1,151 @@
 #include "engine/document/open_bitmap.h"
 
-// Pictures are not read yet: every file goes on to the vector readers.
-BitmapOpenResult TryOpenBitmap(CCorvexaDoc&, const std::string&, Prompts&) { return BitmapOpenResult::NotBitmap; }
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/formats/bmp_file.h"
+#include "engine/formats/image_decoder.h"
+#include "engine/formats/project_file.h"
+#include "engine/text/interface_text.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+constexpr uint32_t kDefaultPpm = 40000;  // pixels per metre when a file gives none
+
+// A picture read from a file, before it goes into the document.
+struct SourcePicture {
+    BmpInfo info;
+    std::unique_ptr<uint8_t[]> pBits;
+    size_t nBits = 0;
+    uint8_t aPalette[kPaletteBytes] = {};
+};
+
+// The decoded picture as a 24-bit bitmap description.
+SourcePicture FromDecoded(DecodedImage& img) {
+    SourcePicture pic;
+    const uint64_t nStride = BmpStride(img.nWidth, 24);
+    pic.nBits = static_cast<size_t>(nStride * img.nHeight);
+    pic.info.nBytesPerRow = static_cast<uint32_t>(nStride);
+    pic.info.nWidth = img.nWidth;
+    pic.info.nHeight = img.nHeight;
+    pic.info.nBitCount = 24;
+    pic.info.nDataSize = static_cast<uint32_t>(pic.nBits);
+    pic.info.nFileSize = static_cast<uint32_t>(pic.nBits + 54);
+    pic.info.nPpmX = img.nPpmX != 0 ? img.nPpmX : kDefaultPpm;
+    pic.info.nPpmY = img.nPpmY != 0 ? img.nPpmY : kDefaultPpm;
+    pic.pBits = std::move(img.pBits);
+    return pic;
+}
+
+// Units per inch of a resolution: pixels per metre x 0.0254, to the nearest whole number.
+double UnitsPerInch(uint32_t nPpm) { return static_cast<double>(static_cast<int64_t>(static_cast<double>(nPpm) * 254 * 0.0001 + 0.5)); }
+
+}  // namespace
+
+void SetBitmapDefaultParams(ParamRecord* pParams, uint32_t nPpmX) {
+    const double dLpi = std::min(static_cast<double>(nPpmX) * 0.0254 + 0.5, 65535.0);
+    for (int i = 0; i < kParamRecordCount; ++i) {
+        ParamRecord& r = pParams[i];
+        r.nSweep = 1;
+        r.fIncline = 0.0f;
+        r.nPrecision = static_cast<uint16_t>(dLpi);
+        r.nDepthMost = 0;
+        r.nDepthLeast = 0;
+        r.fRepair = 0.0f;
+        r.fHitTime = 0.0f;
+        r.fHitRange = 0.0f;
+        r.bHitPoint = 1;
+        r.fSpeed = 0.0f;
+        r.nBlockCount = 0;
+        if (i == 0) {
+            r.nNo = 0;
+            r.nMethod = 1;
+        } else {
+            r.nNo = static_cast<uint16_t>(i);
+            r.fOutlineSpeed = 0.0f;
+            r.fCarveSpeed = 0.0f;
+            r.nMethod = i <= 256 ? 5 : 6;
+        }
+    }
+}
+
+BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    FileHandle f;
+    if (!f.Open(strPath, O_RDONLY)) {
+        prompts.ShowMessage(IText(3, 0));
+        return BitmapOpenResult::Failed;
+    }
+    const int64_t nLength = f.Size();
+
+    SourcePicture pic;
+    BmpStatus status = BmpStatus::NotBitmap;
+    CBmpFile bmp;
+    bool bFromBitmapFile = false;
+    if (bmp.ReadBmp(strPath, pic.info, pic.pBits, pic.aPalette, prompts, &status) == 1) {
+        pic.nBits = pic.info.nDataSize;
+        bFromBitmapFile = true;
+    } else if (status != BmpStatus::NotBitmap) {
+        return BitmapOpenResult::Failed;  // ReadBmp has shown its message
+    } else if (ImageDecoder* pDecoder = GetImageDecoder()) {
+        DecodedImage img;
+        switch (pDecoder->Decode(strPath, img)) {
+            case DecodeResult::NotImage:
+                return BitmapOpenResult::NotBitmap;
+            case DecodeResult::Failed:
+                prompts.ShowMessage(IText(3, 2));
+                return BitmapOpenResult::Failed;
+            case DecodeResult::Decoded:
+                pic = FromDecoded(img);
+                break;
+        }
+        if (!pic.pBits) {
+            prompts.ShowMessage(IText(3, 2));
+            return BitmapOpenResult::Failed;
+        }
+    } else {
+        return BitmapOpenResult::NotBitmap;
+    }
+
+    // The black-and-white image the document engraves.
+    auto pInfo = std::make_unique<BmpInfo>();
+    std::unique_ptr<uint8_t[]> pBits(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
+    if (!pBits || bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get()) != 1) {
+        prompts.ShowMessage(IText(3, 2));
+        return BitmapOpenResult::Failed;
+    }
+    pic.pBits.reset();
+
+    // Bytes behind the bitmap's own file size are the blocks of a bitmap project.
+    BitmapProjectBlocks blocks;
+    bool bProject = false;
+    if (bFromBitmapFile && nLength > static_cast<int64_t>(pic.info.nFileSize)) {
+        const size_t nTrailer = static_cast<size_t>(nLength - pic.info.nFileSize);
+        std::unique_ptr<uint8_t[]> trailer(new (std::nothrow) uint8_t[nTrailer]);
+        if (trailer && f.ReadAt(pic.info.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer))
+            bProject = ReadBitmapProjectBlocks(trailer.get(), nTrailer, blocks);
+    }
+
+    FillGreyPalette(doc.m_pPalette.get());
+    doc.m_pBmpInfo = std::move(pInfo);
+    doc.m_pBits = std::move(pBits);
+    doc.m_dUnitsPerInch = UnitsPerInch(pic.info.nPpmX);
+    doc.m_dWidth = pic.info.nWidth;
+    doc.m_dHeight = pic.info.nHeight;
+    doc.m_nDocKind = kDocBitmap;
+    if (bProject) {
+        std::copy(std::begin(blocks.aParams), std::end(blocks.aParams), doc.m_pParams.get());
+        doc.m_arrGroupPairs = std::move(blocks.arrPairs);
+        doc.m_arrGroupRects = std::move(blocks.arrRects);
+        doc.m_arrGroupPointCounts = std::move(blocks.arrCounts);
+        doc.m_arrGroupPoints = std::move(blocks.arrPoints);
+    } else {
+        SetBitmapDefaultParams(doc.m_pParams.get(), pic.info.nPpmX);
+    }
+    return BitmapOpenResult::Opened;
+}

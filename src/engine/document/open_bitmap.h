@@ -2,7 +2,10 @@
 // picture formats the platform can decode.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+struct ParamRecord;
 
 class CCorvexaDoc;
 class Prompts;
@@ -15,3 +18,7 @@ enum class BitmapOpenResult {
 
 // Tries strPath as a picture (or bitmap project) into the empty document doc.
 BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts);
+
+// The records a picture opened without project data gets: all 457 records, for a
+// picture of nPpmX pixels per metre across (nSequence is kept).
+void SetBitmapDefaultParams(ParamRecord* pParams, uint32_t nPpmX);

@@ -17,6 +17,15 @@ public:
 
     // The DXF output switches; both come in with their stored values.
     virtual void AskDxfOptions(bool& bAnnotations, bool& bText) = 0;
+
+    // The save dialog: strFilter lists "Name|pattern|" pairs ending in "|"; on OK fills
+    // strPath and the 0-based filter entry chosen and returns true. Cancel: false.
+    virtual bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
+        (void)strFilter;
+        (void)strPath;
+        (void)nFilterIndex;
+        return false;
+    }
 };
 
 // Answers every question with the stored value and collects the messages.

@@ -1,0 +1,19 @@
+#include "cli/cli_context.h"
+#include "cli/document_json.h"
+#include "cli/job_options.h"
+#include "engine/document/corvexa_doc.h"
+
+void AddJobCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("job", "Build the job of a file as the output run does and print it as JSON");
+    auto opts = std::make_shared<JobCliOptions>();
+    AddJobOptions(cmd, *opts);
+    cmd->callback([&ctx, opts] {
+        ctx.Startup();
+        CCorvexaDoc doc;
+        BuildJobFromFile(doc, *opts);
+        Json j = DocumentToJson(doc, false);
+        const JobHeader& h = doc.m_JobHeader;
+        j["header"] = Json{{"width", h.dWidth}, {"height", h.dHeight}, {"xOffset", h.dXOffset}, {"yOffset", h.dYOffset}};
+        PrintJson(j.dump());
+    });
+}

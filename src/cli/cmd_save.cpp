@@ -1,0 +1,53 @@
+#include "cli/cli_context.h"
+#include "cli/document_json.h"
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/open_document.h"
+#include "engine/document/save_document.h"
+#include "engine/util/file_io.h"
+
+void AddSaveCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("save", "Open a file and save it as a project, or export it as a plot file");
+    struct Options {
+        std::string strFile;
+        std::string strOut;
+        bool bPlt = false;
+        int nPrecision = 0;
+        int nTargetPrecision = 0;
+        bool bDxfAnnotations = false;
+        bool bDxfText = false;
+    };
+    auto opts = std::make_shared<Options>();
+    cmd->add_option("FILE", opts->strFile, "File to open")->required();
+    cmd->add_option("OUT", opts->strOut, "File to write")->required();
+    cmd->add_flag("--plt", opts->bPlt, "Export the drawing as a plain plot file instead of a project");
+    cmd->add_option("--target-precision", opts->nTargetPrecision,
+                    "Units per inch of the exported plot file (default: the stored setting)")
+        ->check(CLI::Range(1, 1000000));
+    cmd->add_option("--precision", opts->nPrecision, "Units per inch of a plot file being opened (default: the stored setting)")
+        ->check(CLI::Range(1, 1000000));
+    cmd->add_flag("--dxf-annotations", opts->bDxfAnnotations, "DXF: output the annotations");
+    cmd->add_flag("--dxf-text", opts->bDxfText, "DXF: output the text");
+    cmd->callback([&ctx, opts] {
+        ctx.Startup();
+        CCorvexaDoc doc;
+        CliPrompts prompts;
+        prompts.m_nPrecision = opts->nPrecision;
+        prompts.m_bDxfAnnotations = opts->bDxfAnnotations;
+        prompts.m_bDxfText = opts->bDxfText;
+        if (!OpenDocumentFile(doc, opts->strFile, prompts))
+            throw CliError("Cannot open \"" + opts->strFile + "\": " + prompts.m_strMessage);
+        if (opts->bPlt && doc.m_nDocKind != kDocVector)
+            throw CliError("\"" + opts->strFile + "\" is a picture; only vector drawings can be exported as plot files");
+        prompts.m_nPrecision = opts->nTargetPrecision;
+        prompts.m_strMessage.clear();
+        const SaveType type = opts->bPlt ? SaveType::Plot : SaveType::Project;
+        if (!SaveDocumentTo(doc, DocumentSaveSource(doc), opts->strOut, type, prompts))
+            throw CliError("Cannot write \"" + opts->strOut + "\"" +
+                           (prompts.m_strMessage.empty() ? std::string(".") : ": " + prompts.m_strMessage));
+        PrintJson(Json{{"file", opts->strOut},
+                       {"type", opts->bPlt ? "plot" : "project"},
+                       {"kind", doc.m_nDocKind},
+                       {"bytes", FileSize(opts->strOut)}}
+                      .dump());
+    });
+}

@@ -1,0 +1,34 @@
+// The options every job-building subcommand shares (job, gcode, send) and the step
+// that opens a file and builds its job.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/job/job_run.h"
+
+class CCorvexaDoc;
+
+struct JobCliOptions {
+    std::string strFile;           // FILE
+    int nPrecision = 0;            // --precision: plot units per inch; 0 = the stored setting
+    bool bDxfAnnotations = false;  // --dxf-annotations
+    bool bDxfText = false;         // --dxf-text
+    int nAnchor = 0;               // --anchor 1..9; 0 = the document's
+    std::string strOrder = "drawn";  // --order drawn|shortest|inner
+    bool bMirror = false;          // --mirror
+    std::string strEntry = "all";  // --entry all|group:N|pen:N (group:0 = all groups)
+    bool bNoGroups = false;        // --no-groups
+};
+
+// Adds FILE and the job options to cmd.
+void AddJobOptions(CLI::App* cmd, JobCliOptions& opts);
+
+// The run options the command line asks for; throws CliError for a bad --entry.
+JobRunOptions MakeJobRunOptions(const JobCliOptions& opts);
+
+// Opens opts.strFile into doc (empty) and builds its job: the document then holds the
+// placed job in m_pPenList and its header. Throws CliError when the file does not
+// open or the entry does not exist.
+void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts);

@@ -1,0 +1,59 @@
+#include "engine/document/link_loader.h"
+
+#include <dlfcn.h>
+
+#include "engine/settings/data_dir.h"
+
+namespace {
+
+template <typename Fn>
+bool Resolve(void* handle, const char* name, Fn& out, std::string& err) {
+    out = reinterpret_cast<Fn>(dlsym(handle, name));
+    if (out == nullptr && err.empty()) err = std::string("libdravikon.so has no entry point ") + name + ".";
+    return out != nullptr;
+}
+
+}  // namespace
+
+bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
+    Unload();
+    std::string dir = strDir.empty() ? ExecutableDir() : strDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    const std::string path = dir + "libdravikon.so";
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        strError = why != nullptr ? why : ("cannot open " + path);
+        return false;
+    }
+    strError.clear();
+    bool ok = true;
+    ok &= Resolve(handle, "KS_DataProcess", pfnDataProcess, strError);
+    ok &= Resolve(handle, "KS_StopNow", pfnStopNow, strError);
+    ok &= Resolve(handle, "KS_GetDataStatus", pfnGetDataStatus, strError);
+    ok &= Resolve(handle, "KS_SetPos", pfnSetPos, strError);
+    ok &= Resolve(handle, "KS_SoloAxisMove", pfnSoloAxisMove, strError);
+    ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
+    ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
+    ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    if (!ok) {
+        dlclose(handle);
+        Unload();
+        return false;
+    }
+    m_pHandle = handle;
+    return true;
+}
+
+void LinkLibrary::Unload() {
+    if (m_pHandle != nullptr) dlclose(m_pHandle);
+    m_pHandle = nullptr;
+    pfnDataProcess = nullptr;
+    pfnStopNow = nullptr;
+    pfnGetDataStatus = nullptr;
+    pfnSetPos = nullptr;
+    pfnSoloAxisMove = nullptr;
+    pfnLookMachinePos = nullptr;
+    pfnGetMachinePosData = nullptr;
+    pfnSetReceiver = nullptr;
+}

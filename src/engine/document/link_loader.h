@@ -1,0 +1,37 @@
+// Loads the machine-link library libdravikon.so from the executable's folder and
+// resolves every entry point. A library that is missing, or that lacks any entry
+// point, is not used: the caller shows "Load Dll error".
+#pragma once
+
+#include <string>
+
+#include "link/dravikon.h"
+
+class LinkLibrary {
+public:
+    LinkLibrary() = default;
+    LinkLibrary(const LinkLibrary&) = delete;
+    LinkLibrary& operator=(const LinkLibrary&) = delete;
+    ~LinkLibrary() { Unload(); }
+
+    // Opens strDir + "libdravikon.so" (the executable's folder when strDir is empty).
+    // False when it does not open or any entry point is missing; strError then
+    // holds the system's reason (the user sees kLoadError).
+    bool Load(const std::string& strDir, std::string& strError);
+    void Unload();
+    bool IsLoaded() const { return m_pHandle != nullptr; }
+
+    static constexpr const char* kLoadError = "Load Dll error";
+
+    decltype(&KS_DataProcess) pfnDataProcess = nullptr;
+    decltype(&KS_StopNow) pfnStopNow = nullptr;
+    decltype(&KS_GetDataStatus) pfnGetDataStatus = nullptr;
+    decltype(&KS_SetPos) pfnSetPos = nullptr;
+    decltype(&KS_SoloAxisMove) pfnSoloAxisMove = nullptr;
+    decltype(&KS_LookMachinePos) pfnLookMachinePos = nullptr;
+    decltype(&KS_GetMachinePosData) pfnGetMachinePosData = nullptr;
+    decltype(&KS_SetReceiver) pfnSetReceiver = nullptr;
+
+private:
+    void* m_pHandle = nullptr;
+};

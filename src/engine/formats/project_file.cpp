@@ -1,0 +1,127 @@
+#include "engine/formats/project_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/util/little_endian.h"
+
+namespace {
+
+constexpr int32_t kHighestGroup = 255;
+
+void AppendBytes(std::string& out, const void* p, size_t n) { out.append(static_cast<const char*>(p), n); }
+
+void AppendU32(std::string& out, uint32_t v) {
+    uint8_t b[4];
+    PutU32(b, v);
+    AppendBytes(out, b, 4);
+}
+
+// A value-class record: class word 0, padding, then the coordinates.
+void AppendRecord(std::string& out, std::initializer_list<double> values) {
+    uint8_t b[8] = {};
+    AppendBytes(out, b, 8);
+    for (double v : values) {
+        PutF64(b, v);
+        AppendBytes(out, b, 8);
+    }
+}
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+bool ReadBitmapProjectBlocks(const uint8_t* p, size_t nBytes, BitmapProjectBlocks& out) {
+    if (p == nullptr || nBytes < kBitmapProjectBlockBytes) return false;
+    BitmapProjectBlocks blocks;
+    std::memcpy(blocks.aParams, p, kProjectParamBytes);
+
+    const uint8_t* pPairs = p + kProjectParamBytes;
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        const int32_t nBlock = GetI32(pPairs + 8 * i);
+        const int32_t nGroup = GetI32(pPairs + 8 * i + 4);
+        if (nBlock <= 0 || nGroup < 0 || nGroup > kHighestGroup) break;
+        blocks.arrPairs.push_back(BlockGroupPair{nBlock, nGroup});
+    }
+
+    const uint8_t* pRects = pPairs + kProjectPairBytes;
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        const uint8_t* r = pRects + 40 * i + 8;
+        const CDRect rect(GetF64(r), GetF64(r + 8), GetF64(r + 16), GetF64(r + 24));
+        if (rect == CDRect() || !Finite({rect.x1, rect.y1, rect.x2, rect.y2})) break;
+        blocks.arrRects.push_back(rect);
+    }
+
+    const uint8_t* pVertices = pRects + kProjectRectBytes + kProjectCountBytes;
+    const size_t nVertexBytes = nBytes - kBitmapProjectBlockBytes;
+    const size_t nPoints = nVertexBytes / kProjectPointBytes;
+    blocks.arrPoints.reserve(nPoints);
+    for (size_t i = 0; i < nPoints; ++i) {
+        const uint8_t* v = pVertices + kProjectPointBytes * i + 8;
+        const CDPoint pt(GetF64(v), GetF64(v + 8));
+        if (!Finite({pt.x, pt.y})) break;
+        blocks.arrPoints.push_back(pt);
+    }
+
+    const uint8_t* pCounts = pRects + kProjectRectBytes;
+    size_t nUsed = 0;
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        const int32_t n = GetI32(pCounts + 4 * i);
+        if (n <= 0 || static_cast<size_t>(n) > blocks.arrPoints.size() - nUsed) break;
+        nUsed += static_cast<size_t>(n);
+        blocks.arrCounts.push_back(n);
+    }
+
+    const size_t nBlocks = blocks.arrRects.size() + blocks.arrCounts.size();
+    const auto bad = std::find_if(blocks.arrPairs.begin(), blocks.arrPairs.end(),
+                                  [nBlocks](const BlockGroupPair& bp) { return static_cast<size_t>(bp.nBlock) > nBlocks; });
+    blocks.arrPairs.erase(bad, blocks.arrPairs.end());
+
+    out = std::move(blocks);
+    return true;
+}
+
+void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, const std::vector<BlockGroupPair>& pairs,
+                               const std::vector<CDRect>& rects, const std::vector<int32_t>& counts,
+                               const std::vector<CDPoint>& points) {
+    out.reserve(out.size() + kBitmapProjectBlockBytes + kProjectPointBytes * points.size());
+    AppendBytes(out, pParams, kProjectParamBytes);
+
+    uint8_t b[8];
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        const BlockGroupPair bp = i < pairs.size() ? pairs[i] : BlockGroupPair{};
+        PutI32(b, bp.nBlock);
+        PutI32(b + 4, bp.nGroup);
+        AppendBytes(out, b, 8);
+    }
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        const CDRect r = i < rects.size() ? rects[i] : CDRect();
+        AppendRecord(out, {r.x1, r.y1, r.x2, r.y2});
+    }
+    for (size_t i = 0; i < kProjectListEntries; ++i) {
+        PutI32(b, i < counts.size() ? counts[i] : 0);
+        AppendBytes(out, b, 4);
+    }
+    for (const CDPoint& pt : points) AppendRecord(out, {pt.x, pt.y});
+}
+
+void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
+                                const ParamRecord* pParams, const std::vector<PenColor>& penColors) {
+    uint8_t units[8];
+    PutF64(units, dUnitsPerInch);
+    AppendBytes(out, units, 4);
+    AppendBytes(out, pParams, kParamBlockBytes);
+    for (const PenColor& pc : penColors) {
+        AppendU32(out, pc.crColor);
+        AppendU32(out, pc.nPen);
+        AppendU32(out, pc.nOrder);
+        char name[kPenNameBytes] = {};
+        std::memcpy(name, pc.strName.data(), std::min(pc.strName.size(), kPenNameBytes));
+        AppendBytes(out, name, kPenNameBytes);
+    }
+    AppendU32(out, static_cast<uint32_t>(penColors.size()));
+    AppendU32(out, nPlotBytes + 4);
+}

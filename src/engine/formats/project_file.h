@@ -1,0 +1,64 @@
+// Project files (".carve"). A bitmap project is a bitmap file followed by fixed-size
+// blocks of parameters and blocks; a vector project is plot text followed by a trailer.
+//
+// Bitmap project, F = the bitmap's own file size:
+//   F            14336  ParamRecord 0..255
+//   F + 14336     2048  256 BlockGroupPair (block, group as i32), zero after the last
+//   F + 16384    10240  256 rectangles: class word, padding, x1 y1 x2 y2 (f64), zero after the last
+//   F + 26624     1024  256 polygon vertex counts (i32), zero after the last
+//   F + 27648   24 x P  polygon vertices: class word, padding, x y (f64)
+// Vector project, T = length of the plot text:
+//   T              4    low four bytes of the units-per-inch double
+//   T + 4      25592    ParamRecord 0..456
+//   T + 25596  22 x N   pen colours: colour, pen, order (u32), name in 10 bytes
+//   L - 8          4    N
+//   L - 4          4    T + 4
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/model/geometry.h"
+#include "engine/model/param_record.h"
+#include "engine/model/pen_color.h"
+
+inline constexpr size_t kProjectGroupRecords = 256;  // parameter records 0..255 of a bitmap project
+inline constexpr size_t kProjectListEntries = 256;   // entries of each fixed list
+inline constexpr size_t kProjectParamBytes = kProjectGroupRecords * sizeof(ParamRecord);      // 14336
+inline constexpr size_t kProjectPairBytes = kProjectListEntries * sizeof(BlockGroupPair);     // 2048
+inline constexpr size_t kProjectRectBytes = kProjectListEntries * 40;                         // 10240
+inline constexpr size_t kProjectCountBytes = kProjectListEntries * 4;                         // 1024
+inline constexpr size_t kProjectPointBytes = 24;                                              // one vertex
+inline constexpr size_t kBitmapProjectBlockBytes =
+    kProjectParamBytes + kProjectPairBytes + kProjectRectBytes + kProjectCountBytes;          // 27648
+static_assert(kBitmapProjectBlockBytes == 27648);
+inline constexpr size_t kPenColorRecordBytes = 22;
+inline constexpr size_t kPenNameBytes = 10;  // bytes of a pen name kept in a project
+
+// The blocks read back from behind a bitmap.
+struct BitmapProjectBlocks {
+    ParamRecord aParams[kProjectGroupRecords];  // records 0..255
+    std::vector<BlockGroupPair> arrPairs;       // committed block-to-group assignments
+    std::vector<CDRect> arrRects;               // rectangle blocks, pixels
+    std::vector<int32_t> arrCounts;             // vertices of each polygon block
+    std::vector<CDPoint> arrPoints;             // vertices of all polygons, pixels
+};
+
+// Reads the nBytes bytes behind a bitmap. False (out untouched) when they are fewer than
+// the fixed blocks. Lists end at their first empty entry (block 0, an all-zero
+// rectangle, a count of 0) or at the first entry that cannot be right (a negative
+// block, a group above 255, a non-finite coordinate, a polygon running past the
+// vertices present); pairs naming a block that does not exist end the pair list.
+bool ReadBitmapProjectBlocks(const uint8_t* pData, size_t nBytes, BitmapProjectBlocks& out);
+
+// Appends the fixed blocks and the vertices of a bitmap project: the first 256 records
+// of pParams, then each list cut to 256 entries and padded with zero entries.
+void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, const std::vector<BlockGroupPair>& pairs,
+                               const std::vector<CDRect>& rects, const std::vector<int32_t>& counts,
+                               const std::vector<CDPoint>& points);
+
+// Appends the trailer of a vector project behind nPlotBytes bytes of plot text.
+void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
+                                const ParamRecord* pParams, const std::vector<PenColor>& penColors);

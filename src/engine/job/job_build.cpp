@@ -1,0 +1,190 @@
+#include "engine/job/job_build.h"
+
+#include <cmath>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/job/inner_to_outer.h"
+#include "engine/job/job_pen.h"
+#include "engine/job/path_prep.h"
+#include "engine/job/placement.h"
+#include "engine/job/raster.h"
+#include "engine/job/trace_contours.h"
+
+namespace {
+
+constexpr double kSlopeLimit = 10.0;
+constexpr int kVectorDefaultPrecision = 500;  // lines per inch when a vector pen has none
+
+int TruncToInt(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v > 2e9) return 2000000000;
+    if (v < -2e9) return -2000000000;
+    return static_cast<int>(v);
+}
+
+void DropIfEmpty(PenNode*& pPen) {
+    if (pPen != nullptr && pPen->pFirstPath == nullptr) {
+        FreePenList(&pPen);
+    }
+}
+
+// Compensation, inversion, slope and sweep of a bitmap pen's picture (methods 4, 5);
+// the runs become a new path of pPen.
+void SweepBitmapBlock(const JobBuildContext& ctx, Picture& pic, const ParamRecord& rec, int32_t ox, int32_t oy, PenNode* pPen) {
+    const ParamRecord& rec0 = ctx.pDoc->m_pParams[0];
+    const int c = TruncToInt(static_cast<double>(rec0.fRepair) * 0.001 * pic.nPpmX);
+    CompensateRaster(pic, c, rec.nMethod, ctx.pStop);
+    if (rec.nMethod == 5) InvertPicture(pic);
+    const int s = TruncToInt(static_cast<double>(pic.nPpmX) * static_cast<double>(rec.fIncline) * 0.001);
+    ShadeSlope(pic, s, ctx.pStop);
+    SegNode* pRing = nullptr;
+    SweepPicture(pic, &pRing, ox, oy, rec.nPrecision, rec.nSweep, s >= 1, ctx.nAnchor, ctx.pStop);
+    if (pRing == nullptr) return;
+    PathNode* pPath = AppendPath(pPen);
+    pPath->pFirstSeg = pRing;
+    GetSegRingBounds(pRing, &pPath->dMinX, &pPath->dMinY, &pPath->dMaxX, &pPath->dMaxY);
+}
+
+// The compensation distance of traced paths (x 1000, drawing units) and the hit range.
+double BitmapCompensation(const CCorvexaDoc& doc, uint32_t nPpmX) {
+    return static_cast<double>(doc.m_pParams[0].fRepair) * 1000.0 * 0.001 * nPpmX;
+}
+int BitmapHitRange(const CCorvexaDoc& doc, uint32_t nPpmX) {
+    return TruncToInt(static_cast<double>(doc.m_pParams[0].fHitRange) * 0.001 * nPpmX);
+}
+
+}  // namespace
+
+PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uint32_t nSequence) {
+    const CCorvexaDoc& doc = *ctx.pDoc;
+    if (pDrawPen == nullptr || pDrawPen->nPen >= kParamRecordCount) return nullptr;
+    const ParamRecord& rec = doc.m_pParams[pDrawPen->nPen];
+    const bool bOutline = rec.nMethod == 6 || rec.nMethod == 12;
+    const bool bSweep = rec.nMethod == 9 || rec.nMethod == 12;
+    if (!bOutline && !bSweep) return nullptr;
+    const double dUpi = doc.m_dUnitsPerInch;
+
+    PenNode* pCopy = nullptr;
+    CopyPenAppend(pDrawPen, &pCopy);
+    RecomputePathBoxes(pCopy);
+    ApplyCompensation(pCopy, dUpi * static_cast<double>(rec.fRepair) * 1000.0 / 25.4);
+
+    PenNode* pRing = nullptr;
+    if (bSweep && !IsStopped(ctx.pStop)) {
+        Picture pic;
+        int32_t ox = 0, oy = 0;
+        const double dPpm = std::trunc(dUpi * 1000.0 / 25.4);
+        const uint32_t nPpm = dPpm > 0 && dPpm < 4e9 ? static_cast<uint32_t>(dPpm) : 0;
+        if (FillPen(pCopy, nPpm, &pic, &ox, &oy)) {
+            InvertPicture(pic);
+            const int s = TruncToInt(dUpi * static_cast<double>(rec.fIncline) / 25.4);
+            ShadeSlope(pic, s, ctx.pStop);
+            SegNode* pSegs = nullptr;
+            SweepPicture(pic, &pSegs, ox, oy, rec.nPrecision == 0 ? kVectorDefaultPrecision : rec.nPrecision, rec.nSweep, s >= 1,
+                         ctx.nAnchor, ctx.pStop);
+            if (pSegs != nullptr) {
+                PenNode* pSweep = AppendPen(&pRing, pDrawPen->nPen);
+                FillVectorPenFields(pSweep, rec, pDrawPen->nPen, nSequence, true);
+                PathNode* pPath = AppendPath(pSweep);
+                pPath->pFirstSeg = pSegs;
+                pPath->dMinX = ox;
+                pPath->dMinY = oy;
+                pPath->dMaxX = ox + pic.nWidth - 1.0;
+                pPath->dMaxY = oy + pic.nHeight - 1.0;
+            }
+        }
+    }
+    if (bOutline) {
+        FillVectorPenFields(pCopy, rec, pDrawPen->nPen, nSequence, false);
+        if (ctx.bInnerToOuter) OrderInnerToOuter(pCopy, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
+        if (rec.bHitPoint != 0) MakeHitPoints(TruncToInt(dUpi * static_cast<double>(rec.fHitRange) / 25.4), pCopy);
+        DropIfEmpty(pCopy);
+        AppendPenRing(&pRing, pCopy);
+    } else {
+        FreePenList(&pCopy);
+    }
+    return pRing;
+}
+
+bool GetBlockPolygon(const CCorvexaDoc& doc, int32_t nBlock, std::vector<CDPoint>* pPolygon) {
+    pPolygon->clear();
+    if (nBlock < 1) return false;
+    const size_t nRects = doc.m_arrGroupRects.size();
+    if (static_cast<size_t>(nBlock) <= nRects) {
+        *pPolygon = RectangleBlockPolygon(doc.m_arrGroupRects[static_cast<size_t>(nBlock) - 1]);
+        return true;
+    }
+    const size_t nPoly = static_cast<size_t>(nBlock) - nRects - 1;
+    if (nPoly >= doc.m_arrGroupPointCounts.size()) return false;
+    size_t nStart = 0;
+    for (size_t i = 0; i < nPoly; ++i) nStart += static_cast<size_t>(std::max(0, doc.m_arrGroupPointCounts[i]));
+    const size_t n = static_cast<size_t>(std::max(0, doc.m_arrGroupPointCounts[nPoly]));
+    if (n < 3 || nStart + n > doc.m_arrGroupPoints.size()) return false;
+    pPolygon->assign(doc.m_arrGroupPoints.begin() + static_cast<ptrdiff_t>(nStart),
+                     doc.m_arrGroupPoints.begin() + static_cast<ptrdiff_t>(nStart + n));
+    return true;
+}
+
+PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const Picture& pic,
+                       Picture* pWorking, bool bBuild) {
+    const CCorvexaDoc& doc = *ctx.pDoc;
+    if (nGroup < 1 || nGroup >= kParamRecordCount) return nullptr;
+    const ParamRecord& rec = doc.m_pParams[nGroup];
+    PenNode* pPen = nullptr;
+    std::vector<CDPoint> poly;
+    for (const BlockGroupPair& pair : pairs) {
+        if (pair.nGroup != nGroup) continue;
+        if (IsStopped(ctx.pStop)) break;
+        if (pPen == nullptr && bBuild) {
+            AppendPen(&pPen, 0);
+            FillBitmapPenFields(pPen, rec);
+        }
+        if (!GetBlockPolygon(doc, pair.nBlock, &poly)) continue;
+        Picture block;
+        int32_t ox = 0, oy = 0;
+        if (!CutBlock(pic, poly, bBuild ? &block : nullptr, pWorking, &ox, &oy, ctx.pStop) || !bBuild) continue;
+        if (rec.nMethod == 1) {
+            PathNode* pLast = pPen->pFirstPath != nullptr ? pPen->pFirstPath->pPrev : nullptr;
+            const uint32_t nPpmX = block.nPpmX;
+            TraceContours(std::move(block), pPen, ctx.pStop);
+            PathNode* pNew = pLast == nullptr ? pPen->pFirstPath : pLast->pNext;
+            if (pNew == nullptr || (pLast != nullptr && pNew == pPen->pFirstPath)) continue;  // nothing traced
+            TranslatePaths(pPen, pNew, ox, oy);
+            ApplyCompensationToPaths(pPen, pNew, BitmapCompensation(doc, nPpmX));
+            if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
+        } else if (rec.nMethod == 4 || rec.nMethod == 5) {
+            SweepBitmapBlock(ctx, block, rec, ox, oy, pPen);
+        }
+    }
+    if (pPen != nullptr && rec.nMethod == 1 && doc.m_pParams[0].bHitPoint != 0)
+        MakeHitPoints(BitmapHitRange(doc, pic.nPpmX), pPen);
+    DropIfEmpty(pPen);
+    return pPen;
+}
+
+PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic) {
+    const CCorvexaDoc& doc = *ctx.pDoc;
+    const ParamRecord& rec = doc.m_pParams[0];
+    PenNode* pPen = nullptr;
+    AppendPen(&pPen, 0);
+    FillBitmapPenFields(pPen, rec);
+    const uint32_t nPpmX = pic.nPpmX;
+    if (rec.nMethod == 1) {
+        const double dDist = BitmapCompensation(doc, nPpmX);
+        TraceContours(std::move(pic), pPen, ctx.pStop);
+        ApplyCompensation(pPen, dDist);
+        if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
+        if (rec.bHitPoint != 0) MakeHitPoints(BitmapHitRange(doc, nPpmX), pPen);
+    } else if (rec.nMethod == 4 || rec.nMethod == 5) {
+        SweepBitmapBlock(ctx, pic, rec, 0, 0, pPen);
+    }
+    DropIfEmpty(pPen);
+    return pPen;
+}
+
+std::vector<int> JobGroupList(const CCorvexaDoc& doc) {
+    std::vector<int> groups;
+    for (int i = 1; i <= 255; ++i)
+        if (doc.m_pParams[i].nBlockCount > 0) groups.push_back(i);
+    return groups;
+}

@@ -1,0 +1,83 @@
+#include "engine/job/job_pen.h"
+
+#include "engine/model/param_record.h"
+#include "engine/model/pen_list.h"
+
+float MetresPerMinuteToMmPerSecond(float fMetresPerMinute) {
+    return static_cast<float>(static_cast<double>(fMetresPerMinute) * 100.0 * (1.0 / 6.0));
+}
+
+void FillBitmapPenFields(PenNode* pPen, const ParamRecord& rec) {
+    pPen->nPen = rec.nNo;
+    pPen->nSequence = rec.nSequence;
+    pPen->nKind = (rec.nMethod == 4 || rec.nMethod == 5) ? 2 : rec.nMethod == 1 ? 1 : 0;
+    pPen->nDirection = rec.nSweep;
+    pPen->fSpeedA = pPen->fSpeedB = MetresPerMinuteToMmPerSecond(rec.fSpeed);
+    pPen->nDepthMost = rec.nDepthMost;
+    pPen->nDepthLeast = rec.nDepthLeast;
+    pPen->fHitTime = rec.fHitTime;
+}
+
+void FillVectorPenFields(PenNode* pPen, const ParamRecord& rec, uint16_t nPen, uint32_t nSequence, bool bSweep) {
+    pPen->nPen = nPen;
+    pPen->nSequence = nSequence;
+    pPen->nKind = bSweep ? 2 : 1;
+    pPen->nDirection = rec.nSweep;
+    pPen->fSpeedA = pPen->fSpeedB = MetresPerMinuteToMmPerSecond(bSweep ? rec.fCarveSpeed : rec.fOutlineSpeed);
+    pPen->nDepthMost = rec.nDepthMost;
+    pPen->nDepthLeast = rec.nDepthLeast;
+    pPen->fHitTime = rec.fHitTime;
+    pPen->nReserved = 0;
+    pPen->nExtracted = 0;
+}
+
+namespace {
+
+// Splices the ring starting at pFirst in after pAfter.
+void SpliceAfter(PenNode* pAfter, PenNode* pFirst) {
+    PenNode* pLast = pFirst->pPrev;
+    PenNode* pNext = pAfter->pNext;
+    pAfter->pNext = pFirst;
+    pFirst->pPrev = pAfter;
+    pLast->pNext = pNext;
+    pNext->pPrev = pLast;
+}
+
+}  // namespace
+
+void StackPens(PenNode** ppJob, PenNode* pFirst) {
+    if (pFirst == nullptr) return;
+    if (*ppJob == nullptr) {
+        *ppJob = pFirst;
+        return;
+    }
+    const uint32_t nSeq = pFirst->nSequence;
+    PenNode* pHead = *ppJob;
+    PenNode* pAfter = nullptr;
+    PenNode* p = pHead;
+    do {
+        if (p->nSequence <= nSeq) pAfter = p;
+        p = p->pNext;
+    } while (p != pHead);
+    if (pAfter == nullptr) {
+        SpliceAfter(pHead->pPrev, pFirst);
+        *ppJob = pFirst;
+    } else {
+        SpliceAfter(pAfter, pFirst);
+    }
+}
+
+void AppendPenRing(PenNode** ppJob, PenNode* pRing) {
+    if (pRing == nullptr) return;
+    if (*ppJob == nullptr) {
+        *ppJob = pRing;
+        return;
+    }
+    SpliceAfter((*ppJob)->pPrev, pRing);
+}
+
+void FreeOnePen(PenNode** ppList, PenNode* pPen) {
+    RingUnlink(ppList, pPen);
+    PenNode* pAlone = pPen;
+    FreePenList(&pAlone);
+}

@@ -1,0 +1,190 @@
+#include "engine/job/job_run.h"
+
+#include <cmath>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/job/job_pen.h"
+#include "engine/job/placement.h"
+
+namespace {
+
+const std::vector<PenColor> kNoColors;
+const std::vector<BlockGroupPair> kNoPairs;
+
+class Run {
+public:
+    Run(CCorvexaDoc& doc, const JobSource& src, const JobRunOptions& opt, StopFlag pStop, const JobProgress& progress)
+        : m_doc(doc), m_opt(opt), m_progress(progress),
+          m_colors(src.pPenColors != nullptr ? *src.pPenColors : kNoColors),
+          m_pairs(src.pPairs != nullptr ? *src.pPairs : kNoPairs), m_pPens(src.pPens) {
+        m_ctx.pDoc = &doc;
+        m_ctx.nAnchor = doc.m_nAnchor >= 1 && doc.m_nAnchor <= 9 ? doc.m_nAnchor : 3;
+        m_ctx.bInnerToOuter = opt.nPathOrder == kOrderInner;
+        m_ctx.pStop = pStop;
+    }
+
+    // Builds the job into *ppJob; false when stopped.
+    bool Build(PenNode** ppJob) {
+        if (m_doc.m_nDocKind == kDocVector) return BuildVector(ppJob);
+        if (m_doc.m_nDocKind == kDocBitmap) return BuildBitmap(ppJob);
+        return true;
+    }
+
+private:
+    bool Stopped() const { return IsStopped(m_ctx.pStop); }
+    void Report(int nDone, int nTotal) const {
+        if (m_progress) m_progress(nDone, nTotal);
+    }
+
+    // The drawing pen at position i of the ring (the pen colour table's order).
+    PenNode* PenAt(size_t i) const {
+        if (m_pPens == nullptr) return nullptr;
+        PenNode* p = m_pPens;
+        for (size_t k = 0; k < i; ++k) {
+            p = p->pNext;
+            if (p == m_pPens) return nullptr;
+        }
+        return p;
+    }
+
+    // Every pen of the colour table, stacked by sequence, into *ppStack.
+    bool StackAllPens(PenNode** ppStack, int nDoneBefore, int nTotal) {
+        for (size_t i = 0; i < m_colors.size(); ++i) {
+            if (Stopped()) return false;
+            PenNode* pDraw = PenAt(i);
+            if (pDraw == nullptr) break;
+            StackPens(ppStack, BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder));
+            Report(nDoneBefore + static_cast<int>(i) + 1, nTotal);
+        }
+        return !Stopped();
+    }
+
+    // The one pen entry: the pen of the chosen table record, unless its method is 0.
+    bool BuildOnePen(PenNode** ppJob) {
+        for (size_t i = 0; i < m_colors.size(); ++i) {
+            if (static_cast<int>(m_colors[i].nPen) != m_opt.nEntryPen) continue;
+            PenNode* pDraw = PenAt(i);
+            if (pDraw != nullptr) *ppJob = BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder);
+            break;
+        }
+        Report(1, 1);
+        return !Stopped();
+    }
+
+    bool BuildVector(PenNode** ppJob) {
+        if (!m_opt.bEverything) return BuildOnePen(ppJob);
+        return StackAllPens(ppJob, 0, static_cast<int>(m_colors.size()));
+    }
+
+    bool BuildBitmap(PenNode** ppJob) {
+        Picture pic = PictureFromDocument(m_doc);
+        const std::vector<int> groups = JobGroupList(m_doc);
+        const int nPens = m_opt.bIncludeGroups || !m_opt.bEverything ? static_cast<int>(m_colors.size()) : 0;
+        const int nTotal = static_cast<int>(groups.size()) + 1 + nPens;
+        if (m_opt.bEverything) {
+            // The groups first, blanking their blocks in the working copy; then the
+            // rest of the picture.
+            Picture working = pic;
+            PenNode* pGroups = nullptr;
+            int nDone = 0;
+            for (int g : groups) {
+                if (Stopped()) { FreePenList(&pGroups); return false; }
+                AppendPenRing(&pGroups, BuildGroupPen(m_ctx, g, m_pairs, pic, &working, m_opt.bIncludeGroups));
+                Report(++nDone, nTotal);
+            }
+            pic = Picture();  // the working copy is all that is needed now
+            PenNode* pPicture = Stopped() ? nullptr : BuildPicturePen(m_ctx, std::move(working));
+            Report(++nDone, nTotal);
+            *ppJob = pPicture;
+            if (m_opt.bIncludeGroups) AppendPenRing(ppJob, pGroups);
+            else FreePenList(&pGroups);
+            if (Stopped()) return false;
+            if (m_opt.bIncludeGroups && !m_colors.empty()) {
+                PenNode* pStack = nullptr;
+                const bool bOk = StackAllPens(&pStack, nDone, nTotal);
+                AppendPenRing(ppJob, pStack);
+                if (!bOk) return false;
+            }
+            return !Stopped();
+        }
+        if (m_opt.nEntryGroup == 0) {  // all groups, then the imported pens
+            int nDone = 0;
+            for (int g : groups) {
+                if (Stopped()) return false;
+                AppendPenRing(ppJob, BuildGroupPen(m_ctx, g, m_pairs, pic, nullptr, true));
+                Report(++nDone, nTotal);
+            }
+            PenNode* pStack = nullptr;
+            const bool bOk = StackAllPens(&pStack, nDone, nTotal);
+            AppendPenRing(ppJob, pStack);
+            return bOk;
+        }
+        if (m_opt.nEntryGroup > 0) {
+            *ppJob = BuildGroupPen(m_ctx, m_opt.nEntryGroup, m_pairs, pic, nullptr, true);
+            Report(1, 1);
+            return !Stopped();
+        }
+        return BuildOnePen(ppJob);
+    }
+
+    CCorvexaDoc& m_doc;
+    const JobRunOptions& m_opt;
+    const JobProgress& m_progress;
+    const std::vector<PenColor>& m_colors;
+    const std::vector<BlockGroupPair>& m_pairs;
+    PenNode* m_pPens;
+    JobBuildContext m_ctx;
+};
+
+}  // namespace
+
+void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing) {
+    if (doc.m_nDocKind == kDocBitmap) {
+        doc.m_dJobX0 = doc.m_dJobY0 = 0.0;
+        doc.m_dJobX1 = doc.m_pBmpInfo ? static_cast<double>(doc.m_pBmpInfo->nWidth) : 0.0;
+        doc.m_dJobY1 = doc.m_pBmpInfo ? static_cast<double>(doc.m_pBmpInfo->nHeight) : 0.0;
+        return;
+    }
+    if (doc.m_nDocKind != kDocVector) return;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    GetPenListBounds(pDrawing, &x0, &y0, &x1, &y1);
+    doc.m_dJobX0 = x0;
+    doc.m_dJobY0 = y0;
+    doc.m_dJobX1 = x1;
+    doc.m_dJobY1 = y1;
+    doc.m_dWidth = x1 + 20;
+    doc.m_dHeight = y1 + 20;
+}
+
+JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptions& options, StopFlag pStop,
+                    const JobProgress& progress) {
+    PenNode* pSaved = doc.m_pPenList;
+    doc.m_pPenList = nullptr;
+    JobHeader& header = doc.m_JobHeader;
+    header.dWidth = header.dHeight = header.dXOffset = header.dYOffset = 0.0;
+
+    Run run(doc, source, options, pStop, progress);
+    PenNode* pJob = nullptr;
+    const bool bDone = run.Build(&pJob) && !IsStopped(pStop);
+    if (!bDone) {
+        FreePenList(&pJob);
+        doc.m_pPenList = pSaved;
+        return JobRunStatus::Stopped;
+    }
+    doc.m_pPenList = pJob;
+    if (pSaved != source.pPens) FreePenList(&pSaved);
+
+    double sx = 1.0, sy = 1.0;
+    if (doc.m_nDocKind == kDocVector) {
+        sx = sy = doc.m_dUnitsPerInch / 25.4;
+    } else if (doc.m_pBmpInfo) {
+        sx = doc.m_pBmpInfo->nPpmX * 0.001;
+        sy = doc.m_pBmpInfo->nPpmY * 0.001;
+    }
+    if (!(sx > 0) || !std::isfinite(sx)) sx = 1.0;  // no resolution: one unit per millimetre
+    if (!(sy > 0) || !std::isfinite(sy)) sy = 1.0;
+    const int nAnchor = doc.m_nAnchor >= 1 && doc.m_nAnchor <= 9 ? doc.m_nAnchor : 3;
+    PlaceJob(header, doc.m_pPenList, nAnchor, doc.m_dJobX0, doc.m_dJobY0, doc.m_dJobX1, doc.m_dJobY1, sx, sy);
+    if (options.bMirror && doc.m_pPenList != nullptr) MirrorJob(doc.m_pPenList, 2 * header.dXOffset + header.dWidth);
+    return JobRunStatus::Done;
+}

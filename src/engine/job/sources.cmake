@@ -1,0 +1,15 @@
+set(CORVEXA_SOURCES
+  picture.cpp
+  placement.cpp
+  job_pen.cpp
+  compensation.cpp
+  hit_points.cpp
+  inner_to_outer.cpp
+  trace_contours.cpp
+  shade_slope.cpp
+  sweep_picture.cpp
+  cut_block.cpp
+  fill_pen.cpp
+  job_build.cpp
+  job_run.cpp
+)

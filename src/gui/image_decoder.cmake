@@ -1,0 +1,1 @@
+list(APPEND GUI_SOURCES image_decoder_qt.cpp)

@@ -1,0 +1,73 @@
+// The C entry points of libdravikon.so. Nothing thrown inside crosses them.
+#include "link/dravikon.h"
+
+#include "link/link_service.h"
+
+using dravikon::LinkService;
+
+extern "C" {
+
+KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData) {
+    try {
+        return LinkService::Instance().DataProcess(pParams, pData);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API void KS_StopNow(void) {
+    try {
+        LinkService::Instance().StopNow();
+    } catch (...) {
+    }
+}
+
+KS_API int32_t KS_GetDataStatus(void) {
+    try {
+        return LinkService::Instance().Busy();
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_SetPos(int32_t nCommand, int32_t nValue, int32_t nPort, int32_t) {
+    try {
+        return LinkService::Instance().SetPos(nCommand, nValue, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
+                               int32_t nPort, int32_t) {
+    try {
+        return LinkService::Instance().SoloAxisMove(nAxis, dDistance, bLight, nIntensity, dSpeed, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_LookMachinePos(int32_t nPort, int32_t) {
+    try {
+        return LinkService::Instance().LookMachinePos(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
+    try {
+        return LinkService::Instance().GetMachinePosData(pTable, pCount);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir) {
+    try {
+        LinkService::Instance().SetReceiver(pfnReceiver, pUser, pszDataDir);
+    } catch (...) {
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,368 @@
+#include "link/gcode_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/model/pen_list.h"
+#include "link/path_order.h"
+
+namespace dravikon {
+
+void AppendNumber(std::string& out, double v) {
+    double r = std::round(v * 1000.0);
+    if (r == 0.0 || !std::isfinite(r)) {
+        out += '0';
+        return;
+    }
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
+    char* end = res.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+namespace {
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// Emits G-code while tracking the controller's modal state, so that unchanged words
+// are left out and the laser is always off on a rapid move.
+class Emitter {
+public:
+    Emitter(const MachineProfile& profile, std::string& out) : m_profile(profile), m_out(out) {}
+
+    void Reset() {
+        m_x = m_y = m_z = m_f = kUnknown;
+        m_s = -1;
+        m_nLaser = 5;
+    }
+
+    void Raw(const char* line) {
+        m_out += line;
+        m_out += '\n';
+    }
+
+    void LaserOff() {
+        if (m_nLaser != 5) Raw("M5");
+        m_nLaser = 5;
+    }
+
+    void LaserDynamic() {
+        if (m_nLaser != 4) Raw("M4");
+        m_nLaser = 4;
+    }
+
+    // Rapid move with the laser off; Z goes to the surface first when depth drives Z.
+    void Travel(double x, double y) {
+        LaserOff();
+        if (m_profile.bDepthDrivesZ && !Same(m_z, 0.0)) {
+            m_out += "G0 Z0\n";
+            m_z = 0.0;
+        }
+        if (Same(m_x, x) && Same(m_y, y)) return;
+        m_out += "G0";
+        Word('X', m_x, x);
+        Word('Y', m_y, y);
+        m_out += '\n';
+    }
+
+    // Feed move at power s (laser state as set); z only when depth drives Z. Lines
+    // that would not move are left out.
+    void Cut(double x, double y, double z, double f, int s) {
+        const bool useZ = m_profile.bDepthDrivesZ;
+        if (Same(m_x, x) && Same(m_y, y) && (!useZ || Same(m_z, z))) return;
+        m_out += "G1";
+        Word('X', m_x, x);
+        Word('Y', m_y, y);
+        if (useZ) Word('Z', m_z, z);
+        if (!Same(m_f, f)) {
+            m_out += " F";
+            AppendNumber(m_out, f);
+            m_f = f;
+        }
+        if (s != m_s) {
+            m_out += " S";
+            m_out += std::to_string(s);
+            m_s = s;
+        }
+        m_out += '\n';
+    }
+
+    // Plunge to z at feed f before cutting (depth drives Z).
+    void Plunge(double z, double f) {
+        if (!m_profile.bDepthDrivesZ || Same(m_z, z)) return;
+        m_out += "G1";
+        Word('Z', m_z, z);
+        if (!Same(m_f, f)) {
+            m_out += " F";
+            AppendNumber(m_out, f);
+            m_f = f;
+        }
+        m_out += '\n';
+    }
+
+    // A dot: the laser on at constant power s for dSeconds, then off.
+    void Dwell(int s, double dSeconds) {
+        m_out += "M3 S";
+        m_out += std::to_string(s);
+        m_out += "\nG4 P";
+        AppendNumber(m_out, dSeconds);
+        m_out += "\nM5\n";
+        m_s = s;
+        m_nLaser = 5;
+    }
+
+    double X() const { return m_x; }
+    double Y() const { return m_y; }
+
+private:
+    static bool Same(double a, double b) {
+        return !std::isnan(a) && std::round(a * 1000.0) == std::round(b * 1000.0);
+    }
+
+    void Word(char c, double& cur, double v) {
+        if (Same(cur, v)) return;
+        m_out += ' ';
+        m_out += c;
+        AppendNumber(m_out, v);
+        cur = v;
+    }
+
+    const MachineProfile& m_profile;
+    std::string& m_out;
+    double m_x = kUnknown, m_y = kUnknown, m_z = kUnknown, m_f = kUnknown;
+    int m_s = -1;
+    int m_nLaser = 5;
+};
+
+// Job coordinates → machine coordinates for one copy.
+struct Placement {
+    double sx = 1, sy = -1;  // axis signs
+    double dx = 0, dy = 0;   // copy offset, machine millimetres
+    double X(double x) const { return sx * x + dx; }
+    double Y(double y) const { return sy * y + dy; }
+    double JobX(double X) const { return (X - dx) * sx; }
+    double JobY(double Y) const { return (Y - dy) * sy; }
+};
+
+struct PenSettings {
+    double dFeed;     // mm/min
+    double dHitSec;   // seconds
+    double dLo, dHi;  // depth range, hundredths of a millimetre
+};
+
+class JobWriter {
+public:
+    JobWriter(const JobHeader& h, const JobOptions& o, const MachineProfile& p, std::string& out)
+        : m_header(h), m_options(o), m_profile(p), m_emit(p, out), m_out(out) {}
+
+    Emitter& Emit() { return m_emit; }
+
+    // Power S for level f (0..1) of a pen: the level moves within the depth range,
+    // and the most depth is full power.
+    int Power(const PenSettings& pen, double f) const {
+        double frac = f;
+        if (pen.dHi > 0) frac = (pen.dLo + (pen.dHi - pen.dLo) * f) / pen.dHi;
+        frac = std::clamp(frac, 0.0, 1.0);
+        return static_cast<int>(std::lround(frac * m_profile.nMaxPower));
+    }
+
+    double Depth(const PenSettings& pen, double f) const {
+        return -(pen.dLo + (pen.dHi - pen.dLo) * f) / 100.0;
+    }
+
+    static PenSettings Settings(const PenNode* pen, const MachineProfile& profile) {
+        PenSettings s;
+        double speed = pen->fSpeedA > 0 ? pen->fSpeedA : pen->fSpeedB;
+        if (!(speed > 0) || !std::isfinite(speed)) speed = profile.dDefaultSpeed;
+        s.dFeed = speed * 60.0;
+        double hit = pen->fHitTime;
+        if (!(hit > 0) || !std::isfinite(hit)) hit = profile.dDefaultHitTime;
+        s.dHitSec = hit / 1000.0;
+        s.dHi = std::max(pen->nDepthMost, pen->nDepthLeast);
+        s.dLo = std::min(pen->nDepthMost, pen->nDepthLeast);
+        return s;
+    }
+
+    void WriteCopy(const Placement& at) {
+        const PenNode* first = m_header.pFirstPen;
+        if (first == nullptr) return;
+        const PenNode* pen = first;
+        do {
+            if (pen->pFirstPath != nullptr) {
+                if (pen->nKind == 2) WriteRaster(pen, at);
+                else if (pen->nKind == 1) WriteVector(pen, at);
+            }
+            pen = pen->pNext;
+        } while (pen != first);
+    }
+
+private:
+    void WriteVector(const PenNode* pen, const Placement& at) {
+        const PenSettings ps = Settings(pen, m_profile);
+        const int s = Power(ps, 1.0);
+        const double z = Depth(ps, 1.0);
+        std::vector<PathVisit> visits;
+        if (m_options.bShortestPath) {
+            const double cx = std::isnan(m_emit.X()) ? 0.0 : at.JobX(m_emit.X());
+            const double cy = std::isnan(m_emit.Y()) ? 0.0 : at.JobY(m_emit.Y());
+            visits = OrderShortest(pen, cx, cy);
+        } else {
+            visits = PathsAsDrawn(pen);
+        }
+        for (const PathVisit& v : visits) {
+            const SegNode* f = v.pPath->pFirstSeg;
+            if (v.pPath->bHitPoint == 1) {
+                m_emit.Travel(at.X(f->x1), at.Y(f->y1));
+                m_emit.Plunge(z, ps.dFeed);
+                m_emit.Dwell(s, ps.dHitSec);
+                continue;
+            }
+            double ix, iy, ox, oy;
+            VisitEnds(v, ix, iy, ox, oy);
+            m_emit.Travel(at.X(ix), at.Y(iy));
+            m_emit.Plunge(z, ps.dFeed);
+            m_emit.LaserDynamic();
+            double px = ix, py = iy;
+            auto segTo = [&](double sx0, double sy0, double ex, double ey) {
+                if (std::fabs(sx0 - px) > 1e-6 || std::fabs(sy0 - py) > 1e-6) {
+                    // Not chained to the previous segment: move there with the laser off.
+                    m_emit.Travel(at.X(sx0), at.Y(sy0));
+                    m_emit.Plunge(z, ps.dFeed);
+                    m_emit.LaserDynamic();
+                }
+                m_emit.Cut(at.X(ex), at.Y(ey), z, ps.dFeed, s);
+                px = ex;
+                py = ey;
+            };
+            if (v.bReversed) {
+                const SegNode* seg = f->pPrev;
+                do {
+                    segTo(seg->x2, seg->y2, seg->x1, seg->y1);
+                    seg = seg->pPrev;
+                } while (seg != f->pPrev);
+            } else {
+                const SegNode* seg = v.pStart;
+                do {
+                    segTo(seg->x1, seg->y1, seg->x2, seg->y2);
+                    seg = seg->pNext;
+                } while (seg != v.pStart);
+            }
+        }
+        m_emit.LaserOff();
+    }
+
+    void WriteRaster(const PenNode* pen, const Placement& at) {
+        const PenSettings ps = Settings(pen, m_profile);
+        const bool columns = pen->nDirection >= 2;
+        const PathNode* path = pen->pFirstPath;
+        bool started = false;
+        do {
+            const SegNode* first = path->pFirstSeg;
+            if (first != nullptr) {
+                const SegNode* seg = first;
+                do {
+                    double x1 = seg->x1, y1 = seg->y1, x2 = seg->x2, y2 = seg->y2;
+                    if (std::fabs(x2 - x1) < 1e-9 && std::fabs(y2 - y1) < 1e-9) {
+                        const double half = m_profile.dDotLength / 2.0;
+                        if (columns) { y1 -= half; y2 += half; }
+                        else { x1 -= half; x2 += half; }
+                    }
+                    const double f1 = std::min<double>(seg->wWord2, 255) / 255.0;
+                    const double f2 = std::min<double>(seg->wWord3, 255) / 255.0;
+                    if (!started) {
+                        m_emit.Travel(at.X(x1), at.Y(y1));
+                        m_emit.Plunge(Depth(ps, f1), ps.dFeed);
+                        m_emit.LaserDynamic();
+                        started = true;
+                    } else {
+                        m_emit.Cut(at.X(x1), at.Y(y1), Depth(ps, f1), ps.dFeed, 0);
+                    }
+                    const int s1 = Power(ps, f1), s2 = Power(ps, f2);
+                    const int pieces = std::clamp(std::abs(s2 - s1), 1, 16);
+                    for (int i = 1; i <= pieces; ++i) {
+                        const double t = static_cast<double>(i) / pieces;
+                        const double fm = f1 + (f2 - f1) * (i - 0.5) / pieces;
+                        const double ft = f1 + (f2 - f1) * t;
+                        m_emit.Cut(at.X(x1 + (x2 - x1) * t), at.Y(y1 + (y2 - y1) * t), Depth(ps, ft), ps.dFeed,
+                                   Power(ps, fm));
+                    }
+                    seg = seg->pNext;
+                } while (seg != first);
+            }
+            path = path->pNext;
+        } while (path != pen->pFirstPath);
+        m_emit.LaserOff();
+    }
+
+    const JobHeader& m_header;
+    const JobOptions& m_options;
+    const MachineProfile& m_profile;
+    Emitter m_emit;
+    std::string& m_out;
+};
+
+}  // namespace
+
+bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
+                  Program& program, std::string& strError) {
+    program = Program();
+    const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
+    // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
+    Placement base;
+    base.sx = (anchor % 3 == 0) ? -1.0 : 1.0;
+    base.sy = (anchor <= 3) ? -1.0 : 1.0;
+    // Copies grow away from the anchor: right unless it is on the right edge, down
+    // unless it is on the bottom edge.
+    const double colDir = (anchor % 3 == 0) ? -1.0 : 1.0;
+    const double rowDir = (anchor >= 7) ? 1.0 : -1.0;
+    const uint32_t rows = std::max<uint32_t>(1, header.nRows);
+    const uint32_t cols = std::max<uint32_t>(1, header.nColumns);
+    const double colStep = std::isfinite(header.dColumnInterval) ? header.dColumnInterval : 0.0;
+    const double rowStep = std::isfinite(header.dRowInterval) ? header.dRowInterval : 0.0;
+    const uint32_t feeds = std::min<uint32_t>(header.nFeedCount, 5000000);
+    double feedLen = std::isfinite(header.dFeedLength) ? header.dFeedLength : 0.0;
+    feedLen = std::clamp(feedLen, 0.0, 50000000.0);
+
+    std::string& head = program.strHead;
+    if (profile.bSetLaserMode) head += "$32=1\n";
+    head += "G21 G90\n";
+    if (header.nCurrentPosition == 1) head += "G10 L20 P0 X0 Y0\n";
+    head += "M5\n";
+
+    std::string& body = program.strBody;
+    JobWriter writer(header, options, profile, body);
+    uint64_t copyBytes = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+            Placement at = base;
+            at.dx = colDir * c * colStep;
+            at.dy = rowDir * r * rowStep;
+            const size_t before = body.size();
+            writer.Emit().Reset();
+            writer.WriteCopy(at);
+            if (copyBytes == 0) copyBytes = body.size() - before;
+            if (copyBytes > 0 && static_cast<double>(copyBytes) * rows * cols > static_cast<double>(kMaxBodyBytes)) {
+                program = Program();
+                strError = "The job with its " + std::to_string(uint64_t(rows) * cols) +
+                           " copies would make a program of more than 1 GiB; output fewer copies.";
+                return false;
+            }
+        }
+    }
+    if (feeds > 0) {
+        body += "G91 G0 ";
+        body += profile.arrAxis[6];
+        AppendNumber(body, feedLen);
+        body += "\nG90\n";
+        program.nRepeat = feeds;
+    }
+    program.strTail = "M5\nG0 X0 Y0\n";
+    return true;
+}
+
+}  // namespace dravikon

@@ -1,0 +1,29 @@
+// The program writer: a job pen list becomes a GRBL 1.1 program in millimetres
+// with the anchor as work origin (see docs/machine-link.md for the mapping).
+#pragma once
+
+#include <string>
+
+#include "link/dravikon.h"
+#include "link/machine_profile.h"
+#include "link/program.h"
+
+namespace dravikon {
+
+struct JobOptions {
+    int nAnchor = 1;          // 1..9
+    bool bShortestPath = false;
+};
+
+// Largest program the writer makes for one pass of the job with its copies.
+constexpr uint64_t kMaxBodyBytes = uint64_t(1) << 30;
+
+// Writes the program of the job in header. False with one sentence in strError when
+// the job cannot become a program (too large, bad values).
+bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
+                  Program& program, std::string& strError);
+
+// Appends v with at most three decimals and no trailing zeros ("12.5", "-0.125", "3").
+void AppendNumber(std::string& out, double v);
+
+}  // namespace dravikon

@@ -1,0 +1,77 @@
+// The library's one instance behind the C entry points: it owns the transfer
+// thread (one job or machine command at a time), the registered receiver, the
+// position table and the data folder holding machine.ini.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "link/dravikon.h"
+#include "link/machine_profile.h"
+#include "link/program.h"
+
+namespace dravikon {
+
+class LinkService {
+public:
+    static LinkService& Instance();
+    ~LinkService();
+
+    int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    void StopNow();
+    int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
+    int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
+    int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
+                         int32_t nPort);
+    int32_t LookMachinePos(int32_t nPort);
+    int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount);
+    void SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir);
+
+    // The data folder in use (with a trailing '/').
+    std::string DataDir();
+
+private:
+    LinkService() = default;
+    void Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
+    // The last message of the running work; sent once the link is idle again.
+    void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
+    bool Start(std::function<void()> work);
+    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    void RunCommand(int nPort, const std::function<bool(class GrblSession&, std::string&)>& body);
+    MachineProfile Profile();
+
+    std::mutex m_mutex;           // worker start and join
+    std::mutex m_receiverMutex;   // receiver and data folder
+    std::mutex m_tableMutex;
+    std::thread m_worker;
+    std::atomic<bool> m_bBusy{false};
+    std::atomic<bool> m_bStop{false};
+    KS_MessageFn m_pfnReceiver = nullptr;
+    void* m_pUser = nullptr;
+    std::string m_strDataDir;
+    KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
+    bool m_bFresh = false;
+    std::atomic<int> m_nHomePoint{1};
+    struct FinalMessage {
+        bool bSet = false;
+        uint32_t nReceiver = 0, nMessage = 0;
+        int32_t nCode = 0;
+        int64_t nValue = 0;
+        std::string strText;
+    };
+    FinalMessage m_final;   // 1: G28, 2: G30
+};
+
+// Checks a job file's text before it is streamed: printable G-code lines that fit
+// the controller's buffer, without characters the controller takes as immediate
+// commands. Carriage returns are dropped. False with one sentence in strError.
+bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError);
+
+// Writes a program into a job file (through a temporary file renamed over it).
+bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError);
+
+}  // namespace dravikon

@@ -1,0 +1,417 @@
+#include "link/sim_controller.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+#include <algorithm>
+
+namespace dravikon {
+namespace {
+
+constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
+constexpr size_t kMaxLine = 80;
+
+std::string Format3(const double* v, int n) {
+    std::string s;
+    char buf[40];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%s%.3f", i ? "," : "", v[i]);
+        s += buf;
+    }
+    return s;
+}
+
+int AxisIndex(char c) {
+    switch (c) {
+        case 'X': return 0;
+        case 'Y': return 1;
+        case 'Z': return 2;
+        case 'A': return 3;
+        case 'B': return 4;
+        case 'C': return 5;
+        default: return -1;
+    }
+}
+
+struct Word {
+    char letter;
+    double value;
+};
+
+// Splits an upper-case line without spaces into words; false on a malformed number.
+bool SplitWords(const std::string& s, std::vector<Word>& words, int& nError) {
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (!std::isalpha(static_cast<unsigned char>(c))) {
+            nError = 1;
+            return false;
+        }
+        ++i;
+        size_t b = i;
+        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' || s[i] == '-' || s[i] == '+'))
+            ++i;
+        if (b == i) {
+            nError = 2;
+            return false;
+        }
+        char* end = nullptr;
+        const std::string num = s.substr(b, i - b);
+        const double v = std::strtod(num.c_str(), &end);
+        if (end == nullptr || *end != '\0' || !std::isfinite(v)) {
+            nError = 2;
+            return false;
+        }
+        words.push_back({c, v});
+    }
+    return true;
+}
+
+std::string Clean(const std::string& line) {
+    std::string s;
+    bool paren = false;
+    for (char c : line) {
+        if (paren) {
+            if (c == ')') paren = false;
+            continue;
+        }
+        if (c == '(') { paren = true; continue; }
+        if (c == ';') break;
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<SimMachine> SharedSimMachine() {
+    static std::shared_ptr<SimMachine> machine = std::make_shared<SimMachine>();
+    return machine;
+}
+
+SimController::SimController(std::shared_ptr<SimMachine> machine, Options options)
+    : m_machine(std::move(machine)), m_options(options) {
+    m_thread = std::thread([this] { Run(); });
+}
+
+SimController::~SimController() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_cv.notify_all();
+    m_thread.join();
+}
+
+bool SimController::Write(std::string_view bytes, int, std::string&) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wire.append(bytes);
+    }
+    m_cv.notify_all();
+    return true;
+}
+
+int SimController::Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string&) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] { return !m_out.empty(); });
+    const size_t n = std::min(nSize, m_out.size());
+    m_out.copy(pBuf, n);
+    m_out.erase(0, n);
+    return static_cast<int>(n);
+}
+
+size_t SimController::MaxRxFill() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nMaxRx;
+}
+uint64_t SimController::Overflows() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nOverflows;
+}
+uint64_t SimController::LinesExecuted() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_nLines;
+}
+std::string SimController::Received() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+void SimController::Run() {
+    using Clock = std::chrono::steady_clock;
+    const double bytesPerSecond = m_options.nBaud / 10.0;
+    double credit = 0;
+    auto last = Clock::now();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_bQuit) {
+        m_cv.wait_for(lock, std::chrono::microseconds(500));
+        const auto now = Clock::now();
+        if (m_nWireHead >= m_wire.size()) {
+            last = now;
+            credit = 0;
+            continue;
+        }
+        credit += std::chrono::duration<double>(now - last).count() * bytesPerSecond;
+        last = now;
+        bool answered = false;
+        while (credit >= 1.0 && m_nWireHead < m_wire.size()) {
+            credit -= 1.0;
+            Deliver(m_wire[m_nWireHead++]);
+            answered = true;
+        }
+        if (m_nWireHead >= m_wire.size()) {
+            m_wire.clear();
+            m_nWireHead = 0;
+        } else if (m_nWireHead > 65536) {
+            m_wire.erase(0, m_nWireHead);
+            m_nWireHead = 0;
+        }
+        if (answered) m_cv.notify_all();
+    }
+}
+
+void SimController::Deliver(char c) {
+    if (m_options.bRecord) m_received += c;
+    if (m_options.bSilent) return;
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '?') {
+        m_out += StatusReport();
+        return;
+    }
+    if (c == '!') { m_bHold = true; return; }
+    if (c == '~') { m_bHold = false; return; }
+    if (u == 0x18) {
+        m_rx.clear();
+        m_bHold = false;
+        m_out += kBanner;
+        return;
+    }
+    if (u >= 0x80) return;  // jog cancel and overrides
+    if (m_rx.size() >= m_options.nRxBuffer) {
+        ++m_nOverflows;
+        return;
+    }
+    m_rx += c;
+    m_nMaxRx = std::max(m_nMaxRx, m_rx.size());
+    if (c == '\n') {
+        std::string line = m_rx.substr(0, m_rx.size() - 1);
+        m_rx.clear();
+        Execute(std::move(line));
+    }
+}
+
+std::string SimController::StatusReport() {
+    std::lock_guard<std::mutex> lock(m_machine->mutex);
+    const char* state = m_machine->bAlarm ? "Alarm" : m_bHold ? "Hold:0" : "Idle";
+    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, 6) + "|FS:0,0|WCO:" +
+           Format3(m_machine->wcs[m_machine->nActiveWcs], 6) + ">\r\n";
+}
+
+void SimController::Execute(std::string line) {
+    ++m_nLines;
+    if (m_options.nFailAtLine != 0 && m_nLines == m_options.nFailAtLine) {
+        m_out += "error:" + std::to_string(m_options.nFailCode) + "\r\n";
+        return;
+    }
+    if (line.size() > kMaxLine) {
+        m_out += "error:11\r\n";
+        return;
+    }
+    const std::string s = Clean(line);
+    std::string answer;
+    if (s.empty()) answer = "ok";
+    else if (s[0] == '$') answer = ExecuteSystem(s);
+    else answer = ExecuteGcode(s);
+    m_out += answer + "\r\n";
+}
+
+bool SimController::Move(const double* target, const bool* given, bool bAbsolute, bool bMachine) {
+    std::lock_guard<std::mutex> lock(m_machine->mutex);
+    const double* wco = m_machine->wcs[m_machine->nActiveWcs];
+    for (int a = 0; a < 6; ++a) {
+        if (!given[a]) continue;
+        if (bMachine) m_machine->mpos[a] = target[a];
+        else if (bAbsolute) m_machine->mpos[a] = target[a] + wco[a];
+        else m_machine->mpos[a] += target[a];
+    }
+    return true;
+}
+
+std::string SimController::ExecuteSystem(const std::string& s) {
+    if (s == "$#") {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        std::string out;
+        for (int i = 0; i < 6; ++i) out += "[G5" + std::to_string(4 + i) + ":" + Format3(m_machine->wcs[i], 6) + "]\r\n";
+        out += "[G28:" + Format3(m_machine->g28, 6) + "]\r\n";
+        out += "[G30:" + Format3(m_machine->g30, 6) + "]\r\n";
+        const double zero[6] = {};
+        out += "[G92:" + Format3(zero, 6) + "]\r\n[TLO:0.000]\r\n[PRB:" + Format3(zero, 6) + ":0]\r\nok";
+        return out;
+    }
+    if (s == "$G") {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        return "[GC:G0 G5" + std::to_string(4 + m_machine->nActiveWcs) + " G17 G21 " +
+               (m_bAbsolute ? "G90" : "G91") + " G94 M5 M9 T0 F0 S0]\r\nok";
+    }
+    if (s == "$I") return "[VER:1.1h.sim:]\r\n[OPT:V,15,128]\r\nok";
+    if (s == "$X") {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->bAlarm = false;
+        return "[MSG:Caution: Unlocked]\r\nok";
+    }
+    if (s == "$H") {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        for (double& v : m_machine->mpos) v = 0;
+        m_machine->bAlarm = false;
+        return "ok";
+    }
+    if (s == "$$") {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        std::string out;
+        for (int i = 0; i < 160; ++i)
+            if (!m_machine->strSettings[i].empty()) out += "$" + std::to_string(i) + "=" + m_machine->strSettings[i] + "\r\n";
+        return out + "ok";
+    }
+    if (s.compare(0, 3, "$J=") == 0) {
+        {
+            std::lock_guard<std::mutex> lock(m_machine->mutex);
+            if (m_machine->bAlarm) return "error:9";
+        }
+        std::vector<Word> words;
+        int err = 0;
+        if (!SplitWords(s.substr(3), words, err)) return "error:" + std::to_string(err);
+        double target[6] = {};
+        bool given[6] = {};
+        bool absolute = m_bAbsolute, machine = false, feed = false;
+        for (const Word& w : words) {
+            const int a = AxisIndex(w.letter);
+            if (a >= 0) { target[a] = w.value; given[a] = true; }
+            else if (w.letter == 'F') feed = w.value > 0;
+            else if (w.letter == 'G' && (w.value == 90 || w.value == 91)) absolute = w.value == 90;
+            else if (w.letter == 'G' && w.value == 53) machine = true;
+            else if (w.letter == 'G' && (w.value == 20 || w.value == 21)) {}
+            else return "error:16";
+        }
+        if (!feed) return "error:22";
+        Move(target, given, absolute, machine);
+        return "ok";
+    }
+    // $N=value
+    size_t eq = s.find('=');
+    if (eq != std::string::npos && eq > 1) {
+        char* end = nullptr;
+        const long n = std::strtol(s.c_str() + 1, &end, 10);
+        if (end == s.c_str() + eq && n >= 0 && n < 160) {
+            std::lock_guard<std::mutex> lock(m_machine->mutex);
+            m_machine->strSettings[n] = s.substr(eq + 1);
+            return "ok";
+        }
+    }
+    return "error:3";
+}
+
+std::string SimController::ExecuteGcode(const std::string& s) {
+    std::vector<Word> words;
+    int err = 0;
+    if (!SplitWords(s, words, err)) return "error:" + std::to_string(err);
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (m_machine->bAlarm) return "error:9";
+    }
+    double target[6] = {};
+    bool given[6] = {};
+    bool anyAxis = false, machine = false, motion = false, feedWord = false, setWcs = false;
+    bool store28 = false, store30 = false, go28 = false, go30 = false;
+    int l = -1, p = -1, wcs = -1;
+    bool absolute = m_bAbsolute;
+    for (const Word& w : words) {
+        const int a = AxisIndex(w.letter);
+        if (a >= 0) {
+            target[a] = w.value;
+            given[a] = true;
+            anyAxis = true;
+            continue;
+        }
+        const int code10 = static_cast<int>(std::lround(w.value * 10));
+        switch (w.letter) {
+            case 'G':
+                switch (code10) {
+                    case 0: case 10: motion = true; break;
+                    case 40: break;  // dwell
+                    case 100: setWcs = true; break;
+                    case 170: case 180: case 190: case 200: case 210: case 940: break;
+                    case 280: go28 = true; break;
+                    case 300: go30 = true; break;
+                    case 281: store28 = true; break;
+                    case 301: store30 = true; break;
+                    case 530: machine = true; break;
+                    case 540: case 550: case 560: case 570: case 580: case 590: wcs = code10 / 10 - 54; break;
+                    case 900: absolute = true; break;
+                    case 910: absolute = false; break;
+                    default: return "error:20";
+                }
+                break;
+            case 'M': {
+                const int m = static_cast<int>(w.value);
+                if (m != 0 && m != 1 && m != 2 && m != 3 && m != 4 && m != 5 && m != 8 && m != 9 && m != 30)
+                    return "error:20";
+                break;
+            }
+            case 'F': if (w.value <= 0) return "error:4"; feedWord = true; break;
+            case 'S': if (w.value < 0) return "error:4"; break;
+            case 'L': l = static_cast<int>(w.value); break;
+            case 'P': p = static_cast<int>(w.value); break;
+            case 'N': case 'T': break;
+            default: return "error:20";
+        }
+    }
+    m_bAbsolute = absolute;
+    if (feedWord) m_bFeedSet = true;
+    if (setWcs) {
+        if ((l != 2 && l != 20) || p < 0 || p > 6) return "error:28";
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        const int idx = p == 0 ? m_machine->nActiveWcs : p - 1;
+        for (int a = 0; a < 6; ++a) {
+            if (!given[a]) continue;
+            m_machine->wcs[idx][a] = l == 2 ? target[a] : m_machine->mpos[a] - target[a];
+        }
+        return "ok";
+    }
+    if (wcs >= 0) {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->nActiveWcs = wcs;
+    }
+    if (store28 || store30) {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        double* dst = store28 ? m_machine->g28 : m_machine->g30;
+        for (int a = 0; a < 6; ++a) dst[a] = m_machine->mpos[a];
+        return "ok";
+    }
+    if (go28 || go30) {
+        if (anyAxis) Move(target, given, absolute, false);
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        const double* src = go28 ? m_machine->g28 : m_machine->g30;
+        for (int a = 0; a < 6; ++a) m_machine->mpos[a] = src[a];
+        return "ok";
+    }
+    if (anyAxis) {
+        if (!motion && !machine) motion = true;  // modal motion of the previous line
+        for (const Word& w : words)
+            if (w.letter == 'G' && std::lround(w.value * 10) == 10 && !m_bFeedSet) return "error:22";
+        Move(target, given, absolute, machine);
+    }
+    return "ok";
+}
+
+std::unique_ptr<Transport> OpenSimulator(int nBaud) {
+    SimController::Options o;
+    o.nBaud = nBaud;
+    return std::make_unique<SimController>(SharedSimMachine(), o);
+}
+
+}  // namespace dravikon

@@ -1,0 +1,27 @@
+// The byte pipe to a controller: a serial port or the built-in simulator. Every
+// call has a timeout; nothing waits for ever.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace dravikon {
+
+struct MachineProfile;
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // Writes all bytes within nTimeoutMs; false with one sentence in strError.
+    virtual bool Write(std::string_view bytes, int nTimeoutMs, std::string& strError) = 0;
+    // Reads what arrives within nTimeoutMs: the count, 0 on timeout, -1 when the
+    // device went away (strError says so).
+    virtual int Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& strError) = 0;
+};
+
+// Opens the device of port nPort (1..8) as the profile maps it: "sim" is the built-in
+// simulated controller, anything else a serial device (or pseudo-terminal).
+std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError);
+
+}  // namespace dravikon

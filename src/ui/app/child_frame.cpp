@@ -1,0 +1,40 @@
+#include "ui/app/child_frame.h"
+
+#include <QCloseEvent>
+
+#include "engine/document/corvexa_doc.h"
+#include "ui/view/corvexa_view.h"
+
+CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, QWidget* pParent)
+    : QMdiSubWindow(pParent), m_pDoc(std::move(pDoc)), m_strTitle(strTitle) {
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    m_pView = new CCorvexaView(*m_pDoc, this);
+    setWidget(m_pView);
+    setWindowTitle(strTitle);
+    m_pView->OnInitialUpdate();
+    m_maximizeTimer.setSingleShot(true);
+    m_maximizeTimer.setInterval(kMaximizeDelayMs);
+    connect(&m_maximizeTimer, &QTimer::timeout, this, [this] {
+        if (!isMaximized()) showMaximized();
+    });
+}
+
+CChildFrame::~CChildFrame() {
+    if (!m_bClosed) m_pDoc->OnCloseDocument(&m_pView->Model().m_arrPenColors);
+    // The view refers to the document: it goes first.
+    delete m_pView;
+    m_pView = nullptr;
+}
+
+void CChildFrame::showEvent(QShowEvent* pEvent) {
+    QMdiSubWindow::showEvent(pEvent);
+    m_maximizeTimer.start();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* pEvent) {
+    QMdiSubWindow::closeEvent(pEvent);
+    if (pEvent->isAccepted() && !m_bClosed) {
+        m_bClosed = true;
+        m_pDoc->OnCloseDocument(&m_pView->Model().m_arrPenColors);
+    }
+}

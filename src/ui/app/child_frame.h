@@ -1,0 +1,37 @@
+// The window of one document inside the main frame: it owns the document and its
+// view, and maximizes itself a tenth of a second after it is shown.
+#pragma once
+
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <memory>
+
+class CCorvexaDoc;
+class CCorvexaView;
+
+inline constexpr int kMaximizeTimerId = 101;
+inline constexpr int kMaximizeDelayMs = 100;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Takes the opened document and makes its view, which is given its first update.
+    explicit CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, QWidget* pParent = nullptr);
+    ~CChildFrame() override;
+
+    CCorvexaDoc& Doc() const { return *m_pDoc; }
+    CCorvexaView* View() const { return m_pView; }
+    // The title the window shows (after the title rule).
+    QString DocTitle() const { return m_strTitle; }
+
+protected:
+    void showEvent(QShowEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    std::unique_ptr<CCorvexaDoc> m_pDoc;
+    CCorvexaView* m_pView = nullptr;  // owned through the window
+    QString m_strTitle;
+    QTimer m_maximizeTimer;           // the one-shot maximize
+    bool m_bClosed = false;           // the document's close has run
+};

@@ -1,0 +1,59 @@
+// Command identifiers of the menus, toolbars and accelerators. Actions carry them, so
+// that every command keeps one number wherever it is reached from.
+#pragma once
+
+enum CommandId : int {
+    // File
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_MRU_FILE1 = 57616,
+    ID_APP_EXIT = 57665,
+    ID_APP_ABOUT = 57664,
+    ID_MENU_PRINT = 32839,
+    ID_MENU_PRINT_PREVIEW = 32841,
+    ID_MENU_PRINT_SETUP = 32840,
+    ID_IMPORT_PLOT = 32835,
+    ID_IMPORT_ACCEL = 32834,
+    // Edit
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_PASTE = 57637,
+    // View
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    // Window
+    ID_WINDOW_NEW = 57648,
+    ID_WINDOW_ARRANGE = 57649,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_NEXT_PANE = 57680,
+    ID_PREV_PANE = 57681,
+    // Operations
+    ID_ARROW_POINTER = 32775,
+    ID_RESTORE_PICTURE = 32776,
+    ID_ZOOM_IN = 32777,
+    ID_ZOOM_OUT = 32778,
+    ID_RECT_TOOL = 32779,
+    ID_LINE_TOOL = 32780,
+    ID_ADJUST_LINE = 32795,
+    ID_WHOLE_SETTINGS = 32796,
+    ID_GROUP_SETTINGS = 32797,
+    ID_MACHINE_SETTING = 32798,
+    ID_CARVE_OUT = 32799,
+    ID_ADJUST_SELECTION = 32800,
+    ID_ADD_PEN = 32823,
+    ID_UNDO_PLOT = 32825,
+    ID_DELETE_PLOT = 32826,
+    ID_MACHINE_OPERATION = 32832,
+    ID_IMPORT_SETTINGS = 32837,
+};
+
+// Control ids of the bars and the About box's edition text.
+inline constexpr int kToolbarControlId = 59392;
+inline constexpr int kStatusBarControlId = 59393;
+inline constexpr int kEditionControlId = 1282;

@@ -1,0 +1,81 @@
+// The main window: the document windows in an MDI area, the main toolbar at the top,
+// the tools toolbar at the left, the status bar with its four panes, and the menus,
+// which switch between the frame's own menu and the document menu.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <vector>
+
+#include "ui/app/menus.h"
+
+class CCorvexaApp;
+class CChildFrame;
+class CCorvexaView;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CCorvexaApp& app);
+    ~CMainFrame() override;
+
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    QToolBar* MainToolBar() const { return m_pMainToolBar; }
+    QToolBar* ToolsToolBar() const { return m_pToolsToolBar; }
+    // The action of a command (made on first use).
+    QAction* Action(int nId);
+    // The popups of the document menu (129) and of the frame's menu (128).
+    const std::vector<QMenu*>& DocumentPopups() const { return m_docPopups; }
+    const std::vector<QMenu*>& FramePopups() const { return m_framePopups; }
+
+    // Adds a document window and shows it.
+    void AddChild(CChildFrame* pChild);
+    CChildFrame* ActiveChild() const;
+    CCorvexaView* ActiveView() const;
+    std::vector<CChildFrame*> Children() const;
+
+    // Runs a command the way a menu item, a button or an accelerator does.
+    void OnCommand(int nId);
+    // Runs the command of an accelerator key; false when no entry matches.
+    bool OnAccelerator(QKeyCombination key);
+
+    // Rewrites the document menu's texts from the interface texts.
+    void RewriteDocumentMenu();
+    // Refreshes enable and check states of every action.
+    void UpdateCommandUI();
+    // The frame's title: text 22.27 (a maximized document window adds its own title).
+    void UpdateTitle();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    std::vector<QMenu*> BuildPopups(const std::vector<PopupDef>& defs);
+    void RewriteMenu(const std::vector<QMenu*>& popups, const MenuRewrite& rewrite);
+    void SetItemText(const std::vector<QMenu*>& popups, int nId, const QString& strText);
+    QToolBar* BuildToolBar(const char* pszName, const std::vector<int>& buttons, Qt::ToolBarArea area, int nIconSize);
+    void ShowMenuFor(bool bDocument);
+    void FillRecentFiles(QMenu* pMenu);
+    bool HasHandler(int nId, bool& bEnabled, bool& bChecked) const;
+    void UpdateLockPanes();
+
+    CCorvexaApp& m_app;
+    QMdiArea* m_pMdiArea = nullptr;
+    QToolBar* m_pMainToolBar = nullptr;
+    QToolBar* m_pToolsToolBar = nullptr;
+    QLabel* m_pLockPanes[3] = {};                 // Caps Lock, Num Lock, Scroll Lock
+    bool m_bLocks[3] = {};                        // their states as last seen
+    std::map<int, QAction*> m_actions;            // by command id
+    std::vector<QMenu*> m_docPopups;              // menu 129
+    std::vector<QMenu*> m_framePopups;            // menu 128
+    std::vector<QAction*> m_recentActions;        // entries of the recent-file list in the File popups
+    bool m_bDocumentMenu = false;                 // which menu the bar shows
+};

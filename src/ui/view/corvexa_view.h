@@ -1,0 +1,60 @@
+// The scrolling view of one document. The view state and every drawing rule live in
+// CViewModel; this widget keeps the scroll bars in step with it, forwards the mouse,
+// and paints the model into an off-screen image that it copies in one transfer.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include "engine/view/view_model.h"
+
+class CCorvexaDoc;
+class QPrinter;
+
+class CCorvexaView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit CCorvexaView(CCorvexaDoc& doc, QWidget* pParent = nullptr);
+    ~CCorvexaView() override;
+
+    CViewModel& Model() { return m_model; }
+    const CViewModel& Model() const { return m_model; }
+    CCorvexaDoc& Doc() const { return m_model.Doc(); }
+
+    // The first update: the model takes the drawing over; the scroll bars follow.
+    void OnInitialUpdate();
+
+    // Runs command nId; false when the view has no handler for it.
+    bool OnCommand(int nId);
+    // True when the view handles command nId; bEnabled tells whether it is enabled now
+    // and bChecked whether its button shows pressed.
+    bool UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const;
+
+    // The print hook: prints nothing, so the printer gets empty pages.
+    void PrintDocument(QPrinter& printer);
+
+    // Scroll position and client size as the model sees them.
+    ViewPort CurrentViewPort() const;
+
+    // Sets the scroll bars from the model's scroll sizes.
+    void SyncScrollBars();
+
+    // Renders the client area as it is painted (for tests and screenshots).
+    QImage RenderClient();
+
+protected:
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+
+private:
+    void SelectTool(ViewTool nTool);
+    void UpdateCursor();
+    void OnFilePrint();
+
+    CViewModel m_model;
+    QImage m_buffer;  // the off-screen image of the client area
+};

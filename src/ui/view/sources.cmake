@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES corvexa_view.cpp qt_canvas.cpp)

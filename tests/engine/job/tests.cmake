@@ -1,0 +1,2 @@
+corvexa_gtest(test_job SOURCES engine/job/vector_prep_test.cpp engine/job/raster_test.cpp engine/job/job_run_test.cpp
+              engine/job/job_test_util.cpp)

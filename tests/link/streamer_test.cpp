@@ -1,0 +1,152 @@
+// Character counting, memory-writing lines, answers, the profile and path order.
+#include <cmath>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "link/grbl_protocol.h"
+#include "link/grbl_streamer.h"
+#include "link/machine_profile.h"
+#include "link/path_order.h"
+#include "support/builders.h"
+
+using namespace dravikon;
+
+TEST(GrblStreamer, CountsCharactersAgainstTheBuffer) {
+    GrblStreamer s(20, 2);  // 18 usable bytes
+    EXPECT_TRUE(s.CanSend("G1 X10"));    // 7
+    s.Sent("G1 X10");
+    EXPECT_TRUE(s.CanSend("G1 X200"));   // 7 + 8 = 15
+    s.Sent("G1 X200");
+    EXPECT_FALSE(s.CanSend("G1 X3"));    // 15 + 6 > 18
+    EXPECT_EQ(s.OnLine("ok\r"), GrblStreamer::Answer::Ok);
+    EXPECT_EQ(s.InFlightBytes(), 8u);
+    EXPECT_TRUE(s.CanSend("G1 X3"));
+    EXPECT_FALSE(s.Fits(std::string(18, 'G')));
+    EXPECT_TRUE(s.Fits(std::string(17, 'G')));
+}
+
+TEST(GrblStreamer, MemoryWritesGoAlone) {
+    GrblStreamer s;
+    s.Sent("G1 X1");
+    EXPECT_FALSE(s.CanSend("G10 L20 P0 X0 Y0"));  // waits for the line before it
+    s.OnLine("ok");
+    EXPECT_TRUE(s.CanSend("G10 L20 P0 X0 Y0"));
+    s.Sent("G10 L20 P0 X0 Y0");
+    EXPECT_FALSE(s.CanSend("G1 X2"));             // nothing follows before its answer
+    s.OnLine("ok");
+    EXPECT_TRUE(s.CanSend("G1 X2"));
+}
+
+TEST(GrblStreamer, ClassifiesLines) {
+    const std::pair<const char*, bool> writes[] = {
+        {"G10 L20 P0 X0 Y0", true}, {"g10l2p1x5", true}, {"G28.1", true}, {"G30.1", true}, {"$32=1", true},
+        {"$J=G91 X1 F100", false},  {"$#", false},       {"G28", false},  {"G1 X10", false}, {"G100 X1", false}};
+    for (const auto& [line, expect] : writes) EXPECT_EQ(GrblStreamer::IsMemoryWrite(line), expect) << line;
+    GrblStreamer s;
+    EXPECT_EQ(s.OnLine("error:22"), GrblStreamer::Answer::Error);
+    EXPECT_EQ(s.OnLine("ALARM:1"), GrblStreamer::Answer::Alarm);
+    EXPECT_EQ(s.OnLine("<Idle|MPos:0,0,0>"), GrblStreamer::Answer::Status);
+    EXPECT_EQ(s.OnLine("Grbl 1.1h ['$' for help]"), GrblStreamer::Answer::Reset);
+    EXPECT_EQ(s.OnLine("[MSG:Pgm End]"), GrblStreamer::Answer::Other);
+    EXPECT_EQ(DescribeAnswer("error:22"), "error:22 (feed rate not set)");
+    EXPECT_EQ(DescribeAnswer("error:99"), "error:99");
+}
+
+TEST(GrblProtocol, ParsesStatusAndOffsets) {
+    Status st;
+    ASSERT_TRUE(ParseStatus("<Run|WPos:1.000,2.000,3.000|FS:500,0|WCO:10.000,20.000,0.000>", st));
+    EXPECT_EQ(st.strState, "Run");
+    EXPECT_DOUBLE_EQ(st.mpos[0], 11.0);
+    EXPECT_DOUBLE_EQ(st.mpos[1], 22.0);
+    EXPECT_FALSE(ParseStatus("ok", st));
+    std::string name;
+    double v[6];
+    int n = 0;
+    ASSERT_TRUE(ParseOffsetLine("[PRB:1.000,2.000,3.000:1]", name, v, n));
+    EXPECT_EQ(name, "PRB");
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(ParseActiveWcs("[GC:G0 G56 G17 G21 G90 G94 M5 M9 T0 F0 S0]"), 56);
+}
+
+TEST(MachineProfile, DefaultsRoundTripAndBadValuesKeepDefaults) {
+    const MachineProfile d = DefaultProfile();
+    const MachineProfile r = ParseProfile(FormatProfile(d));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.arrDevices[i], d.arrDevices[i]);
+    EXPECT_EQ(r.nBaud, 115200);
+    EXPECT_EQ(d.arrDevices[0], "sim");
+    const MachineProfile bad = ParseProfile("Baud=fast\nMaxPower=-5\nAxisFeed=77\nCOM3=/dev/ttyUSB9\nDepthDrivesZ=1\n");
+    EXPECT_EQ(bad.nBaud, 115200);
+    EXPECT_EQ(bad.nMaxPower, 1000);
+    EXPECT_EQ(bad.arrAxis[6], 'A');
+    EXPECT_EQ(bad.arrDevices[2], "/dev/ttyUSB9");
+    EXPECT_TRUE(bad.bDepthDrivesZ);
+}
+
+namespace {
+
+// Plain greedy nearest neighbour over the same entry points, by brute force.
+double GreedyTravel(const PenNode* pen, double x, double y) {
+    std::vector<const PathNode*> left;
+    for (const PathVisit& v : PathsAsDrawn(pen)) left.push_back(v.pPath);
+    double total = 0;
+    while (!left.empty()) {
+        double best = INFINITY, bx = 0, by = 0;
+        size_t bi = 0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            const SegNode* f = left[i]->pFirstSeg;
+            auto consider = [&](double ix, double iy, double ox, double oy) {
+                const double d = std::hypot(ix - x, iy - y);
+                if (d < best) { best = d; bi = i; bx = ox; by = oy; }
+            };
+            if (IsClosedPath(left[i])) {
+                const SegNode* s = f;
+                do { consider(s->x1, s->y1, s->x1, s->y1); s = s->pNext; } while (s != f);
+            } else {
+                consider(f->x1, f->y1, f->pPrev->x2, f->pPrev->y2);
+                consider(f->pPrev->x2, f->pPrev->y2, f->x1, f->y1);
+            }
+        }
+        total += best;
+        x = bx;
+        y = by;
+        left.erase(left.begin() + static_cast<long>(bi));
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(PathOrder, NeverLongerThanGreedyNearestNeighbour) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 200);
+    for (int round = 0; round < 5; ++round) {
+        PenListHandle pens;
+        PenNode* pen = AppendPen(pens.Address(), 1);
+        for (int i = 0; i < 150; ++i) {
+            const double x = u(rng), y = u(rng);
+            if (i % 3 == 0) MakePath(pen, {{x, y}, {x + 4, y}, {x + 4, y + 3}, {x, y}}, true);
+            else MakePath(pen, {{x, y}, {x + u(rng) / 20, y + u(rng) / 20}});
+        }
+        const auto order = OrderShortest(pen, 0, 0);
+        ASSERT_EQ(order.size(), 150u);
+        EXPECT_LE(TravelLength(order, 0, 0), GreedyTravel(pen, 0, 0) + 1e-9);
+        EXPECT_LT(TravelLength(order, 0, 0), TravelLength(PathsAsDrawn(pen), 0, 0));
+    }
+}
+
+TEST(PathOrder, ReversesOpenPathsAndEntersClosedOnesAtTheNearestVertex) {
+    PenListHandle pens;
+    PenNode* pen = AppendPen(pens.Address(), 1);
+    MakePath(pen, {{10, 0}, {5, 0}});                                   // entered at (5, 0)? no: from (10, 0) side
+    MakePath(pen, {{20, 20}, {30, 20}, {30, 30}, {20, 30}, {20, 20}}, true);
+    const auto order = OrderShortest(pen, 11, 0);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_FALSE(order[0].bReversed);  // (10, 0) is nearest to the start
+    double ix, iy, ox, oy;
+    VisitEnds(order[1], ix, iy, ox, oy);
+    EXPECT_DOUBLE_EQ(ix, 20);          // nearest vertex to (5, 0)
+    EXPECT_DOUBLE_EQ(iy, 20);
+    const auto back = OrderShortest(pen, 4, 0);
+    EXPECT_TRUE(back[0].bReversed);
+}

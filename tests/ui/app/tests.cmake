@@ -1,0 +1,6 @@
+corvexa_qtest(test_ui_app SOURCES ui/app/startup_test.cpp)
+
+# Not a test: renders the window to PNGs for a look (scripts/screenshot.sh).
+add_executable(corvexa_screenshot ui/app/screenshot_main.cpp)
+target_link_libraries(corvexa_screenshot PRIVATE corvexa_ui test_support)
+corvexa_warnings(corvexa_screenshot)

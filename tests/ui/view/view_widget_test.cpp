@@ -1,0 +1,108 @@
+// The view widget: painting through QPainter, the zoom tools, restore and printing.
+#include <QFile>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/text/interface_text.h"
+#include "engine/view/view_fixtures.h"
+#include "support/temp_dir.h"
+#include "ui/app/commands.h"
+#include "ui/view/corvexa_view.h"
+
+class ViewWidgetTest : public QObject {
+    Q_OBJECT
+
+    static QRgb Rgb(int r, int g, int b) { return qRgb(r, g, b); }
+
+private slots:
+    void paintsPensWithTheMarginAndTheFill() {
+        CCorvexaDoc doc;
+        // Pen 1: an outline filled by method 9; pen 2: a line; pen 3: a dot.
+        MakeVectorDoc(doc, {{{10, 10}, {110, 10}, {110, 60}, {10, 60}, {10, 10}}, {{200, 10}, {300, 10}}, {{250, 100}}});
+        doc.m_arrPenColors[0].crColor = MakeColor(255, 0, 0);
+        doc.m_arrPenColors[1].crColor = MakeColor(0, 0, 255);
+        doc.m_arrPenColors[2].crColor = MakeColor(0, 128, 0);
+        doc.m_pParams[1].nMethod = 9;
+        CCorvexaView view(doc);
+        view.resize(500, 400);
+        view.OnInitialUpdate();
+        const QImage img = view.RenderClient();
+        QCOMPARE(img.pixel(30, 30), Rgb(255, 0, 0));    // outline corner at (10, 10) + 20
+        QCOMPARE(img.pixel(80, 55), Rgb(255, 0, 0));    // inside: filled
+        QCOMPARE(img.pixel(270, 30), Rgb(0, 0, 255));   // the line
+        QCOMPARE(img.pixel(270, 120), Rgb(0, 128, 0));  // the dot
+        QCOMPARE(img.pixel(271, 120), Rgb(255, 255, 255));
+        QCOMPARE(img.pixel(5, 5), Rgb(255, 255, 255));
+    }
+
+    void paintsTheVisiblePictureOverMidGrey() {
+        CCorvexaDoc doc;
+        MakeBitmapDoc(doc, 100, 50);
+        // The top row (stored last) is white.
+        std::memset(doc.m_pBits.get() + 49 * 100, 255, 100);
+        CCorvexaView view(doc);
+        view.resize(300, 200);
+        view.OnInitialUpdate();
+        QImage img = view.RenderClient();
+        QCOMPARE(img.pixel(10, 0), Rgb(255, 255, 255));
+        QCOMPARE(img.pixel(10, 10), Rgb(100, 100, 100));
+        QCOMPARE(img.pixel(150, 10), Rgb(128, 128, 128));  // beside the picture
+        // Zoom in by a click at the top-left corner: the picture doubles.
+        QVERIFY(view.OnCommand(ID_ZOOM_IN));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(view.Model().m_fZoom, 2.0f);
+        img = view.RenderClient();
+        QCOMPARE(img.pixel(150, 10), Rgb(100, 100, 100));
+        QCOMPARE(img.pixel(150, 1), Rgb(255, 255, 255));
+        QVERIFY(view.OnCommand(ID_RESTORE_PICTURE));
+        QCOMPARE(view.Model().m_fZoom, 1.0f);
+        QCOMPARE(view.Model().GetScrollSizes().nTotalW, 120);
+    }
+
+    void zoomClickKeepsThePointUnderThePointer() {
+        CCorvexaDoc doc;
+        MakeBitmapDoc(doc, 2000, 2000);
+        CCorvexaView view(doc);
+        view.resize(400, 300);
+        view.show();
+        view.OnInitialUpdate();
+        view.horizontalScrollBar()->setValue(100);
+        view.verticalScrollBar()->setValue(50);
+        view.OnCommand(ID_ZOOM_IN);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+        QCOMPARE(view.horizontalScrollBar()->value(), 240);
+        QCOMPARE(view.verticalScrollBar()->value(), 130);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 4040 - view.viewport()->width());
+    }
+
+    void printingYieldsAnEmptyPage() {
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{0, 0}, {100, 100}}});
+        CCorvexaView view(doc);
+        view.OnInitialUpdate();
+        TempDir dir;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(dir.File("out.pdf")));
+        view.PrintDocument(printer);
+        const std::string pdf = dir.Read("out.pdf");
+        QVERIFY(pdf.rfind("%PDF", 0) == 0);
+        QVERIFY(pdf.find("/Count 1") != std::string::npos);
+    }
+
+    void emptyDocumentPaintsOnlyTheBackground() {
+        CCorvexaDoc doc;
+        CCorvexaView view(doc);
+        view.resize(200, 100);
+        view.OnInitialUpdate();
+        const QImage img = view.RenderClient();
+        QCOMPARE(img.pixel(0, 0), Rgb(255, 255, 255));
+        QCOMPARE(img.pixel(199, 99), Rgb(255, 255, 255));
+        QCOMPARE(view.Model().GetScrollSizes().nTotalW, 890);
+    }
+};
+
+QTEST_MAIN(ViewWidgetTest)
+#include "view_widget_test.moc"
