@@ -1,3 +1,2 @@
 include(${CMAKE_CURRENT_LIST_DIR}/vector_libraries.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/bitmap_libraries.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/job_libraries.cmake OPTIONAL)

@@ -2,14 +2,15 @@
 
 #include <QMessageBox>
 
+#include "ui/params/dxf_output_dialog.h"
+#include "ui/params/precision_dialog.h"
+
 void UiPrompts::ShowMessage(const std::string& strText) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), QString::fromStdString(strText), QMessageBox::Ok,
                     m_pParent);
     box.exec();
 }
 
-// Until the import-precision dialog is part of the program, the stored value answers.
-int UiPrompts::AskPrecision(int nStored) { return nStored; }
+int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(m_pParent, nStored); }
 
-// Until the DXF output dialog is part of the program, the stored switches answer.
-void UiPrompts::AskDxfOptions(bool&, bool&) {}
+void UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { CDxfOutputDlg::Ask(m_pParent, bAnnotations, bText); }

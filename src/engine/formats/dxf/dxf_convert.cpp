@@ -12,8 +12,10 @@
 
 namespace {
 
-// Nesting of block references followed before expansion stops.
+// Nesting of block references followed, and block placements made, before
+// expansion stops (a block may insert itself, or many copies of another).
 constexpr int kMaxDepth = 16;
+constexpr size_t kMaxPlacements = 250'000;
 
 // x' = a x + b y + e, y' = c x + d y + f.
 struct Xform {
@@ -79,7 +81,10 @@ private:
         return m_pLastPen;
     }
     bool Spend(size_t n) {
-        if (m_nVertices + n > m_nMaxVertices) return false;
+        if (m_nVertices + n > m_nMaxVertices) {
+            m_nVertices = m_nMaxVertices;  // spent: nothing more is made
+            return false;
+        }
         m_nVertices += n;
         return true;
     }
@@ -99,6 +104,7 @@ private:
     PenNode* m_pLastPen = nullptr;
     size_t m_nMaxVertices;
     size_t m_nVertices = 0;
+    size_t m_nPlacements = 0;
 };
 
 void Converter::AddPoint(double x, double y, int nColour) {
@@ -195,6 +201,7 @@ void Converter::AddReference(const DxfEntity& e, const Context& ctx) {
     inner.strLineType = LineTypeOf(e, ctx);
     inner.strLayer = (DxfKey(e.strLayer) == "0" && ctx.nDepth > 0) ? ctx.strLayer : e.strLayer;
     if (e.kind == DxfKind::Dimension) {
+        if (++m_nPlacements > kMaxPlacements) return;
         inner.xf = ctx.xf;  // the geometry block is drawn where it stands
         ConvertSet(block.aEntities, inner);
         return;
@@ -203,7 +210,7 @@ void Converter::AddReference(const DxfEntity& e, const Context& ctx) {
     const Xform base = EntityXform(e, ctx).Then(Xform::Move(e.x1, e.y1)).Then(Xform::Turn(e.dAngle));
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
-            if (m_nVertices >= m_nMaxVertices) return;
+            if (m_nVertices >= m_nMaxVertices || ++m_nPlacements > kMaxPlacements) return;
             inner.xf = base.Then(Xform::Move(c * e.dColSp, r * e.dRowSp))
                            .Then(Xform::Stretch(e.dSx, e.dSy))
                            .Then(Xform::Move(-block.dBaseX, -block.dBaseY));
