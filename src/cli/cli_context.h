@@ -48,3 +48,5 @@ void AddVersionCommand(CLI::App& app, CliContext& ctx);
 void AddOpenCommand(CLI::App& app, CliContext& ctx);
 void AddSaveCommand(CLI::App& app, CliContext& ctx);
 void AddJobCommand(CLI::App& app, CliContext& ctx);
+void AddGcodeCommand(CLI::App& app, CliContext& ctx);
+void AddSendCommand(CLI::App& app, CliContext& ctx);

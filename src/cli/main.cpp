@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     AddOpenCommand(app, ctx);
     AddSaveCommand(app, ctx);
     AddJobCommand(app, ctx);
+    AddGcodeCommand(app, ctx);
+    AddSendCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

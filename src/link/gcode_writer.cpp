@@ -306,11 +306,47 @@ private:
     std::string& m_out;
 };
 
+// A coordinate the machine cannot reach: not a number, or beyond a kilometre.
+bool BadCoordinate(double v) { return !std::isfinite(v) || std::fabs(v) > 1.0e6; }
+
+bool CheckJob(const PenNode* first, std::string& err) {
+    if (first == nullptr) return true;
+    const PenNode* pen = first;
+    do {
+        const PathNode* path = pen->pFirstPath;
+        if (path != nullptr) {
+            do {
+                const SegNode* seg = path->pFirstSeg;
+                if (seg != nullptr) {
+                    do {
+                        if (BadCoordinate(seg->x1) || BadCoordinate(seg->y1) || BadCoordinate(seg->x2) ||
+                            BadCoordinate(seg->y2)) {
+                            err = "Pen " + std::to_string(pen->nPen) +
+                                  " of the job holds a point the machine cannot reach (beyond 1 km or not a number).";
+                            return false;
+                        }
+                        seg = seg->pNext;
+                    } while (seg != path->pFirstSeg);
+                }
+                path = path->pNext;
+            } while (path != pen->pFirstPath);
+        }
+        pen = pen->pNext;
+    } while (pen != first);
+    return true;
+}
+
 }  // namespace
 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
                   Program& program, std::string& strError) {
     program = Program();
+    if (!CheckJob(header.pFirstPen, strError)) return false;
+    if (!std::isfinite(header.dColumnInterval) || !std::isfinite(header.dRowInterval) ||
+        std::fabs(header.dColumnInterval) > 1.0e6 || std::fabs(header.dRowInterval) > 1.0e6) {
+        strError = "The copy intervals are beyond what the machine can reach.";
+        return false;
+    }
     const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
     // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
     Placement base;

@@ -17,7 +17,7 @@ class GrblStreamer {
 public:
     // nBuffer: the controller's receive buffer; nReserve: bytes kept free for
     // real-time commands.
-    explicit GrblStreamer(size_t nBuffer = 128, size_t nReserve = 3);
+    explicit GrblStreamer(size_t nBuffer = 128, size_t nReserve = 2);
 
     // True when the line (without its '\n') may be sent now.
     bool CanSend(std::string_view line) const;

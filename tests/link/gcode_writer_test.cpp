@@ -1,5 +1,6 @@
 // The program writer: golden programs for typical jobs, and the rules every
 // program keeps.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -183,6 +184,17 @@ TEST(GcodeWriter, AbsurdCopiesAreRefused) {
     std::string err;
     EXPECT_FALSE(WriteProgram(h, {1, false}, TestProfile(), p, err));
     EXPECT_NE(err.find("copies"), std::string::npos) << err;
+}
+
+TEST(GcodeWriter, UnreachablePointsAreRefused) {
+    for (double bad : {std::nan(""), 1.0e9, -double(INFINITY)}) {
+        PenListHandle pens;
+        MakePen(pens.Address(), 4, {{0, 0}, {bad, 1}})->nKind = 1;
+        Program p;
+        std::string err;
+        EXPECT_FALSE(WriteProgram(MakeHeader(pens.Get()), {1, false}, TestProfile(), p, err));
+        EXPECT_NE(err.find("Pen 4"), std::string::npos) << err;
+    }
 }
 
 TEST(GcodeWriter, NumbersHaveThreeDecimalsAtMost) {

@@ -5,10 +5,11 @@
 #include "engine/document/corvexa_doc.h"
 #include "ui/view/corvexa_view.h"
 
-CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, QWidget* pParent)
+CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, Prompts* pPrompts, QWidget* pParent)
     : QMdiSubWindow(pParent), m_pDoc(std::move(pDoc)), m_strTitle(strTitle) {
     setAttribute(Qt::WA_DeleteOnClose, true);
     m_pView = new CCorvexaView(*m_pDoc, this);
+    m_pView->SetPrompts(pPrompts);
     setWidget(m_pView);
     setWindowTitle(strTitle);
     m_pView->OnInitialUpdate();

@@ -8,6 +8,7 @@
 
 class CCorvexaDoc;
 class CCorvexaView;
+class Prompts;
 
 inline constexpr int kMaximizeTimerId = 101;
 inline constexpr int kMaximizeDelayMs = 100;
@@ -16,7 +17,7 @@ class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
     // Takes the opened document and makes its view, which is given its first update.
-    explicit CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, QWidget* pParent = nullptr);
+    CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, Prompts* pPrompts, QWidget* pParent = nullptr);
     ~CChildFrame() override;
 
     CCorvexaDoc& Doc() const { return *m_pDoc; }

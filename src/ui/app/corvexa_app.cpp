@@ -9,6 +9,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/title.h"
+#include "gui/image_decoder_qt.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
@@ -53,6 +54,7 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     // and the two settings files.
     RunStartupFiles(m_strDataDir);
     InstallTextOutliner();  // DXF text becomes outlines in the program's fonts
+    InstallImageDecoder();
     // 8. The profile with 4 recent files.
     LoadStdProfileSettings();
     // 9-11. The main frame, which accepts dropped files.
@@ -119,7 +121,7 @@ void CCorvexaApp::OnFileNew() {
 }
 
 CChildFrame* CCorvexaApp::AddDocument(std::unique_ptr<CCorvexaDoc> pDoc, const std::string& strTitle) {
-    auto* pChild = new CChildFrame(std::move(pDoc), QString::fromStdString(DocumentTitle(strTitle)));
+    auto* pChild = new CChildFrame(std::move(pDoc), QString::fromStdString(DocumentTitle(strTitle)), &GetPrompts());
     m_pMainFrame->AddChild(pChild);
     return pChild;
 }
@@ -148,7 +150,8 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
 }
 
 QString CCorvexaApp::OpenFilter() {
-    const QString strAll = QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf");
+    const QString strAll =
+        QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf *.png *.tif *.tiff *.webp");
     const QStringList filters = {
         QString::fromStdString(IText(19, 0)) + QStringLiteral(" (") + strAll + QStringLiteral(")"),
         QStringLiteral("BMP (*.bmp *.dib)"),
@@ -161,6 +164,7 @@ QString CCorvexaApp::OpenFilter() {
         QStringLiteral("DST (*.dst)"),
         QStringLiteral("PCX (*.pcx)"),
         QStringLiteral("TIFF (*.tif *.tiff)"),
+        QStringLiteral("PNG (*.png)"),
         QStringLiteral("All Files (*)"),
     };
     return filters.join(QStringLiteral(";;"));

@@ -13,6 +13,9 @@ public:
     void ShowMessage(const std::string& strText) override;
     int AskPrecision(int nStored) override;
     void AskDxfOptions(bool& bAnnotations, bool& bText) override;
+    // The save dialog with the filter's entries; no default extension, asks before
+    // overwriting, the path used as the dialog returns it.
+    bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 

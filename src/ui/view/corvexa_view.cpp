@@ -8,6 +8,8 @@
 #include <QScrollBar>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/document/save_document.h"
 #include "ui/app/commands.h"
 #include "ui/view/qt_canvas.h"
 
@@ -154,6 +156,8 @@ bool CCorvexaView::OnCommand(int nId) {
         viewport()->update();
         return true;
     case ID_FILE_PRINT: OnFilePrint(); return true;
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS: OnFileSave(); return true;
     default: return false;
     }
 }
@@ -166,9 +170,21 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     case ID_ZOOM_IN: bChecked = m_model.m_nTool == ViewTool::ZoomIn; return true;
     case ID_ZOOM_OUT: bChecked = m_model.m_nTool == ViewTool::ZoomOut; return true;
     case ID_RESTORE_PICTURE:
-    case ID_FILE_PRINT: return true;
+    case ID_FILE_PRINT:
+    case ID_FILE_SAVE_AS: return true;
+    case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
     default: return false;
     }
+}
+
+void CCorvexaView::OnFileSave() {
+    QuietPrompts quiet;
+    Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
+    SaveSource src;
+    src.pPenList = m_model.m_pPenList;
+    src.pPenColors = &m_model.m_arrPenColors;
+    src.pPairs = &m_model.m_arrPairs;
+    ::OnFileSave(Doc(), src, prompts);
 }
 
 void CCorvexaView::OnFilePrint() {

@@ -9,6 +9,7 @@
 #include "engine/view/view_model.h"
 
 class CCorvexaDoc;
+class Prompts;
 class QPrinter;
 
 class CCorvexaView : public QAbstractScrollArea {
@@ -20,6 +21,10 @@ public:
     CViewModel& Model() { return m_model; }
     const CViewModel& Model() const { return m_model; }
     CCorvexaDoc& Doc() const { return m_model.Doc(); }
+
+    // Who answers the engine's questions for this view's commands.
+    void SetPrompts(Prompts* pPrompts) { m_pPrompts = pPrompts; }
+    Prompts* GetPrompts() const { return m_pPrompts; }
 
     // The first update: the model takes the drawing over; the scroll bars follow.
     void OnInitialUpdate();
@@ -54,7 +59,9 @@ private:
     void SelectTool(ViewTool nTool);
     void UpdateCursor();
     void OnFilePrint();
+    void OnFileSave();
 
     CViewModel m_model;
-    QImage m_buffer;  // the off-screen image of the client area
+    QImage m_buffer;                // the off-screen image of the client area
+    Prompts* m_pPrompts = nullptr;  // not owned
 };

@@ -24,6 +24,20 @@
 #include "ui/app/main_frame.h"
 #include "ui/view/corvexa_view.h"
 
+// Fixed answers, with the save dialog answered by a chosen path.
+class TestPrompts : public QuietPrompts {
+public:
+    bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override {
+        m_strFilterSeen = strFilter;
+        if (m_strSavePath.empty()) return false;
+        strPath = m_strSavePath;
+        nFilterIndex = 0;
+        return true;
+    }
+    std::string m_strSavePath;   // "" cancels
+    std::string m_strFilterSeen;
+};
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -31,7 +45,7 @@ class StartupTest : public QObject {
     struct Started {
         TempDir dir;
         TempDir profile;
-        QuietPrompts prompts;
+        TestPrompts prompts;
         std::unique_ptr<CCorvexaApp> app;
     };
 
@@ -222,6 +236,36 @@ private slots:
         for (const char* p : {"*.bmp", "*.plt", "*.dxf", "*.dsb", "*.jpg", "*.gif", "*.carve", "*.dst", "*.pcx", "*.tif"})
             QVERIFY2(strFilter.contains(QLatin1String(p)), p);
         QVERIFY(strFilter.startsWith(QString::fromStdString(IText(19, 0))));
+    }
+
+    void commandLinePlotOpensAndSaves() {
+        TempDir files;
+        const std::string strPlt = files.Write("square.plt", "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;SP0;");
+        auto s = Start({QString::fromStdString(strPlt)});
+        CMainFrame* pFrame = s->app->MainFrame();
+        QCOMPARE(WindowCount(*s), 1);
+        CChildFrame* pChild = pFrame->Children().front();
+        QCOMPARE(pChild->Doc().m_nDocKind, 1);
+        QCOMPARE(pChild->DocTitle(), QStringLiteral("square.plt"));
+        QVERIFY(pChild->View()->Model().m_pPenList != nullptr);
+        QCOMPARE(s->app->RecentFiles().size(), 1);
+        pFrame->UpdateCommandUI();
+        QVERIFY(pFrame->Action(ID_FILE_SAVE)->isEnabled());
+        s->prompts.m_strSavePath = files.File("copy.carve");
+        pFrame->Action(ID_FILE_SAVE)->trigger();
+        QVERIFY(s->prompts.m_strFilterSeen.find("CARVE") != std::string::npos);
+        QVERIFY(files.Read("copy.carve").rfind("IN;", 0) == 0);
+        // The same file again shows its window instead of a second one.
+        s->app->OpenDocumentFile(QString::fromStdString(strPlt));
+        QCOMPARE(WindowCount(*s), 1);
+    }
+
+    void emptyDocumentCannotBeSaved() {
+        auto s = Start();
+        CMainFrame* pFrame = s->app->MainFrame();
+        pFrame->UpdateCommandUI();
+        QVERIFY(!pFrame->Action(ID_FILE_SAVE)->isEnabled());
+        QVERIFY(pFrame->Action(ID_FILE_SAVE_AS)->isEnabled());
     }
 
     void closingTheWindowClosesTheDocument() {

@@ -1,0 +1,53 @@
+// corvexa-cli gcode: prints the program a job file would hold, written by the
+// machine link itself.
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "cli/cli_context.h"
+#include "cli/job_options.h"
+#include "cli/link_run.h"
+#include "engine/document/corvexa_doc.h"
+#include "engine/job/job_build.h"
+#include "engine/settings/data_dir.h"
+#include "engine/util/file_io.h"
+
+void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("gcode", "Build the job of a file and print the machine program a job file would hold");
+    auto opts = std::make_shared<JobCliOptions>();
+    auto copies = std::make_shared<CopyCliOptions>();
+    AddJobOptions(cmd, *opts);
+    AddCopyOptions(cmd, *copies);
+    cmd->callback([&ctx, opts, copies] {
+        ctx.Startup();
+        LinkLibrary lib;
+        LoadLink(lib);
+        CCorvexaDoc doc;
+        BuildJobFromFile(doc, *opts);
+        JobHeader& h = doc.m_JobHeader;
+        ApplyCopyOptions(*copies, h);
+        std::string tmpl = g_strDataDir + "gcode-XXXXXX";
+        const int fd = ::mkstemp(tmpl.data());
+        if (fd < 0) throw CliError("Cannot make a temporary file in " + g_strDataDir + ".");
+        ::close(fd);
+        struct Remove {
+            std::string path;
+            ~Remove() { ::unlink(path.c_str()); }
+        } remove{tmpl};
+        if (tmpl.size() >= sizeof h.szFilePath) throw CliError("The data folder's path is too long for a job file.");
+        h.nDestination = 2;
+        std::strncpy(h.szFileName, "gcode.out", sizeof h.szFileName - 1);
+        std::memset(h.szFilePath, 0, sizeof h.szFilePath);
+        std::memcpy(h.szFilePath, tmpl.data(), tmpl.size());
+        const LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+        RunLinkJob(lib, lp, &h, false);
+        FILE* f = std::fopen(tmpl.c_str(), "rb");
+        if (f == nullptr) throw CliError("The program could not be read back.");
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stdout);
+        std::fclose(f);
+        std::fflush(stdout);
+    });
+}

@@ -1,0 +1,70 @@
+// corvexa-cli send: streams a drawing's job, or a job file written earlier, to the
+// machine on a port, with a progress bar on standard error.
+#include <algorithm>
+#include <cstring>
+
+#include "cli/cli_context.h"
+#include "cli/job_options.h"
+#include "cli/link_run.h"
+#include "engine/document/corvexa_doc.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+bool IsJobFile(const std::string& path) {
+    static const char* const kExt[] = {".out", ".gcode", ".nc", ".ngc", ".gc"};
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* e : kExt) {
+        const size_t n = std::strlen(e);
+        if (lower.size() > n && lower.compare(lower.size() - n, n, e) == 0) return true;
+    }
+    return false;
+}
+
+constexpr int64_t kMaxJobFile = int64_t(2) << 30;
+
+}  // namespace
+
+void AddSendCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* cmd = app.add_subcommand("send", "Send a file's job, or a job file (.out), to the machine on a port");
+    auto opts = std::make_shared<JobCliOptions>();
+    auto copies = std::make_shared<CopyCliOptions>();
+    auto port = std::make_shared<int>(0);
+    AddJobOptions(cmd, *opts);
+    AddCopyOptions(cmd, *copies);
+    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
+    cmd->callback([&ctx, opts, copies, port] {
+        ctx.Startup();
+        LinkLibrary lib;
+        LoadLink(lib);
+        LinkOutcome out;
+        if (IsJobFile(opts->strFile)) {
+            const int64_t size = FileSize(opts->strFile);
+            if (size < 0) throw CliError("Cannot open \"" + opts->strFile + "\".");
+            if (size == 0) throw CliError("The job file \"" + opts->strFile + "\" is empty.");
+            if (size > kMaxJobFile) throw CliError("The job file \"" + opts->strFile + "\" is larger than 2 GiB.");
+            std::string bytes;
+            if (!ReadWholeFile(opts->strFile, bytes)) throw CliError("Cannot read \"" + opts->strFile + "\".");
+            std::string image(sizeof(JobHeader), '\0');
+            JobHeader h;
+            std::memset(&h, 0, sizeof h);
+            h.nPort = static_cast<uint32_t>(*port);
+            std::memcpy(image.data(), &h, sizeof h);
+            image += bytes;
+            LinkParams lp = MakeLinkParams(1, 0, false);
+            lp.nImageLength = static_cast<uint32_t>(image.size());
+            out = RunLinkJob(lib, lp, image.data(), true);
+        } else {
+            CCorvexaDoc doc;
+            BuildJobFromFile(doc, *opts);
+            JobHeader& h = doc.m_JobHeader;
+            ApplyCopyOptions(*copies, h);
+            h.nDestination = 0;
+            h.nPort = static_cast<uint32_t>(*port);
+            const LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+            out = RunLinkJob(lib, lp, &h, true);
+        }
+        PrintJson("{\"port\": " + std::to_string(*port) + ", \"lines\": " + std::to_string(out.nTotal) + "}");
+    });
+}

@@ -1,0 +1,141 @@
+#include "cli/link_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <unistd.h>
+
+#include "cli/cli_context.h"
+#include "engine/settings/data_dir.h"
+
+namespace {
+
+struct LinkState {
+    std::mutex mutex;
+    std::condition_variable cv;
+    long long total = 0, done = 0;
+    int code = -1;  // last code 0, 4 or 5
+    std::string text;
+    bool changed = false;
+};
+
+void OnMessage(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, const char* text) {
+    if (msg != KS_MSG_PROGRESS) return;
+    auto* s = static_cast<LinkState*>(user);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    if (code == KS_CODE_TOTAL) s->total = value;
+    else if (code == KS_CODE_DONE) s->done = value;
+    else if (code == KS_CODE_FINISHED || code == KS_CODE_STOPPED || code == KS_CODE_FAILED) {
+        s->code = code;
+        if (code == KS_CODE_FINISHED) s->done = value;
+        s->text = text != nullptr ? text : "";
+    }
+    s->changed = true;
+    s->cv.notify_all();
+}
+
+std::atomic<bool> g_interrupted{false};
+extern "C" void OnInterrupt(int) { g_interrupted = true; }
+
+void DrawBar(long long done, long long total) {
+    const int width = 30;
+    const double share = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
+    const int filled = static_cast<int>(share * width);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(width - filled), ' ');
+    std::fprintf(stderr, "\r[%s] %3d%% %lld/%lld lines", bar.c_str(), static_cast<int>(share * 100), done, total);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void AddCopyOptions(CLI::App* cmd, CopyCliOptions& o) {
+    cmd->add_option("--rows", o.nRows, "Rows of copies")->check(CLI::Range(1, 100000));
+    cmd->add_option("--cols", o.nColumns, "Columns of copies")->check(CLI::Range(1, 100000));
+    cmd->add_option("--row-interval", o.dRowInterval, "Step from one row of copies to the next, millimetres (whole)")
+        ->check(CLI::Range(0.0, 1000000.0));
+    cmd->add_option("--col-interval", o.dColumnInterval, "Step from one column of copies to the next, millimetres (whole)")
+        ->check(CLI::Range(0.0, 1000000.0));
+    cmd->add_option("--feed-count", o.nFeedCount, "Material feeds: the job runs this many times, each followed by a feed")
+        ->check(CLI::Range(0LL, 5000000LL));
+    cmd->add_option("--feed-length", o.dFeedLength, "Length of one material feed, millimetres")
+        ->check(CLI::Range(0.0, 50000000.0));
+    cmd->add_flag("--current-position", o.bCurrentPosition, "Start from the machine's current point (it becomes the origin)");
+}
+
+void ApplyCopyOptions(const CopyCliOptions& o, JobHeader& h) {
+    h.nRows = static_cast<uint32_t>(std::max(1, o.nRows));
+    h.nColumns = static_cast<uint32_t>(std::max(1, o.nColumns));
+    h.bCopies = (h.nRows > 1 || h.nColumns > 1) ? 1 : 0;
+    h.dRowInterval = std::trunc(o.dRowInterval);
+    h.dColumnInterval = std::trunc(o.dColumnInterval);
+    h.nFeedCount = static_cast<uint32_t>(std::clamp(o.nFeedCount, 0LL, 5000000LL));
+    h.dFeedLength = std::clamp(o.dFeedLength, 0.0, 50000000.0);
+    h.nCurrentPosition = o.bCurrentPosition ? 1 : 0;
+}
+
+void LoadLink(LinkLibrary& lib) {
+    std::string err;
+    if (!lib.Load("", err)) throw CliError(std::string(LinkLibrary::kLoadError) + ": " + err);
+}
+
+LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest) {
+    LinkParams lp;
+    std::memset(&lp, 0, sizeof lp);
+    std::strncpy(lp.szCaller, "corvexa-cli", sizeof lp.szCaller - 1);
+    lp.nSource = nSource;
+    lp.bShortestPath = bShortest ? 1 : 0;
+    lp.nAnchor = nAnchor;
+    lp.nReceiver = 1;
+    lp.nMessage = KS_MSG_PROGRESS;
+    return lp;
+}
+
+LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress) {
+    LinkState state;
+    lib.pfnSetReceiver(&OnMessage, &state, g_strDataDir.c_str());
+    g_interrupted = false;
+    struct sigaction sa {}, old {};
+    sa.sa_handler = &OnInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, &old);
+    lib.pfnDataProcess(&params, pData);
+    bool stopAsked = false;
+    auto idleSince = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    while (state.code < 0) {
+        state.cv.wait_for(lock, std::chrono::milliseconds(100));
+        if (g_interrupted && !stopAsked) {
+            stopAsked = true;
+            lock.unlock();
+            lib.pfnStopNow();
+            lock.lock();
+        }
+        if (bProgress && state.changed && state.code < 0) DrawBar(state.done, state.total);
+        state.changed = false;
+        // The link always ends with a last message; this only guards against a broken one.
+        if (lib.pfnGetDataStatus() != 0) idleSince = std::chrono::steady_clock::now();
+        else if (state.code < 0 && std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(3)) {
+            state.code = KS_CODE_FAILED;
+            state.text = "The machine link ended without a result.";
+        }
+    }
+    const LinkOutcome out{state.total, state.done};
+    const int code = state.code;
+    const std::string text = state.text;
+    lock.unlock();
+    sigaction(SIGINT, &old, nullptr);
+    lib.pfnSetReceiver(nullptr, nullptr, nullptr);
+    if (bProgress) {
+        if (code == KS_CODE_FINISHED) DrawBar(out.nTotal, out.nTotal);
+        std::fputc('\n', stderr);
+    }
+    if (code != KS_CODE_FINISHED) throw CliError(text.empty() ? "The machine link failed." : text);
+    return out;
+}

@@ -1,0 +1,40 @@
+// What gcode and send share: the copy and feed options of the job header, and one
+// call into the machine link that waits for its end while showing progress.
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/document/link_loader.h"
+
+struct CopyCliOptions {
+    int nRows = 1;                 // --rows
+    int nColumns = 1;              // --cols
+    double dRowInterval = 0;       // --row-interval, millimetres (whole)
+    double dColumnInterval = 0;    // --col-interval, millimetres (whole)
+    long long nFeedCount = 0;      // --feed-count, 0..5 000 000
+    double dFeedLength = 0;        // --feed-length, millimetres
+    bool bCurrentPosition = false; // --current-position
+};
+
+void AddCopyOptions(CLI::App* cmd, CopyCliOptions& opts);
+
+// Writes the copies, feed and current-position words into the header.
+void ApplyCopyOptions(const CopyCliOptions& opts, JobHeader& header);
+
+// Loads libdravikon.so from beside the executable; throws CliError("Load Dll error: …").
+void LoadLink(LinkLibrary& lib);
+
+struct LinkOutcome {
+    long long nTotal = 0;
+    long long nDone = 0;
+};
+
+// Calls KS_DataProcess and waits for its last message; with bProgress a bar on
+// standard error follows it. Ctrl+C stops the transfer. Throws CliError with the
+// link's sentence when the job fails or is stopped.
+LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress);
+
+// The caller tag the command line puts in LinkParams.
+LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest);

@@ -1,0 +1,70 @@
+// corvexa-cli gcode and send: the program of a plot file, sending it to the
+// simulated controller directly and from a job file, and the failures a user sees.
+#include <gtest/gtest.h>
+
+#include "cli/run_cli.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Pen 1: a one-inch square; pen 2: a one-inch line to its right (1016 units per inch).
+constexpr const char* kPlot = "IN;SP1;PU0,0;PD1016,0,1016,1016,0,1016,0,0;PU;SP2;PU2032,0;PD3048,0;SP0;";
+
+}  // namespace
+
+TEST(CliLink, GcodePrintsTheProgramWithCopiesAndFeed) {
+    TempDir dir;
+    const std::string plt = dir.Write("a.plt", kPlot);
+    const CliRun run = RunCli({"--data-dir", dir.File("data"), "gcode", plt, "--anchor", "7", "--cols", "2",
+                               "--col-interval", "80.9", "--feed-count", "3", "--feed-length", "30",
+                               "--current-position"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const std::string& g = run.strOut;
+    EXPECT_EQ(g.rfind("$32=1\nG21 G90\nG10 L20 P0 X0 Y0\nM5\n", 0), 0u) << g;
+    EXPECT_NE(g.find("G0 X80 Y0\n"), std::string::npos) << g;  // the second column, whole millimetres
+    EXPECT_NE(g.find("G1 X25.4 F1200 S1000\n"), std::string::npos) << g;
+    size_t feeds = 0;
+    for (size_t p = g.find("G91 G0 A30\n"); p != std::string::npos; p = g.find("G91 G0 A30\n", p + 1)) ++feeds;
+    EXPECT_EQ(feeds, 3u);
+}
+
+TEST(CliLink, SendsToTheSimulatorDirectlyAndFromAJobFile) {
+    TempDir dir;
+    const std::string plt = dir.Write("a.plt", kPlot);
+    const std::string data = dir.File("data");
+    const CliRun gcode = RunCli({"--data-dir", data, "gcode", plt});
+    ASSERT_EQ(gcode.nStatus, 0) << gcode.strErr;
+    const std::string job = dir.Write("a.out", gcode.strOut);
+    for (const std::string& file : {plt, job}) {
+        const CliRun run = RunCli({"--data-dir", data, "send", file, "--port", "1"});
+        EXPECT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_NE(run.strOut.find("\"lines\": "), std::string::npos) << run.strOut;
+        EXPECT_NE(run.strErr.find("100%"), std::string::npos) << run.strErr;  // the progress bar
+    }
+}
+
+TEST(CliLink, FailuresAreOneClearSentence) {
+    TempDir dir;
+    const std::string plt = dir.Write("a.plt", kPlot);
+    const std::string data = dir.File("data");
+    const std::string bad = dir.Write("bad.out", "G0 X1\nG1 X2 F100 ~\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {{"send", plt, "--port", "2"}, 1, "COM2: The serial device /dev/ttyUSB0 does not exist"},
+        {{"send", bad, "--port", "1"}, 1, "immediate command"},
+        {{"send", dir.File("none.out"), "--port", "1"}, 1, "Cannot open"},
+        {{"send", plt, "--port", "9"}, 2, "port"},
+        {{"send", plt}, 2, "--port"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.nStatus, c.status) << c.args[1] << run.strErr;
+        EXPECT_NE(run.strErr.find(c.expect), std::string::npos) << run.strErr;
+    }
+}
