@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSettings>
 
 #include "engine/document/corvexa_doc.h"
@@ -72,7 +73,9 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     }
     // 13. The document menu in the selected language.
     m_pMainFrame->RewriteDocumentMenu();
-    // 14. Shown maximized.
+    // 14. Shown maximized (and as large as the screen where no window manager
+    // maximizes it).
+    if (QScreen* pScreen = QGuiApplication::primaryScreen()) m_pMainFrame->setGeometry(pScreen->availableGeometry());
     m_pMainFrame->showMaximized();
     m_pMainFrame->UpdateCommandUI();
     return true;
