@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QtGlobal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <new>
 
 #include "engine/formats/bmp_file.h"
@@ -25,6 +29,35 @@ bool LooksLikePicture(const QByteArray& head) {
     return false;
 }
 
+// Keeps the image libraries' own complaints (a damaged file, a missing runtime folder)
+// off standard error while a picture is decoded: Qt's through its message handler,
+// the codec libraries' (which print directly) by pointing descriptor 2 at /dev/null.
+// The opener reports the failure in its own words.
+class QuietDecoding {
+public:
+    QuietDecoding() : m_old(qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {})) {
+        std::fflush(stderr);
+        m_nSavedFd = ::dup(STDERR_FILENO);
+        const int nNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_nSavedFd >= 0 && nNull >= 0) ::dup2(nNull, STDERR_FILENO);
+        if (nNull >= 0) ::close(nNull);
+    }
+    ~QuietDecoding() {
+        std::fflush(stderr);
+        if (m_nSavedFd >= 0) {
+            ::dup2(m_nSavedFd, STDERR_FILENO);
+            ::close(m_nSavedFd);
+        }
+        qInstallMessageHandler(m_old);
+    }
+    QuietDecoding(const QuietDecoding&) = delete;
+    QuietDecoding& operator=(const QuietDecoding&) = delete;
+
+private:
+    QtMessageHandler m_old;
+    int m_nSavedFd = -1;
+};
+
 // Blends a colour channel over white by its alpha (0..255).
 inline uint8_t OverWhite(int c, int a) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
 
@@ -36,6 +69,7 @@ DecodeResult QtImageDecoder::Decode(const std::string& strPath, DecodedImage& ou
     if (!LooksLikePicture(file.read(16))) return DecodeResult::NotImage;
     file.close();
 
+    const QuietDecoding quiet;
     EnsureGuiApplication();
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImageReader reader(QString::fromStdString(strPath));

@@ -1,6 +1,8 @@
 // corvexa-cli open and save of pictures and bitmap projects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "cli/run_cli.h"
@@ -32,7 +34,8 @@ TEST(CliBitmap, OpenPrintsThePictureOfEveryFormat) {
     TempDir dir;
     for (const Case& c : {Case{"bw1.bmp", 0, 40000, 1016}, Case{"pal8.bmp", 255, 3780, 96},
                           Case{"rgb24.bmp", 255, 40000, 1016}, Case{"rgba32.bmp", 255, 40000, 1016},
-                          Case{"rgb.png", 255, 19685, 500}, Case{"pal.gif", 255, 40000, 1016}}) {
+                          Case{"rgb.png", 255, 19685, 500}, Case{"pal.gif", 255, 40000, 1016},
+                          Case{"rgb.tif", 255, 40000, 1016}}) {
         const CliRun run = RunCli({"open", Fixture(c.file), "--data-dir", dir.Path()});
         ASSERT_EQ(run.nStatus, 0) << c.file << ": " << run.strErr;
         const auto j = nlohmann::json::parse(run.strOut);
@@ -42,6 +45,14 @@ TEST(CliBitmap, OpenPrintsThePictureOfEveryFormat) {
         EXPECT_EQ(j["bitmap"]["bytesPerRow"], 12) << c.file;
         EXPECT_EQ(j["bitmap"]["sha256"], FixtureHash(c.nPad)) << c.file;
     }
+}
+
+TEST(CliBitmap, PictureThatDoesNotDecodeIsAnError) {
+    TempDir dir;
+    const CliRun run = RunCli({"open", Fixture("cut.png"), "--data-dir", dir.Path()});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.strErr.find("cut.png"), std::string::npos) << run.strErr;
+    EXPECT_EQ(std::count(run.strErr.begin(), run.strErr.end(), '\n'), 1) << "one sentence, no library noise: " << run.strErr;
 }
 
 TEST(CliBitmap, SaveWritesAProjectThatReopens) {

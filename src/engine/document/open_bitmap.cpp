@@ -76,67 +76,47 @@ void SetBitmapDefaultParams(ParamRecord* pParams, uint32_t nPpmX) {
 }
 
 BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
-    FileHandle f;
-    if (!f.Open(strPath, O_RDONLY)) {
-        prompts.ShowMessage(IText(3, 0));
-        return BitmapOpenResult::Failed;
-    }
-    const int64_t nLength = f.Size();
-
-    SourcePicture pic;
-    BmpStatus status = BmpStatus::NotBitmap;
     CBmpFile bmp;
-    bool bFromBitmapFile = false;
-    if (bmp.ReadBmp(strPath, pic.info, pic.pBits, pic.aPalette, prompts, &status) == 1) {
-        pic.nBits = pic.info.nDataSize;
-        bFromBitmapFile = true;
-    } else if (status != BmpStatus::NotBitmap) {
-        return BitmapOpenResult::Failed;  // ReadBmp has shown its message
-    } else if (ImageDecoder* pDecoder = GetImageDecoder()) {
+    BmpInfo src;
+    auto pInfo = std::make_unique<BmpInfo>();
+    std::unique_ptr<uint8_t[]> pBits;
+    BmpStatus status = BmpStatus::NotBitmap;
+    const bool bBitmapFile = bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status) == 1;
+    if (!bBitmapFile) {
+        if (status != BmpStatus::NotBitmap) return BitmapOpenResult::Failed;  // the message has been shown
+        ImageDecoder* pDecoder = GetImageDecoder();
+        if (pDecoder == nullptr) return BitmapOpenResult::NotBitmap;
         DecodedImage img;
-        switch (pDecoder->Decode(strPath, img)) {
-            case DecodeResult::NotImage:
-                return BitmapOpenResult::NotBitmap;
-            case DecodeResult::Failed:
-                prompts.ShowMessage(IText(3, 2));
-                return BitmapOpenResult::Failed;
-            case DecodeResult::Decoded:
-                pic = FromDecoded(img);
-                break;
-        }
-        if (!pic.pBits) {
+        const DecodeResult result = pDecoder->Decode(strPath, img);
+        if (result == DecodeResult::NotImage) return BitmapOpenResult::NotBitmap;
+        SourcePicture pic;
+        if (result == DecodeResult::Decoded) pic = FromDecoded(img);
+        if (pic.pBits) pBits.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
+        if (!pBits ||
+            bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get()) != 1) {
             prompts.ShowMessage(IText(3, 2));
             return BitmapOpenResult::Failed;
         }
-    } else {
-        return BitmapOpenResult::NotBitmap;
+        src = pic.info;
     }
-
-    // The black-and-white image the document engraves.
-    auto pInfo = std::make_unique<BmpInfo>();
-    std::unique_ptr<uint8_t[]> pBits(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
-    if (!pBits || bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get()) != 1) {
-        prompts.ShowMessage(IText(3, 2));
-        return BitmapOpenResult::Failed;
-    }
-    pic.pBits.reset();
 
     // Bytes behind the bitmap's own file size are the blocks of a bitmap project.
     BitmapProjectBlocks blocks;
     bool bProject = false;
-    if (bFromBitmapFile && nLength > static_cast<int64_t>(pic.info.nFileSize)) {
-        const size_t nTrailer = static_cast<size_t>(nLength - pic.info.nFileSize);
+    FileHandle f;
+    if (bBitmapFile && f.Open(strPath, O_RDONLY) && f.Size() > static_cast<int64_t>(src.nFileSize)) {
+        const size_t nTrailer = static_cast<size_t>(f.Size() - src.nFileSize);
         std::unique_ptr<uint8_t[]> trailer(new (std::nothrow) uint8_t[nTrailer]);
-        if (trailer && f.ReadAt(pic.info.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer))
+        if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer))
             bProject = ReadBitmapProjectBlocks(trailer.get(), nTrailer, blocks);
     }
 
     FillGreyPalette(doc.m_pPalette.get());
     doc.m_pBmpInfo = std::move(pInfo);
     doc.m_pBits = std::move(pBits);
-    doc.m_dUnitsPerInch = UnitsPerInch(pic.info.nPpmX);
-    doc.m_dWidth = pic.info.nWidth;
-    doc.m_dHeight = pic.info.nHeight;
+    doc.m_dUnitsPerInch = UnitsPerInch(src.nPpmX);
+    doc.m_dWidth = src.nWidth;
+    doc.m_dHeight = src.nHeight;
     doc.m_nDocKind = kDocBitmap;
     if (bProject) {
         std::copy(std::begin(blocks.aParams), std::end(blocks.aParams), doc.m_pParams.get());
@@ -145,7 +125,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         doc.m_arrGroupPointCounts = std::move(blocks.arrCounts);
         doc.m_arrGroupPoints = std::move(blocks.arrPoints);
     } else {
-        SetBitmapDefaultParams(doc.m_pParams.get(), pic.info.nPpmX);
+        SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
     }
     return BitmapOpenResult::Opened;
 }

@@ -27,16 +27,19 @@ int WholeUnits(double dUnitsPerInch) { return static_cast<int>(dUnitsPerInch); }
 
 bool SaveBitmapProject(const CCorvexaDoc& doc, const SaveSource& src, const std::string& strPath, Prompts& prompts) {
     if (!doc.m_pBmpInfo || !doc.m_pBits) return false;
-    std::string bytes;
+    const BmpInfo& info = *doc.m_pBmpInfo;
+    std::string head, blocks;
     try {
-        if (!AppendBmpBytes(bytes, *doc.m_pBmpInfo, doc.m_pBits.get(), doc.m_pPalette.get())) return false;
-        AppendBitmapProjectBlocks(bytes, doc.m_pParams.get(), src.pPairs != nullptr ? *src.pPairs : kNoPairs,
+        if (!AppendBmpHeaders(head, info, doc.m_pPalette.get())) return false;
+        AppendBitmapProjectBlocks(blocks, doc.m_pParams.get(), src.pPairs != nullptr ? *src.pPairs : kNoPairs,
                                   doc.m_arrGroupRects, doc.m_arrGroupPointCounts, doc.m_arrGroupPoints);
     } catch (const std::bad_alloc&) {
         prompts.ShowMessage(kNoMemory);
         return false;
     }
-    if (!WriteFileAtomically(strPath, bytes)) {
+    const std::string_view pixels(reinterpret_cast<const char*>(doc.m_pBits.get()), info.nDataSize);
+    if (info.nDataSize > doc.BitsSize()) return false;
+    if (!WriteFileAtomically(strPath, {head, pixels, blocks})) {
         prompts.ShowMessage(kCannotCreate);
         return false;
     }

@@ -6,12 +6,16 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <utility>
 
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
+#include "engine/view/canvas.h"
 
 namespace {
 
@@ -112,36 +116,42 @@ BmpStatus ParseBmpHeader(const uint8_t* p, size_t nHead, uint64_t nFileLength, B
     return BmpStatus::Ok;
 }
 
-int CBmpFile::ReadBmp(const std::string& strPath, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits,
-                      uint8_t* pPalette, Prompts& prompts, BmpStatus* pStatus) {
-    BmpStatus dummy;
-    BmpStatus& status = pStatus != nullptr ? *pStatus : dummy;
-    status = BmpStatus::NotBitmap;
+namespace {
 
-    FileHandle f;
+// Opens strPath and checks its header; on failure shows the message and returns false.
+bool OpenAndParse(const std::string& strPath, FileHandle& f, BmpInfo& info, BmpLayout& layout, uint8_t* pPalette,
+                  Prompts& prompts, BmpStatus& status) {
+    status = BmpStatus::NotBitmap;
     if (!f.Open(strPath, O_RDONLY)) {
+        status = BmpStatus::Unreadable;
         prompts.ShowMessage(IText(3, 0));
-        return 0;
+        return false;
     }
     const int64_t nLength = f.Size();
-    if (nLength < static_cast<int64_t>(kMinFileBytes)) return 0;
-
+    if (nLength < static_cast<int64_t>(kMinFileBytes)) return false;
     uint8_t head[kBmpHeadBytes];
     const size_t nWant = static_cast<size_t>(std::min<int64_t>(nLength, kBmpHeadBytes));
     if (f.ReadAt(0, head, nWant) != static_cast<int64_t>(nWant)) {
         status = BmpStatus::Damaged;
-        ShowStatus(status, prompts);
-        return 0;
+    } else {
+        status = ParseBmpHeader(head, nWant, static_cast<uint64_t>(nLength), info, layout, pPalette);
     }
+    ShowStatus(status, prompts);
+    return status == BmpStatus::Ok;
+}
+
+}  // namespace
+
+int CBmpFile::ReadBmp(const std::string& strPath, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits,
+                      uint8_t* pPalette, Prompts& prompts, BmpStatus* pStatus) {
+    BmpStatus dummy;
+    BmpStatus& status = pStatus != nullptr ? *pStatus : dummy;
+    FileHandle f;
     BmpInfo parsed;
     BmpLayout layout;
-    status = ParseBmpHeader(head, nWant, static_cast<uint64_t>(nLength), parsed, layout, pPalette);
-    if (status != BmpStatus::Ok) {
-        ShowStatus(status, prompts);
-        return 0;
-    }
+    if (!OpenAndParse(strPath, f, parsed, layout, pPalette, prompts, status)) return 0;
 
-    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[parsed.nDataSize]);
+    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[std::max<uint32_t>(parsed.nDataSize, 1)]);
     if (!bits || f.ReadAt(static_cast<int64_t>(layout.nDataOffset), bits.get(), parsed.nDataSize) !=
                      static_cast<int64_t>(parsed.nDataSize)) {
         status = BmpStatus::Damaged;
@@ -170,45 +180,86 @@ BmpStatus CBmpFile::ReadBmpBytes(const uint8_t* pData, size_t nData, BmpInfo& in
     return BmpStatus::Ok;
 }
 
-int CBmpFile::ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrcPalette, const uint8_t* pSrcBits,
-                           size_t nSrcBytes, uint8_t* pDstBits) {
-    if (!SupportedBitCount(src.nBitCount)) return 0;
-    const uint64_t nWidth = src.nWidth;
-    const uint64_t nHeight = src.nHeight;
-    const uint64_t nSrcStride = BmpStride(nWidth, src.nBitCount);
-    const uint64_t nDstStride = BmpStride(nWidth, 8);
-    if (nHeight != 0 && (nSrcStride == 0 || nHeight > nSrcBytes / nSrcStride)) return 0;
-    const uint64_t nDstSize = nDstStride * nHeight;
-    if (nDstSize + 1078 > std::numeric_limits<uint32_t>::max()) return 0;
+namespace {
 
-    uint8_t lut[256];
-    for (int i = 0; i < 256; ++i)
-        lut[i] = BlackOrWhite(pSrcPalette[4 * i + 2], pSrcPalette[4 * i + 1], pSrcPalette[4 * i]);
-    const uint8_t nZeroBit = pSrcPalette[0] != 0 ? 255 : 0;
-    const uint8_t nOneBit = static_cast<uint8_t>(255 - nZeroBit);
-    const uint8_t nPad = src.nBitCount == 1 ? nZeroBit : 255;
-
-    for (uint64_t y = 0; y < nHeight; ++y) {
-        const uint8_t* s = pSrcBits + y * nSrcStride;
-        uint8_t* d = pDstBits + y * nDstStride;
-        switch (src.nBitCount) {
-            case 1:
-                for (uint64_t x = 0; x < nWidth; ++x) d[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? nOneBit : nZeroBit;
-                break;
-            case 8:
-                for (uint64_t x = 0; x < nWidth; ++x) d[x] = lut[s[x]];
-                break;
-            case 24:
-                for (uint64_t x = 0; x < nWidth; ++x, s += 3) d[x] = BlackOrWhite(s[2], s[1], s[0]);
-                break;
-            default:
-                for (uint64_t x = 0; x < nWidth; ++x, s += 4) d[x] = BlackOrWhite(s[2], s[1], s[0]);
-                break;
-        }
-        std::memset(d + nWidth, nPad, nDstStride - nWidth);
+// Turns the rows of one picture into rows of the black-and-white image.
+class RowConverter {
+public:
+    RowConverter(const BmpInfo& src, const uint8_t* pPalette)
+        : m_nWidth(src.nWidth), m_nBitCount(src.nBitCount), m_nSrcStride(BmpStride(src.nWidth, src.nBitCount)),
+          m_nDstStride(BmpStride(src.nWidth, 8)) {
+        for (int i = 0; i < 256; ++i) m_lut[i] = BlackOrWhite(pPalette[4 * i + 2], pPalette[4 * i + 1], pPalette[4 * i]);
+        // 1 bit: a set first byte (blue) of entry 0 makes 0 bits white.
+        m_nZeroBit = pPalette[0] != 0 ? 255 : 0;
+        m_nOneBit = static_cast<uint8_t>(255 - m_nZeroBit);
+        m_nPad = m_nBitCount == 1 ? m_nZeroBit : 255;
     }
 
-    BmpInfo out{};
+    uint64_t SrcStride() const { return m_nSrcStride; }
+    uint64_t DstStride() const { return m_nDstStride; }
+
+    void Row(const uint8_t* s, uint8_t* d) const {
+        const uint64_t n = m_nWidth;
+        switch (m_nBitCount) {
+            case 1:
+                for (uint64_t x = 0; x < n; ++x) d[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? m_nOneBit : m_nZeroBit;
+                break;
+            case 8:
+                for (uint64_t x = 0; x < n; ++x) d[x] = m_lut[s[x]];
+                break;
+            case 24:
+                for (uint64_t x = 0; x < n; ++x, s += 3) d[x] = BlackOrWhite(s[2], s[1], s[0]);
+                break;
+            default:
+                for (uint64_t x = 0; x < n; ++x, s += 4) d[x] = BlackOrWhite(s[2], s[1], s[0]);
+                break;
+        }
+        std::memset(d + n, m_nPad, m_nDstStride - n);
+    }
+
+private:
+    uint64_t m_nWidth;      // pixels
+    uint32_t m_nBitCount;   // 1, 8, 24 or 32
+    uint64_t m_nSrcStride;  // bytes of a source row
+    uint64_t m_nDstStride;  // bytes of a destination row
+    uint8_t m_lut[256];     // 8 bits: palette index to 0 or 255
+    uint8_t m_nZeroBit = 0, m_nOneBit = 255, m_nPad = 255;
+};
+
+// Runs row(i) for every i below nRows (rows of nRowBytes bytes), spread over a few
+// threads when there is enough work: one thread per 2 MB, at most eight.
+template <typename Fn>
+void ForEachRowInParallel(uint64_t nRows, uint64_t nRowBytes, const Fn& row) {
+    const uint64_t nWork = nRows * nRowBytes / (uint64_t{2} << 20) + 1;
+    const uint64_t nThreads =
+        std::min<uint64_t>({std::max(1u, std::thread::hardware_concurrency()), 8, nWork, nRows});
+    if (nThreads <= 1) {
+        for (uint64_t i = 0; i < nRows; ++i) row(i);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(nThreads - 1);
+    const uint64_t nPer = (nRows + nThreads - 1) / nThreads;
+    const auto part = [&row, nPer, nRows](uint64_t t) {
+        for (uint64_t i = t * nPer; i < std::min(nRows, (t + 1) * nPer); ++i) row(i);
+    };
+    try {
+        for (uint64_t t = 1; t < nThreads; ++t) threads.emplace_back(part, t);
+    } catch (const std::system_error&) {
+        // Too few threads to be had: the remaining parts run here.
+    }
+    for (uint64_t t = threads.size() + 1; t < nThreads; ++t) part(t);
+    part(0);
+    for (std::thread& th : threads) th.join();
+}
+
+// The description of the black-and-white image of src; false when it would not fit
+// the 32-bit size fields of a bitmap file.
+bool BlackWhiteInfo(const BmpInfo& src, BmpInfo& out) {
+    const uint64_t nDstStride = BmpStride(src.nWidth, 8);
+    const uint64_t nDstSize = nDstStride * src.nHeight;
+    if (nDstSize + 1078 > std::numeric_limits<uint32_t>::max()) return false;
+    out = BmpInfo{};
     out.nNameRef = src.nNameRef;
     out.nBytesPerRow = static_cast<uint32_t>(nDstStride);
     out.nWidth = src.nWidth;
@@ -219,11 +270,67 @@ int CBmpFile::ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrc
     out.nPaletteEntries = 256;
     out.nPpmX = src.nPpmX;
     out.nPpmY = src.nPpmY;
+    return true;
+}
+
+}  // namespace
+
+int CBmpFile::ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrcPalette, const uint8_t* pSrcBits,
+                           size_t nSrcBytes, uint8_t* pDstBits) {
+    if (!SupportedBitCount(src.nBitCount)) return 0;
+    const RowConverter conv(src, pSrcPalette);
+    const uint64_t nHeight = src.nHeight;
+    if (nHeight != 0 && (conv.SrcStride() == 0 || nHeight > nSrcBytes / conv.SrcStride())) return 0;
+    BmpInfo out;
+    if (!BlackWhiteInfo(src, out)) return 0;
+    for (uint64_t y = 0; y < nHeight; ++y) conv.Row(pSrcBits + y * conv.SrcStride(), pDstBits + y * conv.DstStride());
     dst = out;
     return 1;
 }
 
-bool AppendBmpBytes(std::string& out, const BmpInfo& info, const uint8_t* pBits, const uint8_t* pPalette) {
+int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst,
+                             std::unique_ptr<uint8_t[]>& pDstBits, Prompts& prompts, BmpStatus* pStatus) {
+    BmpStatus dummy;
+    BmpStatus& status = pStatus != nullptr ? *pStatus : dummy;
+    FileHandle f;
+    BmpInfo parsed;
+    BmpLayout layout;
+    uint8_t palette[kPaletteBytes];
+    if (!OpenAndParse(strPath, f, parsed, layout, palette, prompts, status)) return 0;
+
+    BmpInfo out;
+    std::unique_ptr<uint8_t[]> bits;
+    if (BlackWhiteInfo(parsed, out)) bits.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(out.nDataSize, 1)]);
+    const RowConverter conv(parsed, palette);
+    const uint64_t nBandRows = std::max<uint64_t>(1, (uint64_t{16} << 20) / conv.SrcStride());
+    std::unique_ptr<uint8_t[]> band(bits ? new (std::nothrow) uint8_t[nBandRows * conv.SrcStride()] : nullptr);
+    if (!band) {
+        status = BmpStatus::Damaged;
+        ShowStatus(status, prompts);
+        return 0;
+    }
+    const uint64_t nRows = parsed.nHeight;
+    for (uint64_t y0 = 0; y0 < nRows; y0 += nBandRows) {
+        const uint64_t n = std::min(nBandRows, nRows - y0);
+        const uint64_t nBytes = n * conv.SrcStride();
+        if (f.ReadAt(static_cast<int64_t>(layout.nDataOffset + y0 * conv.SrcStride()), band.get(), nBytes) !=
+            static_cast<int64_t>(nBytes)) {
+            status = BmpStatus::Damaged;
+            ShowStatus(status, prompts);
+            return 0;
+        }
+        ForEachRowInParallel(n, conv.SrcStride(), [&](uint64_t i) {
+            const uint64_t y = layout.bTopDown ? nRows - 1 - (y0 + i) : y0 + i;
+            conv.Row(band.get() + i * conv.SrcStride(), bits.get() + y * conv.DstStride());
+        });
+    }
+    src = parsed;
+    dst = out;
+    pDstBits = std::move(bits);
+    return 1;
+}
+
+bool AppendBmpHeaders(std::string& out, const BmpInfo& info, const uint8_t* pPalette) {
     const uint64_t nEntries = info.nPaletteEntries;
     if (nEntries > 256) return false;
     if (static_cast<uint64_t>(info.nFileSize) != static_cast<uint64_t>(info.nDataSize) + 4 * nEntries + 54)
@@ -242,50 +349,42 @@ bool AppendBmpBytes(std::string& out, const BmpInfo& info, const uint8_t* pBits,
     PutU32(h + 38, info.nPpmX);
     PutU32(h + 42, info.nPpmY);
     PutU32(h + 46, info.nPaletteEntries);
-    out.reserve(out.size() + info.nFileSize);
     out.append(reinterpret_cast<const char*>(h), sizeof h);
     out.append(reinterpret_cast<const char*>(pPalette), 4 * nEntries);
+    return true;
+}
+
+bool AppendBmpBytes(std::string& out, const BmpInfo& info, const uint8_t* pBits, const uint8_t* pPalette) {
+    out.reserve(out.size() + info.nFileSize);
+    if (!AppendBmpHeaders(out, info, pPalette)) return false;
     out.append(reinterpret_cast<const char*>(pBits), info.nDataSize);
     return true;
 }
 
 int CBmpFile::WriteBmp(const std::string& strPath, const BmpInfo& info, const uint8_t* pBits,
                        const uint8_t* pPalette, Prompts& prompts) {
-    std::string bytes;
-    try {
-        if (!AppendBmpBytes(bytes, info, pBits, pPalette)) return 0;
-    } catch (const std::bad_alloc&) {
-        prompts.ShowMessage("内存分配失败");
-        return 0;
-    }
-    if (!WriteFileAtomically(strPath, bytes)) {
+    std::string head;
+    if (!AppendBmpHeaders(head, info, pPalette)) return 0;
+    if (!WriteFileAtomically(strPath, {head, std::string_view(reinterpret_cast<const char*>(pBits), info.nDataSize)})) {
         prompts.ShowMessage("无法创建该文件!");
         return 0;
     }
     return 1;
 }
 
-int CBmpFile::DrawDib(DibSurface& surface, const BmpInfo& info, int nSrcLeft, int nSrcTop, int nSrcRight,
-                      int nSrcBottom, int nDstLeft, int nDstTop, int nDstRight, int nDstBottom,
-                      const uint8_t* pBits, const uint8_t* pPalette, uint32_t nRop) {
-    if (pBits == nullptr || info.nWidth == 0 || info.nHeight == 0) return 0;
-    DibBlit blit;
-    blit.pInfo = &info;
-    blit.pBits = pBits;
-    blit.nColors = static_cast<int>(std::min<uint32_t>(info.nPaletteEntries, 256));
-    for (int i = 0; i < blit.nColors && pPalette != nullptr; ++i)
-        blit.aColors[i] = (uint32_t{pPalette[4 * i + 2]} << 16) | (uint32_t{pPalette[4 * i + 1]} << 8) |
-                          pPalette[4 * i];
-    blit.nSrcLeft = nSrcLeft;
-    blit.nSrcTop = nSrcTop;
-    blit.nSrcRight = nSrcRight;
-    blit.nSrcBottom = nSrcBottom;
-    blit.nDstLeft = nDstLeft;
-    blit.nDstTop = nDstTop;
-    blit.nDstRight = nDstRight;
-    blit.nDstBottom = nDstBottom;
-    blit.nRop = nRop;
-    surface.StretchDib(blit);
+int CBmpFile::DrawDib(Canvas& canvas, const BmpInfo& info, int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom,
+                      int nDstLeft, int nDstTop, int nDstRight, int nDstBottom, const uint8_t* pBits,
+                      const uint8_t* pPalette) {
+    if (pBits == nullptr || pPalette == nullptr || info.nBitCount != 8 || info.nWidth == 0 || info.nHeight == 0)
+        return 0;
+    CanvasPicture pic;
+    pic.pBits = pBits;
+    pic.nWidth = static_cast<int>(info.nWidth);
+    pic.nHeight = static_cast<int>(info.nHeight);
+    pic.nBytesPerRow = static_cast<int>(info.nBytesPerRow);
+    pic.pPalette = pPalette;
+    canvas.DrawPicture(pic, nSrcLeft, nSrcTop, nSrcRight - nSrcLeft, nSrcBottom - nSrcTop, nDstLeft, nDstTop,
+                       nDstRight - nDstLeft, nDstBottom - nDstTop);
     const int64_t nLines = nSrcBottom > nSrcTop ? int64_t{nSrcBottom} - nSrcTop : int64_t{nSrcTop} - nSrcBottom;
     return static_cast<int>(std::min<int64_t>(nLines, info.nHeight));
 }

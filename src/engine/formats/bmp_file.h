@@ -9,6 +9,7 @@
 
 #include "engine/model/bmp_info.h"
 
+class Canvas;
 class Prompts;
 
 // What the header check of a bitmap file found.
@@ -17,6 +18,7 @@ enum class BmpStatus {
     NotBitmap,    // shorter than 59 bytes or no "BM" signature: another reader may take it
     Unsupported,  // a bit count other than 1, 8, 24 or 32
     Damaged,      // compressed, or the header disagrees with the file
+    Unreadable,   // the file does not open
 };
 
 // Where the pixels of a checked file lie.
@@ -34,24 +36,6 @@ BmpStatus ParseBmpHeader(const uint8_t* pHead, size_t nHead, uint64_t nFileLengt
 
 inline constexpr size_t kBmpHeadBytes = 2048;  // headers and palette always lie in these
 
-// The picture-blit operation a drawing surface offers: stretches rows of an 8-bit (or
-// 1/24/32-bit) bottom-up picture from a source rectangle onto a destination rectangle.
-struct DibBlit {
-    const BmpInfo* pInfo = nullptr;  // width, height, bit count, bytes per row
-    const uint8_t* pBits = nullptr;  // rows bottom-up, pInfo->nBytesPerRow bytes each
-    uint32_t aColors[256] = {};      // palette as 0xRRGGBB, unused entries 0
-    int nColors = 0;                 // entries of aColors taken from the palette
-    int nSrcLeft = 0, nSrcTop = 0, nSrcRight = 0, nSrcBottom = 0;  // pixels, top row 0
-    int nDstLeft = 0, nDstTop = 0, nDstRight = 0, nDstBottom = 0;  // device units
-    uint32_t nRop = 0;               // raster operation code of the surface
-};
-class DibSurface {
-public:
-    virtual ~DibSurface() = default;
-    virtual void StretchDib(const DibBlit& blit) = 0;
-};
-inline constexpr uint32_t kRopSrcCopy = 0x00CC0020;  // plain copy
-
 // Stateless operations on bitmap files, constructed around each use.
 class CBmpFile {
 public:
@@ -64,6 +48,12 @@ public:
     // Returns 1 on success, 0 otherwise; *pStatus (when given) says why.
     int ReadBmp(const std::string& strPath, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits, uint8_t* pPalette,
                 Prompts& prompts, BmpStatus* pStatus = nullptr);
+
+    // ReadBmp and ToBlackWhite in one pass over the file, a band of rows at a time, so
+    // that the file's pixels are never held whole: src gets the file's description,
+    // dst and pDstBits the black-and-white image. Messages and result as ReadBmp.
+    int ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst, std::unique_ptr<uint8_t[]>& pDstBits,
+                       Prompts& prompts, BmpStatus* pStatus = nullptr);
 
     // The same from bytes in memory (no messages).
     BmpStatus ReadBmpBytes(const uint8_t* pData, size_t nData, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits,
@@ -81,11 +71,12 @@ public:
     int WriteBmp(const std::string& strPath, const BmpInfo& info, const uint8_t* pBits, const uint8_t* pPalette,
                  Prompts& prompts);
 
-    // Stretches the source rectangle (pixels, top row 0) onto the destination rectangle
-    // of surface through the palette; returns the lines drawn, 0 without pixels.
-    int DrawDib(DibSurface& surface, const BmpInfo& info, int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom,
+    // Stretches the source rectangle (pixels, top row 0) of an 8-bit picture onto the
+    // destination rectangle of canvas through its 256-entry palette; returns the lines
+    // drawn, 0 without pixels.
+    int DrawDib(Canvas& canvas, const BmpInfo& info, int nSrcLeft, int nSrcTop, int nSrcRight, int nSrcBottom,
                 int nDstLeft, int nDstTop, int nDstRight, int nDstBottom, const uint8_t* pBits,
-                const uint8_t* pPalette, uint32_t nRop = kRopSrcCopy);
+                const uint8_t* pPalette);
 };
 
 // Bytes of one row of a picture of nWidth pixels at nBitCount bits, 4-byte padded.
@@ -93,6 +84,9 @@ inline constexpr uint64_t BmpStride(uint64_t nWidth, uint64_t nBitCount) { retur
 
 // Bytes of the black-and-white image ToBlackWhite makes from src.
 inline uint64_t BlackWhiteBytes(const BmpInfo& src) { return BmpStride(src.nWidth, 8) * src.nHeight; }
+
+// Appends the headers and palette of a bitmap file to out; false as below.
+bool AppendBmpHeaders(std::string& out, const BmpInfo& info, const uint8_t* pPalette);
 
 // Appends the bytes of a bitmap file (headers, palette, pixels) to out. False when the
 // description is inconsistent (file size != data size + 4 x palette entries + 54).

@@ -86,11 +86,21 @@ bool WriteWholeFile(const std::string& strPath, std::string_view bytes) {
 }
 
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes) {
+    return WriteFileAtomically(strPath, {bytes});
+}
+
+bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces) {
     const std::string strTemp = strPath + ".saving";
     {
         FileHandle f;
         if (!f.Open(strTemp, O_WRONLY | O_CREAT | O_TRUNC)) return false;
-        if (!f.WriteAt(0, bytes.data(), bytes.size()) || ::fsync(f.Fd()) != 0) {
+        int64_t nOffset = 0;
+        bool bOk = true;
+        for (std::string_view piece : pieces) {
+            bOk = bOk && f.WriteAt(nOffset, piece.data(), piece.size());
+            nOffset += static_cast<int64_t>(piece.size());
+        }
+        if (!bOk || ::fsync(f.Fd()) != 0) {
             ::unlink(strTemp.c_str());
             return false;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 // Writes bytes into a temporary file beside strPath and renames it over strPath only
 // once everything is written and flushed, so that a failure leaves the old file whole.
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
+// The same for a file made of several pieces, written one after the other.
+bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
 
 // True when a file (or folder) exists at strPath.
 bool PathExists(const std::string& strPath);

@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSettings>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/title.h"
+#include "gui/image_decoder_qt.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
@@ -51,6 +53,7 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     // 2-7. Language index, built-in texts, language files, the selected language,
     // and the two settings files.
     RunStartupFiles(m_strDataDir);
+    InstallImageDecoder();
     // 8. The profile with 4 recent files.
     LoadStdProfileSettings();
     // 9-11. The main frame, which accepts dropped files.
@@ -68,7 +71,9 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     }
     // 13. The document menu in the selected language.
     m_pMainFrame->RewriteDocumentMenu();
-    // 14. Shown maximized.
+    // 14. Shown maximized (and as large as the screen where no window manager
+    // maximizes it).
+    if (QScreen* pScreen = QGuiApplication::primaryScreen()) m_pMainFrame->setGeometry(pScreen->availableGeometry());
     m_pMainFrame->showMaximized();
     m_pMainFrame->UpdateCommandUI();
     return true;
@@ -146,7 +151,8 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
 }
 
 QString CCorvexaApp::OpenFilter() {
-    const QString strAll = QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf");
+    const QString strAll =
+        QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf *.png *.tif *.tiff *.webp");
     const QStringList filters = {
         QString::fromStdString(IText(19, 0)) + QStringLiteral(" (") + strAll + QStringLiteral(")"),
         QStringLiteral("BMP (*.bmp *.dib)"),
@@ -159,6 +165,7 @@ QString CCorvexaApp::OpenFilter() {
         QStringLiteral("DST (*.dst)"),
         QStringLiteral("PCX (*.pcx)"),
         QStringLiteral("TIFF (*.tif *.tiff)"),
+        QStringLiteral("PNG (*.png)"),
         QStringLiteral("All Files (*)"),
     };
     return filters.join(QStringLiteral(";;"));

@@ -29,13 +29,16 @@ namespace {
 
 QString Text(int nSegment, int nEntry) { return QString::fromStdString(IText(nSegment, nEntry)); }
 
-// A menu text made fit for a tooltip: no mnemonic marks, no accelerator column.
+// A menu text made fit for a tooltip: no mnemonic marks, the key in parentheses.
 QString TipText(const QString& strMenuText) {
     QString s = strMenuText.section(QLatin1Char('\t'), 0, 0);
     static const QRegularExpression reMnemonic(QStringLiteral("\\(&.\\)"));
     s.remove(reMnemonic);
     s.remove(QLatin1Char('&'));
-    return s.trimmed();
+    s = s.trimmed();
+    QString strKey = strMenuText.section(QLatin1Char('\t'), 1).trimmed();
+    if (!strKey.isEmpty()) s += QStringLiteral(" (") + strKey.replace(QLatin1Char('_'), QLatin1Char('+')) + QLatin1Char(')');
+    return s;
 }
 
 bool IsToolCommand(int nId) {

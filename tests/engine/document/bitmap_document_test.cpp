@@ -231,6 +231,27 @@ TEST(SaveDocument, VectorProjectIsPlotTextAndTrailer) {
     EXPECT_FALSE(PathExists(prompts.m_strPath));
 }
 
+TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWith) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    doc.m_nDocKind = kDocVector;
+    doc.m_dUnitsPerInch = 1016;
+    MakePen(&doc.m_pPenList, 2, {{0, 0}, {50, 0}, {50, 20}});
+    doc.m_pParams[2].fSpeed = 9.0f;
+    SavePrompts prompts;
+    prompts.m_strPath = data.File("v.carve");
+    ASSERT_TRUE(OnFileSave(doc, DocumentSaveSource(doc), prompts));
+
+    CCorvexaDoc again;
+    ASSERT_TRUE(OpenDocumentFile(again, prompts.m_strPath, prompts));
+    EXPECT_EQ(again.m_nDocKind, kDocVector);
+    EXPECT_EQ(again.m_dUnitsPerInch, 1016) << "asked like a plot file";
+    EXPECT_EQ(CountSegments(again.m_pPenList), 2u);
+    EXPECT_EQ(again.m_dWidth, 50);
+    EXPECT_EQ(again.m_dHeight, 20);
+    EXPECT_EQ(again.m_pParams[2].fSpeed, 0.0f) << "records come from the store, not from the trailer";
+}
+
 // Writes larger than nBytes fail within the scope, as on a full disk.
 class FileSizeLimit {
 public:

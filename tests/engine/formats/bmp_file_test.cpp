@@ -8,6 +8,7 @@
 #include "engine/document/prompts.h"
 #include "engine/formats/bmp_builder.h"
 #include "engine/text/interface_text.h"
+#include "engine/view/canvas.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -125,6 +126,14 @@ TEST(BmpFile, TopDownRowsAreFlipped) {
     ASSERT_EQ(topDown.status, BmpStatus::Ok);
     EXPECT_EQ(topDown.info.nHeight, 3u);
     EXPECT_EQ(topDown.bits, bottomUp.bits);
+
+    TempDir dir;
+    QuietPrompts prompts;
+    CBmpFile bmp;
+    BmpInfo src, dst;
+    std::unique_ptr<uint8_t[]> pBits;
+    ASSERT_EQ(bmp.ReadBlackWhite(dir.Write("td.bmp", MakeBmpBytes(s)), src, dst, pBits, prompts), 1);
+    EXPECT_EQ(std::vector<uint8_t>(pBits.get(), pBits.get() + dst.nDataSize), bottomUp.bits);
 }
 
 // A 32-bit file with a 40-byte header and the masks behind it.
@@ -184,6 +193,12 @@ TEST_P(RefusalTest, RefusedWithItsMessage) {
                                       : c.expect == BmpStatus::Damaged   ? IText(3, 2)
                                                                          : std::string();
     EXPECT_EQ(prompts.m_strLastMessage, expectMessage);
+
+    QuietPrompts onePass;
+    BmpInfo dst;
+    EXPECT_EQ(bmp.ReadBlackWhite(path, info, dst, pBits, onePass, &status), 0);
+    EXPECT_EQ(status, c.expect);
+    EXPECT_EQ(onePass.m_strLastMessage, expectMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,6 +257,14 @@ TEST(BmpFile, FilesOfOtherWritersGiveTheExpectedPixels) {
         std::vector<uint8_t> bits(BlackWhiteBytes(src));
         ASSERT_EQ(bmp.ToBlackWhite(src, dst, palette, pBits.get(), src.nDataSize, bits.data()), 1) << name;
         EXPECT_EQ(bits, FixtureImage(src.nBitCount == 1 ? 0 : 255)) << name;
+
+        BmpInfo srcOnePass, dstOnePass;
+        std::unique_ptr<uint8_t[]> pOnePass;
+        ASSERT_EQ(bmp.ReadBlackWhite(std::string(CORVEXA_FIXTURES) + "/bmp/" + name, srcOnePass, dstOnePass, pOnePass,
+                                     prompts), 1);
+        EXPECT_EQ(std::vector<uint8_t>(pOnePass.get(), pOnePass.get() + dstOnePass.nDataSize), bits) << name;
+        EXPECT_EQ(std::memcmp(&srcOnePass, &src, sizeof src), 0);
+        EXPECT_EQ(std::memcmp(&dstOnePass, &dst, sizeof dst), 0);
     }
 }
 
@@ -286,13 +309,28 @@ TEST(BmpFile, WrittenFileHasTheFixedLayoutAndReadsBack) {
     EXPECT_EQ(prompts.m_strLastMessage, "无法创建该文件!");
 }
 
-class RecordingSurface : public DibSurface {
+class RecordingCanvas : public Canvas {
 public:
-    void StretchDib(const DibBlit& blit) override { blits.push_back(blit); }
-    std::vector<DibBlit> blits;
+    struct Call {
+        CanvasPicture pic;
+        int src[4];
+        int dst[4];
+    };
+    void SetPen(uint32_t, CanvasLine) override {}
+    void Line(int, int, int, int) override {}
+    void Polyline(const CanvasPoint*, size_t) override {}
+    void FillPolygons(const CanvasPoint*, const int*, size_t, uint32_t) override {}
+    void Pixel(int, int, uint32_t) override {}
+    void Box(int, int, int, int, uint32_t, uint32_t) override {}
+    void Fill(int, int, int, int, uint32_t) override {}
+    void AndMark(RotationMark, int, int) override {}
+    void DrawPicture(const CanvasPicture& pic, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh) override {
+        calls.push_back(Call{pic, {sx, sy, sw, sh}, {dx, dy, dw, dh}});
+    }
+    std::vector<Call> calls;
 };
 
-TEST(BmpFile, DrawDibHandsThePictureAndPaletteToTheSurface) {
+TEST(BmpFile, DrawDibStretchesThePictureThroughItsPalette) {
     BmpInfo info;
     info.nWidth = 4;
     info.nHeight = 6;
@@ -302,20 +340,19 @@ TEST(BmpFile, DrawDibHandsThePictureAndPaletteToTheSurface) {
     std::vector<uint8_t> bits(24, 0);
     uint8_t palette[kPaletteBytes];
     FillGreyPalette(palette);
-    palette[4 * 7 + 2] = 0x12;  // red of entry 7
 
-    RecordingSurface surface;
+    RecordingCanvas canvas;
     CBmpFile bmp;
-    EXPECT_EQ(bmp.DrawDib(surface, info, 0, 1, 4, 5, 10, 10, 50, 90, bits.data(), palette), 4);
-    ASSERT_EQ(surface.blits.size(), 1u);
-    const DibBlit& b = surface.blits[0];
-    EXPECT_EQ(b.nColors, 256);
-    EXPECT_EQ(b.aColors[7], 0x120707u);
-    EXPECT_EQ(b.aColors[255], 0xFFFFFFu);
-    EXPECT_EQ(b.nDstRight, 50);
-    EXPECT_EQ(b.nRop, kRopSrcCopy);
-    EXPECT_EQ(bmp.DrawDib(surface, info, 0, 0, 4, 6, 0, 0, 4, 6, nullptr, palette), 0);
-    EXPECT_EQ(surface.blits.size(), 1u);
+    EXPECT_EQ(bmp.DrawDib(canvas, info, 0, 1, 4, 5, 10, 10, 50, 90, bits.data(), palette), 4);
+    ASSERT_EQ(canvas.calls.size(), 1u);
+    const RecordingCanvas::Call& c = canvas.calls[0];
+    EXPECT_EQ(c.pic.pBits, bits.data());
+    EXPECT_EQ(c.pic.pPalette, palette);
+    EXPECT_EQ(c.pic.nBytesPerRow, 4);
+    EXPECT_EQ((std::vector<int>(c.src, c.src + 4)), (std::vector<int>{0, 1, 4, 4}));
+    EXPECT_EQ((std::vector<int>(c.dst, c.dst + 4)), (std::vector<int>{10, 10, 40, 80}));
+    EXPECT_EQ(bmp.DrawDib(canvas, info, 0, 0, 4, 6, 0, 0, 4, 6, nullptr, palette), 0);
+    EXPECT_EQ(canvas.calls.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/document/prompts.h"
+#include "engine/formats/plt_reader.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
 #include "support/builders.h"
@@ -75,6 +76,50 @@ TEST(PltWriter, EmptyListGivesEmptyFileAndFailureShowsText38) {
     MakePen(pens.Address(), 1, {{0, 0}, {1, 0}});
     EXPECT_FALSE(WritePlt(pens.Get(), dir.File("no/folder.plt"), 1016, 1016, prompts));
     EXPECT_EQ(prompts.m_strLastMessage, IText(3, 8));
+}
+
+// Every segment of a pen list as text, pens and paths in ring order.
+std::string Segments(const PenNode* pHead) {
+    std::string out;
+    if (pHead == nullptr) return out;
+    const PenNode* pPen = pHead;
+    do {
+        out += "pen " + std::to_string(pPen->nPen) + "\n";
+        if (const PathNode* pFirst = pPen->pFirstPath) {
+            const PathNode* pPath = pFirst;
+            do {
+                out += " path";
+                if (const SegNode* pSeg = pPath->pFirstSeg) {
+                    const SegNode* s = pSeg;
+                    do {
+                        char buf[160];
+                        std::snprintf(buf, sizeof buf, " (%.6f %.6f)-(%.6f %.6f)", s->x1, s->y1, s->x2, s->y2);
+                        out += buf;
+                        s = s->pNext;
+                    } while (s != pSeg);
+                }
+                out += "\n";
+                pPath = pPath->pNext;
+            } while (pPath != pFirst);
+        }
+        pPen = pPen->pNext;
+    } while (pPen != pHead);
+    return out;
+}
+
+TEST(PltWriter, ThePlotReaderReadsBackTheSameDrawing) {
+    PenListHandle pens;
+    PenNode* pPen = MakePen(pens.Address(), 1, {{0, 0}, {100.5, 0}, {100.5, 40.25}});
+    MakePath(pPen, {{10, 10}, {20, 30}});
+    MakePen(pens.Address(), 3, {{0, 80}, {33.333, 7.125}});
+    PenListHandle back;
+    CPltReader reader;
+    ASSERT_TRUE(reader.ReadPltBytes(BuildPltText(pens.Get(), 1016, 1016), back.Address()));
+    double w = 0, h = 0;
+    NormalizePenList(back.Get(), 0, 0, &w, &h);
+    EXPECT_EQ(Segments(back.Get()), Segments(pens.Get()));
+    EXPECT_DOUBLE_EQ(w, 100.5);
+    EXPECT_DOUBLE_EQ(h, 80);
 }
 
 // hp2xx, a common plot-file tool, reads what the writer makes without complaint.

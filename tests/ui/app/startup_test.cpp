@@ -86,6 +86,7 @@ private slots:
         // The four language files were made beside the settings files.
         for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt", "InterfaceMsg", "RegMsg"})
             QVERIFY2(!s->dir.Read(name).empty(), name);
+        for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) QVERIFY2(s->dir.Read(name) == s->dir.Read("che1.txt"), name);
     }
 
     void barsAreDockedAndComplete() {
@@ -107,6 +108,8 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
         }
         QCOMPARE(nButtons, 15);
+        if (IText(18, 3).find("\tShift_F") != std::string::npos)
+            QVERIFY(pFrame->Action(ID_ZOOM_IN)->toolTip().endsWith(QStringLiteral(" (Shift+F)")));
         QCOMPARE(nSeparators, 7);
         QCOMPARE(pFrame->statusBar()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LockPane"))).size(), 3);
     }

@@ -1,0 +1,1 @@
+corvexa_bench(bench_bitmap SOURCES bitmap_bench.cpp)
