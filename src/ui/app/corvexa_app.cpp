@@ -14,6 +14,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
+#include "gui/text_outline_qt.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/main_frame.h"
@@ -53,6 +54,7 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     // 2-7. Language index, built-in texts, language files, the selected language,
     // and the two settings files.
     RunStartupFiles(m_strDataDir);
+    InstallTextOutliner();  // DXF text becomes outlines in the program's fonts
     InstallImageDecoder();
     // 8. The profile with 4 recent files.
     LoadStdProfileSettings();
