@@ -160,6 +160,11 @@ TEST(BitmapProject, TrailingBytesDecideBetweenProjectAndDefaults) {
     EXPECT_TRUE(doc.m_arrGroupPairs.empty());
     EXPECT_EQ(doc.m_pParams[1].nMethod, 0) << "records come from the project";
 
+    // The name does not matter: a picture called .plt is a picture.
+    CCorvexaDoc renamed;
+    ASSERT_TRUE(OpenDocumentFile(renamed, data.Write("picture.plt", picture), prompts));
+    EXPECT_EQ(renamed.m_nDocKind, kDocBitmap);
+
     // A few stray bytes behind a picture are no project.
     CCorvexaDoc stray;
     ASSERT_TRUE(OpenDocumentFile(stray, data.Write("stray.bmp", picture + "xy"), prompts));
