@@ -5,12 +5,14 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "gui/image_decoder_qt.h"
+#include "gui/text_outline_qt.h"
 
 void CliContext::Startup() {
     std::string dir, error;
     if (!ResolveDataDir(strDataDir, dir, error)) throw CliError(error);
     RunStartupFiles(dir);
     InstallImageDecoder();
+    InstallTextOutliner();
 }
 
 void PrintJson(const std::string& strJson) {

@@ -34,3 +34,18 @@ TEST(CliOpen, UnreadableDrawingIsAnError) {
     EXPECT_EQ(run.nStatus, 1);
     EXPECT_NE(run.strErr.find("x.plt"), std::string::npos);
 }
+
+TEST(CliOpen, DxfTextBecomesOutlines) {
+    TempDir dir;
+    const std::string dxf = std::string(CORVEXA_FIXTURES) + "/dxf/ezdxf-layers-text.dxf";
+    const CliRun plain = RunCli({"--data-dir", dir.File("data"), "open", dxf});
+    ASSERT_EQ(plain.nStatus, 0) << plain.strErr;
+    EXPECT_EQ(nlohmann::json::parse(plain.strOut)["pens"].size(), 1u);
+    const CliRun text = RunCli({"--data-dir", dir.File("data"), "open", dxf, "--dxf-text"});
+    ASSERT_EQ(text.nStatus, 0) << text.strErr;
+    const auto j = nlohmann::json::parse(text.strOut);
+    ASSERT_EQ(j["pens"].size(), 2u);
+    EXPECT_EQ(j["pens"][1]["pen"], 3);  // the text's colour 2
+    EXPECT_GE(j["pens"][1]["paths"].size(), 2u);  // "H" and "i" at least
+    EXPECT_EQ(j["unitsPerInch"], 1016);
+}

@@ -10,6 +10,7 @@
 #include "engine/document/open_bitmap.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/path_cleanup.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/stitch_reader.h"
@@ -75,6 +76,47 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
     return Attempt::Accepted;
 }
 
+// The DXF options stored in the settings record.
+void StoredDxfOptions(bool& bAnnotations, bool& bText) {
+    InterfaceMsgRecord rec;
+    ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
+    bAnnotations = rec.Get(InterfaceWord::DxfAnnotations) != 0;
+    bText = rec.Get(InterfaceWord::DxfText) != 0;
+}
+
+// A file named as DXF: Refused lets the other readers try it.
+Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    CDxfReader reader;
+    if (!reader.OpenDxf(strPath)) return Attempt::Refused;
+    bool bAnnotations = false, bText = false;
+    StoredDxfOptions(bAnnotations, bText);
+    prompts.AskDxfOptions(bAnnotations, bText);
+    PenListHandle list;
+    reader.ConvertDxf(list.Address(), bAnnotations, bText);
+    reader.CloseDxf();
+    PrunePens(list.Address());
+    if (!list) {
+        prompts.ShowMessage("empty file!");
+        return Attempt::Accepted;
+    }
+    if (!DrawingIsUsable(list.Get())) {
+        prompts.ShowMessage(IText(3, 2));
+        return Attempt::Failed;
+    }
+    OrderPenList(list.Get());
+    JoinPaths(list.Get(), 0.01);
+    ScaleDrawing(list.Get(), 40.0);
+    FreePenList(&doc.m_pPenList);
+    doc.m_pPenList = list.Release();
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY);
+    doc.m_dWidth = maxX - minX;
+    doc.m_dHeight = maxY - minY;
+    doc.m_dUnitsPerInch = 1016.0;
+    doc.m_nDocKind = kDocVector;
+    return Attempt::Accepted;
+}
+
 // The last step of every open.
 bool Finish(CCorvexaDoc& doc) {
     if (doc.m_nDocKind == kDocVector) {
@@ -117,6 +159,13 @@ void ReduceLargeDrawing(CCorvexaDoc& doc) {
 
 bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.ReadAnchorFromStore();
+    if (IsDxfFileName(strPath)) {
+        switch (TryDxf(doc, strPath, prompts)) {
+            case Attempt::Refused: break;
+            case Attempt::Accepted: return Finish(doc);
+            case Attempt::Failed: return false;
+        }
+    }
     {
         FileHandle f;
         if (!f.Open(strPath, O_RDONLY)) {

@@ -32,3 +32,23 @@ void ForEachSeg(Path* pPath, Fn&& fn) {
         s = s->pNext;
     } while (s != pFirst);
 }
+
+// The pen numbered nPen of *ppHead, created when missing so that the ring stays in
+// ascending order of number (the head is the smallest).
+inline PenNode* FindOrInsertPen(PenNode** ppHead, uint16_t nPen) {
+    if (*ppHead == nullptr) return AppendPen(ppHead, nPen);
+    PenNode* pAfter = *ppHead;
+    do {
+        if (pAfter->nPen == nPen) return pAfter;
+        if (pAfter->nPen > nPen) break;
+        pAfter = pAfter->pNext;
+    } while (pAfter != *ppHead);
+    PenNode* pPen = new PenNode;
+    pPen->nPen = nPen;
+    pPen->pNext = pAfter;  // before the first larger pen, or at the tail
+    pPen->pPrev = pAfter->pPrev;
+    pAfter->pPrev->pNext = pPen;
+    pAfter->pPrev = pPen;
+    if (nPen < (*ppHead)->nPen) *ppHead = pPen;
+    return pPen;
+}

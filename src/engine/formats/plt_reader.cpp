@@ -81,27 +81,7 @@ private:
 void PltScan::SelectPen(int nPen) {
     ClosePath();
     PenNode*& pSlot = m_aPens[static_cast<size_t>(nPen)];
-    if (pSlot == nullptr) {
-        PenNode* pPen = new PenNode;
-        pPen->nPen = static_cast<uint16_t>(nPen);
-        pPen->pPrev = pPen->pNext = pPen;
-        if (m_pHead == nullptr) {
-            m_pHead = pPen;
-        } else {
-            // Insert before the first pen with a larger number (ring stays ascending).
-            PenNode* pAfter = m_pHead;
-            while (pAfter->nPen < pPen->nPen && pAfter->pNext != m_pHead) pAfter = pAfter->pNext;
-            if (pAfter->nPen < pPen->nPen) {
-                pAfter = m_pHead;  // largest so far: goes at the tail, before the head
-            }
-            pPen->pNext = pAfter;
-            pPen->pPrev = pAfter->pPrev;
-            pAfter->pPrev->pNext = pPen;
-            pAfter->pPrev = pPen;
-            if (pPen->nPen < m_pHead->nPen) m_pHead = pPen;
-        }
-        pSlot = pPen;
-    }
+    if (pSlot == nullptr) pSlot = FindOrInsertPen(&m_pHead, static_cast<uint16_t>(nPen));
     m_pPen = pSlot;
 }
 
@@ -226,11 +206,12 @@ bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
     return ReadPltBytes(bytes, ppHead);
 }
 
-void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight) {
+void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight,
+                      bool bClearHitPoints) {
     bool bFirst = true;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     ForEachPath(pHead, [&](PenNode*, PathNode* p) {
-        p->bHitPoint = 0;
+        if (bClearHitPoints) p->bHitPoint = 0;
         if (bFirst) {
             minX = p->dMinX, minY = p->dMinY, maxX = p->dMaxX, maxY = p->dMaxY;
             bFirst = false;

@@ -39,5 +39,7 @@ private:
 };
 
 // Moves and flips a pen list as Normalize does: X' = X - minX + dOffsetX and
-// Y' = maxY - Y + dOffsetY for every point and path box; hit-point words become 0.
-void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight);
+// Y' = maxY - Y + dOffsetY for every point and path box; hit-point words become 0
+// when bClearHitPoints.
+void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight,
+                      bool bClearHitPoints = true);

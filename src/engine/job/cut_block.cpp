@@ -48,7 +48,7 @@ std::vector<CDPoint> RectangleBlockPolygon(const CDRect& r) {
     return {CDPoint(left, top), CDPoint(right, top), CDPoint(right, bottom), CDPoint(left, bottom)};
 }
 
-bool CutBlock(const Picture& pic, const std::vector<CDPoint>& polygonIn, Picture* pBlock, Picture* pWorking, int32_t* pOriginX,
+bool CutBlock(const PictureRef& pic, const std::vector<CDPoint>& polygonIn, Picture* pBlock, Picture* pWorking, int32_t* pOriginX,
               int32_t* pOriginY, StopFlag pStop) {
     if (pic.Empty() || polygonIn.empty()) return false;
     std::vector<CDPoint> poly;
@@ -63,17 +63,18 @@ bool CutBlock(const Picture& pic, const std::vector<CDPoint>& polygonIn, Picture
         minXd = std::min(minXd, p.x); maxXd = std::max(maxXd, p.x);
         minYd = std::min(minYd, p.y); maxYd = std::max(maxYd, p.y);
     }
-    if (minXd < 0 || minYd < 0 || maxXd > pic.nWidth - 1 || maxYd > pic.nHeight - 1) return false;
+    if (minXd < 0 || minYd < 0 || maxXd > pic.nWidth - 1 || maxYd > pic.nHeight - 1) return false;  // picture too small
     const int32_t minX = static_cast<int32_t>(minXd), minY = static_cast<int32_t>(minYd);
     const int32_t bw = static_cast<int32_t>(maxXd) - minX + 1, bh = static_cast<int32_t>(maxYd) - minY + 1;
     poly.push_back(poly[0]);
 
-    // Work grid: the box with a one-cell frame of 254.
-    const int64_t gw = bw + 2, gh = bh + 2;
-    std::vector<uint8_t> grid(static_cast<size_t>(gw * gh), kOutside);
+    // The block's box; the fill marks the cells outside the polygon with 254 and
+    // stays inside the box (as a frame of 254 around it would keep it).
+    Picture block = MakeWhitePicture(bw, bh, pic.nPpmX, pic.nPpmY);
     for (int32_t y = 0; y < bh; ++y)
-        for (int32_t x = 0; x < bw; ++x) grid[static_cast<size_t>((y + 1) * gw + x + 1)] = pic.At(minX + x, minY + y);
-    std::vector<uint64_t> outline(static_cast<size_t>((gw * gh + 63) / 64), 0);
+        for (int32_t x = 0; x < bw; ++x) block.At(x, y) = pic.At(minX + x, minY + y);
+    const int64_t n = static_cast<int64_t>(bw) * bh;
+    std::vector<uint64_t> outline(static_cast<size_t>((n + 63) / 64), 0);
     auto isOutline = [&](int64_t i) { return (outline[static_cast<size_t>(i >> 6)] >> (i & 63)) & 1u; };
     auto setOutline = [&](int64_t i) { outline[static_cast<size_t>(i >> 6)] |= uint64_t{1} << (i & 63); };
 
@@ -95,36 +96,38 @@ bool CutBlock(const Picture& pic, const std::vector<CDPoint>& polygonIn, Picture
             }
             for (int32_t cx = lo; cx <= hi; ++cx) {
                 const double cross = std::fabs((cx - ax) * dy - (cy - ay) * dx);
-                if (cross <= len) setOutline((cy - minY + 1) * gw + (cx - minX + 1));
+                if (cross <= len) setOutline(static_cast<int64_t>(cy - minY) * bw + (cx - minX));
             }
         }
     }
 
-    // Fill the outside from the interior's border cells, 8-connected.
+    // Fill the outside from the box's border cells, 8-connected, through an explicit queue.
+    uint8_t* px = block.pixels.data();
     CellQueue queue;
     auto seed = [&](int64_t i) {
-        if (grid[static_cast<size_t>(i)] == kOutside || isOutline(i)) return;
-        grid[static_cast<size_t>(i)] = kOutside;
+        if (px[i] == kOutside || isOutline(i)) return;
+        px[i] = kOutside;
         queue.Push(static_cast<uint64_t>(i));
     };
-    for (int64_t x = 1; x <= bw; ++x) { seed(1 * gw + x); seed(bh * gw + x); }
-    for (int64_t y = 1; y <= bh; ++y) { seed(y * gw + 1); seed(y * gw + bw); }
+    for (int64_t x = 0; x < bw; ++x) { seed(x); seed(static_cast<int64_t>(bh - 1) * bw + x); }
+    for (int64_t y = 0; y < bh; ++y) { seed(y * bw); seed(y * bw + bw - 1); }
     size_t nSteps = 0;
     while (!queue.Empty()) {
         if ((++nSteps & 0xFFFFF) == 0 && IsStopped(pStop)) return false;
         const int64_t i = static_cast<int64_t>(queue.Pop());
-        const int64_t nb[8] = {i - gw - 1, i - gw, i - gw + 1, i - 1, i + 1, i + gw - 1, i + gw, i + gw + 1};
-        for (int64_t j : nb) seed(j);
-    }
-
-    Picture block = MakeWhitePicture(bw, bh, pic.nPpmX, pic.nPpmY);
-    for (int32_t y = 0; y < bh; ++y)
-        for (int32_t x = 0; x < bw; ++x) {
-            const uint8_t v = grid[static_cast<size_t>((y + 1) * gw + x + 1)];
-            block.At(x, y) = v == kOutside ? 255 : v;
+        const int64_t x = i % bw, y = i / bw;
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (y + dy < 0 || y + dy >= bh) continue;
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || x + dx < 0 || x + dx >= bw) continue;
+                seed((y + dy) * bw + x + dx);
+            }
         }
-    grid.clear();
-    grid.shrink_to_fit();
+    }
+    std::vector<uint64_t>().swap(outline);
+    for (uint8_t& v : block.pixels)
+        if (v == kOutside) v = 255;
+
     if (pWorking != nullptr && pWorking->nWidth == pic.nWidth && pWorking->nHeight == pic.nHeight)
         for (int32_t y = 0; y < bh; ++y)
             for (int32_t x = 0; x < bw; ++x) {

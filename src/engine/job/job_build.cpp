@@ -125,7 +125,7 @@ bool GetBlockPolygon(const CCorvexaDoc& doc, int32_t nBlock, std::vector<CDPoint
     return true;
 }
 
-PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const Picture& pic,
+PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const PictureRef& pic,
                        Picture* pWorking, bool bBuild) {
     const CCorvexaDoc& doc = *ctx.pDoc;
     if (nGroup < 1 || nGroup >= kParamRecordCount) return nullptr;

@@ -41,7 +41,7 @@ bool GetBlockPolygon(const CCorvexaDoc& doc, int32_t nBlock, std::vector<CDPoint
 // The pen of group nGroup: every block of the group (pairs in order) is cut out of
 // pic and traced or swept; with pWorking the blocks are blanked there. With bBuild
 // false the blocks are only blanked. Null when the group made no path.
-PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const Picture& pic,
+PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const PictureRef& pic,
                        Picture* pWorking, bool bBuild);
 
 // The pen of the whole picture (record 0) over pic, which is used up.

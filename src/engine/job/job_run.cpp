@@ -77,14 +77,14 @@ private:
     }
 
     bool BuildBitmap(PenNode** ppJob) {
-        Picture pic = PictureFromDocument(m_doc);
+        const PictureRef pic = DocumentPictureRef(m_doc);  // blocks are cut from the document's own pixels
         const std::vector<int> groups = JobGroupList(m_doc);
         const int nPens = m_opt.bIncludeGroups || !m_opt.bEverything ? static_cast<int>(m_colors.size()) : 0;
         const int nTotal = static_cast<int>(groups.size()) + 1 + nPens;
         if (m_opt.bEverything) {
             // The groups first, blanking their blocks in the working copy; then the
             // rest of the picture.
-            Picture working = pic;
+            Picture working = PictureFromDocument(m_doc);
             PenNode* pGroups = nullptr;
             int nDone = 0;
             for (int g : groups) {
@@ -92,7 +92,6 @@ private:
                 AppendPenRing(&pGroups, BuildGroupPen(m_ctx, g, m_pairs, pic, &working, m_opt.bIncludeGroups));
                 Report(++nDone, nTotal);
             }
-            pic = Picture();  // the working copy is all that is needed now
             PenNode* pPicture = Stopped() ? nullptr : BuildPicturePen(m_ctx, std::move(working));
             Report(++nDone, nTotal);
             *ppJob = pPicture;

@@ -13,22 +13,37 @@ Picture MakeWhitePicture(int32_t nWidth, int32_t nHeight, uint32_t nPpmX, uint32
     return pic;
 }
 
+PictureRef::PictureRef(const Picture& pic)
+    : pTop(pic.pixels.empty() ? nullptr : pic.pixels.data()), nStride(pic.nWidth), nWidth(pic.nWidth), nHeight(pic.nHeight),
+      nPpmX(pic.nPpmX), nPpmY(pic.nPpmY) {}
+
+PictureRef DocumentPictureRef(const CCorvexaDoc& doc) {
+    PictureRef ref;
+    if (!doc.m_pBmpInfo || !doc.m_pBits) return ref;
+    const BmpInfo& bi = *doc.m_pBmpInfo;
+    if (bi.nWidth == 0 || bi.nHeight == 0 || bi.nBytesPerRow < bi.nWidth) return ref;
+    if (bi.nWidth > 0x7FFFFFFFu || bi.nHeight > 0x7FFFFFFFu) return ref;
+    ref.pTop = doc.m_pBits.get() + static_cast<size_t>(bi.nHeight - 1) * bi.nBytesPerRow;
+    ref.nStride = -static_cast<ptrdiff_t>(bi.nBytesPerRow);
+    ref.nWidth = static_cast<int32_t>(bi.nWidth);
+    ref.nHeight = static_cast<int32_t>(bi.nHeight);
+    ref.nPpmX = bi.nPpmX;
+    ref.nPpmY = bi.nPpmY;
+    return ref;
+}
+
 Picture PictureFromDocument(const CCorvexaDoc& doc) {
     Picture pic;
-    if (!doc.m_pBmpInfo || !doc.m_pBits) return pic;
-    const BmpInfo& bi = *doc.m_pBmpInfo;
-    if (bi.nWidth == 0 || bi.nHeight == 0 || bi.nBytesPerRow < bi.nWidth) return pic;
-    if (bi.nWidth > 0x7FFFFFFFu || bi.nHeight > 0x7FFFFFFFu) return pic;
-    if (doc.BitsSize() < static_cast<size_t>(bi.nBytesPerRow) * bi.nHeight) return pic;
-    pic.nWidth = static_cast<int32_t>(bi.nWidth);
-    pic.nHeight = static_cast<int32_t>(bi.nHeight);
-    pic.nPpmX = bi.nPpmX;
-    pic.nPpmY = bi.nPpmY;
-    pic.pixels.resize(static_cast<size_t>(bi.nWidth) * bi.nHeight);
-    const uint8_t* pBits = doc.m_pBits.get();
-    for (uint32_t y = 0; y < bi.nHeight; ++y) {
-        const uint8_t* pRow = pBits + static_cast<size_t>(bi.nHeight - 1 - y) * bi.nBytesPerRow;
-        std::copy(pRow, pRow + bi.nWidth, pic.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * bi.nWidth));
+    const PictureRef ref = DocumentPictureRef(doc);
+    if (ref.Empty()) return pic;
+    pic.nWidth = ref.nWidth;
+    pic.nHeight = ref.nHeight;
+    pic.nPpmX = ref.nPpmX;
+    pic.nPpmY = ref.nPpmY;
+    pic.pixels.resize(static_cast<size_t>(ref.nWidth) * static_cast<size_t>(ref.nHeight));
+    for (int32_t y = 0; y < ref.nHeight; ++y) {
+        const uint8_t* pRow = ref.pTop + static_cast<ptrdiff_t>(y) * ref.nStride;
+        std::copy(pRow, pRow + ref.nWidth, pic.pixels.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(ref.nWidth)));
     }
     return pic;
 }

@@ -23,6 +23,25 @@ struct Picture {
     uint8_t At(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(nWidth) + static_cast<size_t>(x)]; }
 };
 
+// A read-only view of a picture's pixels with y from the top: over a Picture, or over
+// the document's own bottom-up buffer without copying it.
+struct PictureRef {
+    const uint8_t* pTop = nullptr;  // first pixel of the top row
+    ptrdiff_t nStride = 0;          // bytes from one row to the next one down
+    int32_t nWidth = 0;
+    int32_t nHeight = 0;
+    uint32_t nPpmX = 0;
+    uint32_t nPpmY = 0;
+
+    PictureRef() = default;
+    PictureRef(const Picture& pic);  // NOLINT: a picture is its own view
+    bool Empty() const { return nWidth <= 0 || nHeight <= 0 || pTop == nullptr; }
+    uint8_t At(int32_t x, int32_t y) const { return pTop[static_cast<ptrdiff_t>(y) * nStride + x]; }
+};
+
+// The document's picture as a view (empty when it has none).
+PictureRef DocumentPictureRef(const CCorvexaDoc& doc);
+
 // A white picture of the given size (empty when either side is not positive).
 Picture MakeWhitePicture(int32_t nWidth, int32_t nHeight, uint32_t nPpmX, uint32_t nPpmY);
 

@@ -18,7 +18,7 @@ struct SegNode;
 // a vertex lies outside the picture (beyond 0..width, 0..height) or the
 // picture is too small to hold a block. *pOriginX/Y get the block's
 // top-left pixel.
-bool CutBlock(const Picture& pic, const std::vector<CDPoint>& polygon, Picture* pBlock, Picture* pWorking,
+bool CutBlock(const PictureRef& pic, const std::vector<CDPoint>& polygon, Picture* pBlock, Picture* pWorking,
               int32_t* pOriginX, int32_t* pOriginY, StopFlag pStop = nullptr);
 
 // The four corners of a rectangle block in the order (left, top), (right, top),

@@ -1,7 +1,8 @@
 // Slope shading in a fixed number of scans: the level of a pixel is the number of
-// 8-neighbour steps to the nearest ink (a breadth-first spread by levels), which is
-// what spreading one level per pass over the whole picture gives.
-#include <unordered_set>
+// 8-neighbour steps to the nearest ink, which is what spreading one level per pass
+// over the whole picture gives.
+#include <algorithm>
+#include <vector>
 
 #include "engine/job/raster.h"
 
@@ -10,48 +11,143 @@ namespace {
 constexpr int kDx8[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int kDy8[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 
+// The shaded picture before lifting (S) and the largest 8-neighbour of each of its
+// pixels (M), kept for a band of rows around the row being lifted: a lift reaches at
+// most eight rows away, and rows ahead are copied before any lift writes them.
+class Band {
+public:
+    static constexpr int32_t kRows = 32;  // power of two, more than the 20 rows in use
+
+    Band(const Picture& pic) : m_pic(pic), m_w(pic.nWidth), m_h(pic.nHeight),
+        m_S(static_cast<size_t>(kRows) * static_cast<size_t>(pic.nWidth)), m_M(m_S.size()) {}
+
+    uint8_t S(int32_t x, int32_t y) const { return m_S[Index(x, y)]; }
+    uint8_t M(int32_t x, int32_t y) const { return m_M[Index(x, y)]; }
+
+    // Makes rows up to y + 10 of S and up to y + 9 of M available.
+    void Advance(int32_t y) {
+        for (; m_nLoadedS <= y + 10 && m_nLoadedS < m_h; ++m_nLoadedS)
+            std::copy_n(&m_pic.pixels[static_cast<size_t>(m_nLoadedS) * static_cast<size_t>(m_w)], m_w, &m_S[Index(0, m_nLoadedS)]);
+        for (; m_nLoadedM <= y + 9 && m_nLoadedM < m_h; ++m_nLoadedM) {
+            // Largest of the eight neighbours: the three above, the three below, left, right.
+            const int32_t yy = m_nLoadedM;
+            m_h3Above.assign(static_cast<size_t>(m_w), 0);
+            m_h3Below.assign(static_cast<size_t>(m_w), 0);
+            if (yy > 0) Max3(&m_S[Index(0, yy - 1)], m_h3Above.data());
+            if (yy + 1 < m_h) Max3(&m_S[Index(0, yy + 1)], m_h3Below.data());
+            const uint8_t* pS = &m_S[Index(0, yy)];
+            uint8_t* pM = &m_M[Index(0, yy)];
+            for (int32_t x = 0; x < m_w; ++x) pM[x] = std::max(m_h3Above[static_cast<size_t>(x)], m_h3Below[static_cast<size_t>(x)]);
+            for (int32_t x = 1; x < m_w; ++x) pM[x] = std::max(pM[x], pS[x - 1]);
+            for (int32_t x = 0; x + 1 < m_w; ++x) pM[x] = std::max(pM[x], pS[x + 1]);
+        }
+    }
+
+private:
+    size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y & (kRows - 1)) * static_cast<size_t>(m_w) + static_cast<size_t>(x); }
+
+    // out[x] = the largest of row[x - 1], row[x], row[x + 1] (inside the row).
+    void Max3(const uint8_t* row, uint8_t* out) const {
+        for (int32_t x = 0; x < m_w; ++x) out[x] = row[x];
+        for (int32_t x = 1; x < m_w; ++x) out[x] = std::max(out[x], row[x - 1]);
+        for (int32_t x = 0; x + 1 < m_w; ++x) out[x] = std::max(out[x], row[x + 1]);
+    }
+
+    const Picture& m_pic;
+    int32_t m_w, m_h;
+    std::vector<uint8_t> m_S, m_M;
+    std::vector<uint8_t> m_h3Above, m_h3Below;
+    int32_t m_nLoadedS = 0, m_nLoadedM = 0;
+};
+
 struct Lifter {
-    const std::vector<uint8_t>& S;  // the shaded picture before lifting
+    const Band& band;
     Picture& pic;
     int32_t w, h;
-    // Sub-walks already run for this ridge pixel: the same pixel at the same depth
-    // writes the same values again, so it runs once.
-    std::unordered_set<uint64_t> done;
+    // Sub-walks already run for the current ridge pixel: the same pixel at the same
+    // depth writes the same values again, so it runs once. A walk stays within eight
+    // pixels of its ridge pixel; entries are stamped with the ridge pixel's number.
+    int32_t rootX = 0, rootY = 0;
+    uint32_t nStamp = 0;
+    std::vector<uint32_t> done = std::vector<uint32_t>(17 * 17 * 16, 0);
 
-    uint8_t s(int32_t x, int32_t y) const { return S[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
-
-    bool NoNeighbourAbove(int32_t x, int32_t y, int v) const {
-        for (int i = 0; i < 8; ++i) {
-            const int32_t nx = x + kDx8[i], ny = y + kDy8[i];
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-            if (s(nx, ny) > v) return false;
-        }
+    void StartRoot(int32_t x, int32_t y) {
+        rootX = x;
+        rootY = y;
+        ++nStamp;
+    }
+    // Marks (x, y) at f as walked; false when it was walked already.
+    bool FirstVisit(int32_t x, int32_t y, int f) {
+        const size_t i = (static_cast<size_t>(y - rootY + 8) * 17 + static_cast<size_t>(x - rootX + 8)) * 16 + static_cast<size_t>(f & 15);
+        if (done[i] == nStamp) return false;
+        done[i] = nStamp;
         return true;
     }
 
     void Lift(int32_t x, int32_t y, int k, int f, int v, int d) {
+        if (k < 1 || f < 1) return;
         const int wv = v == 255 ? k * d : v - d;
-        if (k >= 1 && f >= 1) {
-            const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(y) * static_cast<uint64_t>(w) + static_cast<uint32_t>(x)) << 4) |
-                                 static_cast<uint64_t>(f & 15);
-            if (!done.insert(key).second) {
-                pic.At(x, y) = static_cast<uint8_t>(wv < 0 ? 0 : wv > 255 ? 255 : wv);
-                return;
-            }
+        const uint8_t out = static_cast<uint8_t>(wv < 0 ? 0 : wv > 255 ? 255 : wv);
+        if (FirstVisit(x, y, f)) {
             // The row after this one in a bottom-up buffer (the row above on screen),
             // then this row's left and right, then the row below.
             static constexpr int kOrderDx[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
             static constexpr int kOrderDy[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-            const int sq = s(x, y);
-            for (int i = 0; i < 8; ++i) {
-                const int32_t rx = x + kOrderDx[i], ry = y + kOrderDy[i];
-                if (rx < 0 || ry < 0 || rx >= w || ry >= h) continue;
-                if (s(rx, ry) < sq && NoNeighbourAbove(rx, ry, sq)) Lift(rx, ry, k - 1, f - 1, wv, d);
+            // A child at level 0 or depth 0 would do nothing: its checks are skipped.
+            if (k > 1 && f > 1) {
+                const int sq = band.S(x, y);
+                for (int i = 0; i < 8; ++i) {
+                    const int32_t rx = x + kOrderDx[i], ry = y + kOrderDy[i];
+                    if (rx < 0 || ry < 0 || rx >= w || ry >= h) continue;
+                    if (band.S(rx, ry) < sq && band.M(rx, ry) <= sq) Lift(rx, ry, k - 1, f - 1, wv, d);
+                }
             }
-            pic.At(x, y) = static_cast<uint8_t>(wv < 0 ? 0 : wv > 255 ? 255 : wv);
         }
+        pic.At(x, y) = out;
     }
 };
+
+// Levels of a picture holding only 0 and 255: the 8-neighbour distance to the nearest
+// ink by one forward and one backward scan (exact for unit steps), then one scan
+// turning distances into levels.
+void ChebyshevLevels(Picture& pic, int n, int L) {
+    const int32_t w = pic.nWidth, h = pic.nHeight;
+    const uint8_t nFar = 255;  // n or more steps away
+    // One step further; far stays far.
+    uint8_t step[256];
+    for (int v = 0; v < 256; ++v) step[v] = static_cast<uint8_t>(v >= n - 1 ? nFar : v + 1);
+    std::vector<uint8_t> prevStep(static_cast<size_t>(w) + 2, nFar);  // step of the row before, framed
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = &pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        uint8_t left = nFar;  // step of the pixel to the left
+        for (int32_t x = 0; x < w; ++x) {
+            if (row[x] != 0) {
+                uint8_t m = std::min(std::min(left, prevStep[static_cast<size_t>(x)]),
+                                     std::min(prevStep[static_cast<size_t>(x) + 1], prevStep[static_cast<size_t>(x) + 2]));
+                row[x] = m;
+            }
+            left = step[row[x]];
+        }
+        for (int32_t x = 0; x < w; ++x) prevStep[static_cast<size_t>(x) + 1] = step[row[x]];
+    }
+    std::fill(prevStep.begin(), prevStep.end(), nFar);
+    for (int32_t y = h - 1; y >= 0; --y) {
+        uint8_t* row = &pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
+        uint8_t right = nFar;
+        for (int32_t x = w - 1; x >= 0; --x) {
+            if (row[x] != 0) {
+                const uint8_t m = std::min(std::min(right, prevStep[static_cast<size_t>(x)]),
+                                           std::min(prevStep[static_cast<size_t>(x) + 1], prevStep[static_cast<size_t>(x) + 2]));
+                row[x] = std::min(row[x], m);
+            }
+            right = step[row[x]];
+        }
+        for (int32_t x = 0; x < w; ++x) prevStep[static_cast<size_t>(x) + 1] = step[row[x]];
+    }
+    uint8_t level[256];
+    for (int v = 0; v < 256; ++v) level[v] = static_cast<uint8_t>(v == 0 || v == nFar ? v : v * L);
+    for (uint8_t& v : pic.pixels) v = level[v];
+}
 
 }  // namespace
 
@@ -60,7 +156,12 @@ bool ShadeLevels(Picture& pic, int n, StopFlag pStop) {
     if (static_cast<uint64_t>(pic.nWidth) * static_cast<uint64_t>(pic.nHeight) > 0xFFFFFFFFull) return true;
     const int L = 255 / n;
     const int32_t w = pic.nWidth, h = pic.nHeight;
-    // Sources: pixels at level k * L (k < n) with a 255 neighbour, by level.
+    if (std::all_of(pic.pixels.begin(), pic.pixels.end(), [](uint8_t v) { return v == 0 || v == 255; })) {
+        if (IsStopped(pStop)) return false;
+        ChebyshevLevels(pic, n, L);
+        return true;
+    }
+    // Other values: a breadth-first spread by levels. Sources: pixels at level k * L (k < n) with a 255 neighbour, by level.
     std::vector<std::vector<uint32_t>> buckets(static_cast<size_t>(n));
     std::vector<int> levelOf(256, -1);
     for (int k = 0; k < n; ++k) levelOf[static_cast<size_t>(k * L)] = k;
@@ -104,19 +205,20 @@ bool LiftRidges(Picture& pic, int n, StopFlag pStop) {
     const int L = 255 / n;
     const int32_t w = pic.nWidth, h = pic.nHeight;
     // Local maxima below 150 are lifted with their slopes.
-    const std::vector<uint8_t> S = pic.pixels;
-    Lifter lifter{S, pic, w, h, {}};
+    Band band(pic);
+    Lifter lifter{band, pic, w, h};
     for (int32_t y = 0; y < h; ++y) {
         if ((y & 63) == 0 && IsStopped(pStop)) return false;
+        band.Advance(y);
         for (int32_t x = 0; x < w; ++x) {
-            const int v = lifter.s(x, y);
+            const int v = band.S(x, y);
             if (v <= 0 || v >= 150) continue;
-            if (!lifter.NoNeighbourAbove(x, y, v)) continue;
+            if (band.M(x, y) > v) continue;
             const int k = v / L;
             const int T = v + (255 - v) / 3;
             if (k == 0) continue;  // d would divide by zero; nothing is lifted at level 0
             const int d = T / k;
-            lifter.done.clear();
+            lifter.StartRoot(x, y);
             lifter.Lift(x, y, k, 8, T + d, d);
         }
     }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/job/raster.h"
 #include "engine/model/pen_list.h"
@@ -103,12 +105,12 @@ bool SweepPicture(const Picture& pic, SegNode** ppRing, double x0, double y0, in
     RunWriter out{ppRing, bShaded, bRows, 0.0};
     bool bForward = bRows ? bLeft : bTop;  // scan direction along the line
     const double dLines = bRows ? h : w;
-    long nLine = 0;
-    for (double t = 0.0; t < dLines; t = static_cast<double>(++nLine) * step) {
-        if ((nLine & 63) == 0 && IsStopped(pStop)) return false;
-        const long idx = static_cast<long>(t);  // line index from the start edge
-        const size_t before = out.nRuns;
-        if (bRows) {
+    if (bRows) {
+        long nLine = 0;
+        for (double t = 0.0; t < dLines; t = static_cast<double>(++nLine) * step) {
+            if ((nLine & 63) == 0 && IsStopped(pStop)) return false;
+            const long idx = static_cast<long>(t);  // line index from the start edge
+            const size_t before = out.nRuns;
             const long row = bTop ? idx : h - 1 - idx;
             out.dLine = bTop ? y0 + t : y0 + h - 1 - t;
             const uint8_t* pRow = px + static_cast<size_t>(row) * stride;
@@ -117,17 +119,53 @@ bool SweepPicture(const Picture& pic, SegNode** ppRing, double x0, double y0, in
             else
                 ScanLine(static_cast<size_t>(w), [&](size_t i) { return static_cast<int>(pRow[static_cast<size_t>(w) - 1 - i]); },
                          bx + w - 1, -1, out);
-        } else {
-            const long col = bLeft ? idx : w - 1 - idx;
-            out.dLine = bLeft ? x0 + t : x0 + w - 1 - t;
-            const uint8_t* pCol = px + col;
-            if (bForward)
-                ScanLine(static_cast<size_t>(h), [&](size_t i) { return static_cast<int>(pCol[i * stride]); }, by, 1, out);
-            else
-                ScanLine(static_cast<size_t>(h), [&](size_t i) { return static_cast<int>(pCol[(static_cast<size_t>(h) - 1 - i) * stride]); },
-                         by + h - 1, -1, out);
+            if (bSerpentine && out.nRuns != before) bForward = !bForward;
         }
-        if (bSerpentine && out.nRuns != before) bForward = !bForward;
+        return true;
+    }
+    // Columns: a batch of lines is first gathered row by row into a buffer (row-major,
+    // one byte per line of the batch), so that the picture is read along its rows.
+    constexpr size_t kBatch = 64;
+    const size_t nh = static_cast<size_t>(h);
+    std::vector<uint8_t> buf(kBatch * nh);
+    std::vector<double> ts;
+    std::vector<long> cols;
+    long nLine = 0;
+    double t = 0.0;
+    while (t < dLines) {
+        if (IsStopped(pStop)) return false;
+        ts.clear();
+        cols.clear();
+        for (; t < dLines && ts.size() < kBatch; t = static_cast<double>(++nLine) * step) {
+            const long idx = static_cast<long>(t);
+            ts.push_back(t);
+            cols.push_back(bLeft ? idx : w - 1 - idx);
+        }
+        const size_t nb = cols.size();
+        const bool bRun = cols.back() - cols.front() == static_cast<long>(nb) - 1;    // consecutive columns, rightwards
+        const bool bBack = cols.front() - cols.back() == static_cast<long>(nb) - 1;  // consecutive, leftwards
+        for (size_t y = 0; y < nh; ++y) {
+            const uint8_t* pRow = px + y * stride;
+            uint8_t* pOut = &buf[y * kBatch];
+            if (bRun && nb > 1) {
+                std::memcpy(pOut, pRow + cols.front(), nb);
+            } else if (bBack && nb > 1) {
+                const uint8_t* pSrc = pRow + cols.back();
+                for (size_t b = 0; b < nb; ++b) pOut[b] = pSrc[nb - 1 - b];
+            } else {
+                for (size_t b = 0; b < nb; ++b) pOut[b] = pRow[cols[b]];
+            }
+        }
+        for (size_t b = 0; b < ts.size(); ++b) {
+            const size_t before = out.nRuns;
+            out.dLine = bLeft ? x0 + ts[b] : x0 + w - 1 - ts[b];
+            const uint8_t* pCol = &buf[b];
+            if (bForward)
+                ScanLine(nh, [&](size_t i) { return static_cast<int>(pCol[i * kBatch]); }, by, 1, out);
+            else
+                ScanLine(nh, [&](size_t i) { return static_cast<int>(pCol[(nh - 1 - i) * kBatch]); }, by + h - 1, -1, out);
+            if (bSerpentine && out.nRuns != before) bForward = !bForward;
+        }
     }
     return true;
 }

@@ -1,6 +1,5 @@
 #include "engine/view/view_model.h"
 
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,9 +8,8 @@
 namespace {
 
 // The zoom tools stop where the scrollable area would no longer fit the window
-// system's coordinates, or where the drawing would shrink below one pixel per 2^24 units.
+// system's coordinates.
 constexpr double kMaxScrollTotal = 1.0e9;  // pixels
-constexpr float kMinZoom = 1.0f / 16777216.0f;
 
 // Halves an integer value the way the image rectangle is halved: truncation.
 int32_t HalfTrunc(int32_t v) { return v / 2; }
@@ -20,8 +18,8 @@ int32_t HalfTrunc(int32_t v) { return v / 2; }
 
 int TruncPixel(double v) {
     if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (v >= kPixelLimit) return kPixelLimit;
+    if (v <= -kPixelLimit) return -kPixelLimit;
     return static_cast<int>(v);
 }
 
@@ -66,10 +64,11 @@ void CViewModel::OnInitialUpdate() {
         m_dHeightExt = dMaxY;
 
         // Fitting: halve until the drawing and its margins fit 850 x 600.
-        while (m_fZoom * m_dWidthExt + kScrollMargin > kDefaultExtentW ||
-               m_fZoom * m_dHeightExt + kScrollMargin > kDefaultExtentH) {
+        // A drawing too large even for the smallest zoom is shown at that zoom.
+        while ((m_fZoom * m_dWidthExt + kScrollMargin > kDefaultExtentW ||
+                m_fZoom * m_dHeightExt + kScrollMargin > kDefaultExtentH) &&
+               m_fZoom / 2.0f >= kMinZoom) {
             m_fZoom = m_fZoom / 2.0f;
-            if (m_fZoom == 0.0f) break;  // an infinite extent: nothing fits
         }
         m_fFitZoom = m_fZoom;
         doc.m_pPenList = nullptr;

@@ -64,9 +64,14 @@ inline constexpr int kPenMargin = 20;             // pixels between the window's
 inline constexpr int kScrollMargin = 40;          // pixels added to the zoomed extents
 inline constexpr int kRestoreScrollMargin = 20;   // the restore command's margin
 inline constexpr int kHandleSize = 10;            // pixels of a rectangle handle
+inline constexpr float kMinZoom = 1.0f / 16777216.0f;  // 2^-24, the smallest zoom
+
+// Pixel values are kept within +-2^30 so that adding a scroll position or an offset
+// cannot leave the int range.
+inline constexpr int kPixelLimit = 1 << 30;
 
 // Conversion of a floating-point pixel value: truncation towards zero, limited to
-// the int range (NaN gives 0).
+// +-kPixelLimit (NaN gives 0).
 int TruncPixel(double v);
 
 class CViewModel {

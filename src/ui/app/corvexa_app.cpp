@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScreen>
 #include <QSettings>
 
 #include "engine/document/corvexa_doc.h"
@@ -13,6 +14,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
+#include "gui/text_outline_qt.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/main_frame.h"
@@ -52,6 +54,7 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     // 2-7. Language index, built-in texts, language files, the selected language,
     // and the two settings files.
     RunStartupFiles(m_strDataDir);
+    InstallTextOutliner();  // DXF text becomes outlines in the program's fonts
     InstallImageDecoder();
     // 8. The profile with 4 recent files.
     LoadStdProfileSettings();
@@ -70,7 +73,9 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     }
     // 13. The document menu in the selected language.
     m_pMainFrame->RewriteDocumentMenu();
-    // 14. Shown maximized.
+    // 14. Shown maximized (and as large as the screen where no window manager
+    // maximizes it).
+    if (QScreen* pScreen = QGuiApplication::primaryScreen()) m_pMainFrame->setGeometry(pScreen->availableGeometry());
     m_pMainFrame->showMaximized();
     m_pMainFrame->UpdateCommandUI();
     return true;

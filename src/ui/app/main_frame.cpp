@@ -23,19 +23,23 @@
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
+#include "ui/app/lock_keys.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
 
 QString Text(int nSegment, int nEntry) { return QString::fromStdString(IText(nSegment, nEntry)); }
 
-// A menu text made fit for a tooltip: no mnemonic marks, no accelerator column.
+// A menu text made fit for a tooltip: no mnemonic marks, the key in parentheses.
 QString TipText(const QString& strMenuText) {
     QString s = strMenuText.section(QLatin1Char('\t'), 0, 0);
     static const QRegularExpression reMnemonic(QStringLiteral("\\(&.\\)"));
     s.remove(reMnemonic);
     s.remove(QLatin1Char('&'));
-    return s.trimmed();
+    s = s.trimmed();
+    QString strKey = strMenuText.section(QLatin1Char('\t'), 1).trimmed();
+    if (!strKey.isEmpty()) s += QStringLiteral(" (") + strKey.replace(QLatin1Char('_'), QLatin1Char('+')) + QLatin1Char(')');
+    return s;
 }
 
 bool IsToolCommand(int nId) {
@@ -98,7 +102,10 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     // Enable states follow the active document, as the framework's idle update does.
     auto* pIdle = new QTimer(this);
     pIdle->setInterval(250);
-    connect(pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    connect(pIdle, &QTimer::timeout, this, [this] {
+        UpdateCommandUI();
+        UpdateLockPanes();
+    });
     pIdle->start();
     UpdateCommandUI();
 }
@@ -388,6 +395,7 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CMainFrame::UpdateLockPanes() {
+    ReadLockKeys(m_bLocks);
     for (int i = 0; i < 3; ++i) m_pLockPanes[i]->setEnabled(m_bLocks[i]);
 }
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include "ui/app/save_filter.h"
+#include "ui/params/dxf_output_dialog.h"
+#include "ui/params/precision_dialog.h"
 
 void UiPrompts::ShowMessage(const std::string& strText) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Message"), QString::fromStdString(strText), QMessageBox::Ok,
@@ -12,11 +14,9 @@ void UiPrompts::ShowMessage(const std::string& strText) {
     box.exec();
 }
 
-// Until the import-precision dialog is part of the program, the stored value answers.
-int UiPrompts::AskPrecision(int nStored) { return nStored; }
+int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(m_pParent, nStored); }
 
-// Until the DXF output dialog is part of the program, the stored switches answer.
-void UiPrompts::AskDxfOptions(bool&, bool&) {}
+void UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { CDxfOutputDlg::Ask(m_pParent, bAnnotations, bText); }
 
 bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
     const QStringList filters = QtNameFilters(strFilter);

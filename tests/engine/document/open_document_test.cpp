@@ -6,6 +6,7 @@
 #include "engine/document/open_document.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf_test_util.h"
 #include "engine/formats/pen_text.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/data_dir.h"
@@ -161,4 +162,133 @@ TEST(OpenDocument, StitchFilesOpenWithTheirUnits) {
     QuietPrompts prompts;
     EXPECT_FALSE(OpenDocumentFile(doc, data.Write("e.dsb", empty), prompts));
     EXPECT_EQ(prompts.m_strLastMessage, "");
+}
+
+namespace {
+
+// Records the DXF question and answers it with fixed switches.
+class DxfPrompts : public QuietPrompts {
+public:
+    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+        ++m_nAsked;
+        m_bStoredAnnotations = bAnnotations;
+        bAnnotations = m_bAnnotations;
+        bText = false;
+    }
+    bool m_bAnnotations = false;
+    bool m_bStoredAnnotations = false;
+    int m_nAsked = 0;
+};
+
+std::string CircleDxf() {
+    return DxfFile(DxfCircle(10, 10, 10, 1));
+}
+
+// A 2 x 2 picture of 24 bits per pixel.
+std::string TinyBmp() {
+    std::string s = std::string("BM", 2);
+    auto u32 = [&s](uint32_t v) { for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&s](uint16_t v) { s += static_cast<char>(v & 0xFF); s += static_cast<char>(v >> 8); };
+    u32(54 + 16); u32(0); u32(54);
+    u32(40); u32(2); u32(2); u16(1); u16(24); u32(0); u32(16); u32(2835); u32(2835); u32(0); u32(0);
+    s += std::string("\x00\x00\x00\xff\xff\xff\x00\x00", 8);
+    s += std::string("\xff\xff\xff\x00\x00\x00\x00\x00", 8);
+    return s;
+}
+
+}  // namespace
+
+TEST(OpenDocument, DxfCircleBecomesPlotterUnits) {
+    TempDataDir data;
+    UpdateInterfaceMsg(g_strInterfaceMsgPath, [](InterfaceMsgRecord& r) { r.Set(InterfaceWord::DxfAnnotations, 1); });
+    CCorvexaDoc doc;
+    DxfPrompts prompts;
+    ASSERT_TRUE(OpenDocumentFile(doc, data.Write("circle.DXF", CircleDxf()), prompts));
+    EXPECT_EQ(prompts.m_nAsked, 1);
+    EXPECT_TRUE(prompts.m_bStoredAnnotations);
+    EXPECT_EQ(doc.m_dUnitsPerInch, 1016);
+    ASSERT_NE(doc.m_pPenList, nullptr);
+    EXPECT_EQ(doc.m_pPenList->nPen, 2);
+    const PathNode* p = doc.m_pPenList->pFirstPath;
+    EXPECT_EQ(RingCount(doc.m_pPenList->pFirstPath), 1u);
+    EXPECT_EQ(p->bClosed, 1u);
+    EXPECT_NEAR(static_cast<double>(RingCount(p->pFirstSeg)), 180, 2);
+    EXPECT_NEAR(p->dMaxX - p->dMinX, 800, 0.5);
+    EXPECT_NEAR(p->dMaxY - p->dMinY, 800, 0.5);
+    EXPECT_NEAR(doc.m_dWidth, 800, 0.5);
+}
+
+TEST(OpenDocument, DxfRefusalsAndEmptyDrawings) {
+    TempDataDir data;
+    struct {
+        const char* pszName;
+        std::string bytes;
+        std::string strMessage;
+        int nAsked;
+    } const kCases[] = {
+        {"garbage.dxf", "not a drawing\n", IText(3, 2), 0},
+        {"truncated.dxf", CircleDxf().substr(0, 120), IText(3, 2), 0},
+        {"empty.dxf", DxfFile(""), "empty file!", 1},
+        {"circle.dxf.plt", CircleDxf(), IText(3, 2), 0},
+        {"huge.dxf", DxfFile(DxfLine(-1e300, -1e300, 1e300, 1e300)), IText(3, 2), 1},
+    };
+    for (const auto& c : kCases) {
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        EXPECT_FALSE(OpenDocumentFile(doc, data.Write(c.pszName, c.bytes), prompts)) << c.pszName;
+        EXPECT_EQ(prompts.m_strLastMessage, c.strMessage) << c.pszName;
+        EXPECT_EQ(prompts.m_nAsked, c.nAsked) << c.pszName;
+        EXPECT_EQ(doc.m_pPenList, nullptr);
+    }
+}
+
+TEST(OpenDocument, BitmapRenamedPlotOpensAsBitmap) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    CountingPrompts prompts;
+    ASSERT_TRUE(OpenDocumentFile(doc, data.Write("picture.plt", TinyBmp()), prompts));
+    EXPECT_EQ(doc.m_nDocKind, kDocBitmap);
+    EXPECT_EQ(prompts.m_nPrecisionAsked, 0);
+}
+
+// Files written by other programs (see tests/fixtures/make_vector_fixtures.sh).
+TEST(OpenDocument, FixturesFromOtherPrograms) {
+    struct {
+        const char* pszFile;
+        bool bAnnotations;
+        double dUnits;
+        const char* pszPens;  // pen:paths, ...
+    } const kCases[] = {
+        {"plt/inkscape-shapes.plt", false, 1016, "1:2"},
+        {"plt/inkscape-pens.plt", false, 1016, "1:1 2:1"},
+        {"dxf/ezdxf-shapes.dxf", false, 1016, "2:1 3:1 4:1 5:1 6:52 7:1 8:2"},
+        {"dxf/ezdxf-shapes.dxf", true, 1016, "2:1 3:1 4:1 5:1 6:52 7:1 8:10"},
+        {"dxf/ezdxf-layers-text.dxf", false, 1016, "2:1"},
+        {"stitch/square.dst", false, 1016, "1:2 2:1"},
+        {"stitch/two-colours.dsb", false, 254, "1:1 2:1"},
+    };
+    TempDataDir data;
+    for (const auto& c : kCases) {
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        prompts.m_bAnnotations = c.bAnnotations;
+        ASSERT_TRUE(OpenDocumentFile(doc, std::string(CORVEXA_FIXTURES) + "/" + c.pszFile, prompts)) << c.pszFile;
+        EXPECT_EQ(doc.m_dUnitsPerInch, c.dUnits);
+        std::string pens;
+        const PenNode* pen = doc.m_pPenList;
+        do {
+            if (!pens.empty()) pens += " ";
+            pens += std::to_string(pen->nPen) + ":" + std::to_string(RingCount(pen->pFirstPath));
+            pen = pen->pNext;
+        } while (pen != doc.m_pPenList);
+        EXPECT_EQ(pens, c.pszPens) << c.pszFile;
+    }
+    // The Inkscape drawing: a 30 x 20 mm rectangle and a circle of radius 15 mm.
+    CCorvexaDoc doc;
+    QuietPrompts prompts;
+    ASSERT_TRUE(OpenDocumentFile(doc, std::string(CORVEXA_FIXTURES) + "/plt/inkscape-shapes.plt", prompts));
+    const PathNode* rect = doc.m_pPenList->pFirstPath;
+    EXPECT_EQ(rect->dMaxX - rect->dMinX, 1200);
+    EXPECT_EQ(rect->dMaxY - rect->dMinY, 800);
+    EXPECT_EQ(rect->pNext->dMaxX - rect->pNext->dMinX, 1200);
 }

@@ -91,6 +91,26 @@ TEST(Sweep, EmptyPicturesAndNoResolutionGiveNothing) {
     EXPECT_TRUE(Sweep(MakeWhitePicture(3, 3, 0, 0), 100, 0, 1).empty());  // 0 dpi
 }
 
+TEST(Sweep, ColumnsAreTheRowsOfTheTransposedPicture) {
+    std::mt19937 rng(5);
+    Picture pic = MakeWhitePicture(150, 70, k100Dpi, k100Dpi);
+    for (uint8_t& v : pic.pixels) v = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng() % 4 * 60);
+    Picture tr = MakeWhitePicture(70, 150, k100Dpi, k100Dpi);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 150; ++x) tr.At(y, x) = pic.At(x, y);
+    for (int nPrecision : {100, 50, 40, 200, 300}) {
+        for (const auto& [nSweep, nAnchor, nTrAnchor] : {std::tuple{2, 1, 1}, std::tuple{3, 1, 1}, std::tuple{2, 3, 7}, std::tuple{3, 9, 9}}) {
+            auto cols = Sweep(pic, nPrecision, nSweep, nAnchor);
+            auto rows = Sweep(tr, nPrecision, nSweep - 2, nTrAnchor);
+            for (RasterRun& r : rows) {
+                std::swap(r.x1, r.y1);
+                std::swap(r.x2, r.y2);
+            }
+            EXPECT_EQ(cols, rows) << "precision " << nPrecision << ", sweep " << nSweep << ", anchor " << nAnchor;
+        }
+    }
+}
+
 // ---- Slope shading ---------------------------------------------------------------
 
 // The levels as one spreading pass per level over the whole picture gives them.

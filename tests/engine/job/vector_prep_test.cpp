@@ -1,6 +1,10 @@
 // Tracing, compensation, hit points, inner-to-outer order, placement and stacking.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,106 @@ TEST(InnerToOuter, NestedRingsComeInnermostFirst) {
     RecomputePathBoxes(pPen);
     ASSERT_TRUE(OrderInnerToOuter(pPen, 1, 10.0));
     EXPECT_EQ(PathsOf(pPen), (std::vector<const PathNode*>{made[1], made[2], made[0]}));
+}
+
+// The order as the containment tree, two sort passes and post-order emission give it,
+// written plainly (recursion, copies) for small inputs.
+std::vector<int> ReferenceInnerToOuter(const std::vector<std::array<double, 4>>& boxes, int nMode) {
+    struct Node {
+        int id;
+        double cx, cy;
+        std::vector<Node> kids;
+    };
+    auto encloses = [&](int a, int b) {
+        return boxes[a][0] < boxes[b][0] && boxes[a][1] < boxes[b][1] && boxes[a][2] > boxes[b][2] && boxes[a][3] > boxes[b][3];
+    };
+    auto overlaps = [&](int a, int b) {
+        return boxes[a][0] <= boxes[b][2] && boxes[b][0] <= boxes[a][2] && boxes[a][1] <= boxes[b][3] && boxes[b][1] <= boxes[a][3];
+    };
+    auto takeBest = [&](std::vector<int>& chain) {
+        size_t b = 0;
+        for (size_t i = 1; i < chain.size(); ++i)
+            if (encloses(chain[i], chain[b])) b = i;
+        const int id = chain[b];
+        chain.erase(chain.begin() + static_cast<long>(b));
+        return id;
+    };
+    auto make = [&](int id) {
+        return Node{id, (boxes[id][0] + boxes[id][2]) / 2, (boxes[id][1] + boxes[id][3]) / 2, {}};
+    };
+    // Split: the list that starts with root and continues with its following siblings.
+    std::function<std::vector<Node>(int, std::vector<int>)> split = [&](int root, std::vector<int> chain) {
+        std::vector<int> children, others;
+        for (int k : chain) (overlaps(k, root) ? children : others).push_back(k);
+        std::vector<Node> list{make(root)};
+        if (!children.empty()) {
+            const int b = takeBest(children);
+            list[0].kids = split(b, children);
+        }
+        if (!others.empty()) {
+            const int b = takeBest(others);
+            for (Node& nd : split(b, others)) list.push_back(std::move(nd));
+        }
+        return list;
+    };
+    std::function<void(std::vector<Node>&)> sort = [&](std::vector<Node>& v) {
+        const size_t m = v.size();
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = m - 1; j > i; --j)
+                if ((nMode <= 2) ? v[j].cy < v[i].cy : v[j].cy > v[i].cy) std::swap(v[i], v[j]);
+        for (size_t i = 0; i < m; ++i)
+            for (size_t j = m - 1; j > i; --j) {
+                const bool bx = (nMode == 1 || nMode == 3) ? v[j].cx < v[i].cx : v[j].cx > v[i].cx;
+                if (!bx) continue;
+                const double sl = (v[j].cy - v[i].cy) / (v[j].cx - v[i].cx);
+                if (sl > -10 && sl < 10) std::swap(v[i], v[j]);
+            }
+        for (Node& nd : v) sort(nd.kids);
+    };
+    std::vector<int> chain(boxes.size());
+    for (size_t i = 0; i < chain.size(); ++i) chain[i] = static_cast<int>(i);
+    const int root = takeBest(chain);
+    std::vector<Node> top = split(root, chain);
+    sort(top);
+    std::vector<int> out;
+    std::function<void(const std::vector<Node>&)> emit = [&](const std::vector<Node>& v) {
+        for (const Node& nd : v) {
+            emit(nd.kids);
+            out.push_back(nd.id);
+        }
+    };
+    emit(top);
+    return out;
+}
+
+TEST(InnerToOuter, MatchesThePlainAlgorithmOnRandomBoxes) {
+    std::mt19937 rng(11);
+    struct Case {
+        int n;
+        double dSpread, dMaxSize;
+    };
+    // Sparse boxes, nested clusters, and a crowd where every box overlaps many.
+    for (const Case& c : {Case{200, 1000, 40}, Case{300, 200, 120}, Case{700, 50, 400}}) {
+        for (int nMode = 1; nMode <= 4; ++nMode) {
+            std::vector<std::array<double, 4>> boxes;
+            PenListHandle pens;
+            PenNode* pPen = AppendPen(pens.Address(), 1);
+            std::vector<const PathNode*> made;
+            for (int i = 0; i < c.n; ++i) {
+                const double x = std::floor(std::uniform_real_distribution<double>(0, c.dSpread)(rng));
+                const double y = std::floor(std::uniform_real_distribution<double>(0, c.dSpread)(rng));
+                const double w = std::floor(std::uniform_real_distribution<double>(1, c.dMaxSize)(rng));
+                const double h = std::floor(std::uniform_real_distribution<double>(1, c.dMaxSize)(rng));
+                boxes.push_back({x, y, x + w, y + h});
+                made.push_back(MakePath(pPen, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y}}, true));
+            }
+            RecomputePathBoxes(pPen);
+            ASSERT_TRUE(OrderInnerToOuter(pPen, nMode, 10.0));
+            std::vector<int> got;
+            for (const PathNode* p : PathsOf(pPen)) got.push_back(static_cast<int>(std::find(made.begin(), made.end(), p) - made.begin()));
+            EXPECT_EQ(got, ReferenceInnerToOuter(boxes, nMode)) << c.n << " boxes, mode " << nMode;
+        }
+    }
 }
 
 // ---- Placement and mirroring ---------------------------------------------------

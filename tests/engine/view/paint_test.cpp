@@ -1,6 +1,7 @@
 // The view's painting rules, recorded through a Canvas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include "engine/document/corvexa_doc.h"
@@ -59,6 +60,22 @@ TEST(Paint, ZeroLengthPathIsOnePixel) {
     const auto pixels = canvas.Of("pixel");
     ASSERT_EQ(pixels.size(), 1u);
     EXPECT_EQ(pixels[0].values, (std::vector<int>{10 - 3 + 20, 7 - 2 + 20, 2}));
+}
+
+TEST(Paint, AbsurdCoordinatesStayInsideThePixelRange) {
+    CCorvexaDoc doc;
+    MakeVectorDoc(doc, {{{-1e300, -1e300}, {1e300, 5}, {0, 1e300}, {-1e300, -1e300}}});
+    doc.m_pParams[1].nMethod = 9;
+    CViewModel view(doc);
+    view.OnInitialUpdate();
+    RecordingCanvas canvas;
+    view.Paint(canvas, ViewPort{1000000000, 1000000000, 400, 300});
+    for (const CanvasCall& call : canvas.calls)
+        for (const CanvasPoint& p : call.points) {
+            EXPECT_LT(std::abs(static_cast<long long>(p.x)), 1LL << 31);
+            EXPECT_LT(std::abs(static_cast<long long>(p.y)), 1LL << 31);
+        }
+    EXPECT_EQ(canvas.Of("fill-polygons").size(), 1u);
 }
 
 TEST(Paint, PenWithoutColourEntryIsBlack) {

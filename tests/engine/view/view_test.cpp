@@ -83,7 +83,7 @@ TEST(View, AbsurdExtentsStillFinish) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     EXPECT_GT(view.GetScrollSizes().nTotalW, 0);
-    EXPECT_LE(view.m_fZoom * view.m_dWidthExt + 40, 850.0);
+    EXPECT_FLOAT_EQ(view.m_fZoom, kMinZoom);
 }
 
 TEST(View, CoordinatesTruncateAndKeepThePenMargin) {

@@ -86,6 +86,7 @@ private slots:
         // The four language files were made beside the settings files.
         for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt", "InterfaceMsg", "RegMsg"})
             QVERIFY2(!s->dir.Read(name).empty(), name);
+        for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) QVERIFY2(s->dir.Read(name) == s->dir.Read("che1.txt"), name);
     }
 
     void barsAreDockedAndComplete() {
@@ -107,6 +108,8 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
         }
         QCOMPARE(nButtons, 15);
+        if (IText(18, 3).find("\tShift_F") != std::string::npos)
+            QVERIFY(pFrame->Action(ID_ZOOM_IN)->toolTip().endsWith(QStringLiteral(" (Shift+F)")));
         QCOMPARE(nSeparators, 7);
         QCOMPARE(pFrame->statusBar()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LockPane"))).size(), 3);
     }
@@ -258,6 +261,23 @@ private slots:
         // The same file again shows its window instead of a second one.
         s->app->OpenDocumentFile(QString::fromStdString(strPlt));
         QCOMPARE(WindowCount(*s), 1);
+    }
+
+    void closingAVectorDocumentStoresItsParameters() {
+        TempDir files;
+        const std::string strPlt = files.Write("line.plt", "IN;SP1;PU0,0;PD500,500;SP0;");
+        auto s = Start({QString::fromStdString(strPlt)});
+        CChildFrame* pChild = s->app->MainFrame()->Children().front();
+        pChild->Doc().m_pParams[1].fCarveSpeed = 7.25f;
+        pChild->View()->Model().m_arrPenColors[0].crColor = MakeColor(10, 20, 30);
+        pChild->close();
+        QTRY_COMPARE(WindowCount(*s), 0);
+        CCorvexaDoc reread;
+        AppendPen(&reread.m_pPenList, 1);
+        reread.ReadParamsFromStore();
+        reread.ReadPenColorsFromStore();
+        QCOMPARE(reread.m_pParams[1].fCarveSpeed, 7.25f);
+        QCOMPARE(reread.m_arrPenColors.front().crColor, MakeColor(10, 20, 30));
     }
 
     void emptyDocumentCannotBeSaved() {

@@ -92,6 +92,18 @@ private slots:
         QVERIFY(pdf.find("/Count 1") != std::string::npos);
     }
 
+    void absurdCoordinatesPaint() {
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{-1e300, -1e300}, {1e300, 5}, {0, 1e300}, {-1e300, -1e300}}, {{0, 0}, {50, 50}}});
+        doc.m_pParams[1].nMethod = 9;
+        CCorvexaView view(doc);
+        view.resize(300, 200);
+        view.OnInitialUpdate();
+        const QImage img = view.RenderClient();
+        QCOMPARE(img.size(), view.viewport()->size());
+        QVERIFY(view.Model().m_fZoom > 0.0f);
+    }
+
     void emptyDocumentPaintsOnlyTheBackground() {
         CCorvexaDoc doc;
         CCorvexaView view(doc);

@@ -1,0 +1,11 @@
+// Reading DXF text into the drawing model of our DXF layer.
+#pragma once
+
+#include <string_view>
+
+#include "engine/formats/dxf/dxf_model.h"
+
+// Checks the group structure (numeric codes, plausible counts, a final EOF group),
+// then reads the drawing. False, with drawing unspecified, for anything else:
+// binary, truncated or garbage files, or a parser failure.
+bool ParseDxf(std::string_view bytes, DxfDrawing& drawing);

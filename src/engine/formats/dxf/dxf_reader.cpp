@@ -1,0 +1,51 @@
+#include "engine/formats/dxf/dxf_reader.h"
+
+#include <algorithm>
+
+#include "engine/formats/dxf/dxf_convert.h"
+#include "engine/formats/dxf/dxf_model.h"
+#include "engine/formats/dxf/dxf_parse.h"
+#include "engine/formats/dxf/text_outline.h"
+#include "engine/formats/plt_reader.h"
+#include "engine/model/pen_list.h"
+#include "engine/util/file_io.h"
+
+namespace {
+TextOutliner* g_pTextOutliner = nullptr;
+}  // namespace
+
+void SetTextOutliner(TextOutliner* pOutliner) { g_pTextOutliner = pOutliner; }
+TextOutliner* GetTextOutliner() { return g_pTextOutliner; }
+
+CDxfReader::CDxfReader() = default;
+CDxfReader::~CDxfReader() = default;
+
+bool CDxfReader::OpenDxfBytes(std::string_view bytes) {
+    CloseDxf();
+    auto pDrawing = std::make_unique<DxfDrawing>();
+    if (!ParseDxf(bytes, *pDrawing)) return false;
+    m_pDrawing = std::move(pDrawing);
+    m_nFileBytes = bytes.size();
+    return true;
+}
+
+bool CDxfReader::OpenDxf(const std::string& strPath) {
+    const int64_t nSize = FileSize(strPath);
+    if (nSize < 0 || nSize > kMaxDxfFileBytes) return false;
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) return false;
+    return OpenDxfBytes(bytes);
+}
+
+void CDxfReader::ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText) {
+    FreePenList(ppHead);
+    if (m_pDrawing == nullptr) return;
+    // Block references may multiply a small file many times over: the vertices made
+    // are bounded by the file's size.
+    const size_t nMax = std::min<size_t>(20'000'000, 1'000'000 + 100 * m_nFileBytes);
+    ConvertDxfDrawing(*m_pDrawing, ppHead, bAnnotations, bText, nMax);
+    double w = 0, h = 0;
+    NormalizePenList(*ppHead, 0.0, 0.0, &w, &h, false);
+}
+
+void CDxfReader::CloseDxf() { m_pDrawing.reset(); }

@@ -1,0 +1,1 @@
+list(APPEND GUI_SOURCES text_outline_qt.cpp)

@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES precision_dialog.cpp dxf_output_dialog.cpp)
