@@ -2,6 +2,7 @@
 // machine link itself.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include "cli/link_run.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
-#include "engine/settings/data_dir.h"
 #include "engine/util/file_io.h"
 
 void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
@@ -27,15 +27,18 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
         BuildJobFromFile(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
-        std::string tmpl = g_strDataDir + "gcode-XXXXXX";
+        std::error_code ec;
+        std::string tmpDir = std::filesystem::temp_directory_path(ec).string();
+        if (ec || tmpDir.empty()) tmpDir = "/tmp";
+        std::string tmpl = tmpDir + "/corvexa-gcode-XXXXXX";
         const int fd = ::mkstemp(tmpl.data());
-        if (fd < 0) throw CliError("Cannot make a temporary file in " + g_strDataDir + ".");
+        if (fd < 0) throw CliError("Cannot make a temporary file in " + tmpDir + ".");
         ::close(fd);
         struct Remove {
             std::string path;
             ~Remove() { ::unlink(path.c_str()); }
         } remove{tmpl};
-        if (tmpl.size() >= sizeof h.szFilePath) throw CliError("The data folder's path is too long for a job file.");
+        if (tmpl.size() >= sizeof h.szFilePath) throw CliError("The temporary folder's path is too long for a job file.");
         h.nDestination = 2;
         std::strncpy(h.szFileName, "gcode.out", sizeof h.szFileName - 1);
         std::memset(h.szFilePath, 0, sizeof h.szFilePath);

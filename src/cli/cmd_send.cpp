@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <fcntl.h>
+
 #include "cli/cli_context.h"
 #include "cli/job_options.h"
 #include "cli/link_run.h"
@@ -22,7 +24,7 @@ bool IsJobFile(const std::string& path) {
     return false;
 }
 
-constexpr int64_t kMaxJobFile = int64_t(2) << 30;
+constexpr int64_t kMaxJobFile = int64_t(1) << 30;
 
 }  // namespace
 
@@ -43,15 +45,17 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             const int64_t size = FileSize(opts->strFile);
             if (size < 0) throw CliError("Cannot open \"" + opts->strFile + "\".");
             if (size == 0) throw CliError("The job file \"" + opts->strFile + "\" is empty.");
-            if (size > kMaxJobFile) throw CliError("The job file \"" + opts->strFile + "\" is larger than 2 GiB.");
-            std::string bytes;
-            if (!ReadWholeFile(opts->strFile, bytes)) throw CliError("Cannot read \"" + opts->strFile + "\".");
-            std::string image(sizeof(JobHeader), '\0');
+            if (size > kMaxJobFile) throw CliError("The job file \"" + opts->strFile + "\" is larger than 1 GiB.");
+            // The image: a header copy naming the port, then the file's bytes.
+            std::string image(sizeof(JobHeader) + static_cast<size_t>(size), '\0');
             JobHeader h;
             std::memset(&h, 0, sizeof h);
             h.nPort = static_cast<uint32_t>(*port);
             std::memcpy(image.data(), &h, sizeof h);
-            image += bytes;
+            FileHandle file;
+            if (!file.Open(opts->strFile, O_RDONLY) ||
+                file.ReadAt(0, image.data() + sizeof h, static_cast<size_t>(size)) != size)
+                throw CliError("Cannot read \"" + opts->strFile + "\".");
             LinkParams lp = MakeLinkParams(1, 0, false);
             lp.nImageLength = static_cast<uint32_t>(image.size());
             out = RunLinkJob(lib, lp, image.data(), true);

@@ -138,7 +138,8 @@ bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<
             return false;
         }
         if (r == 1) {
-            lastAnswer = Clock::now();
+            Status st;
+            if (ParseStatus(line, st) && st.strState != "Idle") lastAnswer = Clock::now();  // busy, not gone
             if (line == "ok") return true;
             if (line.rfind("error:", 0) == 0 || line.rfind("ALARM:", 0) == 0) {
                 err = "The controller refused \"" + cmd + "\": " + DescribeAnswer(line) + ".";

@@ -149,7 +149,7 @@ void SimController::Run() {
     auto last = Clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_bQuit) {
-        m_cv.wait_for(lock, std::chrono::microseconds(500));
+        m_cv.wait_for(lock, std::chrono::microseconds(100));
         const auto now = Clock::now();
         if (m_nWireHead >= m_wire.size()) {
             last = now;

@@ -35,7 +35,8 @@ TEST(CliBitmap, OpenPrintsThePictureOfEveryFormat) {
     for (const Case& c : {Case{"bw1.bmp", 0, 40000, 1016}, Case{"pal8.bmp", 255, 3780, 96},
                           Case{"rgb24.bmp", 255, 40000, 1016}, Case{"rgba32.bmp", 255, 40000, 1016},
                           Case{"rgb.png", 255, 19685, 500}, Case{"pal.gif", 255, 40000, 1016},
-                          Case{"rgb.tif", 255, 40000, 1016}}) {
+                          Case{"rgb.tif", 255, 40000, 1016}, Case{"rgb.pcx", 255, 40000, 1016},
+                          Case{"pal.pcx", 255, 40000, 1016}}) {
         const CliRun run = RunCli({"open", Fixture(c.file), "--data-dir", dir.Path()});
         ASSERT_EQ(run.nStatus, 0) << c.file << ": " << run.strErr;
         const auto j = nlohmann::json::parse(run.strOut);

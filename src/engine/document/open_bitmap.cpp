@@ -10,6 +10,7 @@
 #include "engine/document/prompts.h"
 #include "engine/formats/bmp_file.h"
 #include "engine/formats/image_decoder.h"
+#include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
@@ -41,6 +42,14 @@ SourcePicture FromDecoded(DecodedImage& img) {
     pic.info.nPpmY = img.nPpmY != 0 ? img.nPpmY : kDefaultPpm;
     pic.pBits = std::move(img.pBits);
     return pic;
+}
+
+// True when the file begins like a PCX picture.
+bool LooksLikePcxFile(const std::string& strPath) {
+    FileHandle f;
+    uint8_t head[128];
+    return f.Open(strPath, O_RDONLY) && f.ReadAt(0, head, sizeof head) == static_cast<int64_t>(sizeof head) &&
+           LooksLikePcx(head, sizeof head);
 }
 
 // Units per inch of a resolution: pixels per metre x 0.0254, to the nearest whole number.
@@ -84,10 +93,17 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     const bool bBitmapFile = bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status) == 1;
     if (!bBitmapFile) {
         if (status != BmpStatus::NotBitmap) return BitmapOpenResult::Failed;  // the message has been shown
-        ImageDecoder* pDecoder = GetImageDecoder();
-        if (pDecoder == nullptr) return BitmapOpenResult::NotBitmap;
         DecodedImage img;
-        const DecodeResult result = pDecoder->Decode(strPath, img);
+        DecodeResult result = DecodeResult::NotImage;
+        std::string bytes;
+        if (LooksLikePcxFile(strPath)) {
+            result = ReadWholeFile(strPath, bytes)
+                         ? DecodePcx(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), img)
+                         : DecodeResult::Failed;
+            bytes = std::string();
+        } else if (ImageDecoder* pDecoder = GetImageDecoder()) {
+            result = pDecoder->Decode(strPath, img);
+        }
         if (result == DecodeResult::NotImage) return BitmapOpenResult::NotBitmap;
         SourcePicture pic;
         if (result == DecodeResult::Decoded) pic = FromDecoded(img);

@@ -16,23 +16,35 @@ constexpr int kDy8[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 // most eight rows away, and rows ahead are copied before any lift writes them.
 class Band {
 public:
-    static constexpr int32_t kRows = 32;  // power of two, more than the 20 rows in use
+    static constexpr int32_t kRows = 32;  // power of two, more than the 21 rows in use
 
-    Band(const Picture& pic) : m_pic(pic), m_w(pic.nWidth), m_h(pic.nHeight),
-        m_S(static_cast<size_t>(kRows) * static_cast<size_t>(pic.nWidth)), m_M(m_S.size()) {}
+    // S carries a frame of 255 (one column each side, the rows above and below the
+    // picture), which never lies below a pixel being lifted, so walks need no bounds.
+    Band(const Picture& pic) : m_pic(pic), m_w(pic.nWidth), m_h(pic.nHeight), m_w2(pic.nWidth + 2),
+        m_S(static_cast<size_t>(kRows) * static_cast<size_t>(m_w2), 255), m_M(m_S.size(), 0),
+        m_h3Above(static_cast<size_t>(m_w)), m_h3Below(static_cast<size_t>(m_w)) {}
 
     uint8_t S(int32_t x, int32_t y) const { return m_S[Index(x, y)]; }
     uint8_t M(int32_t x, int32_t y) const { return m_M[Index(x, y)]; }
 
-    // Makes rows up to y + 10 of S and up to y + 9 of M available.
+    // Makes rows up to y + 10 of S (and the frame row below the picture) and up to
+    // y + 9 of M available.
     void Advance(int32_t y) {
-        for (; m_nLoadedS <= y + 10 && m_nLoadedS < m_h; ++m_nLoadedS)
-            std::copy_n(&m_pic.pixels[static_cast<size_t>(m_nLoadedS) * static_cast<size_t>(m_w)], m_w, &m_S[Index(0, m_nLoadedS)]);
+        for (; m_nLoadedS <= y + 10 && m_nLoadedS <= m_h; ++m_nLoadedS) {
+            uint8_t* pRow = &m_S[Index(-1, m_nLoadedS)];
+            if (m_nLoadedS < 0 || m_nLoadedS == m_h) {
+                std::fill_n(pRow, m_w2, uint8_t{255});
+            } else {
+                pRow[0] = pRow[m_w2 - 1] = 255;
+                std::copy_n(&m_pic.pixels[static_cast<size_t>(m_nLoadedS) * static_cast<size_t>(m_w)], m_w, pRow + 1);
+            }
+        }
         for (; m_nLoadedM <= y + 9 && m_nLoadedM < m_h; ++m_nLoadedM) {
-            // Largest of the eight neighbours: the three above, the three below, left, right.
+            // Largest of the eight neighbours inside the picture: the three above, the
+            // three below, left, right.
             const int32_t yy = m_nLoadedM;
-            m_h3Above.assign(static_cast<size_t>(m_w), 0);
-            m_h3Below.assign(static_cast<size_t>(m_w), 0);
+            std::fill(m_h3Above.begin(), m_h3Above.end(), uint8_t{0});
+            std::fill(m_h3Below.begin(), m_h3Below.end(), uint8_t{0});
             if (yy > 0) Max3(&m_S[Index(0, yy - 1)], m_h3Above.data());
             if (yy + 1 < m_h) Max3(&m_S[Index(0, yy + 1)], m_h3Below.data());
             const uint8_t* pS = &m_S[Index(0, yy)];
@@ -44,9 +56,11 @@ public:
     }
 
 private:
-    size_t Index(int32_t x, int32_t y) const { return static_cast<size_t>(y & (kRows - 1)) * static_cast<size_t>(m_w) + static_cast<size_t>(x); }
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>((y + 1) & (kRows - 1)) * static_cast<size_t>(m_w2) + static_cast<size_t>(x + 1);
+    }
 
-    // out[x] = the largest of row[x - 1], row[x], row[x + 1] (inside the row).
+    // out[x] = the largest of row[x - 1], row[x], row[x + 1] inside the row.
     void Max3(const uint8_t* row, uint8_t* out) const {
         for (int32_t x = 0; x < m_w; ++x) out[x] = row[x];
         for (int32_t x = 1; x < m_w; ++x) out[x] = std::max(out[x], row[x - 1]);
@@ -54,10 +68,10 @@ private:
     }
 
     const Picture& m_pic;
-    int32_t m_w, m_h;
+    int32_t m_w, m_h, m_w2;
     std::vector<uint8_t> m_S, m_M;
     std::vector<uint8_t> m_h3Above, m_h3Below;
-    int32_t m_nLoadedS = 0, m_nLoadedM = 0;
+    int32_t m_nLoadedS = -1, m_nLoadedM = 0;
 };
 
 struct Lifter {
@@ -96,9 +110,8 @@ struct Lifter {
             // A child at level 0 or depth 0 would do nothing: its checks are skipped.
             if (k > 1 && f > 1) {
                 const int sq = band.S(x, y);
-                for (int i = 0; i < 8; ++i) {
+                for (int i = 0; i < 8; ++i) {  // the band's frame stops the walk at the edges
                     const int32_t rx = x + kOrderDx[i], ry = y + kOrderDy[i];
-                    if (rx < 0 || ry < 0 || rx >= w || ry >= h) continue;
                     if (band.S(rx, ry) < sq && band.M(rx, ry) <= sq) Lift(rx, ry, k - 1, f - 1, wv, d);
                 }
             }

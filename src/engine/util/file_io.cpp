@@ -1,6 +1,7 @@
 #include "engine/util/file_io.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,22 +91,28 @@ bool WriteFileAtomically(const std::string& strPath, std::string_view bytes) {
 }
 
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces) {
-    const std::string strTemp = strPath + ".saving";
-    {
-        FileHandle f;
-        if (!f.Open(strTemp, O_WRONLY | O_CREAT | O_TRUNC)) return false;
-        int64_t nOffset = 0;
-        bool bOk = true;
-        for (std::string_view piece : pieces) {
-            bOk = bOk && f.WriteAt(nOffset, piece.data(), piece.size());
-            nOffset += static_cast<int64_t>(piece.size());
-        }
-        if (!bOk || ::fsync(f.Fd()) != 0) {
-            ::unlink(strTemp.c_str());
-            return false;
-        }
+    // A fresh name beside the target, so that no other file is touched; the new file
+    // takes the old one's permissions (a new target: 0666 less the umask).
+    std::string strTemp = strPath + ".saving-XXXXXX";
+    FileHandle f(::mkostemp(strTemp.data(), O_CLOEXEC));
+    if (!f.IsOpen()) return false;
+    struct stat st;
+    mode_t nMode;
+    if (::stat(strPath.c_str(), &st) == 0) {
+        nMode = st.st_mode & 07777;
+    } else {
+        const mode_t nMask = ::umask(0);
+        ::umask(nMask);
+        nMode = 0666 & ~nMask;
     }
-    if (::rename(strTemp.c_str(), strPath.c_str()) != 0) {
+    int64_t nOffset = 0;
+    bool bOk = ::fchmod(f.Fd(), nMode) == 0;
+    for (std::string_view piece : pieces) {
+        bOk = bOk && f.WriteAt(nOffset, piece.data(), piece.size());
+        nOffset += static_cast<int64_t>(piece.size());
+    }
+    bOk = bOk && ::fsync(f.Fd()) == 0;
+    if (!bOk || ::rename(strTemp.c_str(), strPath.c_str()) != 0) {
         ::unlink(strTemp.c_str());
         return false;
     }

@@ -13,8 +13,9 @@ bool ReadWholeFile(const std::string& strPath, std::string& out);
 // Creates or replaces strPath with bytes. False on any failure.
 bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 
-// Writes bytes into a temporary file beside strPath and renames it over strPath only
-// once everything is written and flushed, so that a failure leaves the old file whole.
+// Writes bytes into a temporary file beside strPath (a fresh name, the old file's
+// permissions) and renames it over strPath only once everything is written and
+// flushed, so that a failure leaves the old file whole and no temporary file behind.
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);

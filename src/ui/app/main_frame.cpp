@@ -23,6 +23,7 @@
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
+#include "ui/app/lock_keys.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
@@ -101,7 +102,10 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     // Enable states follow the active document, as the framework's idle update does.
     auto* pIdle = new QTimer(this);
     pIdle->setInterval(250);
-    connect(pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    connect(pIdle, &QTimer::timeout, this, [this] {
+        UpdateCommandUI();
+        UpdateLockPanes();
+    });
     pIdle->start();
     UpdateCommandUI();
 }
@@ -391,6 +395,7 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void CMainFrame::UpdateLockPanes() {
+    ReadLockKeys(m_bLocks);
     for (int i = 0; i < 3; ++i) m_pLockPanes[i]->setEnabled(m_bLocks[i]);
 }
 

@@ -3,8 +3,11 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_bitmap.h"
@@ -157,6 +160,11 @@ TEST(BitmapProject, TrailingBytesDecideBetweenProjectAndDefaults) {
     EXPECT_TRUE(doc.m_arrGroupPairs.empty());
     EXPECT_EQ(doc.m_pParams[1].nMethod, 0) << "records come from the project";
 
+    // The name does not matter: a picture called .plt is a picture.
+    CCorvexaDoc renamed;
+    ASSERT_TRUE(OpenDocumentFile(renamed, data.Write("picture.plt", picture), prompts));
+    EXPECT_EQ(renamed.m_nDocKind, kDocBitmap);
+
     // A few stray bytes behind a picture are no project.
     CCorvexaDoc stray;
     ASSERT_TRUE(OpenDocumentFile(stray, data.Write("stray.bmp", picture + "xy"), prompts));
@@ -289,7 +297,8 @@ TEST(SaveDocument, FailedWriteKeepsTheOldFile) {
     };
     for (const Case& c : {Case{&bitmap, SaveType::Project, "无法创建该文件!"},
                           Case{&vector, SaveType::Project, IText(3, 8)}}) {
-        const std::string path = data.Write("old.carve", "the previous project");
+        TempDir target;
+        const std::string path = target.Write("old.carve", "the previous project");
         bool bSaved = true;
         {
             FileSizeLimit full(100);
@@ -297,8 +306,16 @@ TEST(SaveDocument, FailedWriteKeepsTheOldFile) {
         }
         EXPECT_FALSE(bSaved);
         EXPECT_EQ(prompts.m_strLastMessage, c.message);
-        EXPECT_EQ(data.Read("old.carve"), "the previous project");
-        EXPECT_FALSE(PathExists(path + ".saving"));
+        EXPECT_EQ(target.Read("old.carve"), "the previous project");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()),
+                  1) << "no temporary file left behind";
+
+        // A save that succeeds keeps the old file's permissions.
+        ::chmod(path.c_str(), 0600);
+        EXPECT_TRUE(SaveDocumentTo(*c.doc, DocumentSaveSource(*c.doc), path, c.type, prompts));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
     }
 }
 

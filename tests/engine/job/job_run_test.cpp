@@ -1,5 +1,7 @@
 // Whole runs: a picture with two groups and an imported pen, a vector drawing with
 // methods 6, 9 and 12, stopping and empty documents.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/document/corvexa_doc.h"
@@ -127,8 +129,9 @@ TEST(JobRun, PictureWithoutGroupsOrOneEntry) {
         std::vector<int> got;
         for (const PenNode* p : PensOf(doc.m_pPenList)) got.push_back(p->nPen);
         EXPECT_EQ(got, c.pens) << c.name;
-        if (std::string(c.name) == "no groups")  // the group blocks are still left out of the picture pen
+        if (std::string(c.name) == "no groups") {  // the group blocks are still left out of the picture pen
             EXPECT_EQ(SegsOf(PathsOf(doc.m_pPenList)[0]).size(), 2u);
+        }
     }
 }
 
@@ -238,6 +241,47 @@ TEST(JobRun, AStoppedRunFreesItsWorkAndPutsTheListBack) {
     EXPECT_EQ(nCalls, 1);
     EXPECT_EQ(doc.m_pPenList, pPrevious);
     EXPECT_EQ(PensOf(r.drawing.Get()).size(), 3u);
+}
+
+TEST(JobRun, DegenerateAndAbsurdVectorPathsGiveWhatCanBeMade) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CCorvexaDoc doc;
+    Runs r;
+    doc.m_nDocKind = kDocVector;
+    doc.m_dUnitsPerInch = 254;
+    doc.m_nAnchor = 5;
+    PenNode* pPen = MakePen(r.drawing.Address(), 1, {{5, 5}, {5, 5}, {5, 5}, {5, 5}}, true);  // all points equal
+    MakePath(pPen, {{7, 7}});                                                                   // zero length
+    MakePath(pPen, {{nan, 0}, {10, 0}, {10, 10}, {nan, 0}}, true);
+    MakePen(r.drawing.Address(), 2, {{0, 0}, {1e15, 0}, {1e15, 1e15}, {0, 0}}, true);  // far too large to fill
+    for (int i : {1, 2}) {
+        doc.m_pParams[i].nMethod = 12;
+        doc.m_pParams[i].fRepair = 0.5f;
+        doc.m_pParams[i].fIncline = 1.0f;
+        doc.m_pParams[i].bHitPoint = 1;
+        doc.m_pParams[i].fHitRange = 1.0f;
+    }
+    r.colors = {PenColor{0, 1, 1, "a"}, PenColor{0, 2, 2, "b"}};
+    PrepareSource(r);
+    SetJobExtent(doc, r.drawing.Get());
+    ASSERT_EQ(RunJob(doc, r.source, [] { JobRunOptions o; o.nPathOrder = kOrderInner; return o; }()), JobRunStatus::Done);
+    for (const PenNode* p : PensOf(doc.m_pPenList)) EXPECT_EQ(p->nKind, 1) << "no sweep pen for pen " << p->nPen;
+}
+
+TEST(JobRun, PrecisionAboveTheResolutionAndBlocksOutsideThePicture) {
+    CCorvexaDoc doc;
+    Runs r;
+    MakeTwoGroupPicture(doc, r);
+    doc.m_pParams[0].nPrecision = 65535;  // far finer than the picture's 25 dpi
+    doc.m_arrGroupRects.push_back(CDRect(-10, -10, 50, 50));  // block 3, partly outside
+    r.pairs.push_back({3, 2});
+    r.pairs.push_back({99, 1});  // no such block
+    ASSERT_EQ(RunJob(doc, r.source, JobRunOptions{}), JobRunStatus::Done);
+    const auto pens = PensOf(doc.m_pPenList);
+    ASSERT_EQ(pens.size(), 4u);
+    // 64 lines per pixel row of the bar: two rows, one run each.
+    EXPECT_EQ(SegsOf(PathsOf(pens[0])[0]).size(), 128u);
+    EXPECT_EQ(PathsOf(pens[2]).size(), 1u);  // group 2 keeps only its own block
 }
 
 TEST(JobRun, EmptyDocumentsAndEmptyPicturesGiveAnEmptyJob) {

@@ -1,4 +1,5 @@
 // Sweeping, slope shading, compensation, block cut-out and filling.
+#include <numeric>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,79 @@ TEST(ShadeSlope, LevelsMatchOnePassPerLevel) {
         ASSERT_TRUE(ShadeLevels(pic, n));
         EXPECT_EQ(pic.pixels, ref.pixels) << "width " << n;
     }
+}
+
+TEST(ShadeSlope, LevelsMatchOnePassPerLevelWithSlopeValuesPresent) {
+    // Pixels already at a level spread from their own pass.
+    std::mt19937 rng(9);
+    for (int n : {3, 6}) {
+        const int L = 255 / n;
+        Picture pic = MakeWhitePicture(40, 30, k100Dpi, k100Dpi);
+        for (uint8_t& v : pic.pixels) {
+            const unsigned r = rng() % 40;
+            v = r == 0 ? 0 : r == 1 ? static_cast<uint8_t>(L * 2) : r == 2 ? 77 : 255;
+        }
+        Picture ref = pic;
+        ReferenceLevels(ref, n);
+        ASSERT_TRUE(ShadeLevels(pic, n));
+        EXPECT_EQ(pic.pixels, ref.pixels) << "width " << n;
+    }
+}
+
+// Ridge lifting as a plain recursive walk over a copy of the shaded picture.
+void ReferenceLift(const std::vector<uint8_t>& S, Picture& pic, int x, int y, int k, int f, int v, int d) {
+    const int w = pic.nWidth, h = pic.nHeight;
+    auto s = [&](int px, int py) { return static_cast<int>(S[static_cast<size_t>(py * w + px)]); };
+    auto noneAbove = [&](int px, int py, int lim) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = px + dx, ny = py + dy;
+                if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h && s(nx, ny) > lim) return false;
+            }
+        return true;
+    };
+    const int wv = v == 255 ? k * d : v - d;
+    if (k < 1 || f < 1) return;
+    const int order[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (const auto& o : order) {
+        const int rx = x + o[0], ry = y + o[1];
+        if (rx < 0 || ry < 0 || rx >= w || ry >= h) continue;
+        if (s(rx, ry) < s(x, y) && noneAbove(rx, ry, s(x, y))) ReferenceLift(S, pic, rx, ry, k - 1, f - 1, wv, d);
+    }
+    pic.At(x, y) = static_cast<uint8_t>(wv);
+}
+
+TEST(ShadeSlope, RidgeLiftingMatchesThePlainWalk) {
+    std::mt19937 rng(3);
+    int nDiffering = 0;
+    for (int round = 0; round < 20; ++round) {
+        const int n = 3 + static_cast<int>(rng() % 10);
+        const int L = 255 / n;
+        Picture pic = MakeWhitePicture(48, 40, k100Dpi, k100Dpi);
+        for (uint8_t& v : pic.pixels) v = rng() % 9 == 0 ? 0 : 255;
+        ASSERT_TRUE(ShadeLevels(pic, n));
+        Picture ref = pic;
+        const std::vector<uint8_t> S = pic.pixels;
+        for (int y = 0; y < ref.nHeight; ++y)
+            for (int x = 0; x < ref.nWidth; ++x) {
+                const int v = S[static_cast<size_t>(y * ref.nWidth + x)];
+                bool bMax = v > 0 && v < 150;
+                for (int dy = -1; dy <= 1 && bMax; ++dy)
+                    for (int dx = -1; dx <= 1 && bMax; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if ((dx || dy) && nx >= 0 && ny >= 0 && nx < ref.nWidth && ny < ref.nHeight &&
+                            S[static_cast<size_t>(ny * ref.nWidth + nx)] > v)
+                            bMax = false;
+                    }
+                if (!bMax || v / L == 0) continue;
+                const int k = v / L, T = v + (255 - v) / 3, d = T / k;
+                ReferenceLift(S, ref, x, y, k, 8, T + d, d);
+            }
+        ASSERT_TRUE(LiftRidges(pic, n));
+        nDiffering += static_cast<int>(std::inner_product(pic.pixels.begin(), pic.pixels.end(), ref.pixels.begin(), 0, std::plus<>(),
+                                                          [](uint8_t a, uint8_t b) { return a != b ? 1 : 0; }));
+    }
+    EXPECT_EQ(nDiffering, 0);
 }
 
 TEST(ShadeSlope, LevelsGrowAwayFromTheInk) {

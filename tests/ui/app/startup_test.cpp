@@ -263,6 +263,23 @@ private slots:
         QCOMPARE(WindowCount(*s), 1);
     }
 
+    void closingAVectorDocumentStoresItsParameters() {
+        TempDir files;
+        const std::string strPlt = files.Write("line.plt", "IN;SP1;PU0,0;PD500,500;SP0;");
+        auto s = Start({QString::fromStdString(strPlt)});
+        CChildFrame* pChild = s->app->MainFrame()->Children().front();
+        pChild->Doc().m_pParams[1].fCarveSpeed = 7.25f;
+        pChild->View()->Model().m_arrPenColors[0].crColor = MakeColor(10, 20, 30);
+        pChild->close();
+        QTRY_COMPARE(WindowCount(*s), 0);
+        CCorvexaDoc reread;
+        AppendPen(&reread.m_pPenList, 1);
+        reread.ReadParamsFromStore();
+        reread.ReadPenColorsFromStore();
+        QCOMPARE(reread.m_pParams[1].fCarveSpeed, 7.25f);
+        QCOMPARE(reread.m_arrPenColors.front().crColor, MakeColor(10, 20, 30));
+    }
+
     void emptyDocumentCannotBeSaved() {
         auto s = Start();
         CMainFrame* pFrame = s->app->MainFrame();
