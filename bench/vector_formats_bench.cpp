@@ -93,13 +93,12 @@ size_t NodeBytes(const PenNode* pHead) {
     return n + RingCount(pHead) * sizeof(PenNode);
 }
 
-// Resets the peak resident size and returns the current one, bytes.
-long ResetPeak() {
+// Resets the peak resident size of the process to the current one.
+void ResetPeak() {
     if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
         std::fputs("5", f);
         std::fclose(f);
     }
-    return 0;
 }
 long StatusBytes(const char* pszKey) {
     std::ifstream in("/proc/self/status");
@@ -143,9 +142,9 @@ void BM_OrderPaths200k(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderPaths200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The whole open of the plot file of 200,000 paths, and its peak memory.
-void BM_OpenPlt200k(benchmark::State& state) {
-    const std::string path = WriteTemp("paths200k.plt", MakePlot(200000, 2));
+// Whole opens of the file at path, with the peak memory of the first (in a fresh
+// process) against twice the node bytes plus the file's size.
+void MeasureOpen(benchmark::State& state, const std::string& path) {
     const double dFile = static_cast<double>(FileSize(path));
     double dPeak = 0, dNodes = 0;
     for (auto _ : state) {
@@ -163,28 +162,11 @@ void BM_OpenPlt200k(benchmark::State& state) {
     state.counters["peakMB"] = dPeak / 1e6;
     state.counters["limitMB"] = (2 * dNodes + dFile) / 1e6;
 }
+
+void BM_OpenPlt200k(benchmark::State& state) { MeasureOpen(state, WriteTemp("paths200k.plt", MakePlot(200000, 2))); }
 BENCHMARK(BM_OpenPlt200k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The whole open of a DXF drawing of 100,000 lines, and its peak memory.
-void BM_OpenDxf100k(benchmark::State& state) {
-    const std::string path = WriteTemp("lines100k.dxf", MakeDxf(100000));
-    const double dFile = static_cast<double>(FileSize(path));
-    double dPeak = 0, dNodes = 0;
-    for (auto _ : state) {
-        CCorvexaDoc doc;
-        QuietPrompts prompts;
-        ResetPeak();
-        const long nBase = StatusBytes("VmRSS:");
-        OpenDocumentFile(doc, path, prompts);
-        state.PauseTiming();
-        dPeak = std::max(dPeak, static_cast<double>(StatusBytes("VmHWM:") - nBase));
-        dNodes = static_cast<double>(NodeBytes(doc.m_pPenList));
-        FreePenList(&doc.m_pPenList);
-        state.ResumeTiming();
-    }
-    state.counters["peakMB"] = dPeak / 1e6;
-    state.counters["limitMB"] = (2 * dNodes + dFile) / 1e6;
-}
+void BM_OpenDxf100k(benchmark::State& state) { MeasureOpen(state, WriteTemp("lines100k.dxf", MakeDxf(100000))); }
 BENCHMARK(BM_OpenDxf100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
