@@ -73,6 +73,18 @@ TEST(CliBitmap, SaveWritesAProjectThatReopens) {
     EXPECT_TRUE(j["blocks"]["rects"].empty());
 }
 
+TEST(CliBitmap, SavePltExportsAtTheTargetPrecision) {
+    TempDir dir;
+    const std::string plot = dir.Write("line.plt", "IN;SP1;PU0,0;PD1016,0;SP0;");
+    const CliRun run = RunCli({"save", plot, dir.File("out.plt"), "--plt", "--precision", "1016",
+                               "--target-precision", "1000", "--data-dir", dir.Path()});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_EQ(nlohmann::json::parse(run.strOut)["type"], "plot");
+    const std::string out = dir.Read("out.plt");
+    EXPECT_NE(out.find("SP1;\nLT;\nPU0.00000000 0.00000000;\nPD1000.00000000 0.00000000;\nSP0;"), std::string::npos)
+        << out;
+}
+
 TEST(CliBitmap, SaveRefusals) {
     TempDir dir;
     struct Case {

@@ -168,14 +168,17 @@ PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic) {
     PenNode* pPen = nullptr;
     AppendPen(&pPen, 0);
     FillBitmapPenFields(pPen, rec);
-    const uint32_t nPpmX = pic.nPpmX;
+    const bool bOwn = pic.Empty();  // the document's own picture
+    const uint32_t nPpmX = bOwn ? DocumentPictureRef(doc).nPpmX : pic.nPpmX;
     if (rec.nMethod == 1) {
         const double dDist = BitmapCompensation(doc, nPpmX);
-        TraceContours(std::move(pic), pPen, ctx.pStop);
+        if (bOwn) TraceContours(DocumentPictureRef(doc), pPen, ctx.pStop);
+        else TraceContours(std::move(pic), pPen, ctx.pStop);
         ApplyCompensation(pPen, dDist);
         if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
         if (rec.bHitPoint != 0) MakeHitPoints(BitmapHitRange(doc, nPpmX), pPen);
     } else if (rec.nMethod == 4 || rec.nMethod == 5) {
+        if (bOwn) pic = PictureFromDocument(doc);
         SweepBitmapBlock(ctx, pic, rec, 0, 0, pPen);
     }
     DropIfEmpty(pPen);

@@ -44,7 +44,8 @@ bool GetBlockPolygon(const CCorvexaDoc& doc, int32_t nBlock, std::vector<CDPoint
 PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector<BlockGroupPair>& pairs, const PictureRef& pic,
                        Picture* pWorking, bool bBuild);
 
-// The pen of the whole picture (record 0) over pic, which is used up.
+// The pen of the whole picture (record 0) over pic, which is used up. With pic empty
+// the document's own picture is used (traced in place, or copied for a sweep).
 PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic);
 
 // The groups that are output: records 1..255 with blocks assigned, in order.

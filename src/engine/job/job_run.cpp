@@ -84,7 +84,9 @@ private:
         if (m_opt.bEverything) {
             // The groups first, blanking their blocks in the working copy; then the
             // rest of the picture.
-            Picture working = PictureFromDocument(m_doc);
+            // Without groups nothing is blanked: the picture pen works from the
+            // document's own pixels.
+            Picture working = groups.empty() ? Picture() : PictureFromDocument(m_doc);
             PenNode* pGroups = nullptr;
             int nDone = 0;
             for (int g : groups) {

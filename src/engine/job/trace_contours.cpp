@@ -133,10 +133,10 @@ private:
     long m_gw, m_gh;
 };
 
-std::vector<uint8_t> MakeGrid(const Picture& pic, long gw, long gh) {
+std::vector<uint8_t> MakeGrid(const PictureRef& pic, long gw, long gh) {
     std::vector<uint8_t> grid(static_cast<size_t>(gw) * static_cast<size_t>(gh), kBackground);
     for (long y = 0; y < pic.nHeight; ++y) {
-        const uint8_t* pSrc = &pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(pic.nWidth)];
+        const uint8_t* pSrc = pic.pTop + y * pic.nStride;
         uint8_t* pDst = &grid[static_cast<size_t>(y + 1) * static_cast<size_t>(gw) + 1];
         for (long x = 0; x < pic.nWidth; ++x) pDst[x] = pSrc[x] == kTaken ? 2 : pSrc[x];  // 1 is the tracer's mark
     }
@@ -180,7 +180,7 @@ bool TraceGrid(std::vector<uint8_t>& grid, long gw, long gh, PenNode* pPen, Stop
 
 }  // namespace
 
-bool TraceContours(const Picture& pic, PenNode* pPen, StopFlag pStop) {
+bool TraceContours(const PictureRef& pic, PenNode* pPen, StopFlag pStop) {
     if (pPen == nullptr || pic.Empty()) return true;
     const long gw = pic.nWidth + 2L, gh = pic.nHeight + 2L;
     std::vector<uint8_t> grid = MakeGrid(pic, gw, gh);
@@ -190,7 +190,7 @@ bool TraceContours(const Picture& pic, PenNode* pPen, StopFlag pStop) {
 bool TraceContours(Picture&& pic, PenNode* pPen, StopFlag pStop) {
     if (pPen == nullptr || pic.Empty()) return true;
     const long gw = pic.nWidth + 2L, gh = pic.nHeight + 2L;
-    std::vector<uint8_t> grid = MakeGrid(pic, gw, gh);
+    std::vector<uint8_t> grid = MakeGrid(PictureRef(pic), gw, gh);
     std::vector<uint8_t>().swap(pic.pixels);
     pic.nWidth = pic.nHeight = 0;
     return TraceGrid(grid, gw, gh, pPen, pStop);

@@ -302,6 +302,12 @@ TEST(JobRun, EmptyDocumentsAndEmptyPicturesGiveAnEmptyJob) {
     SetJobExtent(blank, nullptr);
     EXPECT_EQ(RunJob(blank, JobSource{}, JobRunOptions{}), JobRunStatus::Done);
     EXPECT_EQ(PensOf(blank.m_pPenList).size(), 1u);
+
+    blank.m_pParams[0].nMethod = 5;  // FemaleCarve sweeps a copy: five rows, the picture unchanged
+    EXPECT_EQ(RunJob(blank, JobSource{}, JobRunOptions{}), JobRunStatus::Done);
+    ASSERT_EQ(PensOf(blank.m_pPenList).size(), 1u);
+    EXPECT_EQ(SegsOf(PathsOf(blank.m_pPenList)[0]).size(), 5u);
+    EXPECT_EQ(blank.m_pBits[0], 0);
 }
 
 }  // namespace

@@ -56,6 +56,16 @@ private slots:
         QVERIFY(!PathExists(s->prompts.m_strPath));
     }
 
+    void theProgramOpensOtherPictureFormats() {
+        auto s = Start();
+        for (const char* name : {"/bmp/rgb.png", "/bmp/rgb.tif", "/bmp/pal.pcx"}) {
+            CChildFrame* pChild = s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES) + QLatin1String(name));
+            QVERIFY2(pChild, name);
+            QCOMPARE(pChild->Doc().m_nDocKind, 2);
+            QCOMPARE(pChild->Doc().m_dWidth, 9.0);
+        }
+    }
+
     void savingAPictureWritesAProjectThatReopens() {
         auto s = Start();
         CMainFrame* pFrame = s->app->MainFrame();
