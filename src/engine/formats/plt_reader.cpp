@@ -64,6 +64,9 @@ public:
 
 private:
     uint8_t At(size_t i) const { return i < m_n ? m_p[i] : 0; }
+    // Reads the number at i (an optional '-', then digits and '.') into the current
+    // path; returns the position of the byte that ended it.
+    size_t ReadNumber(size_t i);
     void SelectPen(int nPen);
     void StartPath();
     void ClosePath();
@@ -83,6 +86,41 @@ void PltScan::SelectPen(int nPen) {
     PenNode*& pSlot = m_aPens[static_cast<size_t>(nPen)];
     if (pSlot == nullptr) pSlot = FindOrInsertPen(&m_pHead, static_cast<uint16_t>(nPen));
     m_pPen = pSlot;
+}
+
+size_t PltScan::ReadNumber(size_t i) {
+    const bool bNeg = m_p[i] == '-';
+    if (bNeg) ++i;
+    const size_t nStart = i;
+    // Digits up to the second '.' make the value; the rest of the run is passed over.
+    uint64_t nMant = 0;
+    int nDigits = 0, nFrac = 0;
+    bool bDot = false;
+    for (; i < m_n; ++i) {
+        const uint8_t c = m_p[i];
+        if (IsDigit(c)) {
+            nMant = nMant * 10 + (c - '0');
+            nDigits += nMant != 0;
+            nFrac += bDot;
+        } else if (c == '.' && !bDot) {
+            bDot = true;
+        } else {
+            break;
+        }
+        if (nDigits > 15) break;
+    }
+    double v;
+    if (nDigits <= 15 && nFrac <= 22 && (i == m_n || !IsDigit(m_p[i]))) {
+        v = static_cast<double>(nMant);
+        if (nFrac != 0) v /= kPow10[static_cast<size_t>(nFrac)];
+        while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
+    } else {
+        while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
+        const char* pRun = reinterpret_cast<const char*>(m_p);
+        v = ConvertRun(pRun + nStart, pRun + i);
+    }
+    Place(bNeg ? -v : v);
+    return i;
 }
 
 void PltScan::ClosePath() {
@@ -136,6 +174,15 @@ PenNode* PltScan::Run() {
     PenState state = PenState::Unset;
     size_t i = 0;
     while (i + 3 < m_n) {
+        // Bytes that start no command: a coordinate, or skipped.
+        const uint8_t c = m_p[i];
+        if (c != 'S' && c != 'P' && c != 'L') {
+            if (m_pPath != nullptr && (IsDigit(c) || (c == '-' && IsDigit(m_p[i + 1]))))
+                i = ReadNumber(i);
+            else
+                ++i;
+            continue;
+        }
         bool bMoved = false;
         // Pen selection.
         if (m_p[i] == 'S' && m_p[i + 1] == 'P') {
@@ -168,13 +215,7 @@ PenNode* PltScan::Run() {
         if (At(i) == 'L' && At(i + 1) == 'T') ClosePath();
         // A coordinate of the current path.
         if (m_pPath != nullptr && (IsDigit(At(i)) || (At(i) == '-' && IsDigit(At(i + 1))))) {
-            const bool bNeg = m_p[i] == '-';
-            if (bNeg) ++i;
-            const size_t nStart = i;
-            while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
-            const char* pRun = reinterpret_cast<const char*>(m_p);
-            const double v = ConvertRun(pRun + nStart, pRun + i);
-            Place(bNeg ? -v : v);
+            i = ReadNumber(i);
             bMoved = true;
         }
         if (!bMoved) ++i;

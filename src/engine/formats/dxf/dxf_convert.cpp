@@ -45,15 +45,24 @@ struct Context {
 class Converter {
 public:
     Converter(const DxfDrawing& d, PenNode** ppHead, bool bAnnotations, bool bText, size_t nMaxVertices)
-        : m_d(d), m_ppHead(ppHead), m_bAnnotations(bAnnotations), m_bText(bText), m_nMaxVertices(nMaxVertices) {}
+        : m_d(d), m_ppHead(ppHead), m_bAnnotations(bAnnotations), m_bText(bText), m_nMaxVertices(nMaxVertices) {
+        for (const std::string& name : d.aNames) {
+            const std::string key = DxfKey(name);
+            const auto it = d.mapLayers.find(key);
+            m_aLayers.push_back(it == d.mapLayers.end() ? nullptr : &it->second);
+            m_aKeys.push_back(key);
+        }
+    }
 
     void ConvertSet(const std::vector<DxfEntity>& set, const Context& ctx);
 
 private:
     const DxfLayer* LayerOf(const DxfEntity& e, const Context& ctx) const {
-        const std::string& name = (DxfKey(e.strLayer) == "0" && ctx.nDepth > 0) ? ctx.strLayer : e.strLayer;
-        const auto it = m_d.mapLayers.find(DxfKey(name));
-        return it == m_d.mapLayers.end() ? nullptr : &it->second;
+        if (m_aKeys[e.nLayer] == "0" && ctx.nDepth > 0) {
+            const auto it = m_d.mapLayers.find(DxfKey(ctx.strLayer));
+            return it == m_d.mapLayers.end() ? nullptr : &it->second;
+        }
+        return m_aLayers[e.nLayer];
     }
     int ColourOf(const DxfEntity& e, const Context& ctx) const {
         int c = e.nColour;
@@ -67,13 +76,13 @@ private:
         return c;
     }
     std::string LineTypeOf(const DxfEntity& e, const Context& ctx) const {
-        const std::string key = DxfKey(e.strLineType);
+        const std::string& key = m_aKeys[e.nLineType];
         if (key == "BYBLOCK") return ctx.strLineType;
         if (key == "BYLAYER" || key.empty()) {
             const DxfLayer* l = LayerOf(e, ctx);
             return l != nullptr ? l->strLineType : "CONTINUOUS";
         }
-        return e.strLineType;
+        return m_d.aNames[e.nLineType];
     }
     PenNode* PenFor(int nColour) {
         const uint16_t nPen = static_cast<uint16_t>(nColour == 0 ? 8 : nColour + 1);
@@ -101,6 +110,8 @@ private:
     const DxfDrawing& m_d;
     PenNode** m_ppHead;
     bool m_bAnnotations, m_bText;
+    std::vector<const DxfLayer*> m_aLayers;  // layer of each name (null: no such layer)
+    std::vector<std::string> m_aKeys;        // upper-case form of each name
     PenNode* m_pLastPen = nullptr;
     size_t m_nMaxVertices;
     size_t m_nVertices = 0;
@@ -168,10 +179,10 @@ void Converter::AddEntity(const DxfEntity& e, const Context& ctx) {
             poly.aVerts = {{e.x1, e.y1}, {e.x2, e.y2}};
             break;
         case DxfKind::Polyline:
-            poly = FlattenBulgePolyline(e.aVerts, e.bClosed, dScale);
+            poly = FlattenBulgePolyline(e.X().aVerts, e.bClosed, dScale);
             break;
         case DxfKind::Leader:
-            for (const DxfVertex& v : e.aVerts) poly.aVerts.push_back({v.x, v.y});
+            for (const DxfVertex& v : e.X().aVerts) poly.aVerts.push_back({v.x, v.y});
             break;
         case DxfKind::Arc:
             FlattenArc(poly, e.x1, e.y1, e.dRadius, e.dA0, e.dA1, kDxfAngularStep, true, e.dRadius * dScale);
@@ -189,30 +200,30 @@ void Converter::AddEntity(const DxfEntity& e, const Context& ctx) {
 }
 
 void Converter::AddReference(const DxfEntity& e, const Context& ctx) {
-    const std::string strName = e.kind == DxfKind::Dimension ? "DIMENSION" : e.strBlock;
+    const std::string strName = e.kind == DxfKind::Dimension ? "DIMENSION" : e.X().strBlock;
     if (strName == "HATCH") return;
     if (strName == "DIMENSION" && !m_bAnnotations) return;
-    const auto it = m_d.mapBlocks.find(e.strBlock);
+    const auto it = m_d.mapBlocks.find(e.X().strBlock);
     if (it == m_d.mapBlocks.end() || ctx.nDepth >= kMaxDepth) return;
     const DxfBlock& block = it->second;
     Context inner;
     inner.nDepth = ctx.nDepth + 1;
     inner.nColour = ColourOf(e, ctx);
     inner.strLineType = LineTypeOf(e, ctx);
-    inner.strLayer = (DxfKey(e.strLayer) == "0" && ctx.nDepth > 0) ? ctx.strLayer : e.strLayer;
+    inner.strLayer = (m_aKeys[e.nLayer] == "0" && ctx.nDepth > 0) ? ctx.strLayer : m_d.aNames[e.nLayer];
     if (e.kind == DxfKind::Dimension) {
         if (++m_nPlacements > kMaxPlacements) return;
         inner.xf = ctx.xf;  // the geometry block is drawn where it stands
         ConvertSet(block.aEntities, inner);
         return;
     }
-    const int nCols = std::clamp(e.nCols, 1, 1000), nRows = std::clamp(e.nRows, 1, 1000);
-    const Xform base = EntityXform(e, ctx).Then(Xform::Move(e.x1, e.y1)).Then(Xform::Turn(e.dAngle));
+    const int nCols = std::clamp(e.X().nCols, 1, 1000), nRows = std::clamp(e.X().nRows, 1, 1000);
+    const Xform base = EntityXform(e, ctx).Then(Xform::Move(e.x1, e.y1)).Then(Xform::Turn(e.X().dAngle));
     for (int r = 0; r < nRows; ++r) {
         for (int c = 0; c < nCols; ++c) {
             if (m_nVertices >= m_nMaxVertices || ++m_nPlacements > kMaxPlacements) return;
-            inner.xf = base.Then(Xform::Move(c * e.dColSp, r * e.dRowSp))
-                           .Then(Xform::Stretch(e.dSx, e.dSy))
+            inner.xf = base.Then(Xform::Move(c * e.X().dColSp, r * e.X().dRowSp))
+                           .Then(Xform::Stretch(e.X().dSx, e.X().dSy))
                            .Then(Xform::Move(-block.dBaseX, -block.dBaseY));
             ConvertSet(block.aEntities, inner);
         }
@@ -221,10 +232,10 @@ void Converter::AddReference(const DxfEntity& e, const Context& ctx) {
 
 void Converter::AddText(const DxfEntity& e, const Context& ctx) {
     TextOutliner* pOutliner = GetTextOutliner();
-    if (!m_bText || pOutliner == nullptr || !(e.dHeight > 0) || !std::isfinite(e.dHeight)) return;
-    const std::string strText = DecodeDxfText(e.strText, m_d.strVersion, m_d.strCodePage);
+    if (!m_bText || pOutliner == nullptr || !(e.X().dHeight > 0) || !std::isfinite(e.X().dHeight)) return;
+    const std::string strText = DecodeDxfText(e.X().strText, m_d.strVersion, m_d.strCodePage);
     const int nColour = ColourOf(e, ctx);
-    const double h = e.dHeight;
+    const double h = e.X().dHeight;
     std::vector<std::string> lines;
     if (e.kind == DxfKind::MText)
         lines = MTextLines(strText);
@@ -236,27 +247,27 @@ void Converter::AddText(const DxfEntity& e, const Context& ctx) {
         outlines.push_back(pOutliner->Outline(line, h));
         dWidest = std::max(dWidest, outlines.back().dAdvance);
     }
-    const double dPitch = h * 5.0 / 3.0 * e.dSpacing;
+    const double dPitch = h * 5.0 / 3.0 * e.X().dSpacing;
     for (size_t i = 0; i < outlines.size(); ++i) {
         const TextOutline& o = outlines[i];
         double dx = 0, dy = 0, dStretch = 1;
         DxfPoint anchor{e.x1, e.y1};
-        double dAngle = e.dAngle;
+        double dAngle = e.X().dAngle;
         if (e.kind == DxfKind::Text) {
-            const int hj = e.nAttach % 16, vj = e.nAttach / 16;
+            const int hj = e.X().nAttach % 16, vj = e.X().nAttach / 16;
             if (hj != 0 || vj != 0) anchor = {e.x2, e.y2};
             if ((hj == 3 || hj == 5) && o.dAdvance > 0) {  // aligned and fit: between the two points
                 anchor = {e.x1, e.y1};
                 dAngle = std::atan2(e.y2 - e.y1, e.x2 - e.x1);
-                dStretch = std::hypot(e.x2 - e.x1, e.y2 - e.y1) / (o.dAdvance * e.dWidth);
+                dStretch = std::hypot(e.x2 - e.x1, e.y2 - e.y1) / (o.dAdvance * e.X().dWidth);
             }
-            if (hj == 1 || hj == 4) dx = -o.dAdvance * e.dWidth / 2;
-            if (hj == 2) dx = -o.dAdvance * e.dWidth;
+            if (hj == 1 || hj == 4) dx = -o.dAdvance * e.X().dWidth / 2;
+            if (hj == 2) dx = -o.dAdvance * e.X().dWidth;
             if (vj == 1) dy = h * 0.3;
             if (vj == 2 || hj == 4) dy = -h / 2;
             if (vj == 3) dy = -h;
         } else {
-            const int a = std::clamp(e.nAttach, 1, 9) - 1;
+            const int a = std::clamp(e.X().nAttach, 1, 9) - 1;
             const int col = a % 3, row = a / 3;
             const double dBlockHeight = h + dPitch * static_cast<double>(outlines.size() - 1);
             dx = col == 0 ? 0 : col == 1 ? -o.dAdvance / 2 : -o.dAdvance;
@@ -265,8 +276,8 @@ void Converter::AddText(const DxfEntity& e, const Context& ctx) {
         }
         double sx = 1, sy = 1;
         if (e.kind == DxfKind::Text) {
-            sx = (e.nFlags & 2 ? -1 : 1) * e.dWidth * dStretch;
-            sy = e.nFlags & 4 ? -1 : 1;
+            sx = (e.X().nFlags & 2 ? -1 : 1) * e.X().dWidth * dStretch;
+            sy = e.X().nFlags & 4 ? -1 : 1;
         }
         const Xform local =
             Xform::Move(anchor.x, anchor.y).Then(Xform::Turn(dAngle)).Then(Xform::Move(dx, dy)).Then(Xform::Stretch(sx, sy));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,23 +27,39 @@ struct DxfVertex {
     double bulge = 0;     // tan of a quarter of the included angle to the next vertex
 };
 
-struct DxfEntity {
-    DxfKind kind = DxfKind::Point;
-    int nColour = 256;             // 0 by block, 256 by layer, else the colour number
-    bool bMirror = false;          // extrusion (0, 0, -1): mirrored in X
-    bool bClosed = false;
+// What only some kinds need: block references, text, polylines.
+struct DxfExtra {
     int nAttach = 0;               // text justification: h + 16 v (TEXT), attachment 1..9 (MTEXT)
     int nCols = 1, nRows = 1;      // INSERT array
     int nFlags = 0;                // TEXT generation flags (2 backwards, 4 upside down)
+    double dSx = 1, dSy = 1, dAngle = 0, dColSp = 0, dRowSp = 0;  // INSERT; dAngle also text
+    double dHeight = 0, dWidth = 1, dSpacing = 1;                 // text
+    std::string strBlock;          // upper-case block name
+    std::string strText;           // raw bytes of the file
+    std::vector<DxfVertex> aVerts; // polyline and leader vertices
+};
+
+// One entity, kept small: a drawing may hold millions.
+struct DxfEntity {
+    DxfKind kind = DxfKind::Point;
+    bool bMirror = false;          // extrusion (0, 0, -1): mirrored in X
+    bool bClosed = false;
+    int nColour = 256;             // 0 by block, 256 by layer, else the colour number
+    uint32_t nLayer = 0;           // layer name, index into DxfDrawing::aNames
+    uint32_t nLineType = 0;        // line type as written ("BYLAYER" by default), index into aNames
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     double dRadius = 0, dA0 = 0, dA1 = 0, dRatio = 1;
-    double dSx = 1, dSy = 1, dAngle = 0, dColSp = 0, dRowSp = 0;
-    double dHeight = 0, dWidth = 1, dSpacing = 1;
-    std::string strLayer;
-    std::string strLineType;       // as written, "BYLAYER" by default
-    std::string strBlock;
-    std::string strText;           // raw bytes of the file
-    std::vector<DxfVertex> aVerts;
+    std::unique_ptr<DxfExtra> pExtra;
+
+    // The extra fields (defaults when the entity has none).
+    const DxfExtra& X() const {
+        static const DxfExtra kNone;
+        return pExtra ? *pExtra : kNone;
+    }
+    DxfExtra& Extra() {
+        if (!pExtra) pExtra = std::make_unique<DxfExtra>();
+        return *pExtra;
+    }
 };
 
 struct DxfBlock {
@@ -64,6 +81,7 @@ struct DxfLayer {
 };
 
 struct DxfDrawing {
+    std::vector<std::string> aNames{""};          // layer and line-type names as written
     std::string strVersion;        // $ACADVER
     std::string strCodePage;       // $DWGCODEPAGE
     std::vector<DxfEntity> aEntities;             // model space

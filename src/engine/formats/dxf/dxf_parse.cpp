@@ -7,6 +7,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <unordered_map>
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -178,32 +179,32 @@ public:
     }
     void addVertex(const DL_VertexData& d) override {
         if (m_nPoly == kNoPoly || m_nPoly == kSkipPoly || m_nPoly >= m_pSet->size()) return;
-        (*m_pSet)[m_nPoly].aVerts.push_back({d.x, d.y, d.bulge});
+        (*m_pSet)[m_nPoly].Extra().aVerts.push_back({d.x, d.y, d.bulge});
     }
     void endSequence() override { m_nPoly = kNoPoly; }
     void addInsert(const DL_InsertData& d) override {
         DxfEntity& e = New(DxfKind::Insert);
-        e.strBlock = DxfKey(d.name);
-        e.x1 = d.ipx, e.y1 = d.ipy, e.dSx = d.sx, e.dSy = d.sy, e.dAngle = d.angle * kDegToRad;
-        e.nCols = d.cols, e.nRows = d.rows, e.dColSp = d.colSp, e.dRowSp = d.rowSp;
+        e.Extra().strBlock = DxfKey(d.name);
+        e.x1 = d.ipx, e.y1 = d.ipy, e.Extra().dSx = d.sx, e.Extra().dSy = d.sy, e.Extra().dAngle = d.angle * kDegToRad;
+        e.Extra().nCols = d.cols, e.Extra().nRows = d.rows, e.Extra().dColSp = d.colSp, e.Extra().dRowSp = d.rowSp;
     }
     void addLeader(const DL_LeaderData&) override {
         New(DxfKind::Leader);
         m_nLeader = m_pSet->size() - 1;
     }
     void addLeaderVertex(const DL_LeaderVertexData& d) override {
-        if (m_nLeader < m_pSet->size()) (*m_pSet)[m_nLeader].aVerts.push_back({d.x, d.y, 0});
+        if (m_nLeader < m_pSet->size()) (*m_pSet)[m_nLeader].Extra().aVerts.push_back({d.x, d.y, 0});
     }
     void addText(const DL_TextData& d) override { AddText(d); }
     void addAttribute(const DL_AttributeData& d) override { AddText(d); }
     void addMTextChunk(const std::string& text) override { m_strChunks += text; }
     void addMText(const DL_MTextData& d) override {
         DxfEntity& e = New(DxfKind::MText);
-        e.strText = m_strChunks + d.text;
+        e.Extra().strText = m_strChunks + d.text;
         m_strChunks.clear();
-        e.x1 = d.ipx, e.y1 = d.ipy, e.dHeight = d.height, e.nAttach = d.attachmentPoint;
-        e.dAngle = (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) : d.angle;
-        e.dSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
+        e.x1 = d.ipx, e.y1 = d.ipy, e.Extra().dHeight = d.height, e.Extra().nAttach = d.attachmentPoint;
+        e.Extra().dAngle = (d.dirx != 0 || d.diry != 0) ? std::atan2(d.diry, d.dirx) : d.angle;
+        e.Extra().dSpacing = d.lineSpacingFactor > 0 ? d.lineSpacingFactor : 1.0;
     }
 
 private:
@@ -216,21 +217,28 @@ private:
         DxfEntity& e = m_pSet->back();
         e.kind = kind;
         e.nColour = attributes.getColor();
-        e.strLayer = attributes.getLayer();
-        e.strLineType = attributes.getLinetype();
+        e.nLayer = Intern(attributes.getLayer());
+        e.nLineType = Intern(attributes.getLinetype());
         e.bMirror = getExtrusion()->getDirection()[2] < 0;
         return e;
     }
     void AddText(const DL_TextData& d) {
         DxfEntity& e = New(DxfKind::Text);
-        e.strText = d.text;
+        e.Extra().strText = d.text;
         e.x1 = d.ipx, e.y1 = d.ipy, e.x2 = d.apx, e.y2 = d.apy;
-        e.dHeight = d.height, e.dWidth = d.xScaleFactor > 0 ? d.xScaleFactor : 1.0, e.dAngle = d.angle;
-        e.nAttach = d.hJustification + 16 * d.vJustification;
-        e.nFlags = d.textGenerationFlags;
+        e.Extra().dHeight = d.height, e.Extra().dWidth = d.xScaleFactor > 0 ? d.xScaleFactor : 1.0, e.Extra().dAngle = d.angle;
+        e.Extra().nAttach = d.hJustification + 16 * d.vJustification;
+        e.Extra().nFlags = d.textGenerationFlags;
+    }
+
+    uint32_t Intern(const std::string& name) {
+        const auto [it, bNew] = m_mapNames.try_emplace(name, static_cast<uint32_t>(m_d.aNames.size()));
+        if (bNew) m_d.aNames.push_back(name);
+        return it->second;
     }
 
     DxfDrawing& m_d;
+    std::unordered_map<std::string, uint32_t> m_mapNames;  // index of each name in m_d.aNames
     std::vector<DxfEntity>* m_pSet;   // model space or the block being read
     size_t m_nPoly = kNoPoly;         // polyline taking vertices
     size_t m_nLeader = kNoPoly;       // leader taking vertices
@@ -263,7 +271,7 @@ bool ParseDxf(std::string_view bytes, DxfDrawing& drawing) {
             if (name.empty()) continue;
             DxfEntity e;
             e.kind = DxfKind::Dimension;
-            e.strBlock = name;
+            e.Extra().strBlock = name;
             pSet->push_back(std::move(e));
         }
     }

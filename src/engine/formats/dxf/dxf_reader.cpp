@@ -42,7 +42,7 @@ void CDxfReader::ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText) {
     if (m_pDrawing == nullptr) return;
     // Block references may multiply a small file many times over: the vertices made
     // are bounded by the file's size.
-    const size_t nMax = std::min<size_t>(20'000'000, 1'000'000 + 100 * m_nFileBytes);
+    const size_t nMax = std::min<size_t>(20'000'000, 250'000 + 200 * m_nFileBytes);
     ConvertDxfDrawing(*m_pDrawing, ppHead, bAnnotations, bText, nMax);
     double w = 0, h = 0;
     NormalizePenList(*ppHead, 0.0, 0.0, &w, &h, false);

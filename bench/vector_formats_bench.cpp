@@ -1,0 +1,172 @@
+// Speed and memory of the vector readers and the clean-up. Run by hand in a Release
+// build: build-bench/bin/bench_vector_formats.
+//
+// Targets: ReadPlt + Normalize at 150 MB/s or more on 50 MB; OrderPaths on 200,000
+// paths of one pen under 1 s; the whole open of that file under 2 s; a DXF drawing of
+// 100,000 entities opens in under 1 s; the peak memory of an open stays within twice
+// the bytes of the nodes it builds plus the file's size (peakMB, the first run in
+// a fresh process, against limitMB).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/open_document.h"
+#include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_reader.h"
+#include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
+#include "engine/formats/plt_reader.h"
+#include "engine/model/pen_list.h"
+#include "engine/settings/startup.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+// A plot file of nPaths short polylines of one pen at random places.
+std::string MakePlot(size_t nPaths, size_t nPointsPerPath, uint32_t seed = 1) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> pos(0, 400000), step(-300, 300);
+    std::string s = "IN;SP1;";
+    s.reserve(nPaths * (nPointsPerPath * 12 + 16));
+    char buf[32];
+    for (size_t i = 0; i < nPaths; ++i) {
+        int x = pos(rng), y = pos(rng);
+        std::snprintf(buf, sizeof buf, "PU%d,%d;PD", x, y);
+        s += buf;
+        for (size_t k = 0; k < nPointsPerPath; ++k) {
+            x += step(rng);
+            y += step(rng);
+            std::snprintf(buf, sizeof buf, k ? ",%d,%d" : "%d,%d", x, y);
+            s += buf;
+        }
+        s += ';';
+    }
+    s += "PU;SP0;";
+    return s;
+}
+
+// A DXF drawing of n LINE entities in 8 colours.
+std::string MakeDxf(size_t n) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> pos(0, 1000);
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    char buf[160];
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "0\nLINE\n8\n0\n62\n%zu\n10\n%.4f\n20\n%.4f\n11\n%.4f\n21\n%.4f\n", i % 8 + 1,
+                      pos(rng), pos(rng), pos(rng), pos(rng));
+        s += buf;
+    }
+    s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+// A data directory with the start-up files, made once.
+const std::string& DataDir() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
+        std::string d = mkdtemp(tmpl);
+        d += "/";
+        RunStartupFiles(d);
+        return d;
+    }();
+    return dir;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+    const std::string path = DataDir() + name;
+    WriteWholeFile(path, bytes);
+    return path;
+}
+
+size_t NodeBytes(const PenNode* pHead) {
+    size_t n = 0;
+    ForEachPath(pHead, [&n](const PenNode*, const PathNode* p) { n += sizeof(PathNode) + RingCount(p->pFirstSeg) * sizeof(SegNode); });
+    return n + RingCount(pHead) * sizeof(PenNode);
+}
+
+// Resets the peak resident size of the process to the current one.
+void ResetPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+long StatusBytes(const char* pszKey) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(pszKey, 0) == 0) return std::atol(line.c_str() + std::string(pszKey).size()) * 1024;
+    return 0;
+}
+
+void BM_ReadPltNormalize(benchmark::State& state) {
+    const std::string plot = MakePlot(500000, 8);  // about 50 MB
+    for (auto _ : state) {
+        CPltReader reader;
+        PenListHandle list;
+        reader.ReadPltBytes(plot, list.Address());
+        double w, h;
+        reader.Normalize(list.Get(), 1016, &w, &h);
+        benchmark::DoNotOptimize(w);
+        state.PauseTiming();
+        list.Reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plot.size()));
+    state.counters["MB"] = static_cast<double>(plot.size()) / 1e6;
+}
+BENCHMARK(BM_ReadPltNormalize)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OrderPaths200k(benchmark::State& state) {
+    const std::string plot = MakePlot(200000, 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CPltReader reader;
+        PenListHandle list;
+        reader.ReadPltBytes(plot, list.Address());
+        state.ResumeTiming();
+        OrderPaths(list.Get());
+        state.PauseTiming();
+        list.Reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OrderPaths200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Whole opens of the file at path, with the peak memory of the first (in a fresh
+// process) against twice the node bytes plus the file's size.
+void MeasureOpen(benchmark::State& state, const std::string& path) {
+    const double dFile = static_cast<double>(FileSize(path));
+    double dPeak = 0, dNodes = 0;
+    for (auto _ : state) {
+        CCorvexaDoc doc;
+        QuietPrompts prompts;
+        ResetPeak();
+        const long nBase = StatusBytes("VmRSS:");
+        OpenDocumentFile(doc, path, prompts);
+        state.PauseTiming();
+        dPeak = std::max(dPeak, static_cast<double>(StatusBytes("VmHWM:") - nBase));
+        dNodes = static_cast<double>(NodeBytes(doc.m_pPenList));
+        FreePenList(&doc.m_pPenList);
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = dPeak / 1e6;
+    state.counters["limitMB"] = (2 * dNodes + dFile) / 1e6;
+}
+
+void BM_OpenPlt200k(benchmark::State& state) { MeasureOpen(state, WriteTemp("paths200k.plt", MakePlot(200000, 2))); }
+BENCHMARK(BM_OpenPlt200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenDxf100k(benchmark::State& state) { MeasureOpen(state, WriteTemp("lines100k.dxf", MakeDxf(100000))); }
+BENCHMARK(BM_OpenDxf100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
