@@ -86,3 +86,54 @@ TEST(CliJob, Refusals) {
 }
 
 }  // namespace
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/document/save_document.h"
+#include "support/builders.h"
+
+namespace {
+
+TEST(CliJob, BitmapProjectWithTwoGroups) {
+    TempDir dir;
+    const std::string carve = dir.File("groups.carve");
+    {
+        CCorvexaDoc doc;
+        MakeBitmap(doc, 40, 30, 1000);  // one pixel per millimetre
+        FillBitmapRect(doc, 8, 8, 11, 11, 0);
+        FillBitmapRect(doc, 22, 8, 25, 11, 0);
+        doc.m_pParams[0].nMethod = 3;  // nothing from the rest of the picture
+        doc.m_pParams[1].nMethod = 1;
+        doc.m_pParams[1].nBlockCount = 1;
+        doc.m_pParams[1].fSpeed = 6.0f;
+        doc.m_pParams[2].nMethod = 5;
+        doc.m_pParams[2].nSweep = 0;
+        doc.m_pParams[2].nBlockCount = 1;
+        doc.m_arrGroupRects = {CDRect(5, 5, 15, 15), CDRect(20, 5, 30, 15)};
+        const std::vector<BlockGroupPair> pairs{{1, 1}, {2, 2}};
+        SaveSource src = DocumentSaveSource(doc);
+        src.pPairs = &pairs;
+        QuietPrompts prompts;
+        ASSERT_TRUE(SaveDocumentTo(doc, src, carve, SaveType::Project, prompts)) << prompts.m_strLastMessage;
+    }
+    const auto j = Job({"--data-dir", dir.File("data"), "job", carve, "--anchor", "1"});
+    ASSERT_EQ(j["pens"].size(), 2u);
+    EXPECT_EQ(j["pens"][0]["pen"], 1);
+    EXPECT_EQ(j["pens"][0]["kind"], 1);
+    EXPECT_DOUBLE_EQ(j["pens"][0]["speedA"].get<double>(), 100.0);
+    EXPECT_EQ(j["pens"][0]["paths"][0]["segs"][0], nlohmann::json::parse("[8.0, 9.0, 8.0, 11.0, 0, 0, 0]"));
+    EXPECT_EQ(j["pens"][1]["pen"], 2);
+    EXPECT_EQ(j["pens"][1]["kind"], 2);
+    EXPECT_EQ(j["pens"][1]["paths"][0]["segs"].size(), 4u);
+    EXPECT_EQ(j["pens"][1]["paths"][0]["segs"][0], nlohmann::json::parse("[22.0, 8.0, 25.0, 8.0, 0, 255, 255]"));
+    EXPECT_DOUBLE_EQ(j["header"]["width"].get<double>(), 40.0);
+
+    const auto one = Job({"--data-dir", dir.File("data"), "job", carve, "--entry", "group:2"});
+    ASSERT_EQ(one["pens"].size(), 1u);
+    EXPECT_EQ(one["pens"][0]["pen"], 2);
+    const CliRun missing = RunCli({"--data-dir", dir.File("data"), "job", carve, "--entry", "group:3"});
+    EXPECT_EQ(missing.nStatus, 1);
+    EXPECT_NE(missing.strErr.find("no group 3"), std::string::npos);
+}
+
+}  // namespace

@@ -32,6 +32,9 @@ void MakeBitmap(CCorvexaDoc& doc, int32_t w, int32_t h, uint32_t nPpm) {
     bi.nPpmX = bi.nPpmY = nPpm;
     bi.nPaletteEntries = 256;
     bi.nDataSize = nBytesPerRow * static_cast<uint32_t>(h);
+    bi.nFileSize = bi.nDataSize + 54 + 4 * 256;
+    for (int i = 0; i < 256; ++i)  // grey i, as an opened picture's palette
+        for (int c = 0; c < 3; ++c) doc.m_pPalette[static_cast<size_t>(i) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(i);
     doc.m_pBits = std::make_unique<uint8_t[]>(bi.nDataSize);
     std::memset(doc.m_pBits.get(), 255, bi.nDataSize);
     doc.m_nDocKind = kDocBitmap;
