@@ -1,5 +1,6 @@
 #include "engine/formats/plt_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -92,6 +93,18 @@ size_t PltScan::ReadNumber(size_t i) {
     const bool bNeg = m_p[i] == '-';
     if (bNeg) ++i;
     const size_t nStart = i;
+    // The common case: a whole number of at most 15 digits, exact as it stands.
+    {
+        uint64_t n = 0;
+        const size_t nEnd = std::min(m_n, nStart + 15);
+        size_t j = nStart;
+        for (; j < nEnd && IsDigit(m_p[j]); ++j) n = n * 10 + (m_p[j] - '0');
+        if (j == m_n || (j < nEnd && m_p[j] != '.')) {
+            const double v = static_cast<double>(n);
+            Place(bNeg ? -v : v);
+            return j;
+        }
+    }
     // Digits up to the second '.' make the value; the rest of the run is passed over.
     uint64_t nMant = 0;
     int nDigits = 0, nFrac = 0;
