@@ -3,4 +3,5 @@ corvexa_gtest(test_vector_formats SOURCES
   engine/formats/path_cleanup_test.cpp
   engine/formats/stitch_reader_test.cpp
   engine/formats/dxf_reader_test.cpp
+  engine/formats/dxf_parse_test.cpp
 )

@@ -2,6 +2,7 @@
 #include "engine/formats/dxf/dxf_parse.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <exception>
 #include <istream>
@@ -29,29 +30,129 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// A LINE made only of the groups below, read by our own scan: dxflib's conversion of
+// every number through a string stream costs more than the rest of the open. Groups
+// it would keep: 8 layer, 6 line type, 62 colour, 10 20 11 21 the end points, 230 the
+// extrusion's Z. Groups it keeps that we never look at: 5 100 330 30 31 39 210 220 370.
+struct PlainLine {
+    std::string_view layer = "0", lineType = "BYLAYER";
+    int nColour = 256;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool bMirror = false;
+};
+
+// What stands in for a plain LINE in the text dxflib reads: a POINT without numbers on a
+// layer no file can name (files holding the byte are read by dxflib alone).
+constexpr char kStandInLayer[] = "\x01";
+constexpr std::string_view kStandIn = "0\nPOINT\n8\n\x01\n";
+
+// A decimal without exponent or comma, short enough that the string stream and
+// from_chars both round it correctly, hence to the same double.
+bool PlainReal(std::string_view v, double& d) {
+    if (v.empty() || v.size() > 24) return false;
+    bool bDigit = false, bDot = false;
+    for (size_t k = v[0] == '-' ? 1 : 0; k < v.size(); ++k) {
+        if (v[k] >= '0' && v[k] <= '9')
+            bDigit = true;
+        else if (v[k] == '.' && !bDot)
+            bDot = true;
+        else
+            return false;
+    }
+    if (!bDigit) return false;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::fixed);
+    return res.ec == std::errc() && res.ptr == v.data() + v.size();
+}
+
+// A short decimal integer, as strtol reads it.
+bool PlainInt(std::string_view v, int& n) {
+    if (v.empty() || v.size() > 9) return false;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), n);
+    return res.ec == std::errc() && res.ptr == v.data() + v.size();
+}
+
+// Takes one group of a LINE; false when the LINE must go to dxflib.
+bool TakePlainGroup(PlainLine& l, int nCode, std::string_view value) {
+    switch (nCode) {
+        case 8: l.layer = value; return value.find('\0') == std::string_view::npos;
+        case 6: l.lineType = value; return value.find('\0') == std::string_view::npos;
+        case 62: return PlainInt(value, l.nColour);
+        case 10: return PlainReal(value, l.x1);
+        case 20: return PlainReal(value, l.y1);
+        case 11: return PlainReal(value, l.x2);
+        case 21: return PlainReal(value, l.y2);
+        case 230: {
+            double z = 0;
+            if (!PlainReal(value, z)) return false;
+            l.bMirror = z < 0;
+            return true;
+        }
+        case 5: case 100: case 330: case 30: case 31: case 39: case 210: case 220: case 370:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Where a plain LINE's groups lie in the file, from its "0" line to the next "0" line
+// (files are far below 4 GiB). Its values are read again when dxflib reaches it.
+struct PlainSpan {
+    uint32_t nBegin = 0, nEnd = 0;
+};
+
+// One trimmed line at nPos, moving nPos past it; false at the end.
+bool NextLine(std::string_view bytes, size_t& nPos, std::string_view& line) {
+    if (nPos >= bytes.size()) return false;
+    size_t nEnd = bytes.find('\n', nPos);
+    if (nEnd == std::string_view::npos) nEnd = bytes.size();
+    line = bytes.substr(nPos, nEnd - nPos);
+    nPos = nEnd + 1;
+    return true;
+}
+
+// The values of the plain LINE whose groups span [nBegin, nEnd).
+PlainLine ReadPlainLine(std::string_view bytes, PlainSpan span) {
+    PlainLine l;
+    size_t nPos = span.nBegin;
+    std::string_view codeLine, value;
+    NextLine(bytes, nPos, codeLine);  // "0", "LINE"
+    NextLine(bytes, nPos, value);
+    while (nPos < span.nEnd && NextLine(bytes, nPos, codeLine) && NextLine(bytes, nPos, value)) {
+        codeLine = Trim(codeLine);
+        int nCode = 0;
+        std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), nCode);
+        TakePlainGroup(l, nCode, Trim(value));
+    }
+    return l;
+}
+
 // What dxflib does not report: dimension geometry blocks and line-type groups.
 struct Prescan {
     std::map<std::string, std::vector<std::string>> mapDims;  // entity set ("" model) -> blocks
     std::map<std::string, std::pair<bool, std::string>> mapLineTypes;  // complex flag, definition
+    bool bPlainLines = false;             // collect aPlainLines
+    std::vector<PlainSpan> aPlainLines;   // in file order
 };
 
 // Walks the group pairs once. False when a code is not a number, a count is beyond
 // what the file could hold, or the file does not end with its EOF group.
 bool ScanGroups(std::string_view bytes, Prescan& scan) {
     size_t nPos = 0;
-    auto nextLine = [&](std::string_view& line) {
-        if (nPos >= bytes.size()) return false;
-        size_t nEnd = bytes.find('\n', nPos);
-        if (nEnd == std::string_view::npos) nEnd = bytes.size();
-        line = bytes.substr(nPos, nEnd - nPos);
-        nPos = nEnd + 1;
-        return true;
-    };
+    auto nextLine = [&](std::string_view& line) { return NextLine(bytes, nPos, line); };
     const int64_t nMaxCount = static_cast<int64_t>(bytes.size() / 4 + 16);
-    std::string strSection, strEntity, strSet, strLineType;
+    std::string_view strSection, strEntity;
+    std::string strSet, strLineType;
     bool bEof = false, bSectionName = false;
     std::string_view codeLine, value;
-    while (nextLine(codeLine)) {
+    // The LINE being read, while it stays plain.
+    PlainLine line;
+    PlainSpan span;
+    bool bInLine = false;
+    constexpr size_t kLongLine = 256;  // longer lines are left to dxflib, which reads lines up to a limit
+    while (true) {
+        const size_t nGroupBegin = nPos;
+        if (!nextLine(codeLine)) break;
+        bool bLong = codeLine.size() > kLongLine;
         codeLine = Trim(codeLine);
         if (codeLine.empty() && bEof) continue;
         if (bEof) return false;  // groups after the end
@@ -60,9 +161,21 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         if (res.ec != std::errc() || res.ptr != codeLine.data() + codeLine.size() || nCode < 0 || nCode > 1071)
             return false;
         if (!nextLine(value)) return false;
+        bLong = bLong || value.size() > kLongLine;
         value = Trim(value);
+        if (bInLine) bInLine = !bLong && (nCode == 0 || TakePlainGroup(line, nCode, value));
         if (nCode == 0) {
-            strEntity = std::string(value);
+            if (bInLine) {
+                span.nEnd = static_cast<uint32_t>(nGroupBegin);
+                scan.aPlainLines.push_back(span);
+                bInLine = false;
+            }
+            strEntity = value;
+            if (scan.bPlainLines && strEntity == "LINE" && !bLong) {
+                line = PlainLine{};
+                span.nBegin = static_cast<uint32_t>(nGroupBegin);
+                bInLine = true;
+            }
             if (strEntity == "EOF") bEof = true;
             bSectionName = strEntity == "SECTION";
             if (strEntity == "ENDBLK" || strEntity == "ENDSEC") strSet.clear();
@@ -71,7 +184,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
             continue;
         }
         if (nCode == 2 && bSectionName) {
-            strSection = std::string(value);
+            strSection = value;
             bSectionName = false;
             continue;
         }
@@ -115,7 +228,8 @@ public:
 
 class Builder : public DL_CreationAdapter {
 public:
-    explicit Builder(DxfDrawing& d) : m_d(d), m_pSet(&d.aEntities) {}
+    Builder(DxfDrawing& d, std::string_view bytes, const std::vector<PlainSpan>& aPlainLines)
+        : m_d(d), m_pSet(&d.aEntities), m_bytes(bytes), m_aPlainLines(aPlainLines) {}
 
     void setVariableString(const std::string& key, const std::string& value, int) override {
         if (key == "$ACADVER") m_d.strVersion = value;
@@ -146,6 +260,10 @@ public:
         m_nPoly = kNoPoly;
     }
     void addPoint(const DL_PointData& d) override {
+        if (!m_aPlainLines.empty() && attributes.getLayer() == kStandInLayer) {
+            if (m_nPlainLine < m_aPlainLines.size()) AddPlainLine(ReadPlainLine(m_bytes, m_aPlainLines[m_nPlainLine++]));
+            return;
+        }
         DxfEntity& e = New(DxfKind::Point);
         e.x1 = d.x, e.y1 = d.y;
     }
@@ -211,16 +329,24 @@ private:
     static constexpr size_t kNoPoly = SIZE_MAX, kSkipPoly = SIZE_MAX - 1;
 
     DxfEntity& New(DxfKind kind) {
+        return New(kind, attributes.getColor(), attributes.getLayer(), attributes.getLinetype(),
+                   getExtrusion()->getDirection()[2] < 0);
+    }
+    DxfEntity& New(DxfKind kind, int nColour, std::string_view layer, std::string_view lineType, bool bMirror) {
         m_nPoly = kNoPoly;
         m_nLeader = kNoPoly;
         m_pSet->emplace_back();
         DxfEntity& e = m_pSet->back();
         e.kind = kind;
-        e.nColour = attributes.getColor();
-        e.nLayer = Intern(attributes.getLayer());
-        e.nLineType = Intern(attributes.getLinetype());
-        e.bMirror = getExtrusion()->getDirection()[2] < 0;
+        e.nColour = nColour;
+        e.nLayer = Intern(layer);
+        e.nLineType = Intern(lineType);
+        e.bMirror = bMirror;
         return e;
+    }
+    void AddPlainLine(const PlainLine& l) {
+        DxfEntity& e = New(DxfKind::Line, l.nColour, l.layer, l.lineType, l.bMirror);
+        e.x1 = l.x1, e.y1 = l.y1, e.x2 = l.x2, e.y2 = l.y2;
     }
     void AddText(const DL_TextData& d) {
         DxfEntity& e = New(DxfKind::Text);
@@ -231,9 +357,10 @@ private:
         e.Extra().nFlags = d.textGenerationFlags;
     }
 
-    uint32_t Intern(const std::string& name) {
-        const auto [it, bNew] = m_mapNames.try_emplace(name, static_cast<uint32_t>(m_d.aNames.size()));
-        if (bNew) m_d.aNames.push_back(name);
+    uint32_t Intern(std::string_view name) {
+        m_strKey.assign(name);
+        const auto [it, bNew] = m_mapNames.try_emplace(m_strKey, static_cast<uint32_t>(m_d.aNames.size()));
+        if (bNew) m_d.aNames.push_back(m_strKey);
         return it->second;
     }
 
@@ -244,18 +371,37 @@ private:
     size_t m_nLeader = kNoPoly;       // leader taking vertices
     std::vector<double> m_aPendingDashes;
     std::string m_strChunks;          // MTEXT text before its last part
+    std::string_view m_bytes;         // the file
+    const std::vector<PlainSpan>& m_aPlainLines;  // what the stand-ins stand for, in order
+    size_t m_nPlainLine = 0;          // the next of them
+    std::string m_strKey;             // Intern's look-up key
 };
 
 }  // namespace
 
-bool ParseDxf(std::string_view bytes, DxfDrawing& drawing) {
+bool ParseDxf(std::string_view bytes, DxfDrawing& drawing, bool bPlainLines) {
     Prescan scan;
+    scan.bPlainLines = bPlainLines && bytes.size() < UINT32_MAX && bytes.find(kStandInLayer[0]) == std::string_view::npos;
     if (!ScanGroups(bytes, scan)) return false;
+    // dxflib reads the file with a stand-in for every plain LINE.
+    std::string strFed;
+    if (!scan.aPlainLines.empty()) {
+        size_t nSize = bytes.size();
+        for (const PlainSpan& l : scan.aPlainLines) nSize = nSize - (l.nEnd - l.nBegin) + kStandIn.size();
+        strFed.reserve(nSize);
+        size_t nFrom = 0;
+        for (const PlainSpan& l : scan.aPlainLines) {
+            strFed.append(bytes.substr(nFrom, l.nBegin - nFrom));
+            strFed.append(kStandIn);
+            nFrom = l.nEnd;
+        }
+        strFed.append(bytes.substr(nFrom));
+    }
     try {
-        ViewBuf buf(bytes);
+        ViewBuf buf(scan.aPlainLines.empty() ? bytes : std::string_view(strFed));
         std::istream in(&buf);
         DL_Dxf dxf;
-        Builder builder(drawing);
+        Builder builder(drawing, bytes, scan.aPlainLines);
         if (!dxf.in(in, &builder)) return false;
     } catch (const std::exception&) {
         return false;
