@@ -30,7 +30,9 @@ namespace {
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 // Emits G-code while tracking the controller's modal state, so that unchanged words
-// are left out and the laser is always off on a rapid move.
+// are left out and the laser is always off on a rapid move. The motion mode is modal
+// too: a feed move right after another feed move carries only its words (GRBL takes
+// axis words without a motion command in the last motion mode).
 class Emitter {
 public:
     Emitter(const MachineProfile& profile, std::string& out) : m_profile(profile), m_out(out) {}
@@ -39,20 +41,16 @@ public:
         m_x = m_y = m_z = m_f = kUnknown;
         m_s = -1;
         m_nLaser = 5;
-    }
-
-    void Raw(const char* line) {
-        m_out += line;
-        m_out += '\n';
+        m_nMotion = -1;
     }
 
     void LaserOff() {
-        if (m_nLaser != 5) Raw("M5");
+        if (m_nLaser != 5) m_out += "M5\n";
         m_nLaser = 5;
     }
 
     void LaserDynamic() {
-        if (m_nLaser != 4) Raw("M4");
+        if (m_nLaser != 4) m_out += "M4\n";
         m_nLaser = 4;
     }
 
@@ -62,9 +60,11 @@ public:
         if (m_profile.bDepthDrivesZ && !Same(m_z, 0.0)) {
             m_out += "G0 Z0\n";
             m_z = 0.0;
+            m_nMotion = 0;
         }
         if (Same(m_x, x) && Same(m_y, y)) return;
         m_out += "G0";
+        m_nMotion = 0;
         Word('X', m_x, x);
         Word('Y', m_y, y);
         m_out += '\n';
@@ -75,7 +75,9 @@ public:
     void Cut(double x, double y, double z, double f, int s) {
         const bool useZ = m_profile.bDepthDrivesZ;
         if (Same(m_x, x) && Same(m_y, y) && (!useZ || Same(m_z, z))) return;
-        m_out += "G1";
+        const size_t nStart = m_out.size();
+        if (m_nMotion != 1) m_out += "G1";
+        m_nMotion = 1;
         Word('X', m_x, x);
         Word('Y', m_y, y);
         if (useZ) Word('Z', m_z, z);
@@ -89,6 +91,7 @@ public:
             m_out += std::to_string(s);
             m_s = s;
         }
+        if (m_out[nStart] == ' ') m_out.erase(nStart, 1);  // no motion word: the line starts with its first word
         m_out += '\n';
     }
 
@@ -96,6 +99,7 @@ public:
     void Plunge(double z, double f) {
         if (!m_profile.bDepthDrivesZ || Same(m_z, z)) return;
         m_out += "G1";
+        m_nMotion = 1;
         Word('Z', m_z, z);
         if (!Same(m_f, f)) {
             m_out += " F";
@@ -114,6 +118,7 @@ public:
         m_out += "\nM5\n";
         m_s = s;
         m_nLaser = 5;
+        m_nMotion = -1;
     }
 
     double X() const { return m_x; }
@@ -137,6 +142,7 @@ private:
     double m_x = kUnknown, m_y = kUnknown, m_z = kUnknown, m_f = kUnknown;
     int m_s = -1;
     int m_nLaser = 5;
+    int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known
 };
 
 // Job coordinates → machine coordinates for one copy.

@@ -222,8 +222,17 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
     auto lastAnswer = Clock::now();
     auto lastPoll = Clock::now();
     auto lastProgress = Clock::now() - std::chrono::seconds(1);
-    auto lastFillSample = Clock::now();
+    // The fill is averaged over time while lines remain to be sent: the drain after
+    // the last line went out says nothing about how full the streamer keeps the buffer.
+    auto lastFillSample = start;
     double fillIntegral = 0;
+    double fillSeconds = -1;  // set when the last line went out
+    auto sampleFill = [&](Clock::time_point now) {
+        if (fillSeconds >= 0) return;
+        fillIntegral += static_cast<double>(streamer.InFlightBytes()) *
+                        std::chrono::duration<double>(now - lastFillSample).count();
+        lastFillSample = now;
+    };
     uint64_t bytesSent = 0;
     uint64_t reported = UINT64_MAX;
 
@@ -241,6 +250,7 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
         }
         // Send what fits.
         outBuf.clear();
+        sampleFill(Clock::now());
         while (!cursor.AtEnd()) {
             const std::string_view line = cursor.Line();
             if (!streamer.Fits(line)) {
@@ -258,14 +268,13 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
             if (!m_transport->Write(outBuf, kWriteTimeoutMs, err)) return fail(m_strName + ": " + err);
             bytesSent += outBuf.size();
         }
+        if (cursor.AtEnd() && fillSeconds < 0) fillSeconds = std::chrono::duration<double>(lastFillSample - start).count();
         if (cursor.AtEnd() && streamer.PendingLines() == 0) break;
 
         std::string line;
         const int r = ReadLine(line, 20, err);
         const auto now = Clock::now();
-        fillIntegral += static_cast<double>(streamer.InFlightBytes()) *
-                        std::chrono::duration<double>(now - lastFillSample).count();
-        lastFillSample = now;
+        sampleFill(now);
         if (r < 0) return fail(m_strName + ": " + err);
         if (r == 1) {
             switch (streamer.OnLine(line)) {
@@ -315,7 +324,7 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
     if (pStats != nullptr) {
         pStats->dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
         pStats->nBytes = bytesSent;
-        pStats->dAverageFill = pStats->dSeconds > 0 ? fillIntegral / pStats->dSeconds / 128.0 : 0;
+        pStats->dAverageFill = fillSeconds > 0 ? fillIntegral / fillSeconds / 128.0 : 0;
     }
     if (reported != total) progress(total, total);
     if (!WaitIdle(err, &stop)) {

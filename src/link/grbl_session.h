@@ -20,7 +20,7 @@ namespace dravikon {
 
 struct StreamStats {
     double dSeconds = 0;          // from the first line sent to the last answer
-    double dAverageFill = 0;      // time-averaged share of the receive buffer in use
+    double dAverageFill = 0;      // time-averaged share of the receive buffer in use until the last line went out
     uint64_t nBytes = 0;          // program bytes sent
 };
 

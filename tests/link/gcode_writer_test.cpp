@@ -2,6 +2,7 @@
 // program keeps.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -55,21 +56,28 @@ std::string Write(const JobHeader& h, int anchor, bool shortest, const MachinePr
     return p.Flatten();
 }
 
-// Every program: no line that only sets S, no rapid move with the laser on, and a
-// feed rate before the first feed move.
+// Every program: no line that only sets S, no rapid move with the laser on, a feed
+// rate before the first feed move, and a line of axis words alone only where the
+// motion mode in force is a feed move (G4 and the start leave it unknown).
 void ExpectProgramRules(const std::string& text) {
     bool laserOn = false, feedSet = false;
+    int motion = -1;
     for (const std::string& l : Lines(text)) {
         ASSERT_FALSE(l.empty());
         ASSERT_FALSE(l[0] == 'S' || l.rfind("G1 S", 0) == 0) << l;
         if (l.rfind("M3", 0) == 0 || l.rfind("M4", 0) == 0) laserOn = true;
         if (l.rfind("M5", 0) == 0) laserOn = false;
+        if (l.rfind("G4 ", 0) == 0) motion = -1;
         if (l.rfind("G0 ", 0) == 0 || l.find(" G0 ") != std::string::npos) {
             EXPECT_FALSE(laserOn) << l;
+            motion = 0;
         }
-        if (l.rfind("G1 ", 0) == 0) {
+        const bool modalFeed = std::strchr("XYZUVWABC", l[0]) != nullptr;
+        if (modalFeed) EXPECT_EQ(motion, 1) << l;
+        if (l.rfind("G1 ", 0) == 0 || modalFeed) {
             if (l.find('F') != std::string::npos) feedSet = true;
             EXPECT_TRUE(feedSet) << l;
+            motion = 1;
         }
     }
     EXPECT_FALSE(laserOn);

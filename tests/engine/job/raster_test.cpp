@@ -188,11 +188,14 @@ void ReferenceLift(const std::vector<uint8_t>& S, Picture& pic, int x, int y, in
 TEST(ShadeSlope, RidgeLiftingMatchesThePlainWalk) {
     std::mt19937 rng(3);
     int nDiffering = 0;
-    for (int round = 0; round < 20; ++round) {
-        const int n = 3 + static_cast<int>(rng() % 10);
+    // Sparse to dense ink, narrow to wide slopes, and pictures taller than the band of
+    // rows the lifting keeps.
+    for (int round = 0; round < 60; ++round) {
+        const int n = round < 20 ? 3 + static_cast<int>(rng() % 10) : 2 + static_cast<int>(rng() % 40);
         const int L = 255 / n;
-        Picture pic = MakeWhitePicture(48, 40, k100Dpi, k100Dpi);
-        for (uint8_t& v : pic.pixels) v = rng() % 9 == 0 ? 0 : 255;
+        const unsigned nInkOneIn = round < 20 ? 9 : 2 + rng() % 30;
+        Picture pic = MakeWhitePicture(round < 40 ? 48 : 23, round < 40 ? 40 : 90, k100Dpi, k100Dpi);
+        for (uint8_t& v : pic.pixels) v = rng() % nInkOneIn == 0 ? 0 : 255;
         ASSERT_TRUE(ShadeLevels(pic, n));
         Picture ref = pic;
         const std::vector<uint8_t> S = pic.pixels;
