@@ -74,8 +74,9 @@ bool PlainInt(std::string_view v, int& n) {
 // Takes one group of a LINE; false when the LINE must go to dxflib.
 bool TakePlainGroup(PlainLine& l, int nCode, std::string_view value) {
     switch (nCode) {
-        case 8: l.layer = value; return value.find('\0') == std::string_view::npos;
-        case 6: l.lineType = value; return value.find('\0') == std::string_view::npos;
+        // dxflib takes an empty name for a missing one.
+        case 8: l.layer = value; return !value.empty() && value.find('\0') == std::string_view::npos;
+        case 6: l.lineType = value; return !value.empty() && value.find('\0') == std::string_view::npos;
         case 62: return PlainInt(value, l.nColour);
         case 10: return PlainReal(value, l.x1);
         case 20: return PlainReal(value, l.y1);
