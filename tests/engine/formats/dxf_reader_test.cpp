@@ -233,6 +233,8 @@ TEST(DxfReader, RefusesWhatIsNotACompleteDrawing) {
         {"Binary", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22)},
         {"AbsurdCount", absurd},
         {"GroupsAfterEof", good + "0\nLINE\n"},
+        {"BlankCoordinate", DxfFile(Groups({{0, "LINE"}, {8, "0"}, {10, ""}, {20, "0"}, {11, "1"}, {21, "1"}}))},
+        {"BlankRadius", DxfFile(Groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, " "}}))},
     };
     for (const auto& c : kCases) {
         CDxfReader reader;

@@ -135,8 +135,14 @@ struct Prescan {
     std::vector<PlainSpan> aPlainLines;   // in file order
 };
 
+// Group codes whose values are real numbers.
+bool IsRealCode(int nCode) {
+    return (nCode >= 10 && nCode <= 59) || (nCode >= 110 && nCode <= 149) || (nCode >= 210 && nCode <= 239) ||
+           (nCode >= 460 && nCode <= 469) || (nCode >= 1010 && nCode <= 1059);
+}
+
 // Walks the group pairs once. False when a code is not a number, a count is beyond
-// what the file could hold, or the file does not end with its EOF group.
+// what the file could hold, a real value is blank, or the file does not end with its EOF group.
 bool ScanGroups(std::string_view bytes, Prescan& scan) {
     size_t nPos = 0;
     auto nextLine = [&](std::string_view& line) { return NextLine(bytes, nPos, line); };
@@ -164,6 +170,9 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         if (!nextLine(value)) return false;
         bLong = bLong || value.size() > kLongLine;
         value = Trim(value);
+        // dxflib leaves an empty real value unset and reads whatever the memory held;
+        // a drawing with a blank coordinate or size is refused instead.
+        if (value.empty() && IsRealCode(nCode)) return false;
         if (bInLine) bInLine = !bLong && (nCode == 0 || TakePlainGroup(line, nCode, value));
         if (nCode == 0) {
             if (bInLine) {
