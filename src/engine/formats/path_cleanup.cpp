@@ -370,14 +370,7 @@ namespace {
 
 // Appends the segment ring of pFrom after the last segment of pTo.
 void SpliceSegs(PathNode* pTo, PathNode* pFrom) {
-    SegNode* aFirst = pTo->pFirstSeg;
-    SegNode* aLast = aFirst->pPrev;
-    SegNode* bFirst = pFrom->pFirstSeg;
-    SegNode* bLast = bFirst->pPrev;
-    aLast->pNext = bFirst;
-    bFirst->pPrev = aLast;
-    bLast->pNext = aFirst;
-    aFirst->pPrev = bLast;
+    RingSpliceAfter(pTo->pFirstSeg->pPrev, pFrom->pFirstSeg);
     pFrom->pFirstSeg = nullptr;
 }
 

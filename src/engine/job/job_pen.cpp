@@ -31,20 +31,6 @@ void FillVectorPenFields(PenNode* pPen, const ParamRecord& rec, uint16_t nPen, u
     pPen->nExtracted = 0;
 }
 
-namespace {
-
-// Splices the ring starting at pFirst in after pAfter.
-void SpliceAfter(PenNode* pAfter, PenNode* pFirst) {
-    PenNode* pLast = pFirst->pPrev;
-    PenNode* pNext = pAfter->pNext;
-    pAfter->pNext = pFirst;
-    pFirst->pPrev = pAfter;
-    pLast->pNext = pNext;
-    pNext->pPrev = pLast;
-}
-
-}  // namespace
-
 void StackPens(PenNode** ppJob, PenNode* pFirst) {
     if (pFirst == nullptr) return;
     if (*ppJob == nullptr) {
@@ -60,10 +46,10 @@ void StackPens(PenNode** ppJob, PenNode* pFirst) {
         p = p->pNext;
     } while (p != pHead);
     if (pAfter == nullptr) {
-        SpliceAfter(pHead->pPrev, pFirst);
+        RingSpliceAfter(pHead->pPrev, pFirst);
         *ppJob = pFirst;
     } else {
-        SpliceAfter(pAfter, pFirst);
+        RingSpliceAfter(pAfter, pFirst);
     }
 }
 
@@ -73,7 +59,7 @@ void AppendPenRing(PenNode** ppJob, PenNode* pRing) {
         *ppJob = pRing;
         return;
     }
-    SpliceAfter((*ppJob)->pPrev, pRing);
+    RingSpliceAfter((*ppJob)->pPrev, pRing);
 }
 
 void FreeOnePen(PenNode** ppList, PenNode* pPen) {

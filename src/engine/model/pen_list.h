@@ -136,6 +136,17 @@ void RingUnlink(Node** ppHead, Node* pNode) {
     pNode->pPrev = pNode->pNext = pNode;
 }
 
+// Splices the whole ring starting at pFirst in after pAfter (the two rings become one).
+template <typename Node>
+void RingSpliceAfter(Node* pAfter, Node* pFirst) {
+    Node* pLast = pFirst->pPrev;
+    Node* pNext = pAfter->pNext;
+    pAfter->pNext = pFirst;
+    pFirst->pPrev = pAfter;
+    pLast->pNext = pNext;
+    pNext->pPrev = pLast;
+}
+
 // Number of elements of a ring (0 for null).
 template <typename Node>
 size_t RingCount(const Node* pHead) {
