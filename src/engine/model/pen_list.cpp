@@ -1,5 +1,7 @@
 #include "engine/model/pen_list.h"
 
+#include <type_traits>
+
 namespace {
 
 // Copies one node's data and gives it self-pointing links.
@@ -49,27 +51,36 @@ PenNode* CopyPenAppend(const PenNode* pSrc, PenNode** ppHead) {
 
 namespace {
 
-void FreeSegs(SegNode* pFirst) {
+static_assert(std::is_trivially_destructible_v<PenNode> && std::is_trivially_destructible_v<PathNode> &&
+              std::is_trivially_destructible_v<SegNode>);
+
+void FreeSegs(SegNode* pFirst, NodeFreeBatch& batch) {
     if (pFirst == nullptr) return;
     pFirst->pPrev->pNext = nullptr;
     while (pFirst != nullptr) {
         SegNode* pNext = pFirst->pNext;
-        delete pFirst;
+        batch.Free(pFirst);
         pFirst = pNext;
     }
+}
+
+void FreePath(PathNode* pPath, NodeFreeBatch& batch) {
+    FreeSegs(pPath->pFirstSeg, batch);
+    batch.Free(pPath);
 }
 
 }  // namespace
 
 void FreePath(PathNode* pPath) {
     if (pPath == nullptr) return;
-    FreeSegs(pPath->pFirstSeg);
-    delete pPath;
+    NodeFreeBatch batch;
+    FreePath(pPath, batch);
 }
 
 void FreeSegRing(PathNode** ppPath) {
     if (*ppPath != nullptr) {
-        FreeSegs((*ppPath)->pFirstSeg);
+        NodeFreeBatch batch;
+        FreeSegs((*ppPath)->pFirstSeg, batch);
         (*ppPath)->pFirstSeg = nullptr;
     }
     *ppPath = nullptr;
@@ -79,6 +90,7 @@ void FreePenList(PenNode** ppHead) {
     PenNode* pPen = *ppHead;
     *ppHead = nullptr;
     if (pPen == nullptr) return;
+    NodeFreeBatch batch;
     pPen->pPrev->pNext = nullptr;
     while (pPen != nullptr) {
         PenNode* pNextPen = pPen->pNext;
@@ -86,11 +98,11 @@ void FreePenList(PenNode** ppHead) {
             pPath->pPrev->pNext = nullptr;
             while (pPath != nullptr) {
                 PathNode* pNextPath = pPath->pNext;
-                FreePath(pPath);
+                FreePath(pPath, batch);
                 pPath = pNextPath;
             }
         }
-        delete pPen;
+        batch.Free(pPen);
         pPen = pNextPen;
     }
 }

@@ -4,11 +4,14 @@
 //
 // The same nodes carry a machine job: the link library reads them directly, so the
 // data fields keep fixed offsets and widths (asserted below). The links follow the
-// data as native pointers.
+// data as native pointers. Nodes live in the node pool (node_pool.h): made with new,
+// freed with delete, from any thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/model/node_pool.h"
 
 struct PathNode;
 struct SegNode;
@@ -30,6 +33,9 @@ struct PenNode {
     PathNode* pFirstPath = nullptr;  // first path of the pen's ring
     PenNode* pPrev = nullptr;        // previous pen
     PenNode* pNext = nullptr;        // next pen
+
+    static void* operator new(size_t n) { return AllocateNode(n); }
+    static void operator delete(void* p) noexcept { FreeNode(p); }
 };
 
 struct PathNode {
@@ -44,6 +50,9 @@ struct PathNode {
     SegNode* pFirstSeg = nullptr;  // first segment of the path's ring
     PathNode* pPrev = nullptr;     // previous path of the pen
     PathNode* pNext = nullptr;     // next path of the pen
+
+    static void* operator new(size_t n) { return AllocateNode(n); }
+    static void operator delete(void* p) noexcept { FreeNode(p); }
 };
 
 struct SegNode {
@@ -59,6 +68,9 @@ struct SegNode {
     double z2 = 0.0;            // not used
     SegNode* pPrev = nullptr;   // previous segment
     SegNode* pNext = nullptr;   // next segment
+
+    static void* operator new(size_t n) { return AllocateNode(n); }
+    static void operator delete(void* p) noexcept { FreeNode(p); }
 };
 
 static_assert(offsetof(PenNode, nPen) == 0 && offsetof(PenNode, nSequence) == 4);

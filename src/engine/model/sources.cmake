@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES pen_list.cpp)
+set(CORVEXA_SOURCES pen_list.cpp node_pool.cpp)

@@ -1,0 +1,66 @@
+// Storage of the drawing's nodes. A drawing is hundreds of megabytes of small nodes
+// made in one sweep by a reader and mostly freed together, so nodes are carved in
+// order out of large chunks: each thread cuts from a chunk of its own, any thread
+// may free any node, and a chunk is released when its last node is freed. Freed
+// space inside a chunk that still holds live nodes is not reused.
+#pragma once
+
+#include <cstddef>
+
+class NodePool {
+public:
+    // Bytes of one chunk (also its alignment; a huge page where the system has them).
+    static constexpr size_t kChunkBytes = size_t{2} << 20;
+    // Largest block Allocate serves; larger ones come from the general heap.
+    static constexpr size_t kMaxBlockBytes = 1024;
+
+    // A block of nBytes (at most kMaxBlockBytes), aligned to 8. Throws std::bad_alloc
+    // when the system has no memory left.
+    static void* Allocate(size_t nBytes);
+    // Frees a block from Allocate; null is ignored.
+    static void Free(void* pBlock) noexcept;
+
+    // Frees blocks one after the other, settling the count of each chunk once for
+    // all its blocks in a row.
+    class Batch {
+    public:
+        Batch() = default;
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        ~Batch() { Flush(); }
+
+        void Free(void* pBlock) noexcept;
+        void Flush() noexcept;
+
+    private:
+        void* m_pChunk = nullptr;
+        size_t m_nCount = 0;
+    };
+
+    // Chunks currently held from the system, in use or kept (for tests and statistics).
+    static size_t ChunkCount() noexcept;
+    // Gives back at once the chunks kept for reuse or made ahead.
+    static void ReleaseKept() noexcept;
+};
+
+// Frees a run of nodes (trivially destructible, made with AllocateNode) as delete
+// would, settling the count of each chunk once for all its nodes in a row.
+class NodeFreeBatch {
+public:
+    void Free(void* pNode) noexcept;
+
+private:
+    NodePool::Batch m_batch;
+};
+
+// Where the nodes' operator new and delete go: the pool, except in builds under
+// AddressSanitizer, where every node is its own heap block so that the sanitizer
+// sees each one (use after free, leaks) unless the environment sets
+// CORVEXA_NODE_POOL.
+void* AllocateNode(size_t nBytes);
+void FreeNode(void* pNode) noexcept;
+
+// Hands the general heap's free pages back to the system. Nodes do not come from the
+// heap, so a reader that leaves much scratch memory free there calls this before it
+// makes its nodes, lest the drawing's peak be the sum of both.
+void ReturnFreeHeapMemory() noexcept;
