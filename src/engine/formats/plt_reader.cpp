@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <thread>
+#include <system_error>
 
 #include "engine/formats/path_cleanup.h"
 #include "engine/formats/pen_walk.h"
@@ -17,6 +22,20 @@ constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 inline bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+inline uint64_t LittleEndian(uint64_t x) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(x);
+    return x;
+}
+
+// The value of eight decimal digit values (0..9), one per byte, the first digit in
+// the lowest byte.
+inline uint32_t EightDigits(uint64_t v) {
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
+         (((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32)))) >> 32;
+    return static_cast<uint32_t>(v);
+}
 
 // Converts the run [p, pEnd) of digits and '.' the way the standard decimal conversion
 // does: the digits up to the second '.' count. Exact in every case.
@@ -93,7 +112,26 @@ size_t PltScan::ReadNumber(size_t i) {
     const bool bNeg = m_p[i] == '-';
     if (bNeg) ++i;
     const size_t nStart = i;
-    // The common case: a whole number of at most 15 digits, exact as it stands.
+    // The common case: a whole number of at most seven digits, converted eight bytes
+    // at a time.
+    if (nStart + 8 <= m_n) {
+        uint64_t x;
+        std::memcpy(&x, m_p + nStart, 8);
+        x = LittleEndian(x);
+        const uint64_t t = x - 0x3030303030303030u;
+        // The high bit of each byte that is no digit; borrows and carries only reach
+        // bytes after the first such byte.
+        const uint64_t nOther = (t | (t + 0x7676767676767676u)) & 0x8080808080808080u;
+        if (nOther != 0) {
+            const int nLen = std::countr_zero(nOther) >> 3;  // at least 1: the caller saw a digit
+            if (m_p[nStart + nLen] != '.') {
+                const double v = static_cast<double>(EightDigits(t << (64 - 8 * nLen)));
+                Place(bNeg ? -v : v);
+                return nStart + nLen;
+            }
+        }
+    }
+    // A whole number of at most 15 digits, exact as it stands.
     {
         uint64_t n = 0;
         const size_t nEnd = std::min(m_n, nStart + 15);
@@ -153,6 +191,12 @@ void PltScan::StartPath() {
     m_nCoord = 0;
 }
 
+// Widen [lo, hi] to take v; written so that it compiles to min and max instructions.
+inline void Widen(double& lo, double& hi, double v) {
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+}
+
 void PltScan::Place(double v) {
     PathNode* p = m_pPath;
     const uint32_t n = m_nCoord++;
@@ -170,16 +214,14 @@ void PltScan::Place(double v) {
     if ((n & 1) == 0) {
         if (n >= 4) {
             // The new segment repeats the Y before it until its own Y arrives.
-            pLast = AppendSeg(p, pLast->x2, pLast->y2, v, pLast->y2);
+            AppendSeg(p, pLast->x2, pLast->y2, v, pLast->y2);
         } else {
             pLast->x2 = v;
         }
-        if (v < p->dMinX) p->dMinX = v;
-        if (v > p->dMaxX) p->dMaxX = v;
+        Widen(p->dMinX, p->dMaxX, v);
     } else {
         pLast->y2 = v;
-        if (v < p->dMinY) p->dMinY = v;
-        if (v > p->dMaxY) p->dMaxY = v;
+        Widen(p->dMinY, p->dMaxY, v);
     }
 }
 
@@ -260,10 +302,38 @@ bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
     return ReadPltBytes(bytes, ppHead);
 }
 
+namespace {
+
+// Drawings with at least this many paths are moved by several threads at once: the
+// walk over the nodes waits on memory, and each core brings its own share.
+constexpr size_t kParallelPaths = 16384;
+constexpr unsigned kMaxThreads = 4;
+
+struct Move {
+    double minX, maxY, dOffsetX, dOffsetY;
+
+    void operator()(PathNode* p) const {
+        ForEachSeg(p, [this](SegNode* s) {
+            s->x1 = s->x1 - minX + dOffsetX;
+            s->x2 = s->x2 - minX + dOffsetX;
+            s->y1 = maxY - s->y1 + dOffsetY;
+            s->y2 = maxY - s->y2 + dOffsetY;
+        });
+        const double oMinY = p->dMinY;
+        p->dMinX = p->dMinX - minX + dOffsetX;
+        p->dMaxX = p->dMaxX - minX + dOffsetX;
+        p->dMinY = maxY - p->dMaxY + dOffsetY;
+        p->dMaxY = maxY - oMinY + dOffsetY;
+    }
+};
+
+}  // namespace
+
 void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight,
                       bool bClearHitPoints) {
     bool bFirst = true;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    std::vector<PathNode*> aPaths;
     ForEachPath(pHead, [&](PenNode*, PathNode* p) {
         if (bClearHitPoints) p->bHitPoint = 0;
         if (bFirst) {
@@ -275,22 +345,32 @@ void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* 
             maxX = std::fmax(maxX, p->dMaxX);
             maxY = std::fmax(maxY, p->dMaxY);
         }
+        aPaths.push_back(p);
     });
     *pWidth = maxX - minX;
     *pHeight = maxY - minY;
-    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
-        ForEachSeg(p, [&](SegNode* s) {
-            s->x1 = s->x1 - minX + dOffsetX;
-            s->x2 = s->x2 - minX + dOffsetX;
-            s->y1 = maxY - s->y1 + dOffsetY;
-            s->y2 = maxY - s->y2 + dOffsetY;
-        });
-        const double oMinY = p->dMinY;
-        p->dMinX = p->dMinX - minX + dOffsetX;
-        p->dMaxX = p->dMaxX - minX + dOffsetX;
-        p->dMinY = maxY - p->dMaxY + dOffsetY;
-        p->dMaxY = maxY - oMinY + dOffsetY;
-    });
+    const Move move{minX, maxY, dOffsetX, dOffsetY};
+    auto moveRange = [&aPaths, &move](size_t nBegin, size_t nEnd) {
+        for (size_t i = nBegin; i < nEnd; ++i) move(aPaths[i]);
+    };
+    const size_t n = aPaths.size();
+    const unsigned nThreads =
+        n < kParallelPaths ? 1 : std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+    // Every node is moved on its own, so the split changes nothing in the result.
+    // Share k is paths [n k / nThreads, n (k + 1) / nThreads); this thread takes share
+    // 0 and any share no thread could be started for.
+    std::vector<std::thread> aThreads;
+    unsigned k = 1;
+    for (; k < nThreads; ++k) {
+        try {
+            aThreads.emplace_back(moveRange, n * k / nThreads, n * (k + 1) / nThreads);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    moveRange(0, n / nThreads);
+    if (k < nThreads) moveRange(n * k / nThreads, n);
+    for (std::thread& t : aThreads) t.join();
 }
 
 void CPltReader::Normalize(PenNode* pHead, int, double* pWidth, double* pHeight) const {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 
 #include "engine/formats/plt_reader.h"
@@ -132,4 +134,76 @@ TEST(PltReader, HugeAndEndlessNumbersStayBounded) {
     ASSERT_TRUE(reader.ReadPltBytes("SP1;PU0." + std::string(400, '0') + "1,12345678901234567890.5;PU;", list2.Address()));
     EXPECT_EQ(list2.Get()->pFirstPath->pFirstSeg->x1, 0.0);
     EXPECT_EQ(list2.Get()->pFirstPath->pFirstSeg->y1, 12345678901234567890.5);
+}
+
+TEST(PltReader, NumbersReadAsTheirDecimalValue) {
+    // Random coordinates of every length, with and without a fraction, leading zeros
+    // and sign, ended by the bytes that end numbers in practice, some right at the end
+    // of the file: each reads as the standard conversion of its digits.
+    std::mt19937 rng(7);
+    auto digits = [&rng](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+        return s;
+    };
+    const char aEnds[] = {',', ';', ' ', 'P', 'L'};
+    for (int nCase = 0; nCase < 4000; ++nCase) {
+        std::string strNumber = (rng() % 4 == 0 ? "-" : "") + digits(1 + rng() % 20);
+        if (rng() % 3 == 0) strNumber += "." + digits(rng() % 7);
+        // A number that starts in the last three bytes is not read at all.
+        const bool bAtEnd = rng() % 5 == 0 && strNumber.size() > 3;
+        const std::string strInput =
+            "SP1;PU7," + strNumber + (bAtEnd ? std::string("") : std::string(1, aEnds[rng() % 5]) + "00;");
+        CPltReader reader;
+        PenListHandle list;
+        ASSERT_TRUE(reader.ReadPltBytes(strInput, list.Address())) << strInput;
+        EXPECT_EQ(list.Get()->pFirstPath->pFirstSeg->y1, std::strtod(strNumber.c_str(), nullptr)) << strInput;
+    }
+}
+
+TEST(PltReader, NormalizeOfALargeDrawingMovesEveryNode) {
+    // Enough paths that the move is shared among threads: every node moves exactly
+    // as in a small drawing.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pos(-50000, 50000);
+    std::string plot = "SP1;";
+    for (int i = 0; i < 40000; ++i)
+        plot += "PU" + std::to_string(pos(rng)) + "," + std::to_string(pos(rng)) + ";PD" + std::to_string(pos(rng)) +
+                "," + std::to_string(pos(rng)) + ";";
+    plot += "SP2;PU1,2;PD3,4;PU;";
+    CPltReader reader;
+    reader.SetOffsetX(3);
+    reader.SetOffsetY(-2);
+    PenListHandle list, original;
+    ASSERT_TRUE(reader.ReadPltBytes(plot, list.Address()));
+    ASSERT_TRUE(reader.ReadPltBytes(plot, original.Address()));
+    double w = 0, h = 0;
+    reader.Normalize(list.Get(), 1016, &w, &h);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetPenListBounds(original.Get(), &minX, &minY, &maxX, &maxY);
+    EXPECT_EQ(w, maxX - minX);
+    EXPECT_EQ(h, maxY - minY);
+    size_t nSegs = 0;
+    const PenNode* pPen = list.Get();
+    const PenNode* pOld = original.Get();
+    do {
+        const PathNode* p = pPen->pFirstPath;
+        const PathNode* q = pOld->pFirstPath;
+        do {
+            const SegNode* s = p->pFirstSeg;
+            const SegNode* t = q->pFirstSeg;
+            do {
+                ASSERT_EQ(s->x1, t->x1 - minX + 3);
+                ASSERT_EQ(s->y1, maxY - t->y1 - 2);
+                ASSERT_EQ(s->x2, t->x2 - minX + 3);
+                ASSERT_EQ(s->y2, maxY - t->y2 - 2);
+                ++nSegs;
+                s = s->pNext, t = t->pNext;
+            } while (s != p->pFirstSeg);
+            ASSERT_EQ(p->dMinY, maxY - q->dMaxY - 2);
+            p = p->pNext, q = q->pNext;
+        } while (p != pPen->pFirstPath);
+        pPen = pPen->pNext, pOld = pOld->pNext;
+    } while (pPen != list.Get());
+    EXPECT_EQ(nSegs, 40001u);
 }
