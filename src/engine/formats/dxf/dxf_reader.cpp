@@ -7,6 +7,7 @@
 #include "engine/formats/dxf/dxf_parse.h"
 #include "engine/formats/dxf/text_outline.h"
 #include "engine/formats/plt_reader.h"
+#include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/file_io.h"
 
@@ -32,9 +33,16 @@ bool CDxfReader::OpenDxfBytes(std::string_view bytes) {
 bool CDxfReader::OpenDxf(const std::string& strPath) {
     const int64_t nSize = FileSize(strPath);
     if (nSize < 0 || nSize > kMaxDxfFileBytes) return false;
-    std::string bytes;
-    if (!ReadWholeFile(strPath, bytes)) return false;
-    return OpenDxfBytes(bytes);
+    bool bOpened;
+    {
+        std::string bytes;
+        if (!ReadWholeFile(strPath, bytes)) return false;
+        bOpened = OpenDxfBytes(bytes);
+    }
+    // The parse leaves its scratch memory free in the heap, where the nodes made
+    // next would not find it.
+    ReturnFreeHeapMemory();
+    return bOpened;
 }
 
 void CDxfReader::ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText) {
