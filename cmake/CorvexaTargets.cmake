@@ -3,6 +3,11 @@
 # Warnings on, per target.
 function(corvexa_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # GCC 12 reports overlapping copies inside std::string's own concatenation in
+  # optimised builds (a known false alarm of that release).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # Appends the sources a folder lists (relative to that folder) to a list variable.

@@ -73,7 +73,9 @@ void ExpectProgramRules(const std::string& text) {
             motion = 0;
         }
         const bool modalFeed = std::strchr("XYZUVWABC", l[0]) != nullptr;
-        if (modalFeed) EXPECT_EQ(motion, 1) << l;
+        if (modalFeed) {
+            EXPECT_EQ(motion, 1) << l;
+        }
         if (l.rfind("G1 ", 0) == 0 || modalFeed) {
             if (l.find('F') != std::string::npos) feedSet = true;
             EXPECT_TRUE(feedSet) << l;
