@@ -25,6 +25,6 @@ void BM_CopyAndFree2MSegments(benchmark::State& state) {
     }
     state.counters["segments"] = static_cast<double>(CountSegments(src.Get()));
 }
-BENCHMARK(BM_CopyAndFree2MSegments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAndFree2MSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

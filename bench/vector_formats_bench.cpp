@@ -5,7 +5,8 @@
 // paths of one pen under 1 s; the whole open of that file under 2 s; a DXF drawing of
 // 100,000 entities opens in under 1 s; the peak memory of an open stays within twice
 // the bytes of the nodes it builds plus the file's size (peakMB, the first run in
-// a fresh process, against limitMB).
+// a fresh process, against limitMB). Times are wall-clock: part of the work runs on
+// helper threads.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -124,7 +125,7 @@ void BM_ReadPltNormalize(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plot.size()));
     state.counters["MB"] = static_cast<double>(plot.size()) / 1e6;
 }
-BENCHMARK(BM_ReadPltNormalize)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadPltNormalize)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_OrderPaths200k(benchmark::State& state) {
     const std::string plot = MakePlot(200000, 2);
@@ -140,7 +141,7 @@ void BM_OrderPaths200k(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OrderPaths200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrderPaths200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Whole opens of the file at path, with the peak memory of the first (in a fresh
 // process) against twice the node bytes plus the file's size.
@@ -164,9 +165,9 @@ void MeasureOpen(benchmark::State& state, const std::string& path) {
 }
 
 void BM_OpenPlt200k(benchmark::State& state) { MeasureOpen(state, WriteTemp("paths200k.plt", MakePlot(200000, 2))); }
-BENCHMARK(BM_OpenPlt200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPlt200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_OpenDxf100k(benchmark::State& state) { MeasureOpen(state, WriteTemp("lines100k.dxf", MakeDxf(100000))); }
-BENCHMARK(BM_OpenDxf100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenDxf100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

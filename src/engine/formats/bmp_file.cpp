@@ -13,6 +13,7 @@
 
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
+#include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
 #include "engine/view/canvas.h"
@@ -232,7 +233,7 @@ template <typename Fn>
 void ForEachRowInParallel(uint64_t nRows, uint64_t nRowBytes, const Fn& row) {
     const uint64_t nWork = nRows * nRowBytes / (uint64_t{2} << 20) + 1;
     const uint64_t nThreads =
-        std::min<uint64_t>({std::max(1u, std::thread::hardware_concurrency()), 8, nWork, nRows});
+        std::min<uint64_t>({UsableCores(), 8, nWork, nRows});
     if (nThreads <= 1) {
         for (uint64_t i = 0; i < nRows; ++i) row(i);
         return;

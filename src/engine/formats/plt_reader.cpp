@@ -7,13 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-#include <thread>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/formats/path_cleanup.h"
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 
 namespace {
@@ -355,7 +356,7 @@ void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* 
     };
     const size_t n = aPaths.size();
     const unsigned nThreads =
-        n < kParallelPaths ? 1 : std::min(kMaxThreads, std::max(1u, std::thread::hardware_concurrency()));
+        n < kParallelPaths ? 1 : std::min(kMaxThreads, UsableCores());
     // Every node is moved on its own, so the split changes nothing in the result.
     // Share k is paths [n k / nThreads, n (k + 1) / nThreads); this thread takes share
     // 0 and any share no thread could be started for.
