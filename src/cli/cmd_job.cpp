@@ -11,9 +11,9 @@ void AddJobCommand(CLI::App& app, CliContext& ctx) {
         ctx.Startup();
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
-        Json j = DocumentToJson(doc, false);
+        Json j = DocumentToJson(doc, false, false);
         const JobHeader& h = doc.m_JobHeader;
         j["header"] = Json{{"width", h.dWidth}, {"height", h.dHeight}, {"xOffset", h.dXOffset}, {"yOffset", h.dYOffset}};
-        PrintJson(j.dump());
+        PrintDocumentJson(j, doc.m_pPenList);
     });
 }

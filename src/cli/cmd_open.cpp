@@ -32,6 +32,6 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
                 throw CliError("Cannot open \"" + opts->strFile + "\": " +
                                (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
         }
-        PrintJson(DocumentToJson(doc, opts->bParams).dump());
+        PrintDocumentJson(DocumentToJson(doc, opts->bParams, false), doc.m_pPenList);
     });
 }

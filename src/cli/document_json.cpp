@@ -1,7 +1,91 @@
 #include "cli/document_json.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/document/corvexa_doc.h"
 #include "engine/util/sha256.h"
+
+namespace {
+
+Json PathToJson(const PathNode* pPath) {
+    Json segs = Json::array();
+    if (const SegNode* pSegFirst = pPath->pFirstSeg) {
+        const SegNode* s = pSegFirst;
+        do {
+            segs.push_back(Json::array({s->x1, s->y1, s->x2, s->y2, s->nType, s->wWord2, s->wWord3}));
+            s = s->pNext;
+        } while (s != pSegFirst);
+    }
+    return Json{{"closed", pPath->bClosed},
+                {"hit", pPath->bHitPoint},
+                {"box", Json::array({pPath->dMinX, pPath->dMinY, pPath->dMaxX, pPath->dMaxY})},
+                {"segs", std::move(segs)}};
+}
+
+// A pen's fields, its paths given as paths.
+Json PenToJson(const PenNode* pPen, Json paths) {
+    return Json{{"pen", pPen->nPen},
+                {"sequence", pPen->nSequence},
+                {"kind", pPen->nKind},
+                {"direction", pPen->nDirection},
+                {"speedA", static_cast<double>(pPen->fSpeedA)},
+                {"speedB", static_cast<double>(pPen->fSpeedB)},
+                {"depthMost", pPen->nDepthMost},
+                {"depthLeast", pPen->nDepthLeast},
+                {"hitTime", static_cast<double>(pPen->fHitTime)},
+                {"extracted", pPen->nExtracted != 0 ? 1 : 0},
+                {"paths", std::move(paths)}};
+}
+
+template <typename Fn>
+void ForEachPenPath(const PenNode* pPen, Fn&& fn) {
+    if (const PathNode* pFirst = pPen->pFirstPath) {
+        const PathNode* pPath = pFirst;
+        do {
+            fn(pPath);
+            pPath = pPath->pNext;
+        } while (pPath != pFirst);
+    }
+}
+
+// The text of a dump around the null the caller wrote for key (keys before it hold
+// only numbers, so its first occurrence is the one): false when there is none.
+bool SplitAtNull(std::string_view text, std::string_view key, std::string_view& before, std::string_view& after) {
+    const std::string marker = "\"" + std::string(key) + "\":";
+    const size_t n = text.find(marker + "null");
+    if (n == std::string_view::npos) return false;
+    before = text.substr(0, n + marker.size());
+    after = text.substr(n + marker.size() + 4);
+    return true;
+}
+
+void WritePens(const PenNode* pHead, const JsonSink& sink) {
+    sink("[");
+    if (pHead != nullptr) {
+        const PenNode* pPen = pHead;
+        do {
+            if (pPen != pHead) sink(",");
+            const std::string strPen = PenToJson(pPen, nullptr).dump();
+            std::string_view before = strPen, after;
+            SplitAtNull(strPen, "paths", before, after);
+            sink(before);
+            sink("[");
+            bool bFirst = true;
+            ForEachPenPath(pPen, [&](const PathNode* pPath) {
+                if (!bFirst) sink(",");
+                bFirst = false;
+                sink(PathToJson(pPath).dump());
+            });
+            sink("]");
+            sink(after);
+            pPen = pPen->pNext;
+        } while (pPen != pHead);
+    }
+    sink("]");
+}
+
+}  // namespace
 
 Json PenListToJson(const PenNode* pHead) {
     Json pens = Json::array();
@@ -9,38 +93,28 @@ Json PenListToJson(const PenNode* pHead) {
     const PenNode* pPen = pHead;
     do {
         Json paths = Json::array();
-        if (const PathNode* pFirst = pPen->pFirstPath) {
-            const PathNode* pPath = pFirst;
-            do {
-                Json segs = Json::array();
-                if (const SegNode* pSegFirst = pPath->pFirstSeg) {
-                    const SegNode* s = pSegFirst;
-                    do {
-                        segs.push_back(Json::array({s->x1, s->y1, s->x2, s->y2, s->nType, s->wWord2, s->wWord3}));
-                        s = s->pNext;
-                    } while (s != pSegFirst);
-                }
-                paths.push_back(Json{{"closed", pPath->bClosed},
-                                     {"hit", pPath->bHitPoint},
-                                     {"box", Json::array({pPath->dMinX, pPath->dMinY, pPath->dMaxX, pPath->dMaxY})},
-                                     {"segs", std::move(segs)}});
-                pPath = pPath->pNext;
-            } while (pPath != pFirst);
-        }
-        pens.push_back(Json{{"pen", pPen->nPen},
-                            {"sequence", pPen->nSequence},
-                            {"kind", pPen->nKind},
-                            {"direction", pPen->nDirection},
-                            {"speedA", static_cast<double>(pPen->fSpeedA)},
-                            {"speedB", static_cast<double>(pPen->fSpeedB)},
-                            {"depthMost", pPen->nDepthMost},
-                            {"depthLeast", pPen->nDepthLeast},
-                            {"hitTime", static_cast<double>(pPen->fHitTime)},
-                            {"extracted", pPen->nExtracted != 0 ? 1 : 0},
-                            {"paths", std::move(paths)}});
+        ForEachPenPath(pPen, [&paths](const PathNode* pPath) { paths.push_back(PathToJson(pPath)); });
+        pens.push_back(PenToJson(pPen, std::move(paths)));
         pPen = pPen->pNext;
     } while (pPen != pHead);
     return pens;
+}
+
+void WriteDocumentJson(const Json& document, const PenNode* pHead, const JsonSink& sink) {
+    const std::string strDocument = document.dump();
+    std::string_view before, after;
+    if (!SplitAtNull(strDocument, "pens", before, after)) {
+        sink(strDocument);  // no pens to fill in
+        return;
+    }
+    sink(before);
+    WritePens(pHead, sink);
+    sink(after);
+}
+
+void PrintDocumentJson(const Json& document, const PenNode* pHead) {
+    WriteDocumentJson(document, pHead, [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); });
+    std::fputc('\n', stdout);
 }
 
 Json ParamToJson(const ParamRecord& r) {
@@ -62,7 +136,7 @@ Json ParamToJson(const ParamRecord& r) {
                 {"blockCount", r.nBlockCount}};
 }
 
-Json DocumentToJson(const CCorvexaDoc& doc, bool bParams) {
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
     Json j;
     j["kind"] = doc.m_nDocKind;
     j["unitsPerInch"] = doc.m_dUnitsPerInch;
@@ -70,7 +144,7 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams) {
     j["height"] = doc.m_dHeight;
     j["scaleDiv"] = doc.m_nScaleDiv;
     j["anchor"] = doc.m_nAnchor;
-    j["pens"] = PenListToJson(doc.m_pPenList);
+    j["pens"] = bPens ? PenListToJson(doc.m_pPenList) : Json(nullptr);
 
     Json colors = Json::array();
     for (const PenColor& pc : doc.m_arrPenColors)

@@ -1,6 +1,9 @@
 // The document and job JSON of corvexa-cli.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 class CCorvexaDoc;
@@ -16,5 +19,17 @@ Json PenListToJson(const PenNode* pHead);
 Json ParamToJson(const ParamRecord& rec);
 
 // The whole document: kind, units, size, pens, pen colours, bitmap, blocks and,
-// with bParams, the 457 parameter records.
-Json DocumentToJson(const CCorvexaDoc& doc, bool bParams);
+// with bParams, the 457 parameter records. With bPens false, "pens" is null.
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens = true);
+
+// Receives JSON text piece by piece.
+using JsonSink = std::function<void(std::string_view)>;
+
+// Writes document (from DocumentToJson with bPens false, perhaps with keys added)
+// with the pens of pHead in place of its null "pens", the same text as dumping the
+// whole tree, but one path at a time: a drawing of millions of segments never stands
+// as a tree in memory.
+void WriteDocumentJson(const Json& document, const PenNode* pHead, const JsonSink& sink);
+
+// WriteDocumentJson to standard output, then a line feed.
+void PrintDocumentJson(const Json& document, const PenNode* pHead);

@@ -1,4 +1,4 @@
-corvexa_gtest(test_cli SOURCES cli/cli_test.cpp cli/run_cli.cpp LIBS cli_core)
+corvexa_gtest(test_cli SOURCES cli/cli_test.cpp cli/document_json_test.cpp cli/run_cli.cpp LIBS cli_core)
 target_compile_definitions(test_cli PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(test_cli corvexa-cli)
 corvexa_gtest(test_cli_bitmap SOURCES cli/bitmap_cli_test.cpp cli/run_cli.cpp LIBS cli_core)
