@@ -100,21 +100,15 @@ public:
 
     // Gives back every chunk kept or made ahead, now, from the calling thread.
     void ReleaseAll() noexcept {
-        std::vector<void*> aChunks;
+        std::vector<void*> aReady, aUnmap;
         {
             std::lock_guard lock(m_mutex);
-            aChunks.swap(m_ready);
-            for (void* p : m_unmap) {
-                try {
-                    aChunks.push_back(p);
-                } catch (const std::bad_alloc&) {
-                    Unmap(p);
-                }
-            }
-            m_unmap.clear();
+            aReady.swap(m_ready);
+            aUnmap.swap(m_unmap);
             m_nRun = 0;
         }
-        for (void* p : aChunks) Unmap(p);
+        for (void* p : aReady) Unmap(p);
+        for (void* p : aUnmap) Unmap(p);
     }
 
 private:
