@@ -5,7 +5,7 @@
 namespace corvexa_text_detail {
 
 // Entry counts of segments 0..23.
-const int kSegmentSizes[kTextSegments] = {1, 1, 1, 15, 4, 10, 16, 8, 12, 12, 9, 8, 12, 12, 32, 5, 3, 20, 18, 4, 62, 20, 30, 13};
+const int kSegmentSizes[kBaseTextSegments] = {1, 1, 1, 15, 4, 10, 16, 8, 12, 12, 9, 8, 12, 12, 32, 5, 3, 20, 18, 4, 62, 20, 30, 13};
 
 // English names of every entry, in segment order.
 const char* const kEnglishTexts[kTextEntries] = {

@@ -6,6 +6,7 @@
 #include <iconv.h>
 #include <sys/stat.h>
 
+#include "engine/text/added_texts.h"
 #include "engine/util/file_io.h"
 
 CInterfaceText theInterfaceText;
@@ -30,21 +31,26 @@ const std::string kEmpty;
 }  // namespace
 
 CInterfaceText::CInterfaceText() {
-    for (int s = 0; s < kTextSegments; ++s) m_aTexts[s].resize(corvexa_text_detail::kSegmentSizes[s]);
+    for (int s = 0; s < kTextSegments; ++s) m_aTexts[s].resize(SegmentSize(s));
 }
 
 int CInterfaceText::SegmentSize(int nSegment) {
     if (nSegment < 0 || nSegment >= kTextSegments) return 0;
-    return corvexa_text_detail::kSegmentSizes[nSegment];
+    if (nSegment < kBaseTextSegments) return corvexa_text_detail::kSegmentSizes[nSegment];
+    return static_cast<int>(AddedTexts(nSegment).size());
 }
 
 void CInterfaceText::FillBuiltInTexts() {
     using namespace corvexa_text_detail;
     int k = 0;
-    for (int s = 0; s < kTextSegments; ++s)
+    for (int s = 0; s < kBaseTextSegments; ++s)
         for (int e = 0; e < kSegmentSizes[s]; ++e) m_aTexts[s][e] = kEnglishTexts[k++];
     for (int i = 0; i < kChineseOverrideCount; ++i)
         m_aTexts[kChineseOverrides[i].nSegment][kChineseOverrides[i].nEntry] = kChineseOverrides[i].pszText;
+    for (int s = kBaseTextSegments; s < kTextSegments; ++s) {
+        const std::span<const AddedText> added = AddedTexts(s);
+        for (size_t e = 0; e < added.size(); ++e) m_aTexts[s][e] = added[e].pszBuiltIn;
+    }
 }
 
 const std::string& CInterfaceText::Get(int nSegment, int nEntry) const {
@@ -67,6 +73,7 @@ void CInterfaceText::SetText(int nSegment, int nEntry, std::string strText) {
 std::string CInterfaceText::FormatLanguageFile() const {
     std::string out;
     for (int s = 0; s < kTextSegments; ++s) {
+        if (s >= kBaseTextSegments && m_aTexts[s].empty()) continue;  // an added segment not in use
         out += "segment" + std::to_string(s) + ";\n";
         for (size_t e = 0; e < m_aTexts[s].size(); ++e) out += "No" + std::to_string(e) + ";[" + m_aTexts[s][e] + "];\n";
     }

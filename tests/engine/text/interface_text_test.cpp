@@ -24,7 +24,7 @@ std::vector<std::string> Differences(const CInterfaceText& a, const CInterfaceTe
 
 TEST(InterfaceText, TableShape) {
     int total = 0;
-    for (int s = 0; s < kTextSegments; ++s) total += CInterfaceText::SegmentSize(s);
+    for (int s = 0; s < kBaseTextSegments; ++s) total += CInterfaceText::SegmentSize(s);
     EXPECT_EQ(total, 328);
     EXPECT_EQ(CInterfaceText::SegmentSize(20), 62);
     const CInterfaceText t = BuiltIn();
@@ -34,7 +34,7 @@ TEST(InterfaceText, TableShape) {
     EXPECT_EQ(t.Get(22, 27), "Brenvolt");
     EXPECT_EQ(t.Get(17, 0), "Remove Block\tShift_D");
     EXPECT_EQ(t.Get(3, 14), "");
-    EXPECT_EQ(t.Get(24, 0), "");
+    EXPECT_EQ(t.Get(32, 0), "");
     EXPECT_EQ(t.Get(3, 15), "");
 }
 
@@ -43,7 +43,14 @@ TEST(InterfaceText, FileFormat) {
     EXPECT_EQ(text.substr(0, 36), "segment0;\nNo0;[ParameterSetting];\nse");
     EXPECT_NE(text.find("segment3;\nNo0;[文件不存在!];\nNo1;"), std::string::npos);
     EXPECT_NE(text.find("No14;[];\nsegment4;\n"), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 9), "No12;[];\n");
+    const size_t last = text.find("segment23;\n");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_NE(text.find("No12;[];\n", last), std::string::npos);
+    // Added segments follow the original table, each with all of its entries.
+    for (int s = kBaseTextSegments; s < kTextSegments; ++s) {
+        const bool bListed = text.find("segment" + std::to_string(s) + ";\n") != std::string::npos;
+        EXPECT_EQ(bListed, CInterfaceText::SegmentSize(s) > 0) << s;
+    }
 }
 
 TEST(InterfaceText, WrittenFileReadsBackUnchanged) {
