@@ -70,6 +70,8 @@ private:
     void UpdateCursor(bool bInside = true);
     void OnFilePrint();
     void OnFileSave();
+    // Machine operation: the machine dialog, then its anchor into the document.
+    void OnMachineOperation();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
