@@ -17,7 +17,7 @@ bool Resolve(void* handle, const char* name, Fn& out, std::string& err) {
 
 bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     Unload();
-    std::string dir = strDir.empty() ? ExecutableDir() : strDir;
+    std::string dir = strDir.empty() ? LinkLibraryDir() : strDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string path = dir + "libdravikon.so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

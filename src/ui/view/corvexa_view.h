@@ -60,6 +60,8 @@ private:
     void UpdateCursor();
     void OnFilePrint();
     void OnFileSave();
+    // Machine operation: the machine dialog, then its anchor into the document.
+    void OnMachineOperation();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
