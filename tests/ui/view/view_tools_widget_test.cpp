@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "ui/app/commands.h"
 #include "ui/view/corvexa_view.h"
+#include "ui/view/qt_canvas.h"
 
 namespace {
 
@@ -98,6 +99,34 @@ private slots:
         QVERIFY(bFound);
         QVERIFY(doc.m_arrGroupRects.empty());
         QCOMPARE(view.Model().m_nTool, ViewTool::Arrow);
+    }
+
+    void aDragRepaintsLikeAFullPaint() {
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{50, 50}, {150, 50}, {150, 120}}, {{300, 200}, {380, 260}}});
+        CCorvexaView view(doc);
+        view.resize(500, 400);
+        view.show();
+        view.OnInitialUpdate();
+        doc.m_arrGroupPoints = {{40, 40}, {200, 40}, {200, 160}, {40, 160}};
+        doc.m_arrGroupPointCounts = {4};
+        QVERIFY(view.OnCommand(ID_ADJUST_LINE));
+        QWidget* vp = view.viewport();
+        Send(vp, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 3; ++i) {
+            Send(vp, QEvent::MouseMove, QPoint(100 + 20 * i, 100 + 10 * i), Qt::NoButton, Qt::LeftButton);
+            const QImage kept = view.RenderClient();
+            QImage full(kept.size(), QImage::Format_RGB32);
+            {
+                QtCanvas canvas(full);
+                view.Model().Paint(canvas, view.CurrentViewPort());
+            }
+            QCOMPARE(kept, full);
+        }
+        // The preview is drawn in its colour where the path will land.
+        QCOMPARE(view.RenderClient().pixel(70 + 60 + 10, 70 + 30), qRgb(0, 0, 200));
+        Send(vp, QEvent::MouseButtonRelease, QPoint(160, 130), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{257});
     }
 
     void contextMenuCarriesTheTextsAndStates() {
