@@ -1,6 +1,7 @@
 // The mouse tools in the real view: synthesized mouse events, the context menu and
 // the plot import, checked in the document and on the screen.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -147,7 +148,9 @@ private slots:
             }
             pMenu->close();
         });
-        Send(view.viewport(), QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+        // The menu key opens it as the right button does.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(view.viewport(), &key);
         QCOMPARE(texts.size(), 16);
         QCOMPARE(texts.front(), QString::fromStdString(IText(17, 0)));
         QCOMPARE(texts.back(), QString::fromStdString(IText(20, 0)));
