@@ -124,17 +124,28 @@ LinkService::~LinkService() {
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         m_pfnReceiver = nullptr;
     }
+    while (m_nPosting.load() > 0) std::this_thread::yield();
     StopMonitor();
     m_bStop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_worker.joinable()) m_worker.join();
 }
 
+namespace {
+thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+}  // namespace
+
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
-    std::lock_guard<std::mutex> lock(m_receiverMutex);
-    m_pfnReceiver = pfn;
-    m_pUser = pUser;
-    m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        m_pfnReceiver = pfn;
+        m_pUser = pUser;
+        m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    }
+    // Once this returns the old receiver is called no more: a call under way on
+    // another thread is waited for (a receiver only hands messages on, so it is short).
+    if (!t_bInReceiver)
+        while (m_nPosting.load() > 0) std::this_thread::yield();
 }
 
 std::string LinkService::DataDir() {
@@ -164,8 +175,13 @@ void LinkService::Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         pfn = m_pfnReceiver;
         user = m_pUser;
+        if (pfn != nullptr) ++m_nPosting;
     }
-    if (pfn != nullptr) pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    if (pfn == nullptr) return;
+    t_bInReceiver = true;
+    pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    t_bInReceiver = false;
+    --m_nPosting;
 }
 
 void LinkService::Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text) {

@@ -83,6 +83,7 @@ private:
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
     KS_MessageFn m_pfnReceiver = nullptr;
+    std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;
     std::string m_strDataDir;
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
