@@ -47,7 +47,10 @@ public:
     // Sends one line and waits for its answer; the other lines that come before it
     // (informational [...] lines, settings) go to pInfo. False with the controller's
     // message (or the timeout) in strError.
-    bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr);
+    // nQuietMs (0: the answer timeout) is how long the controller may stay silent
+    // without progress before the command counts as unanswered.
+    bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr,
+                 int nQuietMs = 0);
 
     // Asks for a status report and waits up to nTimeoutMs (0: the answer timeout).
     bool QueryStatus(Status& status, std::string& strError, int nTimeoutMs = 0);
@@ -89,6 +92,9 @@ public:
     // The deceleration time from the current feed (or the fastest axis rate) at the
     // slowest axis acceleration, milliseconds.
     int DecelerationMs() const;
+    // How long a homing cycle may take: the travel of every axis at the seek rate
+    // ($130..$132 over $25), one and a half times over, plus 10 s; milliseconds.
+    int HomingMs() const;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -627,7 +627,8 @@ int32_t LinkService::Unlock(int32_t nPort) {
 int32_t LinkService::Home(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
         RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
-            if (!s.Command("$H", err)) return false;
+            // The controller may not report while it homes: allow the whole cycle.
+            if (!s.Command("$H", err, nullptr, s.HomingMs())) return false;
             Status st;
             if (!s.QueryStatus(st, err)) return false;
             text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";

@@ -344,3 +344,16 @@ TEST_F(LinkServiceTest, UnlockAndHomeAnswerInWords) {
         EXPECT_EQ(pty.State(), c.after);
     }
 }
+
+TEST_F(LinkServiceTest, HomingMayTakeLongerThanTheAnswerTimeoutWithoutAWord) {
+    PtyController pty(&PtyController::Ok, 2500);  // the cycle takes 2.5 s, silent throughout
+    PtyController::Firmware fw = Firmware("Alarm");
+    fw.bSilentWhileHoming = true;
+    pty.SetFirmware(fw);
+    pty.SetSettings("$22=1\r\n$25=6000\r\n$130=10\r\n$131=10\r\n$132=10\r\n");
+    Use(pty.SlavePath(), 1000);
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_NE(end.text.find("is homed"), std::string::npos) << end.text;
+}
