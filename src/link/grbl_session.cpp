@@ -176,6 +176,11 @@ int GrblSession::DecelerationMs() const {
 }
 
 std::string GrblSession::Halt() {
+    struct Halting {
+        bool& b;
+        explicit Halting(bool& flag) : b(flag) { b = true; }
+        ~Halting() { b = false; }
+    } halting(m_bHalting);
     std::string err;
     std::string note;
     const int bound = std::min(DecelerationMs() + kHoldMarginMs, kMaxHoldWaitMs);

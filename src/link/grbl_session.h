@@ -77,7 +77,8 @@ public:
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
 
-    // Every wait also ends when *pAbort turns true (the session is being closed).
+    // Every wait also ends when *pAbort turns true (a stop, or the session is being
+    // closed); Halt still completes.
     void SetAbort(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
     // Called on this session's thread after each status report and each alarm.
     void SetObserver(std::function<void(const GrblSession&)> fn) { m_observer = std::move(fn); }
@@ -110,7 +111,8 @@ private:
     // Sends '?' when the last one went out at least nEveryMs ago.
     bool Poll(int nEveryMs, std::string& strError);
     uint64_t ReportsOwed() const;  // '?' sent and not yet answered
-    bool Aborted() const { return m_pAbort != nullptr && m_pAbort->load(); }
+    // The session is asked to end (a stop or a close); never while it halts the machine.
+    bool Aborted() const { return !m_bHalting && m_pAbort != nullptr && m_pAbort->load(); }
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
@@ -129,6 +131,7 @@ private:
     Status m_status;
     bool m_bHasStatus = false;
     bool m_bGreeted = false;
+    bool m_bHalting = false;
     int m_nLastAlarm = 0;
     std::string m_strMessage;
     Clock::time_point m_tProgress = Clock::now();

@@ -354,9 +354,10 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string err;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, &m_bStop, err);
     if (!session) {
-        Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
+        if (m_bStop.load()) Finish(receiver, message, KS_CODE_STOPPED, 0, "Stopped by the operator. Nothing was sent.");
+        else Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
         return;
     }
     const std::string missing = MissingAxes(
@@ -392,7 +393,7 @@ void LinkService::RunCommand(int nPort, Greeting purpose,
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
     std::string err, text;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, err);
     if (!session || !body(*session, err, text)) {
         if (m_bStop.load()) {
             const std::string note = session ? session->Halt() : std::string();

@@ -357,3 +357,19 @@ TEST_F(LinkServiceTest, HomingMayTakeLongerThanTheAnswerTimeoutWithoutAWord) {
     EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
     EXPECT_NE(end.text.find("is homed"), std::string::npos) << end.text;
 }
+
+TEST_F(LinkServiceTest, StopNowEndsAHomingCycleAtOnce) {
+    PtyController pty(&PtyController::Ok, 8000);  // a long cycle
+    pty.SetFirmware(Firmware("Alarm"));
+    Use(pty.SlavePath());
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    for (int i = 0; i < 200 && pty.ReceivedLines().find("$H") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    LinkService::Instance().StopNow();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));  // not the cycle's 8 s
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_STOPPED) << end.text;
+    EXPECT_TRUE(pty.GotFeedHold());
+    EXPECT_TRUE(pty.GotReset());
+}
