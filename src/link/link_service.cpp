@@ -280,14 +280,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
 namespace {
 
 // The sentence refusing work that moves axes the controller lacks, or "".
-std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used) {
+std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used,
+                        const char* pszWhat) {
     const ControllerInfo& info = session.Info();
     if (info.nAxes <= 0) return "";
     std::string missing;
     for (char c : used)
         if (info.strAxes.find(c) == std::string::npos) missing += c;
     if (missing.empty()) return "";
-    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; the job moves " +
+    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; " + pszWhat + " " +
                       missing + ", which it lacks";
     if (missing.find(profile.arrAxis[6]) != std::string::npos)
         out += std::string(" (the material feed goes to AxisFeed=") + profile.arrAxis[6] + " in machine.ini)";
@@ -361,7 +362,8 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
         return;
     }
     const std::string missing = MissingAxes(
-        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail));
+        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail),
+        "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
         return;
@@ -480,7 +482,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             std::string used;
             for (const std::string& l : lines) used += AxesUsed(l);
-            err = MissingAxes(s, profile, used);
+            err = MissingAxes(s, profile, used, "the move is along");
             if (!err.empty()) return false;
             for (const std::string& l : lines)
                 if (!s.Command(l, err)) return false;
