@@ -25,10 +25,11 @@ constexpr const char* kBriskSettings =  // fast acceleration: a hold completes i
     "$22=1\r\n$30=1000\r\n$32=1\r\n$110=6000\r\n$111=6000\r\n$112=600\r\n$120=100\r\n$121=100\r\n$122=100\r\n"
     "$130=300\r\n$131=200\r\n$132=50\r\n";
 
-PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150) {
+PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150, int runOnMs = 100) {
     PtyController::Firmware fw;
     fw.strState = state;
     fw.nDecelMs = decelMs;
+    fw.nRunOnMs = runOnMs;
     return fw;
 }
 
@@ -80,7 +81,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
 
 TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdle) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", 300));
+    pty.SetFirmware(Firmware("Idle", 300, 2000));  // moving whatever the test machine's load
     pty.SetSettings(kBriskSettings);
     Use(pty.SlavePath());
     PenListHandle pens;
@@ -104,7 +105,7 @@ TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdl
 
 TEST_F(LinkServiceTest, AHoldThatNeverCompletesIsResetAnywayAndSaysSo) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", -1));
+    pty.SetFirmware(Firmware("Idle", -1, 2000));
     pty.SetSettings(kBriskSettings);  // 1200 mm/min at 100 mm/s²: 0.2 s, plus the margin
     Use(pty.SlavePath());
     PenListHandle pens;
