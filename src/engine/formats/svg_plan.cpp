@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -160,11 +159,13 @@ struct SvgPlanner {
     size_t nRootContentEnd = 0;
     size_t nSharedBytes = 0;
 
-    std::unordered_map<std::string, int> mapIds;  // id -> node
-    std::unordered_set<std::string> setBodyIds;
-    std::unordered_set<std::string> setUrlRefs;
+    // Elements with an id are the nodes of the reference graph (node 0: the root);
+    // the graph is only built when the document refers to anything.
+    std::vector<std::string> aIdNames{std::string()};
+    std::vector<int> aIdParent{-1};        // the nearest element with an id around each node
+    std::vector<char> aIdShared{1};        // 1 when the node lies in a shared definition
+    std::vector<std::string> aUrlRefs;     // ids named by url(#...)
     std::vector<std::pair<int, std::string>> aHrefs;  // node -> id it refers to
-    std::vector<std::vector<std::pair<int, int>>> aEdges{1};  // node -> (node, weight)
 
     SvgPlanner(CSvgPlan& p, std::string_view x, size_t n) : plan(p), xml(x), nPartBytes(n) {}
 
@@ -217,15 +218,14 @@ struct SvgPlanner {
             if (an == "id" || an == "xml:id") id = v;
             if (v.find('#') == std::string_view::npos) continue;
             if (LocalName(an) == "href" && v.front() == '#') aHrefs.emplace_back(0, std::string(v.substr(1)));
-            ForEachUrlRef(v, [&](std::string_view r) { setUrlRefs.emplace(r); });
+            ForEachUrlRef(v, [&](std::string_view r) { aUrlRefs.emplace_back(r); });
         }
         if (!id.empty() && !bDrop) {
-            const int nNode = static_cast<int>(aEdges.size());
-            aEdges.emplace_back();
-            aEdges[static_cast<size_t>(o.nNode)].emplace_back(nNode, 0);
-            mapIds.emplace(std::string(id), nNode);
+            const int nNode = static_cast<int>(aIdNames.size());
+            aIdNames.emplace_back(id);
+            aIdParent.push_back(o.nNode);
+            aIdShared.push_back(o.bInShared ? 1 : 0);
             o.nNode = nNode;
-            if (!o.bInShared) setBodyIds.emplace(id);
         }
         for (size_t i = nFirstHref; i < aHrefs.size(); ++i) aHrefs[i].first = o.nNode;
         if (bDrop || bShared) {
@@ -270,6 +270,7 @@ struct SvgPlanner {
     }
 
     void End() {
+        if (problem || aStack.empty()) return;  // the parse was stopped at this element's start
         Open o = std::move(aStack.back());
         aStack.pop_back();
         bStyleOpen = false;
@@ -311,16 +312,30 @@ struct SvgPlanner {
 
     void Text(const char* s, int n) {
         if (!bStyleOpen || n <= 0) return;
-        ForEachUrlRef(std::string_view(s, static_cast<size_t>(n)), [&](std::string_view r) { setUrlRefs.emplace(r); });
+        ForEachUrlRef(std::string_view(s, static_cast<size_t>(n)), [&](std::string_view r) { aUrlRefs.emplace_back(r); });
     }
 
-    // Follows the references: false when one leads back to itself or they chain too deep.
-    bool CheckReferences() {
+    // Follows the references: false when one leads back to itself or they chain too
+    // deep. bCrossParts tells whether something refers to an element outside the
+    // shared definitions, which keeps the document in one part.
+    bool CheckReferences(bool& bCrossParts) {
+        bCrossParts = false;
+        if (aHrefs.empty() && aUrlRefs.empty()) return true;
+        std::unordered_map<std::string_view, int> mapIds;
+        for (size_t i = 1; i < aIdNames.size(); ++i) mapIds.emplace(aIdNames[i], static_cast<int>(i));
+        auto refersOutside = [&](const std::string& r) {
+            const auto it = mapIds.find(r);
+            return it != mapIds.end() && aIdShared[static_cast<size_t>(it->second)] == 0;
+        };
+        for (const std::string& r : aUrlRefs) bCrossParts = bCrossParts || refersOutside(r);
+        const size_t n = aIdNames.size();
+        std::vector<std::vector<std::pair<int, int>>> aEdges(n);  // node -> (node, weight)
+        for (size_t i = 1; i < n; ++i) aEdges[static_cast<size_t>(aIdParent[i])].emplace_back(static_cast<int>(i), 0);
         for (const auto& [nFrom, strId] : aHrefs) {
+            bCrossParts = bCrossParts || refersOutside(strId);
             const auto it = mapIds.find(strId);
-            if (it != mapIds.end() && nFrom >= 0) aEdges[static_cast<size_t>(nFrom)].emplace_back(it->second, 1);
+            if (it != mapIds.end()) aEdges[static_cast<size_t>(nFrom)].emplace_back(it->second, 1);
         }
-        const size_t n = aEdges.size();
         std::vector<int> aDepth(n, -1);  // -1 unvisited, -2 on the walk
         std::vector<std::pair<size_t, size_t>> walk;  // node, next edge
         for (size_t s = 0; s < n; ++s) {
@@ -400,16 +415,14 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
         failure = {SvgProblem::NotSvg, {}};
         return false;
     }
-    if (!planner.CheckReferences()) {
+    bool bCrossRefs = false;
+    if (!planner.CheckReferences(bCrossRefs)) {
         failure = {*planner.problem, {}};
         return false;
     }
     if (!planner.bSane) m_aEdits.clear();
     std::stable_sort(m_aEdits.begin(), m_aEdits.end(),
                      [](const Edit& a, const Edit& b) { return a.nBegin < b.nBegin; });
-    bool bCrossRefs = false;
-    for (const std::string& r : planner.setUrlRefs) bCrossRefs = bCrossRefs || planner.setBodyIds.count(r) != 0;
-    for (const auto& [n, r] : planner.aHrefs) bCrossRefs = bCrossRefs || planner.setBodyIds.count(r) != 0;
     m_bSplit = planner.bSane && !bCrossRefs && !m_aParts.empty() && planner.nRootContentEnd > planner.nPartBegin &&
                planner.nSharedBytes * 4 <= nPartBytes;
     if (m_bSplit) {

@@ -23,7 +23,7 @@ namespace {
 SvgRenderer* g_pSvgRenderer = nullptr;  // installed by the program or the command line
 
 // Parts of about this many bytes are drawn in parallel.
-constexpr size_t kPartBytes = size_t{1} << 20;
+constexpr size_t kPartBytes = size_t{256} << 10;
 // At most this many parts are drawn at once.
 constexpr unsigned kMaxRenderThreads = 8;
 
@@ -172,7 +172,7 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
             size_t i = 0;
             {
                 std::unique_lock lock(mutex);
-                cv.wait(lock, [&] { return bStop || nNext >= nParts || nNext < nTaken + 2 * nThreads; });
+                cv.wait(lock, [&] { return bStop || nNext >= nParts || nNext < nTaken + nThreads; });
                 if (bStop || nNext >= nParts) return;
                 i = nNext++;
             }
