@@ -13,6 +13,10 @@
 #include "gui/gui_support.h"
 #include "gui/svg_renderer_qt.h"
 
+// Font fallback queries made for text in unknown font families are cached by
+// fontconfig for the life of the process and reported at exit; they are not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data == nullptr) return 0;
     static const bool bReady = [] {
