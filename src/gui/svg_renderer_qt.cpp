@@ -255,7 +255,15 @@ private:
 
 }  // namespace
 
-void QtSvgRenderer::Prepare() { EnsureGuiApplication(); }
+void QtSvgRenderer::Prepare() {
+    EnsureGuiApplication();
+    // The library's warnings about parts it skips would only clutter standard error.
+    static const bool bQuiet = [] {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.svg*=false"));
+        return true;
+    }();
+    (void)bQuiet;
+}
 
 bool QtSvgRenderer::Render(std::string_view xml, const SvgViewport& vp, double dTolerance, SvgCapture& out) {
     QSvgRenderer renderer;
@@ -276,7 +284,5 @@ bool QtSvgRenderer::Render(std::string_view xml, const SvgViewport& vp, double d
 
 void InstallSvgRenderer() {
     static QtSvgRenderer renderer;
-    // The library's warnings about parts it skips would only clutter standard error.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.svg*=false"));
     SetSvgRenderer(&renderer);
 }
