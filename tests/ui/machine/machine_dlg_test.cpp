@@ -2,6 +2,7 @@
 // controller on COM1, run offscreen.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "link/pty_controller.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -147,6 +149,35 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticState")->text().startsWith(Text(25, 26)), 2000);
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+
+    void aControllerUnpluggedWhileOpenIsSaidInWordsAndTheDialogCloses() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok);
+        PtyController::Firmware fw;
+        pty.SetFirmware(fw);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=1000\n");
+        qint64 closedInMs = -1;
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            auto* pState = pDlg->findChild<QLabel*>("staticState");
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle
+            pty.Disconnect();
+            QElapsedTimer t;
+            t.start();
+            QTRY_VERIFY_WITH_TIMEOUT(pState->text().startsWith(Text(25, 26)), 2000);
+            QVERIFY(t.elapsed() < 2000);
+            t.restart();
+            pDlg->findChild<QPushButton*>("button2")->click();
+            closedInMs = t.elapsed();
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        QVERIFY(closedInMs >= 0);
+        QVERIFY2(closedInMs < 2000, qPrintable(QString::number(closedInMs)));
     }
 
     void theCloseBoxAlsoHandsTheAnchorOver() {
