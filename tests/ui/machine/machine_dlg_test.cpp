@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -17,7 +18,9 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "engine/machine/recording_link.h"
 #include "link/pty_controller.h"
+#include "ui/app/app_profile.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -146,6 +149,7 @@ private slots:
             auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
             pPort->setCurrentIndex(1);
             emit pPort->activated(1);
+            QCOMPARE(AppProfile().value("Com/value").toInt(), 2);
             QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticState")->text().startsWith(Text(25, 26)), 2000);
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
@@ -178,6 +182,35 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
         QVERIFY(closedInMs >= 0);
         QVERIFY2(closedInMs < 2000, qPrintable(QString::number(closedInMs)));
+    }
+
+    void withoutTheLibraryTheDialogSaysSoAndStaysOpen() {
+        TempDataDir data;
+        auto pLink = std::make_unique<RecordingLink>();
+        pLink->m_bLoadable = false;
+        RecordingLink* pCalls = pLink.get();
+        CMachineDlg dlg(nullptr, std::move(pLink));
+        // The box runs its own loop: it is read and answered from a timer.
+        QString strText, strTitle;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                strText = pBox->text();
+                strTitle = pBox->windowTitle();
+                pBox->accept();
+            }
+        });
+        answer.start(20);
+        dlg.show();
+        QTRY_COMPARE(strText, QStringLiteral("Load Dll error"));
+        QCOMPARE(strTitle, QStringLiteral("Message"));
+        answer.stop();
+        QVERIFY(dlg.isVisible());
+        dlg.findChild<QLineEdit*>("edit1223")->setText("5");
+        dlg.findChild<QPushButton*>("button1210")->click();
+        dlg.findChild<QPushButton*>("buttonFrame")->click();
+        QVERIFY(pCalls->m_calls.empty());
+        dlg.reject();
     }
 
     void theCloseBoxAlsoHandsTheAnchorOver() {
