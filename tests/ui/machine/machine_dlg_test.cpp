@@ -184,6 +184,37 @@ private slots:
         QVERIFY2(closedInMs < 2000, qPrintable(QString::number(closedInMs)));
     }
 
+    void homingThatFailsShowsTheAlarmInWordsAndUnlockClearsIt() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty([](const std::string& line, int) {
+            return line == "$H" ? std::string("ALARM:9\r\n[MSG:Reset to continue]\r\n") : std::string("ok\r\n");
+        });
+        pty.SetFirmware(PtyController::Firmware());
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$22=0"), 5, "$22=1");
+        pty.SetSettings(settings);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=1000\n");
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            auto* pState = pDlg->findChild<QLabel*>("staticState");
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle
+            auto* pHome = pDlg->findChild<QPushButton*>("buttonHome");
+            QVERIFY(pHome->isEnabled());
+            pHome->click();
+            const QString strAlarm = QString::fromStdString(AlarmInWords(9));
+            QCOMPARE(strAlarm, QStringLiteral("ALARM:9 \u2014 ") + Text(25, 43));
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 20) + QStringLiteral(" \u2014 ") + strAlarm, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticNote")->text().contains("ALARM:9"), 5000);
+            pDlg->findChild<QPushButton*>("buttonUnlock")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+
     void withoutTheLibraryTheDialogSaysSoAndStaysOpen() {
         TempDataDir data;
         auto pLink = std::make_unique<RecordingLink>();
