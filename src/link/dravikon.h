@@ -182,7 +182,8 @@ KS_API void KS_JogStop(void);
 KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                         int32_t nPort);
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
- * holding machine.ini (null or "": the library finds it as the program does). */
+ * holding machine.ini (null or "": the library finds it as the program does). Once it
+ * returns, the receiver registered before is not called any more. */
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir);
 
 #ifdef __cplusplus
