@@ -107,6 +107,28 @@ public:
         return !cap.bOverflow;
     }
 
+    // Appends the drawing another builder made of a later part: its paths join the
+    // pens of their colours, new colours become new pens. False beyond the budget.
+    bool Merge(PenListBuilder& part) {
+        m_nPoints += part.m_nPoints;
+        if (m_nPoints > kSvgMaxPoints) return false;
+        while (PenNode* pSrc = part.m_list.Get()) {
+            PenNode* pHead = pSrc;
+            RingUnlink(&pHead, pSrc);
+            *part.m_list.Address() = pHead;
+            PenNode* pPen = PenFor(part.m_aColors[pSrc->nPen - 1u]);
+            if (pPen == nullptr) {
+                FreePenList(&pSrc);
+                return false;
+            }
+            if (pPen->pFirstPath == nullptr) pPen->pFirstPath = pSrc->pFirstPath;
+            else if (pSrc->pFirstPath != nullptr) RingSpliceAfter(pPen->pFirstPath->pPrev, pSrc->pFirstPath);
+            pSrc->pFirstPath = nullptr;
+            delete pSrc;
+        }
+        return true;
+    }
+
     PenListHandle m_list;
     std::vector<uint32_t> m_aColors;
 
@@ -156,12 +178,13 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     if (!plan.Plan(bytes, kPartBytes, failure)) return SvgReadResult::Failed;
     pRenderer->Prepare();
 
-    // Parts are drawn by up to kMaxRenderThreads threads and handed to the builder in
-    // order; a thread draws at most a few parts ahead of the builder.
+    // Parts are drawn, and their pens built, by up to kMaxRenderThreads threads and
+    // joined in order; a thread draws at most a few parts ahead of the join.
     const size_t nParts = plan.PartCount();
     const unsigned nThreads =
         static_cast<unsigned>(std::min<size_t>({nParts, size_t{UsableCores()}, size_t{kMaxRenderThreads}}));
-    std::vector<std::optional<SvgCapture>> aDone(nParts);
+    // Each part's pens are built by the thread that drew it.
+    std::vector<std::optional<PenListBuilder>> aDone(nParts);
     std::vector<char> aRefused(nParts, 0);
     std::mutex mutex;
     std::condition_variable cv;
@@ -176,12 +199,17 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
                 if (bStop || nNext >= nParts) return;
                 i = nNext++;
             }
-            SvgCapture cap;
-            const bool bDrawn = pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap);
+            PenListBuilder part;
+            char nRefused = 0;
+            {
+                SvgCapture cap;
+                if (!pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap)) nRefused = 1;
+                else if (!part.Add(cap)) nRefused = 2;
+            }
             {
                 std::lock_guard lock(mutex);
-                if (!bDrawn) aRefused[i] = 1;
-                aDone[i] = std::move(cap);
+                aRefused[i] = nRefused;
+                aDone[i] = std::move(part);
             }
             cv.notify_all();
         }
@@ -200,25 +228,25 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
             }
         }
     } else {
-        // The calling thread builds the pen list from the parts in order.
+        // The calling thread joins the parts' pens in order.
         std::vector<std::thread> aThreads;
         for (unsigned t = 0; t < nThreads; ++t) aThreads.emplace_back(drawParts);
         for (size_t i = 0; i < nParts && bOk; ++i) {
-            std::optional<SvgCapture> cap;
-            bool bRefused = false;
+            std::optional<PenListBuilder> part;
+            char nRefused = 0;
             {
                 std::unique_lock lock(mutex);
                 cv.wait(lock, [&] { return aDone[i].has_value(); });
-                cap = std::move(aDone[i]);
+                part = std::move(aDone[i]);
                 aDone[i].reset();
-                bRefused = aRefused[i] != 0;
+                nRefused = aRefused[i];
                 nTaken = i + 1;
             }
             cv.notify_all();
-            if (bRefused) {
+            if (nRefused == 1) {
                 failure = {SvgProblem::LibraryRefuses, {}};
                 bOk = false;
-            } else if (!builder.Add(*cap)) {
+            } else if (nRefused == 2 || !builder.Merge(*part)) {
                 failure = {SvgProblem::TooManyPoints, {}};
                 bOk = false;
             }
