@@ -11,7 +11,11 @@ KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData) {
     try {
         return LinkService::Instance().DataProcess(pParams, pData);
     } catch (...) {
-        return 0;
+        try {
+            return LinkService::Instance().RefuseJob(pParams, "The machine link failed to prepare the job.");
+        } catch (...) {
+            return 0;
+        }
     }
 }
 

@@ -80,9 +80,9 @@ GrblSession::GrblSession(std::unique_ptr<Transport> transport, const MachineProf
 int64_t GrblSession::MsSinceProgress() const { return MsSince(m_tProgress); }
 
 void GrblSession::Drain(int nMs) {
-    std::string line, err;
+    std::string line, strError;
     const auto start = Clock::now();
-    while (MsSince(start) < nMs && ReadLine(line, 20, err) == 1) {}
+    while (MsSince(start) < nMs && ReadLine(line, 20, strError) == 1) {}
 }
 
 void GrblSession::Greeted() {
@@ -125,7 +125,7 @@ void GrblSession::Observe(const std::string& line) {
     }
 }
 
-int GrblSession::ReadLine(std::string& line, int nTimeoutMs, std::string& err) {
+int GrblSession::ReadLine(std::string& line, int nTimeoutMs, std::string& strError) {
     const auto start = Clock::now();
     for (;;) {
         const size_t nl = m_buffer.find('\n');
@@ -142,7 +142,7 @@ int GrblSession::ReadLine(std::string& line, int nTimeoutMs, std::string& err) {
         const int left = std::min(nTimeoutMs - static_cast<int>(MsSince(start)), 50);
         if (left <= 0 || Aborted()) return 0;
         char buf[512];
-        const int n = m_transport->Read(buf, sizeof buf, left, err);
+        const int n = m_transport->Read(buf, sizeof buf, left, strError);
         if (n < 0) return -1;
         m_nBytesIn += static_cast<uint64_t>(n);
         m_buffer.append(buf, static_cast<size_t>(n));
@@ -150,20 +150,20 @@ int GrblSession::ReadLine(std::string& line, int nTimeoutMs, std::string& err) {
     }
 }
 
-bool GrblSession::SendRealtime(char c, std::string& err) {
-    return m_transport->Write(std::string_view(&c, 1), kWriteTimeoutMs, err);
+bool GrblSession::SendRealtime(char c, std::string& strError) {
+    return m_transport->Write(std::string_view(&c, 1), kWriteTimeoutMs, strError);
 }
 
-bool GrblSession::Poll(int nEveryMs, std::string& err) {
+bool GrblSession::Poll(int nEveryMs, std::string& strError) {
     if (MsSince(m_tPoll) < nEveryMs) return true;
     m_tPoll = Clock::now();
     ++m_nPolls;
-    return SendRealtime('?', err);
+    return SendRealtime('?', strError);
 }
 
 uint64_t GrblSession::ReportsOwed() const { return m_nPolls > m_nReports ? m_nPolls - m_nReports : 0; }
 
-bool GrblSession::JogCancel(std::string& err) { return SendRealtime('\x85', err); }
+bool GrblSession::JogCancel(std::string& strError) { return SendRealtime('\x85', strError); }
 
 int GrblSession::DecelerationMs() const {
     double rate = 0;      // mm/min
@@ -186,10 +186,10 @@ std::string GrblSession::Halt() {
         explicit Halting(bool& flag) : b(flag) { b = true; }
         ~Halting() { b = false; }
     } halting(m_bHalting);
-    std::string err;
+    std::string strError;
     std::string note;
     const int bound = std::min(DecelerationMs() + kHoldMarginMs, kMaxHoldWaitMs);
-    if (!SendRealtime('!', err)) return "";
+    if (!SendRealtime('!', strError)) return "";
     // Wait for the hold to complete: resetting a moving machine loses its position (ALARM:3).
     // Only reports asked for after the hold count: those already on their way are older.
     const uint64_t freshFrom = m_nReports + ReportsOwed();
@@ -198,9 +198,9 @@ std::string GrblSession::Halt() {
     bool settled = false;
     bool moving = true;
     while (MsSince(start) < bound) {
-        if (!Poll(kHoldPollMs, err)) return "";
+        if (!Poll(kHoldPollMs, strError)) return "";
         std::string line;
-        const int r = ReadLine(line, kHoldPollMs, err);
+        const int r = ReadLine(line, kHoldPollMs, strError);
         if (r < 0) return "";
         Status st;
         if (r == 1 && ParseStatus(line, st) && m_nReports > freshFrom) {
@@ -216,11 +216,11 @@ std::string GrblSession::Halt() {
     if (!settled && moving)
         note = "The feed hold did not complete within " + Seconds(bound) +
                "; the controller was reset while still moving and may need unlocking ($X) and homing.";
-    SendRealtime('\x18', err);
+    SendRealtime('\x18', strError);
     // Drain the reset banner so that the next session starts clean.
     std::string line;
     const auto reset = Clock::now();
-    while (MsSince(reset) < kResetDrainMs && ReadLine(line, 50, err) >= 0) {
+    while (MsSince(reset) < kResetDrainMs && ReadLine(line, 50, strError) >= 0) {
         if (IsBanner(line)) break;
     }
     // What follows the banner right away ([MSG:...] of an alarm) belongs to the reset.
@@ -228,18 +228,18 @@ std::string GrblSession::Halt() {
     return note;
 }
 
-bool GrblSession::Connect(std::string& err, Greeting purpose) {
+bool GrblSession::Connect(std::string& strError, Greeting purpose) {
     const auto start = Clock::now();
     m_tPoll = Clock::now() - std::chrono::seconds(1);
     while (MsSince(start) < m_profile.nConnectTimeoutMs && !Aborted()) {
-        if (!Poll(250, err)) {
-            err = m_strName + ": " + err;
+        if (!Poll(250, strError)) {
+            strError = m_strName + ": " + strError;
             return false;
         }
         std::string line;
-        const int r = ReadLine(line, 50, err);
+        const int r = ReadLine(line, 50, strError);
         if (r < 0) {
-            err = m_strName + ": " + err;
+            strError = m_strName + ": " + strError;
             return false;
         }
         if (r == 0) continue;
@@ -253,19 +253,19 @@ bool GrblSession::Connect(std::string& err, Greeting purpose) {
         if (s == "Alarm" || s == "Door" || s == "Sleep" || s == "Hold") Greeted();  // the refusal's state is news
         if (purpose != Greeting::Watch) {
             if (s == "Alarm" && purpose != Greeting::Recovery) {
-                err = who + " is in alarm state; unlock it ($X) or home it ($H) before sending a job.";
+                strError = who + " is in alarm state; unlock it ($X) or home it ($H) before sending a job.";
                 return false;
             }
             if (s == "Door") {
-                err = who + " reports its safety door open; close it first.";
+                strError = who + " reports its safety door open; close it first.";
                 return false;
             }
             if (s == "Sleep") {
-                err = who + " is asleep; reset it before use.";
+                strError = who + " is asleep; reset it before use.";
                 return false;
             }
             if (s == "Hold") {
-                err = who + " is in feed hold with motion left over; resume it (cycle start) or reset it first.";
+                strError = who + " is in feed hold with motion left over; resume it (cycle start) or reset it first.";
                 return false;
             }
         }
@@ -283,12 +283,12 @@ bool GrblSession::Connect(std::string& err, Greeting purpose) {
         return true;
     }
     if (Aborted()) {
-        err = "The connection to " + m_strName + " was closed.";
+        strError = "The connection to " + m_strName + " was closed.";
     } else if (m_nBytesIn > 0) {
-        err = "The device on " + m_strName + " answers, but not as a GRBL controller (check the port and the baud rate " +
+        strError = "The device on " + m_strName + " answers, but not as a GRBL controller (check the port and the baud rate " +
               std::to_string(m_profile.nBaud) + ").";
     } else {
-        err = "No controller answers on " + m_strName + " (waited " + Seconds(m_profile.nConnectTimeoutMs) + ").";
+        strError = "No controller answers on " + m_strName + " (waited " + Seconds(m_profile.nConnectTimeoutMs) + ").";
     }
     return false;
 }
@@ -317,75 +317,75 @@ int GrblSession::HomingMs() const {
     return static_cast<int>(std::min(ms, 600000.0));
 }
 
-bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<std::string>* pInfo, int nQuietMs) {
+bool GrblSession::Command(const std::string& strCommand, std::string& strError, std::vector<std::string>* pInfo, int nQuietMs) {
     const int quiet = nQuietMs > 0 ? nQuietMs : m_profile.nAnswerTimeoutMs;
-    if (!m_transport->Write(cmd + "\n", kWriteTimeoutMs, err)) {
-        err = m_strName + ": " + err;
+    if (!m_transport->Write(strCommand + "\n", kWriteTimeoutMs, strError)) {
+        strError = m_strName + ": " + strError;
         return false;
     }
     m_tProgress = Clock::now();
     for (;;) {
         std::string line;
-        const int r = ReadLine(line, 50, err);
+        const int r = ReadLine(line, 50, strError);
         if (r < 0) {
-            err = m_strName + ": " + err;
+            strError = m_strName + ": " + strError;
             return false;
         }
         if (r == 1) {
             if (line == "ok") return true;
             if (line.rfind("error:", 0) == 0 || line.rfind("ALARM:", 0) == 0) {
-                err = "The controller refused \"" + cmd + "\": " + AnswerInWords(line) + ".";
+                strError = "The controller refused \"" + strCommand + "\": " + AnswerInWords(line) + ".";
                 return false;
             }
             if (IsBanner(line)) {
-                err = "The controller on " + m_strName + " reset itself while running \"" + cmd + "\".";
+                strError = "The controller on " + m_strName + " reset itself while running \"" + strCommand + "\".";
                 return false;
             }
             if (pInfo != nullptr && line.front() != '<') pInfo->push_back(line);
         }
         if (Aborted()) {
-            err = "The connection to " + m_strName + " was closed.";
+            strError = "The connection to " + m_strName + " was closed.";
             return false;
         }
-        if (!Poll(kPollMs, err)) return false;
+        if (!Poll(kPollMs, strError)) return false;
         if (MsSinceProgress() > quiet &&
             !(m_bHasStatus && IsPause(m_status.strState) && MsSince(m_tPaused) <= m_profile.nPauseTimeoutMs)) {
             const std::string problem = StateProblem(MsSince(m_tPaused));
-            err = !problem.empty() ? problem
-                                   : "The controller on " + m_strName + " did not answer \"" + cmd + "\" within " +
+            strError = !problem.empty() ? problem
+                                   : "The controller on " + m_strName + " did not answer \"" + strCommand + "\" within " +
                                          Seconds(quiet) + ".";
             return false;
         }
     }
 }
 
-bool GrblSession::QueryStatus(Status& st, std::string& err, int nTimeoutMs) {
+bool GrblSession::QueryStatus(Status& st, std::string& strError, int nTimeoutMs) {
     const int timeout = nTimeoutMs > 0 ? nTimeoutMs : m_profile.nAnswerTimeoutMs;
     m_tPoll = Clock::now() - std::chrono::seconds(1);
     const auto start = Clock::now();
     while (MsSince(start) < timeout && !Aborted()) {
-        if (!Poll(500, err)) return false;
+        if (!Poll(500, strError)) return false;
         std::string line;
-        const int r = ReadLine(line, 50, err);
+        const int r = ReadLine(line, 50, strError);
         if (r < 0) return false;
         if (r == 1 && ParseStatus(line, st)) return true;
     }
-    err = "The controller on " + m_strName + " sends no status report.";
+    strError = "The controller on " + m_strName + " sends no status report.";
     return false;
 }
 
-bool GrblSession::WaitIdle(std::string& err, const std::atomic<bool>* pStop) {
+bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop) {
     m_tProgress = Clock::now();
     const uint64_t freshFrom = m_nReports + ReportsOwed();  // reports asked for after the wait began
     m_tPoll = Clock::now() - std::chrono::seconds(1);
     bool fresh = false;
     for (;;) {
         if ((pStop != nullptr && pStop->load()) || Aborted()) return false;
-        if (!Poll(kPollMs, err)) return false;
+        if (!Poll(kPollMs, strError)) return false;
         std::string line;
-        const int r = ReadLine(line, 50, err);
+        const int r = ReadLine(line, 50, strError);
         if (r < 0) {
-            err = m_strName + ": " + err;
+            strError = m_strName + ": " + strError;
             return false;
         }
         if (r == 1) {
@@ -395,24 +395,24 @@ bool GrblSession::WaitIdle(std::string& err, const std::atomic<bool>* pStop) {
                 if (st.strState == "Idle" || st.strState == "Check") return true;
                 const std::string problem = StateProblem(MsSince(m_tPaused));
                 if (!problem.empty()) {
-                    err = problem;
+                    strError = problem;
                     return false;
                 }
             } else if (line.rfind("ALARM:", 0) == 0) {
-                err = "The controller on " + m_strName + " raised " + AnswerInWords(line) + ".";
+                strError = "The controller on " + m_strName + " raised " + AnswerInWords(line) + ".";
                 return false;
             } else if (line == "ok" || line.rfind("error:", 0) == 0) {
-                err = "The controller on " + m_strName + " answered a line that was never sent (\"" + line +
+                strError = "The controller on " + m_strName + " answered a line that was never sent (\"" + line +
                       "\"); its answers cannot be trusted.";
                 return false;
             } else if (IsBanner(line) && MsSince(m_tDisabled) >= 2000) {  // leaving check mode resets on purpose
-                err = "The controller on " + m_strName + " reset itself before the machine came to rest.";
+                strError = "The controller on " + m_strName + " reset itself before the machine came to rest.";
                 return false;
             }
         }
         const bool paused = fresh && IsPause(m_status.strState);
         if (!paused && MsSinceProgress() > m_profile.nAnswerTimeoutMs) {
-            err = "The controller on " + m_strName +
+            strError = "The controller on " + m_strName +
                   (fresh ? " reports " + m_status.strState + " but nothing changes" : std::string(" stopped answering")) +
                   " (waited " + Seconds(m_profile.nAnswerTimeoutMs) + ").";
             return false;
@@ -421,14 +421,14 @@ bool GrblSession::WaitIdle(std::string& err, const std::atomic<bool>* pStop) {
 }
 
 StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
-                              const std::function<void(uint64_t, uint64_t)>& progress, std::string& msg,
+                              const std::function<void(uint64_t, uint64_t)>& progress, std::string& strMessage,
                               StreamStats* pStats) {
     const uint64_t total = program.LineCount();
     GrblStreamer streamer;
     ProgramCursor cursor(program);
     uint64_t sentLines = 0;
     uint64_t skipped = 0;  // settings writes left out in check mode
-    std::string err;
+    std::string strError;
     std::string outBuf;
     struct InFlight {
         std::string line;    // for naming a refused line
@@ -458,14 +458,14 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
 
     auto fail = [&](const std::string& why) {
         const std::string note = Halt();
-        msg = why + " The job stopped: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
+        strMessage = why + " The job stopped: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
         return StreamEnd::Failed;
     };
 
     while (true) {
         if (stop.load() || Aborted()) {
             const std::string note = Halt();
-            msg = "Stopped by the operator: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
+            strMessage = "Stopped by the operator: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
             return StreamEnd::Stopped;
         }
         // Send what fits. Leaving check mode resets the controller: nothing goes out
@@ -494,17 +494,17 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
             cursor.Next();
         }
         if (!outBuf.empty()) {
-            if (!m_transport->Write(outBuf, kWriteTimeoutMs, err)) return fail(m_strName + ": " + err);
+            if (!m_transport->Write(outBuf, kWriteTimeoutMs, strError)) return fail(m_strName + ": " + strError);
             bytesSent += outBuf.size();
         }
         if (cursor.AtEnd() && fillSeconds < 0) fillSeconds = std::chrono::duration<double>(lastFillSample - start).count();
         if (cursor.AtEnd() && streamer.PendingLines() == 0) break;
 
         std::string line;
-        const int r = ReadLine(line, 20, err);
+        const int r = ReadLine(line, 20, strError);
         const auto now = Clock::now();
         sampleFill(now);
-        if (r < 0) return fail(m_strName + ": " + err);
+        if (r < 0) return fail(m_strName + ": " + strError);
         if (r == 1) {
             auto answered = [&] {
                 if (window.empty()) return;
@@ -534,7 +534,7 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
                         }
                         break;
                     }
-                    msg = "The controller on " + m_strName + " reset itself during the job: " + HowFar(done(), total) +
+                    strMessage = "The controller on " + m_strName + " reset itself during the job: " + HowFar(done(), total) +
                           ".";
                     return StreamEnd::Failed;
                 case GrblStreamer::Answer::Status: {
@@ -548,7 +548,7 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
                     break;
             }
         }
-        if (!Poll(kPollMs, err)) return fail(m_strName + ": " + err);
+        if (!Poll(kPollMs, strError)) return fail(m_strName + ": " + strError);
         // Answers owed and nothing happening: the controller is gone. A dwell in
         // flight holds its answer back, a feed hold or open door pauses the job.
         const bool paused = m_bHasStatus && IsPause(m_status.strState);
@@ -569,15 +569,15 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
         pStats->dAverageFill = fillSeconds > 0 ? fillIntegral / fillSeconds / 128.0 : 0;
     }
     if (reported != total) progress(total, total);
-    if (!WaitIdle(err, &stop)) {
+    if (!WaitIdle(strError, &stop)) {
         if (stop.load() || Aborted()) {
             const std::string note = Halt();
-            msg = "Stopped by the operator: all " + std::to_string(total) + " lines were sent, the last moves were cut short." +
+            strMessage = "Stopped by the operator: all " + std::to_string(total) + " lines were sent, the last moves were cut short." +
                   (note.empty() ? "" : " " + note);
             return StreamEnd::Stopped;
         }
         const std::string note = Halt();
-        msg = err + " The job stopped: " + HowFar(total, total) + ", the last moves may be cut short." +
+        strMessage = strError + " The job stopped: " + HowFar(total, total) + ", the last moves may be cut short." +
               (note.empty() ? "" : " " + note);
         return StreamEnd::Failed;
     }

@@ -49,7 +49,7 @@ public:
     // message (or the timeout) in strError.
     // nQuietMs (0: the answer timeout) is how long the controller may stay silent
     // without progress before the command counts as unanswered.
-    bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr,
+    bool Command(const std::string& strCommand, std::string& strError, std::vector<std::string>* pInfo = nullptr,
                  int nQuietMs = 0);
 
     // Asks for a status report and waits up to nTimeoutMs (0: the answer timeout).

@@ -55,7 +55,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
     const char letter = profile.arrAxis[nAxis - 1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
     const bool ok = Start(nPort, [this, nPort, letter, nAxis, nDirection, feed] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string& text) {
             // Steps just long enough that the planner, which plans to a stop over what it
             // holds, still reaches the feed: dt > v² / (2 a (N - 1)).
             const double v = feed / 60.0;
@@ -68,7 +68,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
             AppendNumber(line, nDirection * v * dt);
             line += " F";
             AppendNumber(line, feed);
-            return JogLoop(s, line, dt, err, text);
+            return JogLoop(s, line, dt, strError, text);
         });
         std::lock_guard<std::mutex> lock(m_jogMutex);
         m_jog = JogState();
@@ -90,13 +90,13 @@ void LinkService::JogStop() {
     // Straight from the caller's thread: the controller takes a real-time byte between
     // any two bytes of a line, and the port's write is safe beside the loop's own.
     if (m_jog.pSession != nullptr) {
-        std::string err;
-        m_jog.pSession->JogCancel(err);
+        std::string strError;
+        m_jog.pSession->JogCancel(strError);
         m_jog.bCancelSent = true;
     }
 }
 
-bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepSeconds, std::string& err,
+bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepSeconds, std::string& strError,
                           std::string& text) {
     auto released = [&] {
         std::lock_guard<std::mutex> lock(m_jogMutex);
@@ -117,7 +117,7 @@ bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepS
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        ok = s.Command(line, err);
+        ok = s.Command(line, strError);
         ++sent;
     }
     bool timedOut = false;
@@ -135,12 +135,12 @@ bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepS
     // A step the controller read after the cancel starts moving again: cancel it too.
     for (int i = 0; i < 20; ++i) {
         Status st;
-        if (!s.QueryStatus(st, err)) return false;
+        if (!s.QueryStatus(st, strError)) return false;
         if (st.strState != "Jog") break;
-        s.JogCancel(err);
+        s.JogCancel(strError);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!s.WaitIdle(err, &m_bStop)) return false;
+    if (!s.WaitIdle(strError, &m_bStop)) return false;
     if (timedOut) text = "The jog stopped by itself: the program stopped confirming it.";
     return true;
 }
@@ -165,10 +165,10 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
     const bool ok = Start(nPort, [this, nPort, lines] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
             for (const std::string& l : lines)
-                if (!s.Command(l, err)) return false;
-            return s.WaitIdle(err, &m_bStop);
+                if (!s.Command(l, strError)) return false;
+            return s.WaitIdle(strError, &m_bStop);
         });
     });
     if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");

@@ -48,7 +48,7 @@ int AxisOfLetter(char c) {
 
 }  // namespace
 
-bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string& err) {
+bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string& strError) {
     text.clear();
     text.reserve(n + 1);
     GrblStreamer limits;
@@ -59,7 +59,7 @@ bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string&
         if (c == '\r') continue;
         if (c == '\n') {
             if (!limits.Fits(std::string_view(text).substr(lineStart))) {
-                err = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
+                strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
                 return false;
             }
             text += '\n';
@@ -68,7 +68,7 @@ bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string&
             continue;
         }
         if (c == '?' || c == '!' || c == '~' || c >= 0x80 || (c < 0x20 && c != '\t')) {
-            err = "Line " + std::to_string(lineNo) +
+            strError = "Line " + std::to_string(lineNo) +
                   " of the job file holds a character the controller would take as an immediate command or "
                   "cannot read; the file is not a job file.";
             return false;
@@ -77,7 +77,7 @@ bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string&
     }
     if (lineStart < text.size()) {
         if (!limits.Fits(std::string_view(text).substr(lineStart))) {
-            err = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
+            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
             return false;
         }
         text += '\n';
@@ -85,16 +85,16 @@ bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string&
     return true;
 }
 
-bool WriteJobFile(const Program& program, const std::string& path, std::string& err) {
+bool WriteJobFile(const Program& program, const std::string& path, std::string& strError) {
     if (program.ByteCount() > kMaxJobFileBytes) {
-        err = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
+        strError = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
               " MiB; lower the feed count or the copies.";
         return false;
     }
     const std::string tmp = path + ".part";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (f == nullptr) {
-        err = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
+        strError = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
         return false;
     }
     bool ok = std::fwrite(program.strHead.data(), 1, program.strHead.size(), f) == program.strHead.size();
@@ -105,7 +105,7 @@ bool WriteJobFile(const Program& program, const std::string& path, std::string& 
     ok = (::fsync(fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        err = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
+        strError = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
         std::remove(tmp.c_str());
         return false;
     }
@@ -224,27 +224,39 @@ void LinkService::StopNow() {
     m_bStop = false;
 }
 
+namespace {
+
+// Where a job's messages go: its receiver id and message number (1125 unless it names one).
+uint32_t JobReceiver(const LinkParams* pParams) { return pParams != nullptr ? pParams->nReceiver : 0; }
+uint32_t JobMessage(const LinkParams* pParams) {
+    return (pParams != nullptr && pParams->nMessage != 0) ? pParams->nMessage : uint32_t{KS_MSG_PROGRESS};
+}
+
+}  // namespace
+
+int32_t LinkService::RefuseJob(const LinkParams* pParams, const std::string& strWhy) {
+    Post(JobReceiver(pParams), JobMessage(pParams), KS_CODE_FAILED, 0, strWhy);
+    return 0;
+}
+
 int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
-    const uint32_t receiver = pParams != nullptr ? pParams->nReceiver : 0;
-    const uint32_t message = (pParams != nullptr && pParams->nMessage != 0) ? pParams->nMessage : uint32_t{KS_MSG_PROGRESS};
-    auto refuse = [&](const std::string& why) {
-        Post(receiver, message, KS_CODE_FAILED, 0, why);
-        return 0;
-    };
+    const uint32_t receiver = JobReceiver(pParams);
+    const uint32_t message = JobMessage(pParams);
+    auto refuse = [&](const std::string& why) { return RefuseJob(pParams, why); };
     if (pParams == nullptr || pData == nullptr) return refuse("No job was handed over.");
     if (m_bBusy.load()) return refuse("The machine link is busy with another transfer.");
 
     const MachineProfile profile = Profile();
     JobHeader header;
     Program program;
-    std::string err;
+    std::string strError;
     if (pParams->nSource == 1) {
         if (pParams->nImageLength < sizeof(JobHeader)) return refuse("The job-file image is shorter than its header.");
         std::memcpy(&header, pData, sizeof header);
         header.pFirstPen = nullptr;
         const char* bytes = static_cast<const char*>(pData) + sizeof(JobHeader);
-        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, err))
-            return refuse(err);
+        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, strError))
+            return refuse(strError);
         if (program.strHead.empty()) return refuse("The job file is empty.");
     } else if (pParams->nSource == 0) {
         std::memcpy(&header, pData, sizeof header);
@@ -252,7 +264,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
         options.nAnchor = static_cast<int>(pParams->nAnchor);
         options.bShortestPath = pParams->bShortestPath == 1;
         try {
-            if (!WriteProgram(header, options, profile, program, err)) return refuse(err);
+            if (!WriteProgram(header, options, profile, program, strError)) return refuse(strError);
         } catch (const std::bad_alloc&) {
             return refuse("Not enough memory to make the job's program.");
         }
@@ -265,7 +277,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
         if (path.empty()) return refuse("The job file has no name.");
         const uint64_t total = program.LineCount();
         Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
-        if (!WriteJobFile(program, path, err)) return refuse(err);
+        if (!WriteJobFile(program, path, strError)) return refuse(strError);
         Post(receiver, message, KS_CODE_DONE, static_cast<int64_t>(total), "");
         Post(receiver, message, KS_CODE_FINISHED, static_cast<int64_t>(total), "");
         return 1;
@@ -298,8 +310,8 @@ std::string MissingAxes(const GrblSession& session, const MachineProfile& profil
 }  // namespace
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
-                                                      const std::atomic<bool>* pAbort, std::string& err) {
-    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
+                                                      const std::atomic<bool>* pAbort, std::string& strError) {
+    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError);
     if (!transport) return nullptr;
     auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));
     session->SetAbort(pAbort);
@@ -338,7 +350,7 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
-    if (!session->Connect(err, purpose)) return nullptr;
+    if (!session->Connect(strError, purpose)) return nullptr;
     return session;
 }
 
@@ -356,11 +368,11 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const MachineProfile profile = Profile();
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
-    std::string err;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, &m_bStop, err);
+    std::string strError;
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, &m_bStop, strError);
     if (!session) {
         if (m_bStop.load()) Finish(receiver, message, KS_CODE_STOPPED, 0, "Stopped by the operator. Nothing was sent.");
-        else Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
+        else Finish(receiver, message, KS_CODE_FAILED, 0, strError + " Nothing was sent.");
         return;
     }
     const std::string missing = MissingAxes(
@@ -396,14 +408,14 @@ void LinkService::RunCommand(int nPort, Greeting purpose,
                              const std::function<bool(GrblSession&, std::string&, std::string&)>& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
-    std::string err, text;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, err);
-    if (!session || !body(*session, err, text)) {
+    std::string strError, text;
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, strError);
+    if (!session || !body(*session, strError, text)) {
         if (m_bStop.load()) {
             const std::string note = session ? session->Halt() : std::string();
             Finish(0, KS_MSG_MACHINE, KS_CODE_STOPPED, 0, "Stopped by the operator." + (note.empty() ? "" : " " + note));
         } else {
-            Finish(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, err);
+            Finish(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, strError);
         }
         return;
     }
@@ -420,10 +432,10 @@ struct MachinePoints {
     Status status;
 };
 
-bool ReadPoints(GrblSession& s, MachinePoints& pts, std::string& err) {
-    if (!s.QueryStatus(pts.status, err)) return false;
+bool ReadPoints(GrblSession& s, MachinePoints& pts, std::string& strError) {
+    if (!s.QueryStatus(pts.status, strError)) return false;
     std::vector<std::string> info;
-    if (!s.Command("$#", err, &info) || !s.Command("$G", err, &info)) return false;
+    if (!s.Command("$#", strError, &info) || !s.Command("$G", strError, &info)) return false;
     for (const std::string& line : info) {
         std::string name;
         double v[6];
@@ -481,14 +493,14 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         lines = {"$J=G91 G21 " + move};
     }
     const bool ok = Start(nPort, [this, lines, nPort, profile] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
             std::string used;
             for (const std::string& l : lines) used += AxesUsed(l);
-            err = MissingAxes(s, profile, used, "the move is along");
-            if (!err.empty()) return false;
+            strError = MissingAxes(s, profile, used, "the move is along");
+            if (!strError.empty()) return false;
             for (const std::string& l : lines)
-                if (!s.Command(l, err)) return false;
-            return s.WaitIdle(err, &m_bStop);
+                if (!s.Command(l, strError)) return false;
+            return s.WaitIdle(strError, &m_bStop);
         });
     });
     if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
@@ -519,40 +531,40 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
     const MachineProfile profile = Profile();
     const int home = m_nHomePoint.load();
     const bool ok = Start(nPort, [this, nCommand, nValue, nPort, profile, home] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
             const std::string store = home == 1 ? "G28.1" : "G30.1";
             auto moveThenStore = [&](const std::string& move, const std::string& storeLine) {
-                return s.Command("M5", err) && s.Command(move, err) && s.WaitIdle(err, &m_bStop) &&
-                       s.Command(storeLine, err);
+                return s.Command("M5", strError) && s.Command(move, strError) && s.WaitIdle(strError, &m_bStop) &&
+                       s.Command(storeLine, strError);
             };
             MachinePoints pts;
             switch (nCommand) {
                 case 0:
-                    return s.Command("G10 L20 P0 X0 Y0", err);
+                    return s.Command("G10 L20 P0 X0 Y0", strError);
                 case 1: {
-                    if (!ReadPoints(s, pts, err)) return false;
+                    if (!ReadPoints(s, pts, strError)) return false;
                     const bool axes[6] = {true, true, true, false, false, false};
                     std::string line = "G10 L2 P" + std::to_string(nValue);
                     line += MachineMove(profile, pts.wcs[pts.nActive], axes).substr(6);
-                    return s.Command(line, err);
+                    return s.Command(line, strError);
                 }
                 case 2:
-                    return s.Command("G5" + std::to_string(3 + nValue), err);
+                    return s.Command("G5" + std::to_string(3 + nValue), strError);
                 case 3:
                     return moveThenStore("G53 G0 X0 Y0", store);
                 case 4:
                     return moveThenStore("G0 X0 Y0", store);
                 case 5:
-                    return s.Command(store, err);
+                    return s.Command(store, strError);
                 case 12: {
                     if (nValue == home) return true;
-                    if (!ReadPoints(s, pts, err)) return false;
+                    if (!ReadPoints(s, pts, strError)) return false;
                     const bool axes[6] = {true, true, true, false, false, false};
                     return moveThenStore(MachineMove(profile, home == 1 ? pts.g28 : pts.g30, axes),
                                          nValue == 1 ? "G28.1" : "G30.1");
                 }
                 default: {  // 6..11: one axis of the current position, the others kept
-                    if (!ReadPoints(s, pts, err)) return false;
+                    if (!ReadPoints(s, pts, strError)) return false;
                     const int keep = nCommand - 6;
                     bool axes[6] = {};
                     const int nAxes = std::max(3, std::min(6, pts.status.nAxes));
@@ -569,9 +581,9 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 int32_t LinkService::LookMachinePos(int32_t nPort) {
     const MachineProfile profile = Profile();
     const bool ok = Start(nPort, [this, nPort, profile] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
             MachinePoints pts;
-            if (!ReadPoints(s, pts, err)) return false;
+            if (!ReadPoints(s, pts, strError)) return false;
             KS_PosRecord t[KS_POS_TABLE_SIZE] = {};
             auto fill = [&](KS_PosRecord& r, uint8_t kind, uint32_t number, const double* v) {
                 r.nKind = kind;
@@ -611,10 +623,10 @@ int32_t LinkService::GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
 
 int32_t LinkService::Unlock(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& strError, std::string& text) {
             const bool locked = s.LastStatus().strState == "Alarm";
             std::vector<std::string> info;
-            if (!s.Command("$X", err, &info)) return false;
+            if (!s.Command("$X", strError, &info)) return false;
             if (!locked) {
                 text = "The controller on " + s.Name() + " was not locked; nothing changed.";
                 return true;
@@ -631,11 +643,11 @@ int32_t LinkService::Unlock(int32_t nPort) {
 
 int32_t LinkService::Home(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& strError, std::string& text) {
             // The controller may not report while it homes: allow the whole cycle.
-            if (!s.Command("$H", err, nullptr, s.HomingMs())) return false;
+            if (!s.Command("$H", strError, nullptr, s.HomingMs())) return false;
             Status st;
-            if (!s.QueryStatus(st, err)) return false;
+            if (!s.QueryStatus(st, strError)) return false;
             text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";
             for (int a = 0; a < std::max(1, std::min(st.nAxes, 6)); ++a) {
                 text += ' ';
@@ -719,16 +731,16 @@ void LinkService::RunMonitor(int nPort) {
     };
     while (wanted()) {
         const MachineProfile profile = Profile();
-        std::string err;
-        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, err);
+        std::string strError;
+        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, strError);
         if (!session) {
-            if (wanted()) SetLive(nPort, -1, err);
+            if (wanted()) SetLive(nPort, -1, strError);
             pause(kMonitorRetryMs);
             continue;
         }
         while (wanted()) {
             Status st;
-            if (!session->QueryStatus(st, err, profile.nAnswerTimeoutMs)) {
+            if (!session->QueryStatus(st, strError, profile.nAnswerTimeoutMs)) {
                 if (wanted()) SetLive(nPort, -1, "The controller on COM" + std::to_string(nPort) + " stopped answering.");
                 break;
             }

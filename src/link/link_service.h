@@ -25,6 +25,8 @@ public:
     ~LinkService();
 
     int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    // Refuses a job: message code 5 with strWhy to the job's receiver; returns 0.
+    int32_t RefuseJob(const LinkParams* pParams, const std::string& strWhy);
     void StopNow();
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
@@ -111,7 +113,7 @@ private:
     std::string m_strDataDir;
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
     bool m_bFresh = false;
-    std::atomic<int> m_nHomePoint{1};
+    std::atomic<int> m_nHomePoint{1};   // 1: G28, 2: G30
     struct FinalMessage {
         bool bSet = false;
         uint32_t nReceiver = 0, nMessage = 0;
@@ -119,7 +121,7 @@ private:
         int64_t nValue = 0;
         std::string strText;
     };
-    FinalMessage m_final;   // 1: G28, 2: G30
+    FinalMessage m_final;   // sent once the link is idle again
 };
 
 // Checks a job file's text before it is streamed: printable G-code lines that fit

@@ -42,34 +42,34 @@ int RemainingMs(Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& dev, int nBaud, std::string& err) {
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& strDevice, int nBaud, std::string& strError) {
     speed_t speed;
     if (!BaudConstant(nBaud, speed)) {
-        err = "The baud rate " + std::to_string(nBaud) + " of machine.ini is not a standard serial speed.";
+        strError = "The baud rate " + std::to_string(nBaud) + " of machine.ini is not a standard serial speed.";
         return nullptr;
     }
-    int fd = ::open(dev.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(strDevice.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         if (e == ENOENT || e == ENXIO || e == ENODEV)
-            err = "The serial device " + dev + " does not exist; is the controller plugged in?";
+            strError = "The serial device " + strDevice + " does not exist; is the controller plugged in?";
         else if (e == EACCES || e == EPERM)
-            err = "No permission to open the serial device " + dev + " (join the dialout group).";
+            strError = "No permission to open the serial device " + strDevice + " (join the dialout group).";
         else if (e == EBUSY)
-            err = "The serial device " + dev + " is in use by another program.";
+            strError = "The serial device " + strDevice + " is in use by another program.";
         else
-            err = "The serial device " + dev + " cannot be opened: " + std::strerror(e) + ".";
+            strError = "The serial device " + strDevice + " cannot be opened: " + std::strerror(e) + ".";
         return nullptr;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        err = "The serial device " + dev + " is in use by another program.";
+        strError = "The serial device " + strDevice + " is in use by another program.";
         return nullptr;
     }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         ::close(fd);
-        err = dev + " is not a serial device.";
+        strError = strDevice + " is not a serial device.";
         return nullptr;
     }
     ::cfmakeraw(&tio);
@@ -82,12 +82,12 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& dev, int nBaud, 
     if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
         const int e = errno;
         ::close(fd);
-        err = "The serial device " + dev + " cannot be set up: " + std::strerror(e) + ".";
+        strError = "The serial device " + strDevice + " cannot be set up: " + std::strerror(e) + ".";
         return nullptr;
     }
     ::ioctl(fd, TIOCEXCL);
     ::tcflush(fd, TCIOFLUSH);
-    return std::unique_ptr<SerialPort>(new SerialPort(fd, dev));
+    return std::unique_ptr<SerialPort>(new SerialPort(fd, strDevice));
 }
 
 SerialPort::~SerialPort() {
@@ -98,7 +98,7 @@ SerialPort::~SerialPort() {
     }
 }
 
-bool SerialPort::Write(std::string_view bytes, int nTimeoutMs, std::string& err) {
+bool SerialPort::Write(std::string_view bytes, int nTimeoutMs, std::string& strError) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -108,46 +108,46 @@ bool SerialPort::Write(std::string_view bytes, int nTimeoutMs, std::string& err)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            err = "The connection to " + m_strDevice + " was lost: " + std::strerror(errno) + ".";
+            strError = "The connection to " + m_strDevice + " was lost: " + std::strerror(errno) + ".";
             return false;
         }
         pollfd p{m_fd, POLLOUT, 0};
         const int left = RemainingMs(deadline);
         if (left == 0 || ::poll(&p, 1, left) == 0) {
-            err = "Writing to " + m_strDevice + " timed out.";
+            strError = "Writing to " + m_strDevice + " timed out.";
             return false;
         }
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-            err = "The connection to " + m_strDevice + " was lost.";
+            strError = "The connection to " + m_strDevice + " was lost.";
             return false;
         }
     }
     return true;
 }
 
-int SerialPort::Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& err) {
+int SerialPort::Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& strError) {
     pollfd p{m_fd, POLLIN, 0};
     int r = ::poll(&p, 1, nTimeoutMs);
-    if (r < 0) return errno == EINTR ? 0 : (err = "Reading from " + m_strDevice + " failed.", -1);
+    if (r < 0) return errno == EINTR ? 0 : (strError = "Reading from " + m_strDevice + " failed.", -1);
     if (r == 0) return 0;
     if (p.revents & POLLIN) {
         ssize_t n = ::read(m_fd, pBuf, nSize);
         if (n > 0) return static_cast<int>(n);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
     }
-    err = "The connection to " + m_strDevice + " was lost (the controller was disconnected).";
+    strError = "The connection to " + m_strDevice + " was lost (the controller was disconnected).";
     return -1;
 }
 
-std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& err) {
+std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError) {
     if (nPort < 1 || nPort > 8) {
-        err = "Port " + std::to_string(nPort) + " is not one of COM1 to COM8.";
+        strError = "Port " + std::to_string(nPort) + " is not one of COM1 to COM8.";
         return nullptr;
     }
     const std::string dev = profile.Device(nPort);
     if (dev == "sim") return OpenSimulator(profile.nBaud);
-    std::unique_ptr<Transport> port = SerialPort::Open(dev, profile.nBaud, err);
-    if (!port) err = "COM" + std::to_string(nPort) + ": " + err;
+    std::unique_ptr<Transport> port = SerialPort::Open(dev, profile.nBaud, strError);
+    if (!port) strError = "COM" + std::to_string(nPort) + ": " + strError;
     return port;
 }
 

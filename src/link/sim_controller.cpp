@@ -266,7 +266,7 @@ bool SimController::Move(const double* target, const bool* given, bool bAbsolute
     return true;
 }
 
-std::string SimController::ExecuteSystem(const std::string& s) {
+std::string SimController::ExecuteSystem(const std::string& line) {
     bool alarm, check;
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
@@ -276,11 +276,11 @@ std::string SimController::ExecuteSystem(const std::string& s) {
     const bool idle = !alarm && !check && !m_bHold;
     // Commands that need the machine idle (or locked in alarm): offsets, homing, build
     // information, startup lines and every settings write.
-    const bool needsIdleOrAlarm = s == "$#" || s == "$H" || s == "$I" || s.compare(0, 2, "$N") == 0 ||
-                                  s.compare(0, 4, "$RST") == 0 ||
-                                  (s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])));
+    const bool needsIdleOrAlarm = line == "$#" || line == "$H" || line == "$I" || line.compare(0, 2, "$N") == 0 ||
+                                  line.compare(0, 4, "$RST") == 0 ||
+                                  (line.size() > 1 && std::isdigit(static_cast<unsigned char>(line[1])));
     if (needsIdleOrAlarm && !(idle || alarm)) return "error:8";
-    if (s == "$#") {
+    if (line == "$#") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         std::string out;
         for (int i = 0; i < 6; ++i) out += "[G5" + std::to_string(4 + i) + ":" + Format3(m_machine->wcs[i], kAxes) + "]\r\n";
@@ -290,13 +290,13 @@ std::string SimController::ExecuteSystem(const std::string& s) {
         out += "[G92:" + Format3(zero, kAxes) + "]\r\n[TLO:0.000]\r\n[PRB:" + Format3(zero, kAxes) + ":0]\r\nok";
         return out;
     }
-    if (s == "$G") {
+    if (line == "$G") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         return "[GC:G0 G5" + std::to_string(4 + m_machine->nActiveWcs) + " G17 G21 " +
                (m_bAbsolute ? "G90" : "G91") + " G94 M5 M9 T0 F0 S0]\r\nok";
     }
-    if (s == "$I") return "[VER:1.1h.sim:]\r\n[OPT:V,15,128]\r\nok";
-    if (s == "$C") {
+    if (line == "$I") return "[VER:1.1h.sim:]\r\n[OPT:V,15,128]\r\nok";
+    if (line == "$C") {
         if (check) {  // leaving check mode resets the controller
             m_out += "[MSG:Disabled]\r\nok\r\n";
             SoftReset();
@@ -307,20 +307,20 @@ std::string SimController::ExecuteSystem(const std::string& s) {
         m_machine->bCheck = true;
         return "[MSG:Enabled]\r\nok";
     }
-    if (s == "$X") {
+    if (line == "$X") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         if (!m_machine->bAlarm) return "ok";
         m_machine->bAlarm = false;
         return "[MSG:Caution: Unlocked]\r\nok";
     }
-    if (s == "$H") {
+    if (line == "$H") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         if (m_machine->strSettings[22] != "1") return "error:5";
         for (double& v : m_machine->mpos) v = 0;
         m_machine->bAlarm = false;
         return "ok";
     }
-    if (s == "$$") {
+    if (line == "$$") {
         if (m_bHold) return "error:8";
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         std::string out;
@@ -328,11 +328,11 @@ std::string SimController::ExecuteSystem(const std::string& s) {
             if (!m_machine->strSettings[i].empty()) out += "$" + std::to_string(i) + "=" + m_machine->strSettings[i] + "\r\n";
         return out + "ok";
     }
-    if (s.compare(0, 3, "$J=") == 0) {
+    if (line.compare(0, 3, "$J=") == 0) {
         if (!idle) return "error:8";  // jogs only from Idle
         std::vector<Word> words;
         int err = 0;
-        if (!SplitWords(s.substr(3), words, err)) return "error:" + std::to_string(err);
+        if (!SplitWords(line.substr(3), words, err)) return "error:" + std::to_string(err);
         double target[6] = {};
         bool given[6] = {};
         bool absolute = m_bAbsolute, machine = false, feed = false;
@@ -351,15 +351,15 @@ std::string SimController::ExecuteSystem(const std::string& s) {
         return "ok";
     }
     // $N=value for the settings the controller has
-    size_t eq = s.find('=');
+    size_t eq = line.find('=');
     if (eq != std::string::npos && eq > 1) {
         char* end = nullptr;
-        const long n = std::strtol(s.c_str() + 1, &end, 10);
-        if (end == s.c_str() + eq && n >= 0 && n < 160) {
+        const long n = std::strtol(line.c_str() + 1, &end, 10);
+        if (end == line.c_str() + eq && n >= 0 && n < 160) {
             std::lock_guard<std::mutex> lock(m_machine->mutex);
             if (m_machine->strSettings[n].empty()) return "error:3";
             char* vend = nullptr;
-            const std::string value = s.substr(eq + 1);
+            const std::string value = line.substr(eq + 1);
             std::strtod(value.c_str(), &vend);
             if (value.empty() || *vend != '\0') return "error:2";
             m_machine->strSettings[n] = value;
@@ -369,10 +369,10 @@ std::string SimController::ExecuteSystem(const std::string& s) {
     return "error:3";
 }
 
-std::string SimController::ExecuteGcode(const std::string& s) {
+std::string SimController::ExecuteGcode(const std::string& strLine) {
     std::vector<Word> words;
     int err = 0;
-    if (!SplitWords(s, words, err)) return "error:" + std::to_string(err);
+    if (!SplitWords(strLine, words, err)) return "error:" + std::to_string(err);
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         if (m_machine->bAlarm) return "error:9";

@@ -62,7 +62,7 @@ private:
     void Run();
     void Deliver(char c);
     void Execute(std::string line);
-    std::string ExecuteGcode(const std::string& line);
+    std::string ExecuteGcode(const std::string& strLine);
     std::string ExecuteSystem(const std::string& line);
     void SoftReset();
     std::string StatusReport();

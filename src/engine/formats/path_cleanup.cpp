@@ -466,17 +466,17 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
     } while (p != pHead);
 }
 
-void ScaleDrawing(PenNode* pHead, double f) {
-    ForEachPath(pHead, [f](PenNode*, PathNode* p) {
-        p->dMinX *= f;
-        p->dMinY *= f;
-        p->dMaxX *= f;
-        p->dMaxY *= f;
-        ForEachSeg(p, [f](SegNode* s) {
-            s->x1 *= f;
-            s->y1 *= f;
-            s->x2 *= f;
-            s->y2 *= f;
+void ScaleDrawing(PenNode* pHead, double dFactor) {
+    ForEachPath(pHead, [dFactor](PenNode*, PathNode* p) {
+        p->dMinX *= dFactor;
+        p->dMinY *= dFactor;
+        p->dMaxX *= dFactor;
+        p->dMaxY *= dFactor;
+        ForEachSeg(p, [dFactor](SegNode* s) {
+            s->x1 *= dFactor;
+            s->y1 *= dFactor;
+            s->x2 *= dFactor;
+            s->y2 *= dFactor;
         });
     });
 }

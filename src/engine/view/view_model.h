@@ -289,9 +289,9 @@ private:
     void PressBitmapLine(CanvasPoint pt, const ViewPort& vp);
     void PressVectorLine(CanvasPoint pt, const ViewPort& vp);
     void PressArrow(CanvasPoint pt, const ViewPort& vp);
-    void HoverAdjustRect(CanvasPoint logical);
-    void HoverAdjustLine(CanvasPoint logical);
-    void HoverRotationBox(CanvasPoint logical);
+    void HoverAdjustRect(CanvasPoint p);
+    void HoverAdjustLine(CanvasPoint p);
+    void HoverRotationBox(CanvasPoint p);
     void DragAdjustRect(CanvasPoint pt, const ViewPort& vp);
     void DragAdjustLine(CanvasPoint pt, const ViewPort& vp);
     // Pointer exit and return during a drag; false while the pointer is outside.
@@ -314,8 +314,8 @@ private:
     void SetRect(size_t nIndex, const CDRect& rc);
     void RefitImport(const CDRect& rc);
     // The rotation box's pivot square and corner squares, logical pixels.
-    bool InPivotSquare(CanvasPoint logical) const;
-    bool InBoxCorner(CanvasPoint logical) const;
+    bool InPivotSquare(CanvasPoint p) const;
+    bool InBoxCorner(CanvasPoint p) const;
     // Resets the record of a pen an extraction emptied, in both tables.
     void ResetEmptiedPenRecord(uint16_t nPen);
     void Repaint(bool bErase = false) {
