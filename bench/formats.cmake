@@ -1,2 +1,2 @@
-include(${CMAKE_CURRENT_LIST_DIR}/vector_formats.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/bitmap_formats.cmake OPTIONAL)
+corvexa_include(${CMAKE_CURRENT_LIST_DIR}/vector_formats.cmake)
+corvexa_include(${CMAKE_CURRENT_LIST_DIR}/bitmap_formats.cmake)

@@ -1,3 +1,3 @@
 # Replays the fuzz findings and seeds of every reader under the sanitizers.
 set(CORVEXA_FUZZ_MODE replay)
-include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)
+corvexa_include(${CMAKE_SOURCE_DIR}/fuzz/targets.cmake)

@@ -1,2 +1,12 @@
-include(${CMAKE_CURRENT_LIST_DIR}/vector_sources.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/bitmap_sources.cmake OPTIONAL)
+set(CORVEXA_SOURCES
+  plt_reader.cpp
+  path_cleanup.cpp
+  stitch_reader.cpp
+  svg_reader.cpp
+  svg_plan.cpp
+  bmp_file.cpp
+  plt_writer.cpp
+  project_file.cpp
+  image_decoder.cpp
+  pcx_file.cpp
+)

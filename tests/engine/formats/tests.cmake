@@ -1,2 +1,2 @@
-include(${CMAKE_CURRENT_LIST_DIR}/vector_tests.cmake OPTIONAL)
-include(${CMAKE_CURRENT_LIST_DIR}/bitmap_tests.cmake OPTIONAL)
+corvexa_include(${CMAKE_CURRENT_LIST_DIR}/vector_tests.cmake)
+corvexa_include(${CMAKE_CURRENT_LIST_DIR}/bitmap_tests.cmake)

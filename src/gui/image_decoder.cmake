@@ -1,1 +1,0 @@
-list(APPEND GUI_SOURCES image_decoder_qt.cpp)

@@ -1,1 +1,0 @@
-list(APPEND GUI_SOURCES svg_renderer_qt.cpp)

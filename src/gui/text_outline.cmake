@@ -1,1 +1,0 @@
-list(APPEND GUI_SOURCES text_outline_qt.cpp)

@@ -1,0 +1,14 @@
+# The link's parts (dravikon.cpp, the C entry points, is the shared library's own).
+set(CORVEXA_SOURCES
+  machine_profile.cpp
+  program.cpp
+  path_order.cpp
+  gcode_writer.cpp
+  grbl_streamer.cpp
+  grbl_protocol.cpp
+  serial_port.cpp
+  sim_controller.cpp
+  grbl_session.cpp
+  link_service.cpp
+  link_motion.cpp
+)
