@@ -3,13 +3,11 @@
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
-#include "engine/document/save_document.h"
 #include "ui/app/commands.h"
 #include "ui/view/qt_canvas.h"
 
@@ -155,10 +153,7 @@ bool CCorvexaView::OnCommand(int nId) {
         SyncScrollBars();
         viewport()->update();
         return true;
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: OnFileSave(); return true;
-    default: return false;
+    default: return OnZoomCommand(nId);
     }
 }
 
@@ -169,29 +164,9 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     case ID_ARROW_POINTER: bChecked = m_model.m_nTool == ViewTool::Arrow; return true;
     case ID_ZOOM_IN: bChecked = m_model.m_nTool == ViewTool::ZoomIn; return true;
     case ID_ZOOM_OUT: bChecked = m_model.m_nTool == ViewTool::ZoomOut; return true;
-    case ID_RESTORE_PICTURE:
-    case ID_FILE_PRINT:
-    case ID_FILE_SAVE_AS: return true;
-    case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
-    default: return false;
+    case ID_RESTORE_PICTURE: return true;
+    default: return UpdateZoomCommand(nId, bEnabled);
     }
-}
-
-void CCorvexaView::OnFileSave() {
-    QuietPrompts quiet;
-    Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
-    SaveSource src;
-    src.pPenList = m_model.m_pPenList;
-    src.pPenColors = &m_model.m_arrPenColors;
-    src.pPairs = &m_model.m_arrPairs;
-    ::OnFileSave(Doc(), src, prompts);
-}
-
-void CCorvexaView::OnFilePrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    PrintDocument(printer);
 }
 
 void CCorvexaView::PrintDocument(QPrinter& printer) {

@@ -47,6 +47,13 @@ public:
     // Renders the client area as it is painted (for tests and screenshots).
     QImage RenderClient();
 
+    // Zooms by fFactor about client point pt (the point under it stays put).
+    void ZoomAbout(float fFactor, QPoint pt);
+
+signals:
+    // The zoom factor changed.
+    void zoomChanged();
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -54,12 +61,15 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;  // Ctrl+wheel zooms about the pointer
 
 private:
     void SelectTool(ViewTool nTool);
     void UpdateCursor();
-    void OnFilePrint();
-    void OnFileSave();
+    // Fit to Window and the wheel zoom (view_zoom_commands.cpp).
+    bool OnZoomCommand(int nId);
+    bool UpdateZoomCommand(int nId, bool& bEnabled) const;
+    void ApplyZoom(const ZoomResult& r);
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
