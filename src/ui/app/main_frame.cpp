@@ -269,6 +269,12 @@ void CMainFrame::AddChild(CChildFrame* pChild) {
     });
     pChild->setWindowIcon(windowIcon());
     connect(pChild, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
+    // Maximized or not changes the form of the title; the MDI area writes its own
+    // form into it while it maximizes or restores a window.
+    connect(pChild, &QMdiSubWindow::windowStateChanged, this, [this] {
+        UpdateTitle();
+        QTimer::singleShot(0, this, [this] { UpdateTitle(); });
+    });
     connect(pChild->View(), &CCorvexaView::zoomChanged, this, [this] { UpdateZoomPane(); });
     pChild->show();
     m_pMdiArea->setActiveSubWindow(pChild);
