@@ -14,6 +14,7 @@
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 #include "engine/version.h"
+#include "ui/app/caption_fit.h"
 #include "ui/app/commands.h"
 
 std::string ReadEditionText(const std::string& strDataDir) {
@@ -68,4 +69,5 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     pLayout->addWidget(m_pEdition);
     pLayout->addWidget(pButtons);
     setMinimumWidth(360);
+    FitCaption(*this);
 }

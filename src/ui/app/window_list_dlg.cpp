@@ -9,6 +9,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
+#include "ui/app/caption_fit.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ CWindowListDlg::CWindowListDlg(const QStringList& titles, int nCurrent, QWidget*
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pList);
     pLayout->addWidget(pButtons);
+    FitCaption(*this);
 }
 
 int CWindowListDlg::Chosen() const { return m_pList->currentRow(); }

@@ -6,3 +6,9 @@ target_link_libraries(corvexa_screenshot PRIVATE corvexa_ui test_support)
 corvexa_warnings(corvexa_screenshot)
 corvexa_qtest(test_ui_save SOURCES ui/app/save_command_test.cpp)
 corvexa_qtest(test_ui_window SOURCES ui/app/window_test.cpp)
+
+# Not a test: screenshots of the window, its menus and dialogs under a real X server
+# (scripts/window-screens.sh).
+add_executable(corvexa_window_screens ui/app/window_screens.cpp)
+target_link_libraries(corvexa_window_screens PRIVATE corvexa_ui)
+corvexa_warnings(corvexa_window_screens)
