@@ -15,8 +15,13 @@ void WriteMissingLanguageFile(const std::string& strDir, std::string_view strFil
     const std::string strPath = strDir + std::string(strFileName);
     struct stat st;
     if (::stat(strPath.c_str(), &st) == 0) return;
+    const std::string_view shipped = ShippedTranslation(strFileName);
+    if (!shipped.empty()) {
+        // The translator's file as it ships; what it lacks reads as the built-in wording.
+        WriteWholeFile(strPath, shipped);
+        return;
+    }
     CInterfaceText texts;
     texts.FillBuiltInTexts();
-    texts.ReadLanguageBytes(ShippedTranslation(strFileName));
     texts.WriteLanguageFile(strPath);
 }

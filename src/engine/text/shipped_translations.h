@@ -11,11 +11,10 @@
 // program ships none for it.
 std::string_view ShippedTranslation(std::string_view strFileName);
 
-// Creates language file strDir + strFileName when it does not exist: the built-in
-// texts with the shipped translation read over them (a translation that lacks an
-// entry, or is damaged, leaves the built-in wording there), or the built-in texts
-// alone when none is shipped. An existing file, or one that cannot be created, is
-// left alone.
+// Creates language file strDir + strFileName when it does not exist: the shipped
+// translation as it ships (reading it over the built-in texts, an entry it lacks or
+// cannot give keeps the built-in wording), or the built-in texts when none is
+// shipped. An existing file, or one that cannot be created, is left alone.
 void WriteMissingLanguageFile(const std::string& strDir, std::string_view strFileName);
 
 namespace corvexa_text_detail {

@@ -87,6 +87,18 @@ bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, 
     return true;
 }
 
+bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) {
+    const QStringList filters = QtNameFilters(strFilter);
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    strPath = dialog.selectedFiles().front().toStdString();
+    return true;
+}
+
 void FileMessagePrompts::ShowMessage(const std::string& strText) {
     m_inner.ShowFileMessage(strText, QFileInfo(QString::fromStdString(m_strPath)).fileName().toStdString(),
                             OpenFailureReason(m_strPath));

@@ -19,6 +19,8 @@ public:
     // name; asks before overwriting; the chosen filter's extension is added to a
     // name without one.
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
+    // The open dialog with the filter's entries, without the read-only check box.
+    bool AskOpenPath(const std::string& strFilter, std::string& strPath) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 
@@ -44,6 +46,9 @@ public:
     void AskDxfOptions(bool& bAnnotations, bool& bText) override { m_inner.AskDxfOptions(bAnnotations, bText); }
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override {
         return m_inner.AskSavePath(strFilter, strPath, nFilterIndex);
+    }
+    bool AskOpenPath(const std::string& strFilter, std::string& strPath) override {
+        return m_inner.AskOpenPath(strFilter, strPath);
     }
 
 private:

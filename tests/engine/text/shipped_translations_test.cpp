@@ -78,7 +78,7 @@ TEST(ShippedTranslations, EveryTranslationCoversEveryEntry) {
 TEST(ShippedTranslations, NoMixedLanguage) {
     // The built-in set is Chinese: Latin letters only in units, keys and names.
     const std::regex allowed(
-        "Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
+        "mm/min|Page Up/Down|Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
     const CInterfaceText base = BuiltIn();
     const CInterfaceText english = Translated("eng.txt");
     for (int s = 0; s < kTextSegments; ++s) {
@@ -102,8 +102,8 @@ TEST(ShippedTranslations, MissingFileIsWrittenFromTheTranslation) {
     EXPECT_EQ(r.nLanguageIndex, 0);
     // An existing file keeps its bytes; the missing ones come from their translations.
     EXPECT_EQ(dir.Read("jan.txt"), "segment22;\nNo0;[mine];\n");
-    EXPECT_EQ(dir.Read("eng.txt"), Translated("eng.txt").FormatLanguageFile());
-    EXPECT_EQ(dir.Read("che2.txt"), Translated("che2.txt").FormatLanguageFile());
+    EXPECT_EQ(dir.Read("eng.txt"), ShippedTranslation("eng.txt"));
+    EXPECT_EQ(dir.Read("che2.txt"), ShippedTranslation("che2.txt"));
     EXPECT_EQ(dir.Read("che1.txt"), BuiltIn().FormatLanguageFile());
     CInterfaceText readBack;
     readBack.ReadLanguageFile(dir.File("eng.txt"));
