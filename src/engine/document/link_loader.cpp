@@ -36,6 +36,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    ok &= Resolve(handle, "KS_EstimateJob", pfnEstimateJob, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -56,4 +57,5 @@ void LinkLibrary::Unload() {
     pfnLookMachinePos = nullptr;
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
+    pfnEstimateJob = nullptr;
 }

@@ -158,6 +158,7 @@ bool CCorvexaView::OnCommand(int nId) {
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: OnFileSave(); return true;
+    case ID_CARVE_OUT: OnCarveOut(); return true;
     default: return false;
     }
 }
@@ -171,6 +172,7 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     case ID_ZOOM_OUT: bChecked = m_model.m_nTool == ViewTool::ZoomOut; return true;
     case ID_RESTORE_PICTURE:
     case ID_FILE_PRINT:
+    case ID_CARVE_OUT:
     case ID_FILE_SAVE_AS: return true;
     case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
     default: return false;

@@ -60,6 +60,7 @@ private:
     void UpdateCursor();
     void OnFilePrint();
     void OnFileSave();
+    void OnCarveOut();  // view_output_commands.cpp
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
