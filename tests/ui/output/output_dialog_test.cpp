@@ -21,6 +21,8 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "support/temp_dir.h"
@@ -28,7 +30,9 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
+#include "ui/output/copies_dialog.h"
 #include "ui/output/destination_dialog.h"
+#include "ui/output/path_edit_dialog.h"
 #include "ui/output/output_dialog.h"
 #include "ui/view/corvexa_view.h"
 
@@ -229,6 +233,80 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QCOMPARE(pChild->Doc().m_pPenList, pEarlier);
         QCOMPARE(RingCount(pPen->pFirstPath), nPaths);
+    }
+
+    void thePreviewHandsRowsColumnsAndPitchesBack() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        bool bDone = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            const QString pitch = Child<QLineEdit>(dlg, "edit1049")->text();
+            WhenModal<CCopiesDlg>([&](CCopiesDlg* copies) {
+                // The column pitch is the drawing's width + 1 mm, as the output dialog's interval.
+                QCOMPARE(Child<QLineEdit>(copies, "edit1261")->text(), pitch);
+                QVERIFY(!copies->Model().Copies().empty());
+                Child<QLineEdit>(copies, "edit1262")->setText(QStringLiteral("3"));
+                Child<QLineEdit>(copies, "edit1263")->setText(QStringLiteral("2"));
+                Child<QLineEdit>(copies, "edit1260")->setText(QStringLiteral("40"));
+                Child<QLineEdit>(copies, "edit1264")->setText(QStringLiteral("700"));
+                Child<QPushButton>(copies, "button1272")->click();
+                QCOMPARE(copies->Model().Copies().size(), size_t{6});
+                Child<QPushButton>(copies, "buttonOk")->click();
+            });
+            Child<QPushButton>(dlg, "button1259")->click();
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1050")->text(), QStringLiteral("3"));
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1048")->text(), QStringLiteral("2"));
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1051")->text(), QStringLiteral("40"));
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1179")->text(), QStringLiteral("120.00"));
+            JobHeader h;
+            dlg->Model().FillHeader(h);
+            QCOMPARE(h.nRows, 3u);
+            QCOMPARE(h.bCopies, 1u);
+            bDone = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bDone);
+        InterfaceMsgRecord rec;
+        ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
+        QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
+    }
+
+    void thePathEditorChangesTheDrawing() {
+        auto s = Start();
+        QVERIFY(s);
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        PenNode* pPen = pChild->View()->Model().m_pPenList;
+        const SegNode* pFirst = pPen->pFirstPath->pFirstSeg;
+        const double x1 = pFirst->x1, y1 = pFirst->y1, x2 = pFirst->x2, y2 = pFirst->y2;
+        const bool bClosed = pPen->pFirstPath->pFirstSeg->pPrev->x2 == x1 && pPen->pFirstPath->pFirstSeg->pPrev->y2 == y1;
+        bool bDone = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CPathEditDlg>([&](CPathEditDlg* ed) {
+                QCOMPARE(ed->windowTitle(), QString::fromStdString(IText(23, 0)));
+                QVERIFY(Child<QComboBox>(ed, "combo1289")->count() > 0);
+                Child<QPushButton>(ed, "button1293")->click();
+                Child<QPushButton>(ed, "buttonOk")->click();
+            });
+            Child<QPushButton>(dlg, "button1300")->click();
+            QVERIFY(Status(dlg).isEmpty());
+            bDone = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bDone);
+        // The job was given up for the editor; the first figure now runs the other way.
+        QVERIFY(pChild->Doc().m_pPenList == nullptr);
+        const SegNode* pNow = pPen->pFirstPath->pFirstSeg;
+        if (bClosed) {
+            QCOMPARE(pNow, pFirst);
+            QCOMPARE(pNow->x1, x2);
+            QCOMPARE(pNow->y1, y2);
+        } else {
+            QCOMPARE(pNow->pPrev->x2, x1);
+            QCOMPARE(pNow->pPrev->y2, y1);
+        }
     }
 };
 
