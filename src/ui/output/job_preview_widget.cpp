@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMargin = 16;  // pixels around the job
+constexpr int kMargin = 36;  // pixels around the job
 
 void PaintPreview(QPainter& p, const JobPreview& pv, int w, int h) {
     p.fillRect(0, 0, w, h, Qt::white);
