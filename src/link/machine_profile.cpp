@@ -93,6 +93,8 @@ MachineProfile ParseProfile(const std::string& strText) {
                 if (key[0] == 'M') ToDouble(value, 0.001, 1.0e7, p.motion.arrMaxRate[i]);
                 else ToDouble(value, 0.001, 1.0e7, p.motion.arrAccel[i]);
             }
+        } else if (key == "PauseTimeoutMs") {
+            ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
         } else {
             for (int i = 0; i < 7; ++i) {
                 if (key == kAxisKeys[i] && value.size() == 1 &&
@@ -126,6 +128,7 @@ std::string FormatProfile(const MachineProfile& p) {
         << "SetLaserMode=" << (p.bSetLaserMode ? 1 : 0) << '\n'
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
+        << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
     out << "\n[Motion]\n; the controller's planner limits, used for running times: $110.. (mm/min),\n"

@@ -17,7 +17,7 @@ bool Resolve(void* handle, const char* name, Fn& out, std::string& err) {
 
 bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     Unload();
-    std::string dir = strDir.empty() ? ExecutableDir() : strDir;
+    std::string dir = strDir.empty() ? LinkLibraryDir() : strDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string path = dir + "libdravikon.so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -37,6 +37,9 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
     ok &= Resolve(handle, "KS_EstimateJob", pfnEstimateJob, strError);
+    ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
+    ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
+    ok &= Resolve(handle, "KS_Home", pfnHome, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -58,4 +61,7 @@ void LinkLibrary::Unload() {
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
     pfnEstimateJob = nullptr;
+    pfnGetMachineStatus = nullptr;
+    pfnUnlock = nullptr;
+    pfnHome = nullptr;
 }

@@ -27,8 +27,8 @@ public:
         return false;
     }
 
-    // The open dialog for an existing file: strFilter as above; on OK fills strPath
-    // and returns true. Cancel: false.
+    // The open dialog for one existing file: strFilter lists "Name|pattern|" pairs
+    // ending in "|"; on OK fills strPath and returns true. Cancel: false.
     virtual bool AskOpenPath(const std::string& strFilter, std::string& strPath) {
         (void)strFilter;
         (void)strPath;

@@ -37,6 +37,7 @@ bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) 
     QFileDialog dialog(m_pParent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     strPath = dialog.selectedFiles().front().toStdString();
