@@ -58,7 +58,8 @@ public:
     // else a sentence saying the controller was reset while still moving.
     std::string Halt();
 
-    // The jog-cancel real-time command (0x85): a running $J= jog stops at once.
+    // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
+    // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
 
     // Streams the program. pfnProgress(done, total) comes with the answered line

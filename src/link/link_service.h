@@ -37,6 +37,10 @@ public:
     int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
     int32_t Unlock(int32_t nPort);
     int32_t Home(int32_t nPort);
+    int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
+    void JogStop();
+    int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                  int32_t nPort);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -66,6 +70,24 @@ private:
     void StopMonitor();
     void RunMonitor(int nPort);
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
+    // Keeps a held jog's controller fed with short $J= steps until it is released,
+    // then cancels it (link_motion.cpp).
+    // Steps of dStepSeconds of motion are sent no further ahead of the clock than the
+    // controller's planner holds.
+    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, std::string& strError,
+                 std::string& strText);
+
+    // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
+    struct JogState {
+        bool bActive = false;
+        int nAxis = 0, nDirection = 0, nPort = 0;
+        bool bRelease = false;           // JogStop was called
+        bool bCancelSent = false;        // 0x85 went out
+        int64_t nDeadlineMs = 0;         // steady milliseconds: unconfirmed after this, the jog stops
+        class GrblSession* pSession = nullptr;  // the jog's session while its loop runs
+    };
+    std::mutex m_jogMutex;
+    JogState m_jog;
 
     struct LiveStatus {
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
