@@ -198,7 +198,8 @@ typedef struct KS_JobEstimate {
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
- * holding machine.ini (null or "": the library finds it as the program does). */
+ * holding machine.ini (null or "": the library finds it as the program does). Once it
+ * returns, the receiver registered before is not called any more. */
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir);
 
 #ifdef __cplusplus

@@ -55,7 +55,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
     const char letter = profile.arrAxis[nAxis - 1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
     const bool ok = Start(nPort, [this, nPort, letter, nAxis, nDirection, feed] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string& text) {
             // Steps just long enough that the planner, which plans to a stop over what it
             // holds, still reaches the feed: dt > v² / (2 a (N - 1)).
             const double v = feed / 60.0;
@@ -165,7 +165,7 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
     const bool ok = Start(nPort, [this, nPort, lines] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             for (const std::string& l : lines)
                 if (!s.Command(l, err)) return false;
             return s.WaitIdle(err, &m_bStop);

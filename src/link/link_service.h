@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "link/dravikon.h"
+#include "link/grbl_session.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
 
@@ -58,12 +59,12 @@ private:
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
     // Opens the port, greets the controller and runs body; the last 1126 message
     // carries body's text (strText) on success, the reason on failure.
-    void RunCommand(int nPort, bool bAllowAlarm,
-                    const std::function<bool(class GrblSession&, std::string& strError, std::string& strText)>& body);
+    void RunCommand(int nPort, Greeting purpose,
+                    const std::function<bool(GrblSession&, std::string& strError, std::string& strText)>& body);
     MachineProfile Profile();
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
-    std::unique_ptr<class GrblSession> OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+    std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                    const std::atomic<bool>* pAbort, std::string& strError);
     // The kept status connection (KS_GetMachineStatus while nothing else runs).
     void StartMonitor(int nPort);
@@ -110,6 +111,7 @@ private:
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
     KS_MessageFn m_pfnReceiver = nullptr;
+    std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;
     std::string m_strDataDir;
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
