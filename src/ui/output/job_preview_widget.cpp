@@ -8,13 +8,9 @@
 
 namespace {
 
-constexpr int kMargin = 36;  // pixels around the job
-
-void PaintPreview(QPainter& p, const JobPreview& pv, int w, int h) {
+void PaintPreview(QPainter& p, const ProjectedPreview& pr, int w, int h) {
     p.fillRect(0, 0, w, h, Qt::white);
-    if (pv.Empty()) return;
-    ProjectedPreview pr;
-    ProjectJobPreview(pv, w, h, kMargin, pr);
+    if (pr.arrCounts.empty()) return;
     QPen travel(QColor(150, 150, 150), 0, Qt::DashLine);
     travel.setCosmetic(true);
     p.setPen(travel);
@@ -57,19 +53,27 @@ CJobPreviewWidget::CJobPreviewWidget(QWidget* pParent) : QWidget(pParent) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void CJobPreviewWidget::SetPreview(const JobPreview& preview) {
-    m_preview = preview;
+void CJobPreviewWidget::SetPreview(std::shared_ptr<const JobPreview> preview, ProjectedPreview projected, int nWidth,
+                                   int nHeight) {
+    m_pPreview = std::move(preview);
+    m_projected = std::move(projected);
+    m_size = QSize(nWidth, nHeight);
     update();
 }
 
-void CJobPreviewWidget::Render(const JobPreview& preview, QImage& image) {
+void CJobPreviewWidget::Render(const ProjectedPreview& projected, QImage& image) {
     QPainter p(&image);
-    PaintPreview(p, preview, image.width(), image.height());
+    PaintPreview(p, projected, image.width(), image.height());
 }
 
 void CJobPreviewWidget::paintEvent(QPaintEvent*) {
+    if (m_size != size()) {  // fitted again only when the frame changed size
+        m_projected = ProjectedPreview();
+        if (m_pPreview && !m_pPreview->Empty()) ProjectJobPreview(*m_pPreview, width(), height(), kMargin, m_projected);
+        m_size = size();
+    }
     QImage image(size(), QImage::Format_RGB32);
-    Render(m_preview, image);
+    Render(m_projected, image);
     QPainter p(this);
     p.drawImage(0, 0, image);
     p.setPen(QColor(160, 160, 160));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "engine/output/job_preview.h"
 
@@ -11,10 +12,14 @@ class CJobPreviewWidget : public QWidget {
 public:
     explicit CJobPreviewWidget(QWidget* pParent = nullptr);
 
-    // Shows preview (copied); an empty one clears the frame.
-    void SetPreview(const JobPreview& preview);
-    // Paints the preview into an image of the given size (for tests and benchmarks).
-    static void Render(const JobPreview& preview, QImage& image);
+    // Shows preview (null or empty: a clear frame); projected, when given, is the
+    // preview already fitted into nWidth x nHeight (with kMargin), made off this thread.
+    void SetPreview(std::shared_ptr<const JobPreview> preview, ProjectedPreview projected = {}, int nWidth = 0,
+                    int nHeight = 0);
+    // Paints a fitted preview into an image of its size (for tests and benchmarks).
+    static void Render(const ProjectedPreview& projected, QImage& image);
+
+    static constexpr int kMargin = 36;  // pixels around the job
 
     QSize sizeHint() const override { return QSize(360, 300); }
 
@@ -22,5 +27,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
-    JobPreview m_preview;
+    std::shared_ptr<const JobPreview> m_pPreview;
+    ProjectedPreview m_projected;   // m_pPreview fitted into m_size
+    QSize m_size;
 };

@@ -308,10 +308,11 @@ void COutputDialog::OnProcess() {
     source.pPairs = &vm.m_arrPairs;
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
+    const int nFrameW = m_pJobPreview->width(), nFrameH = m_pJobPreview->height();
     m_bStop = false;
     // The worker owns the document's job until it reports back; the controls that
     // could touch it stay disabled meanwhile.
-    m_worker = std::thread([this, options, copies, source, lp, pfnEstimate] {
+    m_worker = std::thread([this, options, copies, source, lp, pfnEstimate, nFrameW, nFrameH] {
         auto result = std::make_shared<WorkerResult>();
         result->bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
         if (result->bDone && !m_bStop) {
@@ -331,8 +332,12 @@ void COutputDialog::OnProcess() {
                     if (!result->estimate.bValid) result->estimate.strError = why;
                     CloseRings(m_doc.m_pPenList);
                 }
-                result->preview = BuildJobPreview(m_doc.m_pPenList, m_doc.m_nAnchor,
-                                                  m_doc.m_nDocKind == kDocVector ? source.pPenColors : nullptr);
+                auto preview = std::make_shared<JobPreview>(BuildJobPreview(
+                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == kDocVector ? source.pPenColors : nullptr));
+                ProjectJobPreview(*preview, nFrameW, nFrameH, CJobPreviewWidget::kMargin, result->projected);
+                result->nFrameW = nFrameW;
+                result->nFrameH = nFrameH;
+                result->preview = std::move(preview);
             }
         }
         QMetaObject::invokeMethod(this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
@@ -345,8 +350,8 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
     m_estimate = result->estimate;
-    m_preview = std::move(result->preview);
-    m_pJobPreview->SetPreview(m_preview);
+    m_pPreview = result->preview;
+    m_pJobPreview->SetPreview(m_pPreview, std::move(result->projected), result->nFrameW, result->nFrameH);
     ShowEstimate();
     ShowModel();
 }
@@ -372,6 +377,11 @@ void COutputDialog::ShowEstimate() {
                              .arg(e.dCutMm, 0, 'f', 1)
                              .arg(QString::fromStdString(OutputTextFormat(kTextTravelLength)))
                              .arg(e.dTravelMm, 0, 'f', 1));
+}
+
+const JobPreview& COutputDialog::LastPreview() const {
+    static const JobPreview kNone;
+    return m_pPreview ? *m_pPreview : kNone;
 }
 
 void COutputDialog::OnTimer() {
@@ -486,8 +496,8 @@ void COutputDialog::OnPreview() {
 void COutputDialog::OnPathEditor() {
     if (IsRunning()) return;
     FreePenList(&m_doc.m_pPenList);
-    m_preview = JobPreview();
-    m_pJobPreview->SetPreview(m_preview);
+    m_pPreview.reset();
+    m_pJobPreview->SetPreview(nullptr);
     m_pEstimate->clear();
     m_model.m_strStatus.clear();
     m_pStatus->clear();

@@ -44,7 +44,7 @@ public:
         std::string strError;
     };
     const Estimate& LastEstimate() const { return m_estimate; }
-    const JobPreview& LastPreview() const { return m_preview; }
+    const JobPreview& LastPreview() const;
 
     // Cancel, Escape and the close box: a running worker is stopped first.
     void reject() override;
@@ -53,7 +53,9 @@ private:
     struct WorkerResult {
         bool bDone = false;
         Estimate estimate;
-        JobPreview preview;
+        std::shared_ptr<const JobPreview> preview;
+        ProjectedPreview projected;  // fitted into the preview frame's size at Process
+        int nFrameW = 0, nFrameH = 0;
     };
 
     void BuildControls();
@@ -84,7 +86,7 @@ private:
     bool m_bShutDown = false;
     bool m_bUpdating = false;  // ShowModel is writing the controls
     Estimate m_estimate;
-    JobPreview m_preview;
+    std::shared_ptr<const JobPreview> m_pPreview;
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;

@@ -153,8 +153,8 @@ private slots:
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
-            QTRY_COMPARE_WITH_TIMEOUT(Child<QProgressBar>(dlg, "progress1057")->value(), 100, 60000);
-            QCOMPARE(Status(dlg), QString::fromStdString(IText(14, 21)));
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 60000);
+            QCOMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
             bDone = true;
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
