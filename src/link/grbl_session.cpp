@@ -176,6 +176,11 @@ int GrblSession::DecelerationMs() const {
 }
 
 std::string GrblSession::Halt() {
+    struct Halting {
+        bool& b;
+        explicit Halting(bool& flag) : b(flag) { b = true; }
+        ~Halting() { b = false; }
+    } halting(m_bHalting);
     std::string err;
     std::string note;
     const int bound = std::min(DecelerationMs() + kHoldMarginMs, kMaxHoldWaitMs);
@@ -299,7 +304,16 @@ std::string GrblSession::StateProblem(int64_t nPausedMs) const {
     return "";
 }
 
-bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<std::string>* pInfo) {
+int GrblSession::HomingMs() const {
+    const double seek = m_info.Get(25, 500);  // mm/min
+    double travel = 0;
+    for (int a = 0; a < 3; ++a) travel += m_info.Get(130 + a, 200);
+    const double ms = 1.5 * travel / std::max(seek, 1.0) * 60000.0 + 10000.0;
+    return static_cast<int>(std::min(ms, 600000.0));
+}
+
+bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<std::string>* pInfo, int nQuietMs) {
+    const int quiet = nQuietMs > 0 ? nQuietMs : m_profile.nAnswerTimeoutMs;
     if (!m_transport->Write(cmd + "\n", kWriteTimeoutMs, err)) {
         err = m_strName + ": " + err;
         return false;
@@ -329,12 +343,12 @@ bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<
             return false;
         }
         if (!Poll(kPollMs, err)) return false;
-        if (MsSinceProgress() > m_profile.nAnswerTimeoutMs &&
+        if (MsSinceProgress() > quiet &&
             !(m_bHasStatus && IsPause(m_status.strState) && MsSince(m_tPaused) <= m_profile.nPauseTimeoutMs)) {
             const std::string problem = StateProblem(MsSince(m_tPaused));
             err = !problem.empty() ? problem
                                    : "The controller on " + m_strName + " did not answer \"" + cmd + "\" within " +
-                                         Seconds(m_profile.nAnswerTimeoutMs) + ".";
+                                         Seconds(quiet) + ".";
             return false;
         }
     }

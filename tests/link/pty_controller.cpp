@@ -111,7 +111,8 @@ long long PtyController::FirstArrivalMs(char c) const {
 
 void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
     if (c == '?') {
-        out += StatusLocked(now);
+        const bool homing = std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.line == "$H"; });
+        if (!(m_bFirmware && m_fw.bSilentWhileHoming && homing)) out += StatusLocked(now);
     } else if (c == '!') {
         m_bHold = true;
         if (m_bFirmware && m_strState == "Run") {

@@ -28,6 +28,7 @@ public:
         int nDecelMs = 150;          // a feed hold takes this long to complete; < 0 never
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
+        bool bSilentWhileHoming = false;  // no status report while a $H is under way
     };
 
     explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
