@@ -132,7 +132,9 @@ LinkService::~LinkService() {
 }
 
 namespace {
-thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+// Initial-exec: kept in the static TLS block, so that no thread gets dynamic TLS for
+// this library (which the leak checker of the test builds misreads at exit).
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
 }  // namespace
 
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
