@@ -137,6 +137,7 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 bool CCorvexaView::OnCommand(int nId) {
     if (OnToolCommand(nId)) return true;
     switch (nId) {
+    case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
     default: return OnZoomCommand(nId);
     }
@@ -147,6 +148,7 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     bEnabled = true;
     if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
     switch (nId) {
+    case ID_CARVE_OUT:
     case ID_MACHINE_OPERATION: return true;
     default: return UpdateZoomCommand(nId, bEnabled);
     }

@@ -77,6 +77,7 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
     // The pointer shape for the pointer inside (bInside) or outside the client area.
     void UpdateCursor(bool bInside = true);
+    void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
     // Fit to Window and the wheel zoom (view_zoom_commands.cpp).
