@@ -9,6 +9,7 @@ set(CORVEXA_SOURCES
   serial_port.cpp
   sim_controller.cpp
   grbl_session.cpp
+  time_estimate.cpp
   link_service.cpp
   link_motion.cpp
 )
