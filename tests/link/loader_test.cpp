@@ -1,7 +1,8 @@
 // The engine's loader finds libdravikon.so beside the executable and drives a job
 // through it on the simulated controller.
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <sys/wait.h>
@@ -15,9 +16,14 @@
 #include "support/temp_dir.h"
 
 namespace {
-std::atomic<int> g_finished{0};
+std::mutex g_mutex;
+std::condition_variable g_cv;
+int g_finished = 0;
 void OnMessage(void*, uint32_t, uint32_t msg, int32_t code, int64_t, const char*) {
-    if (msg == KS_MSG_PROGRESS && code == KS_CODE_FINISHED) ++g_finished;
+    if (msg != KS_MSG_PROGRESS || code != KS_CODE_FINISHED) return;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    ++g_finished;
+    g_cv.notify_all();
 }
 }  // namespace
 
@@ -34,8 +40,11 @@ TEST(LinkLoader, ResolvesEveryEntryPointAndSendsAJob) {
     JobHeader h = MakeHeader(pens.Get(), 1);
     LinkParams lp = MakeParams(0);
     ASSERT_EQ(lib.pfnDataProcess(&lp, &h), 1);
-    for (int i = 0; i < 500 && g_finished == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(g_finished, 1);
+    {
+        std::unique_lock<std::mutex> lock(g_mutex);
+        EXPECT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(10), [] { return g_finished > 0; }));
+        EXPECT_EQ(g_finished, 1);
+    }
     lib.pfnStopNow();
     lib.pfnSetReceiver(nullptr, nullptr, nullptr);
 }

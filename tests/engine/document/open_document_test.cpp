@@ -7,7 +7,7 @@
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
 #include "engine/formats/dxf_test_util.h"
-#include "engine/formats/pen_text.h"
+#include "support/pen_text.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"

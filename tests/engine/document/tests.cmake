@@ -1,3 +1,3 @@
 corvexa_gtest(test_document SOURCES engine/document/param_store_test.cpp)
-corvexa_gtest(test_open_document SOURCES engine/document/open_document_test.cpp)
+corvexa_gtest(test_open_document SOURCES engine/document/open_document_test.cpp engine/document/reader_rules_test.cpp)
 corvexa_gtest(test_bitmap_document SOURCES engine/document/bitmap_document_test.cpp)

@@ -7,7 +7,7 @@
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/dxf/text_outline.h"
 #include "engine/formats/dxf_test_util.h"
-#include "engine/formats/pen_text.h"
+#include "support/pen_text.h"
 #include "engine/model/pen_list.h"
 #include "support/temp_dir.h"
 

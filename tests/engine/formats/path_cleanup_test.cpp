@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/formats/path_cleanup.h"
-#include "engine/formats/pen_text.h"
+#include "support/pen_text.h"
 #include "engine/model/pen_list.h"
 #include "support/builders.h"
 

@@ -7,7 +7,7 @@
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/path_cleanup.h"
 #include "engine/model/pen_list.h"
-#include "engine/formats/pen_text.h"
+#include "support/pen_text.h"
 #include "support/temp_dir.h"
 
 namespace {

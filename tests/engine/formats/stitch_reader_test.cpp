@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/formats/pen_text.h"
+#include "support/pen_text.h"
 #include "engine/formats/stitch_reader.h"
 #include "engine/model/pen_list.h"
 #include "support/temp_dir.h"

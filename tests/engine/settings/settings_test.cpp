@@ -132,13 +132,14 @@ TEST(InterfaceMsg, ShortFileReadsDefaultsAndWriterCoversItsStart) {
 }
 
 TEST(Settings, UnwritableFilesAreSilent) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    // A folder below a regular file can be neither made nor written, by root either.
     TempDir dir;
-    ::chmod(dir.Path().c_str(), 0500);
-    RunStartupFiles(dir.Path());
-    EXPECT_FALSE(PathExists(dir.File("RegMsg")));
+    dir.Write("file", "x");
+    const std::string blocked = dir.File("file/data/");
+    RunStartupFiles(blocked);
+    EXPECT_FALSE(PathExists(blocked + "RegMsg"));
+    EXPECT_EQ(dir.Read("file"), "x");
     EXPECT_EQ(IText(3, 0), "文件不存在!");
-    ::chmod(dir.Path().c_str(), 0700);
 }
 
 TEST(DataDir, OverrideIsCreatedAndBadOneReported) {
