@@ -25,6 +25,7 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
         LoadLink(lib);
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
+        RequireJobOutput(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
         std::error_code ec;

@@ -42,8 +42,9 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
         LoadLink(lib);
         LinkOutcome out;
         if (IsJobFile(opts->strFile)) {
-            const int64_t size = FileSize(opts->strFile);
-            if (size < 0) throw CliError("Cannot open \"" + opts->strFile + "\".");
+            FileHandle file;
+            if (!file.Open(opts->strFile, O_RDONLY)) throw CliError("Cannot open \"" + opts->strFile + "\".");
+            const int64_t size = file.Size();
             if (size == 0) throw CliError("The job file \"" + opts->strFile + "\" is empty.");
             if (size > kMaxJobFile) throw CliError("The job file \"" + opts->strFile + "\" is larger than 1 GiB.");
             // The image: a header copy naming the port, then the file's bytes.
@@ -52,9 +53,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             std::memset(&h, 0, sizeof h);
             h.nPort = static_cast<uint32_t>(*port);
             std::memcpy(image.data(), &h, sizeof h);
-            FileHandle file;
-            if (!file.Open(opts->strFile, O_RDONLY) ||
-                file.ReadAt(0, image.data() + sizeof h, static_cast<size_t>(size)) != size)
+            if (file.ReadAt(0, image.data() + sizeof h, static_cast<size_t>(size)) != size)
                 throw CliError("Cannot read \"" + opts->strFile + "\".");
             LinkParams lp = MakeLinkParams(1, 0, false);
             lp.nImageLength = static_cast<uint32_t>(image.size());
@@ -62,6 +61,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
         } else {
             CCorvexaDoc doc;
             BuildJobFromFile(doc, *opts);
+            RequireJobOutput(doc, *opts);
             JobHeader& h = doc.m_JobHeader;
             ApplyCopyOptions(*copies, h);
             h.nDestination = 0;
