@@ -70,4 +70,52 @@ KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* ps
     }
 }
 
+KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) {
+    try {
+        return LinkService::Instance().GetMachineStatus(nPort, pStatus);
+    } catch (...) {
+        return -1;
+    }
+}
+
+KS_API int32_t KS_Unlock(int32_t nPort) {
+    try {
+        return LinkService::Instance().Unlock(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_Home(int32_t nPort) {
+    try {
+        return LinkService::Instance().Home(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) {
+    try {
+        return LinkService::Instance().JogStart(nAxis, nDirection, dSpeed, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API void KS_JogStop(void) {
+    try {
+        LinkService::Instance().JogStop();
+    } catch (...) {
+    }
+}
+
+KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                        int32_t nPort) {
+    try {
+        return LinkService::Instance().Frame(dMinX, dMinY, dMaxX, dMaxY, nIntensity, dSpeed, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

@@ -1,0 +1,201 @@
+#include "engine/params/param_fields.h"
+
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The C locale, so that a decimal point is always '.', whatever the program's locale.
+locale_t CLocale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+// A double narrowed to the float range; bClamped when it was beyond it.
+Converted<float> ToFloat(double v) {
+    if (v > FLT_MAX) return {FLT_MAX, true};
+    if (v < -FLT_MAX) return {-FLT_MAX, true};
+    return {static_cast<float>(v), false};
+}
+
+// v limited to lo..hi.
+template <typename T>
+Converted<T> Limit(double v, T lo, T hi) {
+    if (v < lo) return {lo, true};
+    if (v > hi) return {hi, true};
+    return {static_cast<T>(v), false};
+}
+
+constexpr std::array<ParamField, 13> kFields = {
+    ParamField::kMethod,    ParamField::kSweep,      ParamField::kPrecision, ParamField::kOutlineSpeed,
+    ParamField::kCarveSpeed, ParamField::kSpeed,     ParamField::kIncline,   ParamField::kDepthMost,
+    ParamField::kDepthLeast, ParamField::kRepair,    ParamField::kHitPoint,  ParamField::kHitTime,
+    ParamField::kHitRange,
+};
+
+constexpr std::array<const char*, 13> kKeys = {
+    "method", "sweep", "precision", "outlineSpeed", "carveSpeed", "speed", "incline",
+    "depthMost", "depthLeast", "repair", "hitPoint", "hitTime", "hitRange",
+};
+
+std::string Format(const char* pszFormat, double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pszFormat, v);
+    return buf;
+}
+
+}  // namespace
+
+int TextToInt(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
+    long long n = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        n = n * 10 + (text[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1) {
+            n = static_cast<long long>(INT_MAX) + 1;  // saturated; later digits cannot grow it
+        }
+    }
+    if (bNegative) return n > INT_MAX ? INT_MIN : static_cast<int>(-n);
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+double TextToDouble(std::string_view text) {
+    const std::string s(text);
+    const locale_t loc = CLocale();
+    double v = loc != static_cast<locale_t>(nullptr) ? strtod_l(s.c_str(), nullptr, loc) : std::strtod(s.c_str(), nullptr);
+    if (std::isnan(v)) return 0.0;
+    if (v == 0.0) return 0.0;  // also a negative zero
+    return v;
+}
+
+Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use) {
+    const uint16_t nMin = use == ParamUse::kPicture ? 1 : 0;
+    return Limit<uint16_t>(TextToInt(text), nMin, static_cast<uint16_t>(kPrecisionMax));
+}
+
+Converted<float> ConvertSpeed(std::string_view text) {
+    const double v = TextToDouble(text);
+    if (v < 0.0) return {0.0f, true};
+    return ToFloat(v);
+}
+
+Converted<float> ConvertIncline(std::string_view text) {
+    return Limit<float>(TextToDouble(text), 0.0f, kInclineMax);
+}
+
+Converted<uint16_t> ConvertDepth(std::string_view text) {
+    double d = TextToDouble(text) * 100.0;
+    // A decimal typed with two places is often just below its hundredths in binary
+    // (0.29 x 100 = 28.999999999999996): such a value counts as the whole number.
+    const double r = std::round(d);
+    if (std::fabs(d - r) <= 1e-9 * std::fmax(1.0, std::fabs(d))) d = r;
+    return Limit<uint16_t>(std::trunc(d), 0, static_cast<uint16_t>(kDepthMax));
+}
+
+Converted<float> ConvertRepair(std::string_view text) {
+    return Limit<float>(TextToDouble(text), -kRepairLimit, kRepairLimit);
+}
+
+Converted<float> ConvertDecimal(std::string_view text) { return ToFloat(TextToDouble(text)); }
+
+Converted<uint8_t> ConvertSweep(std::string_view text) {
+    return Limit<uint8_t>(TextToInt(text), 0, static_cast<uint8_t>(kSweepDirections - 1));
+}
+
+Converted<uint32_t> ConvertHitPoint(std::string_view text) {
+    const int n = TextToInt(text);
+    return {n != 0 ? 1u : 0u, n != 0 && n != 1};
+}
+
+float LimitRepair(float fRepair) {
+    if (std::isnan(fRepair)) return 0.0f;
+    if (fRepair < -kRepairLimit) return -kRepairLimit;
+    if (fRepair > kRepairLimit) return kRepairLimit;
+    return fRepair;
+}
+
+uint16_t LimitDepthWord(uint16_t nDepth) {
+    const int16_t n = static_cast<int16_t>(nDepth);
+    if (n < 0) return 0;
+    if (n > kDepthMax) return kDepthMax;
+    return static_cast<uint16_t>(n);
+}
+
+bool IsMethodCode(int nMethod, ParamUse use) {
+    if (use == ParamUse::kPen) {
+        return nMethod == kPenNoOutput || nMethod == kPenOutline || nMethod == kPenSweep || nMethod == kPenSweepAndOutline;
+    }
+    return nMethod == kPicOutline || nMethod == kPicTowardLine || nMethod == kPicMaleCarve || nMethod == kPicFemaleCarve;
+}
+
+const char* ParamFieldKey(ParamField field) {
+    const auto i = static_cast<size_t>(field);
+    return i < kKeys.size() ? kKeys[i] : "";
+}
+
+std::optional<ParamField> FindParamField(std::string_view key) {
+    for (size_t i = 0; i < kKeys.size(); ++i) {
+        if (key == kKeys[i]) return kFields[i];
+    }
+    return std::nullopt;
+}
+
+std::span<const ParamField> AllParamFields() { return kFields; }
+
+FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view text, ParamUse use) {
+    bool bClamped = false;
+    auto put = [&bClamped](auto& dst, auto conv) {
+        dst = conv.value;
+        bClamped = conv.bClamped;
+    };
+    switch (field) {
+    case ParamField::kMethod: {
+        const int n = TextToInt(text);
+        if (!IsMethodCode(n, use)) return FieldStore::kRefused;
+        rec.nMethod = static_cast<uint8_t>(n);
+        break;
+    }
+    case ParamField::kSweep: put(rec.nSweep, ConvertSweep(text)); break;
+    case ParamField::kPrecision: put(rec.nPrecision, ConvertPrecision(text, use)); break;
+    case ParamField::kOutlineSpeed: put(rec.fOutlineSpeed, ConvertSpeed(text)); break;
+    case ParamField::kCarveSpeed: put(rec.fCarveSpeed, ConvertSpeed(text)); break;
+    case ParamField::kSpeed: put(rec.fSpeed, ConvertSpeed(text)); break;
+    case ParamField::kIncline: put(rec.fIncline, ConvertIncline(text)); break;
+    case ParamField::kDepthMost: put(rec.nDepthMost, ConvertDepth(text)); break;
+    case ParamField::kDepthLeast: put(rec.nDepthLeast, ConvertDepth(text)); break;
+    case ParamField::kRepair: put(rec.fRepair, ConvertRepair(text)); break;
+    case ParamField::kHitPoint: put(rec.bHitPoint, ConvertHitPoint(text)); break;
+    case ParamField::kHitTime: put(rec.fHitTime, ConvertDecimal(text)); break;
+    case ParamField::kHitRange: put(rec.fHitRange, ConvertDecimal(text)); break;
+    }
+    return bClamped ? FieldStore::kClamped : FieldStore::kStored;
+}
+
+std::string FormatParamField(const ParamRecord& rec, ParamField field) {
+    switch (field) {
+    case ParamField::kMethod: return std::to_string(rec.nMethod);
+    case ParamField::kSweep: return std::to_string(rec.nSweep);
+    case ParamField::kPrecision: return std::to_string(rec.nPrecision);
+    case ParamField::kOutlineSpeed: return Format("%.3f", rec.fOutlineSpeed);
+    case ParamField::kCarveSpeed: return Format("%.3f", rec.fCarveSpeed);
+    case ParamField::kSpeed: return Format("%.3f", rec.fSpeed);
+    case ParamField::kIncline: return Format("%.3f", rec.fIncline);
+    case ParamField::kDepthMost: return Format("%.2f", rec.nDepthMost * 0.01);
+    case ParamField::kDepthLeast: return Format("%.2f", rec.nDepthLeast * 0.01);
+    case ParamField::kRepair: return Format("%.3f", rec.fRepair);
+    case ParamField::kHitPoint: return std::to_string(rec.bHitPoint);
+    case ParamField::kHitTime: return Format("%.3f", rec.fHitTime);
+    case ParamField::kHitRange: return Format("%.3f", rec.fHitRange);
+    }
+    return {};
+}

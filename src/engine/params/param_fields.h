@@ -1,0 +1,118 @@
+// Engraving-parameter fields: how a typed text becomes the value stored in a
+// ParamRecord, with the conversions, truncations and limits the parameter sheets
+// apply. No window is needed: the sheets' page models and the command line use the
+// same functions, so a value set either way is stored alike.
+//
+// Texts are read with the standard decimal conversions, always in the C locale:
+// integers as atoi reads them (leading blanks, a sign, the leading digits; anything
+// else ends the number; no digits give 0), decimals as atof reads them ("1.2.3"
+// gives 1.2, "abc" gives 0). Bad input never fails: an integer beyond the int range
+// saturates, a decimal beyond the float range saturates at the largest float, NaN
+// reads as 0, and a negative zero is stored as 0.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/model/param_record.h"
+
+// The fields the sheets edit, named as in the document JSON's "params".
+enum class ParamField : int {
+    kMethod,        // "method": nMethod, a work-method code
+    kSweep,         // "sweep": nSweep, direction 0..3
+    kPrecision,     // "precision": nPrecision, lines per inch
+    kOutlineSpeed,  // "outlineSpeed": fOutlineSpeed, metres per minute, not negative
+    kCarveSpeed,    // "carveSpeed": fCarveSpeed, metres per minute, not negative
+    kSpeed,         // "speed": fSpeed, metres per minute, not negative; 0 the machine's default
+    kIncline,       // "incline": fIncline, millimetres 0..4.0
+    kDepthMost,     // "depthMost": nDepthMost, typed in millimetres, stored in hundredths 0..10000
+    kDepthLeast,    // "depthLeast": nDepthLeast, likewise
+    kRepair,        // "repair": fRepair, millimetres -0.6..0.6
+    kHitPoint,      // "hitPoint": bHitPoint, 0 off, any other number on (stored 1)
+    kHitTime,       // "hitTime": fHitTime, milliseconds
+    kHitRange,      // "hitRange": fHitRange, millimetres
+};
+
+// Which records a value is meant for: the method codes and the lowest precision differ.
+enum class ParamUse {
+    kPen,      // a pen of a vector drawing (or a plot imported into a picture): methods 0, 6, 9, 12; precision 0..2000
+    kPicture,  // record 0 or a group of a picture: methods 1, 3, 4, 5; precision 1..2000
+};
+
+// Work-method codes of a vector pen.
+enum PenMethod : uint8_t {
+    kPenNoOutput = 0,         // the pen is not engraved
+    kPenOutline = 6,          // cut and line output as drawn
+    kPenSweep = 9,            // sweep
+    kPenSweepAndOutline = 12  // sweep and outline
+};
+
+// Engraving methods of a picture or a group.
+enum PictureMethod : uint8_t {
+    kPicOutline = 1,
+    kPicTowardLine = 3,
+    kPicMaleCarve = 4,
+    kPicFemaleCarve = 5,
+};
+
+// Limits of the fields.
+inline constexpr int kPrecisionMax = 2000;         // lines per inch
+inline constexpr int kDepthMax = 10000;            // hundredths of a millimetre (100.00 mm)
+inline constexpr float kInclineMax = 4.0f;         // millimetres
+inline constexpr float kRepairLimit = 0.6f;        // millimetres either way
+inline constexpr int kSweepDirections = 4;         // directions 0..3
+
+// A converted value and whether a limit changed it (the text asked for more, or
+// less, than the field holds). Truncation of decimals does not count as a limit.
+template <typename T>
+struct Converted {
+    T value{};
+    bool bClamped = false;
+};
+
+// The standard conversions (C locale, see the top of this file).
+int TextToInt(std::string_view text);
+double TextToDouble(std::string_view text);
+
+// Field conversions, text as the operator types it into the sheets' edits.
+Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use);  // integer, 0 (pen) or 1 (picture) .. 2000
+Converted<float> ConvertSpeed(std::string_view text);    // decimal; negative gives 0
+Converted<float> ConvertIncline(std::string_view text);  // decimal limited to 0..4.0
+Converted<uint16_t> ConvertDepth(std::string_view text); // millimetres x 100, truncated towards zero, limited to 0..10000
+Converted<float> ConvertRepair(std::string_view text);   // decimal limited to -0.6..0.6
+Converted<float> ConvertDecimal(std::string_view text);  // decimal, only kept within the float range
+Converted<uint8_t> ConvertSweep(std::string_view text);  // integer limited to 0..3
+Converted<uint32_t> ConvertHitPoint(std::string_view text);  // integer: 0 gives 0, any other 1
+
+// Limits applied to values already in a record (a record read from a file may hold
+// anything): the repair distance to -0.6..0.6 (NaN gives 0), and a depth word read as
+// a signed 16-bit number limited to 0..10000, so that a word with its top bit set gives 0.
+float LimitRepair(float fRepair);
+uint16_t LimitDepthWord(uint16_t nDepth);
+
+// True when nMethod is a work-method code of the records of use.
+bool IsMethodCode(int nMethod, ParamUse use);
+
+// The key of a field as in the document JSON ("outlineSpeed"), and the field of a key.
+const char* ParamFieldKey(ParamField field);
+std::optional<ParamField> FindParamField(std::string_view key);
+// Every field, in the order of the enum.
+std::span<const ParamField> AllParamFields();
+
+// What storing a text did.
+enum class FieldStore {
+    kStored,   // stored as converted
+    kClamped,  // stored after a limit changed the value
+    kRefused,  // not stored: the method is not a code of the records of use
+};
+
+// Stores text into the field of rec with the conversion above. The method is the only
+// field that can refuse: its text must read as one of the codes of use.
+FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view text, ParamUse use);
+
+// The field as the sheets' edits show it: "%d" for the integer fields, "%.3f" for the
+// decimals, "%.2f" of the hundredths x 0.01 for the depths.
+std::string FormatParamField(const ParamRecord& rec, ParamField field);

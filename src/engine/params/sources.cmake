@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES param_fields.cpp)
