@@ -155,7 +155,7 @@ void RemoveStaleTemporaries(const std::string& strDir, const std::string& strNam
 }
 
 // The temporary file of the save under way, removed when SIGINT or SIGTERM ends the
-// process before the rename. The handler then gives the signal to what was there before.
+// process before the rename. The handler then ends the process by the signal.
 char g_szSaving[PATH_MAX + 16];
 volatile sig_atomic_t g_bSaving = 0;
 struct sigaction g_oldInt, g_oldTerm;
@@ -179,10 +179,12 @@ public:
         sigaddset(&sa.sa_mask, SIGINT);
         sigaddset(&sa.sa_mask, SIGTERM);
         g_bSaving = 1;
-        // A signal the process ignores stays ignored and ends nothing.
+        // Only a signal that would end the process as it stands: one the process
+        // ignores ends nothing, and one it handles (the window program quits in its
+        // own time) lets the save finish.
         for (int nSignal : {SIGINT, SIGTERM}) {
             struct sigaction& old = nSignal == SIGINT ? g_oldInt : g_oldTerm;
-            if (::sigaction(nSignal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            if (::sigaction(nSignal, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL)
                 m_bInstalled = (::sigaction(nSignal, &sa, nullptr) == 0) || m_bInstalled;
         }
     }

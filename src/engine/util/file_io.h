@@ -20,9 +20,10 @@ bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 // everything is written and flushed; the folder is flushed after the rename. The
 // target is strPath with symbolic links followed, so a link stays a link; a target
 // that exists but is not a regular file is refused. A failure leaves the old file
-// whole and no temporary file behind; SIGINT or SIGTERM during the save removes the
-// temporary file before the signal takes its course; temporary files of the same
-// target left by a save that was killed are removed by the next one.
+// whole and no temporary file behind; SIGINT or SIGTERM that ends the process during
+// the save (one it does not handle itself) removes the temporary file first;
+// temporary files of the same target left by a save that was killed are removed by
+// the next one.
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
