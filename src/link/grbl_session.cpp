@@ -116,7 +116,12 @@ void GrblSession::Observe(const std::string& line) {
         if (m_observer && m_bGreeted) m_observer(*this);
     } else if (line.rfind("[MSG:", 0) == 0 && line.size() > 6) {
         m_strMessage = line.substr(5, line.size() - 6);
-        if (m_strMessage == "Disabled") m_tDisabled = Clock::now();
+        if (m_strMessage == "Disabled") {
+            m_tDisabled = Clock::now();
+            m_bAwaitReset = true;
+        }
+    } else if (IsBanner(line)) {
+        m_bAwaitReset = false;
     }
 }
 
@@ -463,10 +468,12 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
             msg = "Stopped by the operator: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
             return StreamEnd::Stopped;
         }
-        // Send what fits.
+        // Send what fits. Leaving check mode resets the controller: nothing goes out
+        // until it has greeted again, or it would be lost in the reset.
         outBuf.clear();
         sampleFill(Clock::now());
-        while (!cursor.AtEnd()) {
+        const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
+        while (!cursor.AtEnd() && !resetting) {
             const std::string_view line = cursor.Line();
             if (checkMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
                 ++skipped;

@@ -138,6 +138,7 @@ private:
     Clock::time_point m_tPaused = Clock::now();   // when the state last turned Hold or Door
     Clock::time_point m_tPoll = Clock::now() - std::chrono::seconds(1);
     Clock::time_point m_tDisabled = Clock::now() - std::chrono::hours(1);  // last [MSG:Disabled]
+    bool m_bAwaitReset = false;  // check mode left: the controller's greeting is still to come
 };
 
 }  // namespace dravikon

@@ -331,6 +331,8 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
+        // An alarm raised during an earlier command on the port stays known while it holds.
+        if (st.nLastAlarm == 0 && st.nState == KS_STATE_ALARM) st.nLastAlarm = m_live[nPort].status.nLastAlarm;
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
         m_live[nPort].nResult = 1;

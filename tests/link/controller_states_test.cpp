@@ -64,6 +64,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
     const std::pair<const char*, const char*> cases[] = {
         {"$C\nG0 X1\nG1 X2 F100\nG1 Y3\n", "Check"},          // on: the controller stays in check mode
         {"$C\nG0 X1\nG1 X2 F100\n$C\n", "Idle"},              // on and off again: off resets the controller
+        {"$C\nG1 X2 F100\n$C\nG0 X3\nG0 X0\n", "Idle"},      // and the lines after the reset still go
     };
     for (const auto& [text, state] : cases) {
         SCOPED_TRACE(text);

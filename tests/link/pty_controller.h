@@ -82,6 +82,7 @@ private:
     long long m_nMotionEnd = 0;    // moves run until then
     long long m_nHoldDone = 0;     // a hold started decelerating completes then (-1 never)
     long long m_nHoldStart = 0;
+    long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
