@@ -212,6 +212,30 @@ TEST(SelectionEdits, TheArrowToolRotatesTheLassoAndItsPaths) {
     EXPECT_NEAR(h.view.m_pPenList->pPrev->pFirstPath->pFirstSeg->y2, 140, 1e-6);
 }
 
+TEST(SelectionEdits, ARotationPastTheTopEdgeMovesEverythingBackIn) {
+    CCorvexaDoc doc;
+    MakeVectorDoc(doc, {{{0, 0}, {40, 0}}, {{300, 300}, {310, 300}}});
+    ToolHarness h(doc);
+    h.Tool(ViewTool::Line);
+    for (auto [x, y] : {std::pair{15, 5}, {65, 5}, {65, 25}, {15, 25}}) h.Click(x, y);
+    h.RightClick(15, 25);
+    h.Tool(ViewTool::Arrow);
+    h.Click(40, 15);
+    ASSERT_EQ(h.view.m_ptPivot, CDPoint(40, 15));
+    h.Press(16, 6);
+    h.Move(49, -9);
+    h.Release(49, -9);  // a quarter turn: the lasso's corner goes to y = -10
+    double x0, y0, x1, y1;
+    GetPenListBounds(h.view.m_pPenList, &x0, &y0, &x1, &y1);
+    EXPECT_GE(x0, 0.0);
+    EXPECT_DOUBLE_EQ(y0, 0.0);
+    for (const CDPoint& p : doc.m_arrGroupPoints) EXPECT_TRUE(p.x >= 0 && p.y >= 0) << p.x << "," << p.y;
+    const CDRect& box = h.view.m_rcRotateBox;
+    EXPECT_TRUE(h.view.m_ptPivot.x > box.x1 && h.view.m_ptPivot.x < box.x2 && h.view.m_ptPivot.y > box.y1 &&
+                h.view.m_ptPivot.y < box.y2);
+    EXPECT_EQ(h.view.m_ptPivot, CDPoint(40, 40));
+}
+
 // A drawing of pen 1 (path at y 10) and pen 2 (paths at y 100 and 200).
 void ThreePaths(CCorvexaDoc& doc) {
     MakeVectorDoc(doc, {{{10, 10}, {30, 10}}, {{10, 100}, {30, 100}}});
