@@ -132,7 +132,10 @@ LinkService::~LinkService() {
 }
 
 namespace {
-thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+// In the static TLS block (initial-exec): reached without __tls_get_addr, whose
+// records for a library loaded with dlopen the leak checker of the sanitizer builds
+// can misread at exit.
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
 }  // namespace
 
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
