@@ -362,6 +362,34 @@ TEST(PlotCommands, ImportsAreNumberedAfterTheDocumentKind) {
     }
 }
 
+TEST(PlotCommands, AVectorImportFollowsItsFrame) {
+    TempDir dir;
+    CCorvexaDoc doc;
+    ThreePaths(doc);
+    ToolHarness h(doc);
+    h.prompts.m_strOpenPath = dir.Write("part.plt", kPlot);
+    h.view.ImportPlot();
+    h.Click(100, 50);
+    ASSERT_EQ(doc.m_arrGroupRects.back(), CDRect(120, 70, 1120, 570));
+    EXPECT_GE(h.view.GetScrollSizes().nTotalW, 1120);
+    h.Drag(300, 300, 310, 320);  // the frame's interior: the plot moves with it
+    EXPECT_EQ(doc.m_arrGroupRects.back(), CDRect(130, 90, 1130, 590));
+    double x0, y0, x1, y1;
+    PenNode* pImport = h.view.m_pPenList->pPrev;
+    PenNode* pRest = h.view.m_pPenList;
+    RingUnlink(&pRest, pImport);
+    GetPenListBounds(pImport, &x0, &y0, &x1, &y1);
+    RingAppend(&h.view.m_pPenList, pImport);
+    EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({110, 70, 1110, 570}));
+    // The release moved no paths of the drawing into a pen of their own.
+    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
+    // The arrow command drops the frame; the plot stays an ordinary pen.
+    h.Tool(ViewTool::Arrow);
+    EXPECT_FALSE(h.view.m_bImportFrame);
+    EXPECT_TRUE(doc.m_arrGroupRects.empty());
+    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
+}
+
 TEST(PlotCommands, AnImportNearAPicturesRightEdgeEndsThere) {
     TempDir dir;
     CCorvexaDoc doc;
