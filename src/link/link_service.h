@@ -68,10 +68,10 @@ private:
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
     // Keeps a held jog's controller fed with short $J= steps until it is released,
     // then cancels it (link_motion.cpp).
-    // Steps of dStepSeconds of motion are sent no further ahead of the clock than the
-    // controller's planner holds.
-    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, std::string& strError,
-                 std::string& strText);
+    // Steps of dStepSeconds of motion are sent no more than dLeadSeconds of motion
+    // ahead of the clock.
+    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, double dLeadSeconds,
+                 std::string& strError, std::string& strText);
 
     // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
     struct JogState {
