@@ -71,6 +71,7 @@ private:
     void UpdateCursor(bool bInside = true);
     void OnFilePrint();
     void OnFileSave();
+    void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
 
