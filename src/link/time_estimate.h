@@ -35,7 +35,7 @@ struct ProgramEstimate {
 class TimeEstimator {
 public:
     explicit TimeEstimator(const MotionLimits& limits);
-    void Line(std::string_view line);
+    void Line(std::string_view raw);
     ProgramEstimate Finish();
     // The figures so far, the motion brought to a stop.
     ProgramEstimate Snapshot();

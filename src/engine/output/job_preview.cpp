@@ -93,33 +93,33 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
     return out;
 }
 
-void ProjectJobPreview(const JobPreview& pv, int nWidth, int nHeight, int nMargin, ProjectedPreview& out) {
+void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out) {
     out.arrPoints.clear();
     out.arrCounts.clear();
     out.arrColors.clear();
     out.arrTravel.clear();
     const double w = std::max(1, nWidth - 2 * nMargin), h = std::max(1, nHeight - 2 * nMargin);
-    const double dx = std::max(pv.dMaxX - pv.dMinX, 1e-6), dy = std::max(pv.dMaxY - pv.dMinY, 1e-6);
+    const double dx = std::max(preview.dMaxX - preview.dMinX, 1e-6), dy = std::max(preview.dMaxY - preview.dMinY, 1e-6);
     const double k = std::min(w / dx, h / dy);
     out.dScale = k;
     // Centred in the frame.
-    const double ox = nMargin + (w - dx * k) / 2 - pv.dMinX * k;
-    const double oy = nMargin + (h - dy * k) / 2 - pv.dMinY * k;
+    const double ox = nMargin + (w - dx * k) / 2 - preview.dMinX * k;
+    const double oy = nMargin + (h - dy * k) / 2 - preview.dMinY * k;
     auto px = [&](float x, float y) {
         return CanvasPoint{static_cast<int>(std::lround(x * k + ox)), static_cast<int>(std::lround(y * k + oy))};
     };
     out.ptOrigin = px(0.0f, 0.0f);
-    out.arrPoints.reserve(std::min<size_t>(pv.arrPoints.size() / 2, 1u << 22));
-    const size_t nLines = pv.arrStarts.size();
-    const size_t nPoints = pv.arrPoints.size() / 2;
+    out.arrPoints.reserve(std::min<size_t>(preview.arrPoints.size() / 2, 1u << 22));
+    const size_t nLines = preview.arrStarts.size();
+    const size_t nPoints = preview.arrPoints.size() / 2;
     for (size_t i = 0; i < nLines; ++i) {
-        const size_t b = pv.arrStarts[i];
-        const size_t e = i + 1 < nLines ? pv.arrStarts[i + 1] : nPoints;
+        const size_t b = preview.arrStarts[i];
+        const size_t e = i + 1 < nLines ? preview.arrStarts[i + 1] : nPoints;
         const size_t first = out.arrPoints.size();
-        CanvasPoint last = px(pv.arrPoints[2 * b], pv.arrPoints[2 * b + 1]);
+        CanvasPoint last = px(preview.arrPoints[2 * b], preview.arrPoints[2 * b + 1]);
         out.arrPoints.push_back(last);
         for (size_t j = b + 1; j < e; ++j) {
-            const CanvasPoint p = px(pv.arrPoints[2 * j], pv.arrPoints[2 * j + 1]);
+            const CanvasPoint p = px(preview.arrPoints[2 * j], preview.arrPoints[2 * j + 1]);
             if (p == last) continue;
             out.arrPoints.push_back(p);
             last = p;
@@ -127,17 +127,17 @@ void ProjectJobPreview(const JobPreview& pv, int nWidth, int nHeight, int nMargi
         if (out.arrPoints.size() - first == 1) out.arrPoints.push_back(last);  // a dot
         // A polyline that continues the previous one of the same colour joins it.
         const int n = static_cast<int>(out.arrPoints.size() - first);
-        if (!out.arrCounts.empty() && out.arrColors.back() == pv.arrColors[i] && out.arrPoints[first - 1] == out.arrPoints[first]) {
+        if (!out.arrCounts.empty() && out.arrColors.back() == preview.arrColors[i] && out.arrPoints[first - 1] == out.arrPoints[first]) {
             out.arrPoints.erase(out.arrPoints.begin() + static_cast<ptrdiff_t>(first));
             out.arrCounts.back() += n - 1;
         } else {
             out.arrCounts.push_back(n);
-            out.arrColors.push_back(pv.arrColors[i]);
+            out.arrColors.push_back(preview.arrColors[i]);
         }
     }
-    for (size_t i = 0; i + 3 < pv.arrTravel.size(); i += 4) {
-        const CanvasPoint a = px(pv.arrTravel[i], pv.arrTravel[i + 1]);
-        const CanvasPoint b = px(pv.arrTravel[i + 2], pv.arrTravel[i + 3]);
+    for (size_t i = 0; i + 3 < preview.arrTravel.size(); i += 4) {
+        const CanvasPoint a = px(preview.arrTravel[i], preview.arrTravel[i + 1]);
+        const CanvasPoint b = px(preview.arrTravel[i + 2], preview.arrTravel[i + 3]);
         if (std::abs(a.x - b.x) < 3 && std::abs(a.y - b.y) < 3) continue;  // a hop too short to see
         out.arrTravel.push_back(a);
         out.arrTravel.push_back(b);
