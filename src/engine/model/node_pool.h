@@ -9,7 +9,7 @@
 
 class NodePool {
 public:
-    // Bytes of one chunk (also its alignment; a huge page where the system has them).
+    // Bytes of one chunk, also its alignment (huge pages are not asked for: docs/architecture.md).
     static constexpr size_t kChunkBytes = size_t{2} << 20;
     // Largest block Allocate serves; larger ones come from the general heap.
     static constexpr size_t kMaxBlockBytes = 1024;
