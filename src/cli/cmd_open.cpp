@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
+#include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 
@@ -11,6 +12,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         int nPrecision = 0;
         bool bDxfAnnotations = false;
         bool bDxfText = false;
+        std::vector<std::string> sets;
     };
     auto opts = std::make_shared<Options>();
     cmd->add_option("FILE", opts->strFile, "File to open; without it, the empty start-up document");
@@ -20,7 +22,9 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--dxf-annotations", opts->bDxfAnnotations, "DXF: output the annotations (dimensions)");
     cmd->add_flag("--dxf-text", opts->bDxfText, "DXF: output the text as outlines");
+    AddSetOption(cmd, opts->sets);
     cmd->callback([&ctx, opts] {
+        const std::vector<ParamSet> sets = ParseParamSets(opts->sets);
         ctx.Startup();
         CCorvexaDoc doc;
         if (!opts->strFile.empty()) {
@@ -32,6 +36,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
                 throw CliError("Cannot open \"" + opts->strFile + "\": " +
                                (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
         }
+        ApplyParamSets(doc, sets);
         PrintDocumentJson(DocumentToJson(doc, opts->bParams, false), doc.m_pPenList);
     });
 }
