@@ -36,6 +36,9 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
+    ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
+    ok &= Resolve(handle, "KS_Home", pfnHome, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -56,4 +59,7 @@ void LinkLibrary::Unload() {
     pfnLookMachinePos = nullptr;
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
+    pfnGetMachineStatus = nullptr;
+    pfnUnlock = nullptr;
+    pfnHome = nullptr;
 }
