@@ -124,17 +124,30 @@ LinkService::~LinkService() {
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         m_pfnReceiver = nullptr;
     }
+    while (m_nPosting.load() > 0) std::this_thread::yield();
     StopMonitor();
     m_bStop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_worker.joinable()) m_worker.join();
 }
 
+namespace {
+// Initial-exec: kept in the static TLS block, so that no thread gets dynamic TLS for
+// this library (which the leak checker of the test builds misreads at exit).
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+}  // namespace
+
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
-    std::lock_guard<std::mutex> lock(m_receiverMutex);
-    m_pfnReceiver = pfn;
-    m_pUser = pUser;
-    m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        m_pfnReceiver = pfn;
+        m_pUser = pUser;
+        m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    }
+    // Once this returns the old receiver is called no more: a call under way on
+    // another thread is waited for (a receiver only hands messages on, so it is short).
+    if (!t_bInReceiver)
+        while (m_nPosting.load() > 0) std::this_thread::yield();
 }
 
 std::string LinkService::DataDir() {
@@ -164,8 +177,13 @@ void LinkService::Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         pfn = m_pfnReceiver;
         user = m_pUser;
+        if (pfn != nullptr) ++m_nPosting;
     }
-    if (pfn != nullptr) pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    if (pfn == nullptr) return;
+    t_bInReceiver = true;
+    pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    t_bInReceiver = false;
+    --m_nPosting;
 }
 
 void LinkService::Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text) {
@@ -208,6 +226,56 @@ void LinkService::StopNow() {
     m_bStop = false;
 }
 
+bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile,
+                              JobHeader& header, Program& program, std::string& err) {
+    if (pParams->nSource == 1) {
+        if (pParams->nImageLength < sizeof(JobHeader)) {
+            err = "The job-file image is shorter than its header.";
+            return false;
+        }
+        std::memcpy(&header, pData, sizeof header);
+        header.pFirstPen = nullptr;
+        const char* bytes = static_cast<const char*>(pData) + sizeof(JobHeader);
+        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, err)) return false;
+        if (program.strHead.empty()) {
+            err = "The job file is empty.";
+            return false;
+        }
+        return true;
+    }
+    if (pParams->nSource == 0) {
+        std::memcpy(&header, pData, sizeof header);
+        JobOptions options;
+        options.nAnchor = static_cast<int>(pParams->nAnchor);
+        options.bShortestPath = pParams->bShortestPath == 1;
+        try {
+            return WriteProgram(header, options, profile, program, err);
+        } catch (const std::bad_alloc&) {
+            err = "Not enough memory to make the job's program.";
+            return false;
+        }
+    }
+    err = "Unknown job source " + std::to_string(pParams->nSource) + ".";
+    return false;
+}
+
+int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& err) {
+    if (pParams == nullptr || pData == nullptr || pOut == nullptr) {
+        err = "No job was handed over.";
+        return 0;
+    }
+    const MachineProfile profile = Profile();
+    JobHeader header;
+    Program program;
+    if (!MakeProgram(pParams, pData, profile, header, program, err)) return 0;
+    const ProgramEstimate e = EstimateProgram(program, profile.motion);
+    pOut->nLines = e.nLines;
+    pOut->dCutMm = e.dCutMm;
+    pOut->dTravelMm = e.dTravelMm;
+    pOut->dSeconds = e.dSeconds;
+    return 1;
+}
+
 int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     const uint32_t receiver = pParams != nullptr ? pParams->nReceiver : 0;
     const uint32_t message = (pParams != nullptr && pParams->nMessage != 0) ? pParams->nMessage : uint32_t{KS_MSG_PROGRESS};
@@ -222,27 +290,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     JobHeader header;
     Program program;
     std::string err;
-    if (pParams->nSource == 1) {
-        if (pParams->nImageLength < sizeof(JobHeader)) return refuse("The job-file image is shorter than its header.");
-        std::memcpy(&header, pData, sizeof header);
-        header.pFirstPen = nullptr;
-        const char* bytes = static_cast<const char*>(pData) + sizeof(JobHeader);
-        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, err))
-            return refuse(err);
-        if (program.strHead.empty()) return refuse("The job file is empty.");
-    } else if (pParams->nSource == 0) {
-        std::memcpy(&header, pData, sizeof header);
-        JobOptions options;
-        options.nAnchor = static_cast<int>(pParams->nAnchor);
-        options.bShortestPath = pParams->bShortestPath == 1;
-        try {
-            if (!WriteProgram(header, options, profile, program, err)) return refuse(err);
-        } catch (const std::bad_alloc&) {
-            return refuse("Not enough memory to make the job's program.");
-        }
-    } else {
-        return refuse("Unknown job source " + std::to_string(pParams->nSource) + ".");
-    }
+    if (!MakeProgram(pParams, pData, profile, header, program, err)) return refuse(err);
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);
@@ -264,14 +312,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
 namespace {
 
 // The sentence refusing work that moves axes the controller lacks, or "".
-std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used) {
+std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used,
+                        const char* pszWhat) {
     const ControllerInfo& info = session.Info();
     if (info.nAxes <= 0) return "";
     std::string missing;
     for (char c : used)
         if (info.strAxes.find(c) == std::string::npos) missing += c;
     if (missing.empty()) return "";
-    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; the job moves " +
+    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; " + pszWhat + " " +
                       missing + ", which it lacks";
     if (missing.find(profile.arrAxis[6]) != std::string::npos)
         out += std::string(" (the material feed goes to AxisFeed=") + profile.arrAxis[6] + " in machine.ini)";
@@ -280,7 +329,7 @@ std::string MissingAxes(const GrblSession& session, const MachineProfile& profil
 
 }  // namespace
 
-std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& err) {
     std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
     if (!transport) return nullptr;
@@ -314,12 +363,14 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
+        // An alarm raised during an earlier command on the port stays known while it holds.
+        if (st.nLastAlarm == 0 && st.nState == KS_STATE_ALARM) st.nLastAlarm = m_live[nPort].status.nLastAlarm;
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
-    if (!session->Connect(err, bAllowAlarm)) return nullptr;
+    if (!session->Connect(err, purpose)) return nullptr;
     return session;
 }
 
@@ -338,13 +389,15 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string err;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, false, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, &m_bStop, err);
     if (!session) {
-        Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
+        if (m_bStop.load()) Finish(receiver, message, KS_CODE_STOPPED, 0, "Stopped by the operator. Nothing was sent.");
+        else Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
         return;
     }
     const std::string missing = MissingAxes(
-        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail));
+        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail),
+        "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
         return;
@@ -371,12 +424,12 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     }
 }
 
-void LinkService::RunCommand(int nPort, bool bAllowAlarm,
+void LinkService::RunCommand(int nPort, Greeting purpose,
                              const std::function<bool(GrblSession&, std::string&, std::string&)>& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
     std::string err, text;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, bAllowAlarm, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, err);
     if (!session || !body(*session, err, text)) {
         if (m_bStop.load()) {
             const std::string note = session ? session->Halt() : std::string();
@@ -460,10 +513,10 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         lines = {"$J=G91 G21 " + move};
     }
     const bool ok = Start(nPort, [this, lines, nPort, profile] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             std::string used;
             for (const std::string& l : lines) used += AxesUsed(l);
-            err = MissingAxes(s, profile, used);
+            err = MissingAxes(s, profile, used, "the move is along");
             if (!err.empty()) return false;
             for (const std::string& l : lines)
                 if (!s.Command(l, err)) return false;
@@ -498,7 +551,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
     const MachineProfile profile = Profile();
     const int home = m_nHomePoint.load();
     const bool ok = Start(nPort, [this, nCommand, nValue, nPort, profile, home] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             const std::string store = home == 1 ? "G28.1" : "G30.1";
             auto moveThenStore = [&](const std::string& move, const std::string& storeLine) {
                 return s.Command("M5", err) && s.Command(move, err) && s.WaitIdle(err, &m_bStop) &&
@@ -548,7 +601,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 int32_t LinkService::LookMachinePos(int32_t nPort) {
     const MachineProfile profile = Profile();
     const bool ok = Start(nPort, [this, nPort, profile] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             MachinePoints pts;
             if (!ReadPoints(s, pts, err)) return false;
             KS_PosRecord t[KS_POS_TABLE_SIZE] = {};
@@ -590,7 +643,7 @@ int32_t LinkService::GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
 
 int32_t LinkService::Unlock(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
             const bool locked = s.LastStatus().strState == "Alarm";
             std::vector<std::string> info;
             if (!s.Command("$X", err, &info)) return false;
@@ -610,8 +663,9 @@ int32_t LinkService::Unlock(int32_t nPort) {
 
 int32_t LinkService::Home(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
-            if (!s.Command("$H", err)) return false;
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
+            // The controller may not report while it homes: allow the whole cycle.
+            if (!s.Command("$H", err, nullptr, s.HomingMs())) return false;
             Status st;
             if (!s.QueryStatus(st, err)) return false;
             text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";
@@ -698,7 +752,7 @@ void LinkService::RunMonitor(int nPort) {
     while (wanted()) {
         const MachineProfile profile = Profile();
         std::string err;
-        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, true, &m_bMonitorQuit, err);
+        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, err);
         if (!session) {
             if (wanted()) SetLive(nPort, -1, err);
             pause(kMonitorRetryMs);

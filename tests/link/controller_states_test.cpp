@@ -3,6 +3,9 @@
 // devices that echo, controllers that misbehave mid-job, and the machine status,
 // unlock and home calls.
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <vector>
 #include <thread>
 
 #include <fcntl.h>
@@ -22,10 +25,11 @@ constexpr const char* kBriskSettings =  // fast acceleration: a hold completes i
     "$22=1\r\n$30=1000\r\n$32=1\r\n$110=6000\r\n$111=6000\r\n$112=600\r\n$120=100\r\n$121=100\r\n$122=100\r\n"
     "$130=300\r\n$131=200\r\n$132=50\r\n";
 
-PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150) {
+PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150, int runOnMs = 100) {
     PtyController::Firmware fw;
     fw.strState = state;
     fw.nDecelMs = decelMs;
+    fw.nRunOnMs = runOnMs;
     return fw;
 }
 
@@ -60,6 +64,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
     const std::pair<const char*, const char*> cases[] = {
         {"$C\nG0 X1\nG1 X2 F100\nG1 Y3\n", "Check"},          // on: the controller stays in check mode
         {"$C\nG0 X1\nG1 X2 F100\n$C\n", "Idle"},              // on and off again: off resets the controller
+        {"$C\nG1 X2 F100\n$C\nG0 X3\nG0 X0\n", "Idle"},      // and the lines after the reset still go
     };
     for (const auto& [text, state] : cases) {
         SCOPED_TRACE(text);
@@ -77,7 +82,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
 
 TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdle) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", 300));
+    pty.SetFirmware(Firmware("Idle", 300, 2000));  // moving whatever the test machine's load
     pty.SetSettings(kBriskSettings);
     Use(pty.SlavePath());
     PenListHandle pens;
@@ -101,7 +106,7 @@ TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdl
 
 TEST_F(LinkServiceTest, AHoldThatNeverCompletesIsResetAnywayAndSaysSo) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", -1));
+    pty.SetFirmware(Firmware("Idle", -1, 2000));
     pty.SetSettings(kBriskSettings);  // 1200 mm/min at 100 mm/s²: 0.2 s, plus the margin
     Use(pty.SlavePath());
     PenListHandle pens;
@@ -238,7 +243,7 @@ TEST_F(LinkServiceTest, MachineStatusWhileIdleAndWhileAJobRuns) {
     EXPECT_LE(pty.Received().size() - before, 8u);
     // A job takes the port over; the status comes from its session without a line of its own.
     PenListHandle pens;
-    AddLongJob(pens.Address(), 300);
+    AddLongJob(pens.Address(), 120);
     ASSERT_EQ(Send(2, pens.Get()), 1);
     ASSERT_TRUE(m_inbox.WaitDone(20));
     bool sawRun = false;
@@ -256,6 +261,36 @@ TEST_F(LinkServiceTest, MachineStatusWhileIdleAndWhileAJobRuns) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
+}
+
+TEST_F(LinkServiceTest, MachineStatusInEveryState) {
+    const std::pair<const char*, int32_t> states[] = {
+        {"Hold:0", KS_STATE_HOLD}, {"Door:1", KS_STATE_DOOR}, {"Sleep", KS_STATE_SLEEP},
+        {"Alarm", KS_STATE_ALARM}, {"Check", KS_STATE_CHECK},
+    };
+    std::vector<std::unique_ptr<PtyController>> ptys;
+    MachineProfile p = TestProfile();
+    p.nConnectTimeoutMs = 1000;
+    for (int i = 0; i < 5; ++i) {
+        ptys.push_back(std::make_unique<PtyController>(&PtyController::Ok));
+        ptys.back()->SetFirmware(Firmware(states[i].first));
+        p.arrDevices[2 + i] = ptys.back()->SlavePath();  // COM3..COM7
+    }
+    std::ofstream(m_dir.Path() + "machine.ini") << FormatProfile(p);
+    LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(states[i].first);
+        KS_MachineStatus st{};
+        int32_t r = 0;
+        for (int k = 0; k < 150 && r != 1; ++k) {
+            r = LinkService::Instance().GetMachineStatus(3 + i, &st);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(r, 1) << st.szMessage;
+        EXPECT_EQ(st.nState, states[i].second);
+        EXPECT_EQ(std::string(st.szState) + (st.nSubState >= 0 ? ":" + std::to_string(st.nSubState) : ""),
+                  states[i].first);
+    }
 }
 
 TEST_F(LinkServiceTest, MachineStatusWithoutAController) {
@@ -310,4 +345,33 @@ TEST_F(LinkServiceTest, UnlockAndHomeAnswerInWords) {
         EXPECT_NE(end.text.find(c.expect), std::string::npos) << end.text;
         EXPECT_EQ(pty.State(), c.after);
     }
+}
+
+TEST_F(LinkServiceTest, HomingMayTakeLongerThanTheAnswerTimeoutWithoutAWord) {
+    PtyController pty(&PtyController::Ok, 2500);  // the cycle takes 2.5 s, silent throughout
+    PtyController::Firmware fw = Firmware("Alarm");
+    fw.bSilentWhileHoming = true;
+    pty.SetFirmware(fw);
+    pty.SetSettings("$22=1\r\n$25=6000\r\n$130=10\r\n$131=10\r\n$132=10\r\n");
+    Use(pty.SlavePath(), 1000);
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_NE(end.text.find("is homed"), std::string::npos) << end.text;
+}
+
+TEST_F(LinkServiceTest, StopNowEndsAHomingCycleAtOnce) {
+    PtyController pty(&PtyController::Ok, 8000);  // a long cycle
+    pty.SetFirmware(Firmware("Alarm"));
+    Use(pty.SlavePath());
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    for (int i = 0; i < 200 && pty.ReceivedLines().find("$H") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    LinkService::Instance().StopNow();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));  // not the cycle's 8 s
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_STOPPED) << end.text;
+    EXPECT_TRUE(pty.GotFeedHold());
+    EXPECT_TRUE(pty.GotReset());
 }

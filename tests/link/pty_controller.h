@@ -28,6 +28,7 @@ public:
         int nDecelMs = 150;          // a feed hold takes this long to complete; < 0 never
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
+        bool bSilentWhileHoming = false;  // no status report while a $H is under way
     };
 
     explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
@@ -50,6 +51,8 @@ public:
     // Lines that arrived more than nGraceMs after the controller first sent ALARM:.
     int LinesAfterAlarm(int nGraceMs) const;
 
+    // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
+    long long FirstArrivalMs(char c) const;
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
     static const char* const kStockSettings;
 
@@ -65,6 +68,7 @@ private:
     int m_slave = -1;
     std::string m_strSlave;
     mutable std::mutex m_mutex;
+    std::vector<std::pair<char, long long>> m_realtime;  // real-time bytes and when they came
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
     std::string m_settings;
     struct Pending { std::string line; int no; long long due; size_t bytes; };
@@ -78,6 +82,7 @@ private:
     long long m_nMotionEnd = 0;    // moves run until then
     long long m_nHoldDone = 0;     // a hold started decelerating completes then (-1 never)
     long long m_nHoldStart = 0;
+    long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};

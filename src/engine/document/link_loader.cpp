@@ -36,9 +36,13 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    ok &= Resolve(handle, "KS_EstimateJob", pfnEstimateJob, strError);
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
+    ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
+    ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
+    ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -59,7 +63,11 @@ void LinkLibrary::Unload() {
     pfnLookMachinePos = nullptr;
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
+    pfnEstimateJob = nullptr;
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;
+    pfnJogStart = nullptr;
+    pfnJogStop = nullptr;
+    pfnFrame = nullptr;
 }

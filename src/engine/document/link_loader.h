@@ -31,9 +31,13 @@ public:
     decltype(&KS_LookMachinePos) pfnLookMachinePos = nullptr;
     decltype(&KS_GetMachinePosData) pfnGetMachinePosData = nullptr;
     decltype(&KS_SetReceiver) pfnSetReceiver = nullptr;
+    decltype(&KS_EstimateJob) pfnEstimateJob = nullptr;
     decltype(&KS_GetMachineStatus) pfnGetMachineStatus = nullptr;
     decltype(&KS_Unlock) pfnUnlock = nullptr;
     decltype(&KS_Home) pfnHome = nullptr;
+    decltype(&KS_JogStart) pfnJogStart = nullptr;
+    decltype(&KS_JogStop) pfnJogStop = nullptr;
+    decltype(&KS_Frame) pfnFrame = nullptr;
 
 private:
     void* m_pHandle = nullptr;

@@ -57,10 +57,7 @@ void CCorvexaView::SyncScrollBars() {
 QImage CCorvexaView::RenderClient() {
     const QSize size = viewport()->size();
     if (m_buffer.size() != size) m_buffer = QImage(size, QImage::Format_RGB32);
-    {
-        QtCanvas canvas(m_buffer);
-        m_model.Paint(canvas, CurrentViewPort());
-    }
+    m_renderer.Render(m_model, CurrentViewPort(), m_buffer);
     return m_buffer;
 }
 
@@ -145,6 +142,7 @@ bool CCorvexaView::OnCommand(int nId) {
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: OnFileSave(); return true;
+    case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
     default: return false;
     }
@@ -156,6 +154,7 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
     switch (nId) {
     case ID_FILE_PRINT:
+    case ID_CARVE_OUT:
     case ID_FILE_SAVE_AS:
     case ID_MACHINE_OPERATION: return true;
     case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "engine/view/view_model.h"
+#include "ui/view/view_renderer.h"
 
 class CCorvexaDoc;
 class Prompts;
@@ -70,11 +71,13 @@ private:
     void UpdateCursor(bool bInside = true);
     void OnFilePrint();
     void OnFileSave();
+    void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
+    CViewRenderer m_renderer;       // paints the model into m_buffer
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
