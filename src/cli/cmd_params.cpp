@@ -6,7 +6,6 @@
 #include "cli/document_json.h"
 #include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
-#include "engine/document/open_document.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/interface_text.h"
@@ -33,7 +32,8 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* show = params->add_subcommand(
         "show", "Print the parameter store's 457 records, or those of FILE after opening it, as the JSON params array");
     auto file = std::make_shared<std::string>();
-    show->add_option("FILE", *file, "Drawing, picture or project whose records to print (default: the store's)");
+    show->add_option("FILE", *file, "Drawing, picture or project whose records to print (default: the store's)")
+        ->check(NonEmpty());
     show->callback([&ctx, file] {
         ctx.Startup();
         CCorvexaDoc doc;
@@ -41,9 +41,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             doc.ReadParamsFromStore();
         } else {
             CliPrompts prompts;
-            if (!OpenDocumentFile(doc, *file, prompts))
-                throw CliError("Cannot open \"" + *file + "\": " +
-                               (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
+            OpenOrThrow(doc, *file, prompts);
         }
         PrintParams(doc);
     });

@@ -44,9 +44,7 @@ void CInterfaceText::FillBuiltInTexts() {
     using namespace corvexa_text_detail;
     int k = 0;
     for (int s = 0; s < kBaseTextSegments; ++s)
-        for (int e = 0; e < kSegmentSizes[s]; ++e) m_aTexts[s][e] = kEnglishTexts[k++];
-    for (int i = 0; i < kChineseOverrideCount; ++i)
-        m_aTexts[kChineseOverrides[i].nSegment][kChineseOverrides[i].nEntry] = kChineseOverrides[i].pszText;
+        for (int e = 0; e < kSegmentSizes[s]; ++e) m_aTexts[s][e] = kBuiltInTexts[k++];
     for (int s = kBaseTextSegments; s < kTextSegments; ++s) {
         const std::span<const AddedText> added = AddedTexts(s);
         for (size_t e = 0; e < added.size(); ++e) m_aTexts[s][e] = added[e].pszBuiltIn;
@@ -89,8 +87,7 @@ void CInterfaceText::WriteLanguageFile(const std::string& strPath) const {
 void CInterfaceText::ReadLanguageFile(const std::string& strPath) {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes)) return;
-    if (!IsValidUtf8(bytes)) bytes = Gb18030ToUtf8(bytes);
-    ReadLanguageBytes(bytes);
+    ReadLanguageBytes(TextFromFileBytes(bytes));
 }
 
 void CInterfaceText::ReadLanguageBytes(std::string_view bytes) {
@@ -166,7 +163,12 @@ bool IsValidUtf8(std::string_view s) {
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // no converter: the ASCII bytes alone
+        std::string ascii;
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) < 0x80) ascii.push_back(c);
+        return ascii;
+    }
     std::string out;
     out.resize(bytes.size() * 4 + 16);
     char* in = const_cast<char*>(bytes.data());
@@ -186,4 +188,8 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
     iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+std::string TextFromFileBytes(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
 }

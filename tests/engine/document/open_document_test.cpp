@@ -10,7 +10,9 @@
 #include "engine/formats/pen_text.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -72,6 +74,23 @@ TEST(OpenDocument, PlotFileAsksPrecisionAndCleansUp) {
         EXPECT_EQ(PenListText(doc.m_pPenList), "1:(0,0.005)(10,0.005)(20,0.005)(30,0.005)");
         ASSERT_EQ(doc.m_arrPenColors.size(), 1u);
         EXPECT_EQ(doc.m_arrPenColors[0].nPen, 1u);
+    }
+}
+
+TEST(OpenDocument, StoredPrecisionOutsideItsRangeCountsAsTheDefault) {
+    TempDataDir data;
+    const std::string path = data.Write("a.plt", "SP1;PU0,0;PD1,1;PU;");
+    struct {
+        uint32_t nWord;
+        int nSeen;
+    } const kCases[] = {{0, 1016}, {0xFFFFFFFFu, 1016}, {2147483647u, 1016}, {2001, 1016}, {1, 1}, {2000, 2000}};
+    for (const auto& c : kCases) {
+        UpdateInterfaceMsg(g_strInterfaceMsgPath, [&c](InterfaceMsgRecord& r) { r.Set(InterfaceWord::PltPrecision, c.nWord); });
+        CCorvexaDoc doc;
+        CountingPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, path, prompts));
+        EXPECT_EQ(prompts.m_nStoredSeen, c.nSeen) << c.nWord;
+        EXPECT_EQ(doc.m_dUnitsPerInch, c.nSeen) << c.nWord;
     }
 }
 
@@ -228,7 +247,7 @@ TEST(OpenDocument, DxfRefusalsAndEmptyDrawings) {
     } const kCases[] = {
         {"garbage.dxf", "not a drawing\n", IText(3, 2), 0},
         {"truncated.dxf", CircleDxf().substr(0, 120), IText(3, 2), 0},
-        {"empty.dxf", DxfFile(""), "empty file!", 1},
+        {"empty.dxf", DxfFile(""), IText(kWindowSegment, kTextEmptyFile), 1},
         {"circle.dxf.plt", CircleDxf(), IText(3, 2), 0},
         {"huge.dxf", DxfFile(DxfLine(-1e300, -1e300, 1e300, 1e300)), IText(3, 2), 1},
     };
