@@ -255,6 +255,7 @@ void CPltPage3Model::OnSelectPen(int nEntry) {
 
 void CPltPage3Model::Show(bool bActivation) {
     const ParamRecord* r = Record();
+    m_bRepairTyped = false;
     if (r == nullptr) {
         m_chkDefault = CheckState{false, false};
         for (EditState* p : {&m_edRepair, &m_edLeast, &m_edMost, &m_edIncline}) *p = EditState{{}, false};
@@ -283,6 +284,7 @@ void CPltPage3Model::Show(bool bActivation) {
         m_chkDefault.bEnabled = true;
     }
     m_edRepair.strText = FormatParamField(*r, ParamField::kRepair);
+    m_bRepairTyped = false;
 }
 
 void CPltPage3Model::OnDefault(bool bChecked) {
@@ -309,7 +311,14 @@ void CPltPage3Model::OnInclineText(const std::string& strText) {
     if (ParamRecord* r = Record()) StoreParamField(*r, ParamField::kIncline, strText, ParamUse::kPen);
 }
 
+void CPltPage3Model::OnRepairText(const std::string& strText) {
+    m_edRepair.strText = strText;
+    m_bRepairTyped = true;
+}
+
 void CPltPage3Model::OnRepairFocusOut() {
+    if (!m_bRepairTyped) return;
+    m_bRepairTyped = false;
     if (ParamRecord* r = Record()) StoreParamField(*r, ParamField::kRepair, m_edRepair.strText, ParamUse::kPen);
 }
 

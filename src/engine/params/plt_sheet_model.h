@@ -114,7 +114,8 @@ public:
     void OnMostText(const std::string& strText);
     void OnInclineText(const std::string& strText);
     // The compensation is stored only when its edit loses the focus.
-    void OnRepairText(const std::string& strText) { m_edRepair.strText = strText; }
+    void OnRepairText(const std::string& strText);
+    // The edit lost the focus: a text typed since the pen was shown is stored.
     void OnRepairFocusOut();
 
     CheckState m_chkDefault;
@@ -122,6 +123,7 @@ public:
 
 private:
     void Show(bool bActivation);
+    bool m_bRepairTyped = false;  // the compensation text was typed since it was shown
 };
 
 // The sheet: which pages were created in this opening, and what leaving a page does.

@@ -11,6 +11,9 @@
 #include "engine/document/prompts.h"
 #include "engine/document/save_document.h"
 #include "ui/app/commands.h"
+#include "ui/params/group_sheet.h"
+#include "ui/params/plt_sheet.h"
+#include "ui/params/whole_sheet.h"
 #include "ui/view/qt_canvas.h"
 
 namespace {
@@ -38,6 +41,8 @@ QCursor MagnifierCursor(bool bPlus) {
 
 }  // namespace
 
+CCorvexaView::~CCorvexaView() = default;
+
 CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScrollArea(pParent), m_model(doc) {
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
@@ -45,7 +50,6 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     setFocusPolicy(Qt::StrongFocus);
 }
 
-CCorvexaView::~CCorvexaView() = default;
 
 void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
@@ -146,6 +150,7 @@ void CCorvexaView::UpdateCursor() {
 }
 
 bool CCorvexaView::OnCommand(int nId) {
+    if (OnSheetCommand(nId)) return true;
     switch (nId) {
     case ID_ARROW_POINTER: SelectTool(ViewTool::Arrow); return true;
     case ID_ZOOM_IN: SelectTool(ViewTool::ZoomIn); return true;
@@ -165,6 +170,7 @@ bool CCorvexaView::OnCommand(int nId) {
 bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const {
     bChecked = false;
     bEnabled = true;
+    if (UpdateSheetCommand(nId, bEnabled)) return true;
     switch (nId) {
     case ID_ARROW_POINTER: bChecked = m_model.m_nTool == ViewTool::Arrow; return true;
     case ID_ZOOM_IN: bChecked = m_model.m_nTool == ViewTool::ZoomIn; return true;

@@ -5,10 +5,14 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <memory>
 
 #include "engine/view/view_model.h"
 
 class CCorvexaDoc;
+class CGroupSheet;
+class CPltSheet;
+class CWholeSheet;
 class Prompts;
 class QPrinter;
 
@@ -47,6 +51,11 @@ public:
     // Renders the client area as it is painted (for tests and screenshots).
     QImage RenderClient();
 
+    // The parameter sheets the view owns, made at their first use.
+    CPltSheet& PltSheet();
+    CWholeSheet& WholeSheet();
+    CGroupSheet& GroupSheet();
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -56,6 +65,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
 
 private:
+    // The parameter-sheet commands (view_sheet_commands.cpp): whole settings, group
+    // settings, import settings.
+    bool OnSheetCommand(int nId);
+    bool UpdateSheetCommand(int nId, bool& bEnabled) const;
+    void OnWholeSettings();
+    void OnGroupSettings();
+    void OnImportSettings();
+    // Runs the pen sheet; on OK the pens' records go to the document (bLimit: with the
+    // limits of whole settings), on Cancel the records and the colour table come back.
+    void RunPenSheet(bool bLimit);
+
     void SelectTool(ViewTool nTool);
     void UpdateCursor();
     void OnFilePrint();
@@ -64,4 +84,7 @@ private:
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
     Prompts* m_pPrompts = nullptr;  // not owned
+    std::unique_ptr<CPltSheet> m_pPltSheet;
+    std::unique_ptr<CWholeSheet> m_pWholeSheet;
+    std::unique_ptr<CGroupSheet> m_pGroupSheet;
 };

@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES corvexa_view.cpp qt_canvas.cpp)
+set(CORVEXA_SOURCES corvexa_view.cpp qt_canvas.cpp view_sheet_commands.cpp)

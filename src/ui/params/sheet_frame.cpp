@@ -1,0 +1,27 @@
+#include "ui/params/sheet_frame.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/text/added_texts.h"
+#include "ui/params/sheet_widgets.h"
+
+QTabWidget* BuildSheetFrame(QDialog* pSheet) {
+    auto* pTabs = new QTabWidget(pSheet);
+    pTabs->setObjectName(QStringLiteral("tabs"));
+    auto* pButtons = new QDialogButtonBox(pSheet);
+    QPushButton* pOk = pButtons->addButton(SheetText(kSheetSegment, 0), QDialogButtonBox::AcceptRole);
+    pOk->setObjectName(QStringLiteral("buttonOk"));
+    pOk->setDefault(true);
+    QPushButton* pCancel = pButtons->addButton(SheetText(kSheetSegment, 1), QDialogButtonBox::RejectRole);
+    pCancel->setObjectName(QStringLiteral("buttonCancel"));
+    QObject::connect(pButtons, &QDialogButtonBox::accepted, pSheet, &QDialog::accept);
+    QObject::connect(pButtons, &QDialogButtonBox::rejected, pSheet, &QDialog::reject);
+    auto* pLayout = new QVBoxLayout(pSheet);
+    pLayout->addWidget(pTabs);
+    pLayout->addWidget(pButtons);
+    return pTabs;
+}
