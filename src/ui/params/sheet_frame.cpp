@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +13,8 @@
 QTabWidget* BuildSheetFrame(QDialog* pSheet) {
     auto* pTabs = new QTabWidget(pSheet);
     pTabs->setObjectName(QStringLiteral("tabs"));
+    pTabs->setUsesScrollButtons(false);  // every page title stays readable
+    pTabs->tabBar()->setElideMode(Qt::ElideNone);
     auto* pButtons = new QDialogButtonBox(pSheet);
     QPushButton* pOk = pButtons->addButton(SheetText(kSheetSegment, 0), QDialogButtonBox::AcceptRole);
     pOk->setObjectName(QStringLiteral("buttonOk"));

@@ -21,6 +21,11 @@ void ShowEdit(QLineEdit* pEdit, const EditState& state) {
     const QString strText = QString::fromStdString(state.strText);
     if (pEdit->text() != strText) pEdit->setText(strText);
     pEdit->setEnabled(state.bEnabled);
+    if (pEdit->isReadOnly()) {
+        // A read-only text is shown whole: the edit grows to it.
+        const int nMargins = pEdit->textMargins().left() + pEdit->textMargins().right() + 4 * pEdit->fontMetrics().averageCharWidth();
+        pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(strText) + nMargins);
+    }
 }
 
 void ShowCheck(QAbstractButton* pButton, const CheckState& state) {

@@ -128,7 +128,10 @@ QWidget* CWholeSheet::BuildPage3() {
     for (int i = 0; i < 4; ++i) {
         m_pInfo[i] = NewEdit(kNames[i], pPage);
         m_pInfo[i]->setReadOnly(true);
-        AddRow(pGrid, i, SheetText(10, 1 + i) + QLatin1Char(':'), m_pInfo[i], {}, pPage);
+        // Each label ends with a colon; a text that brings its own keeps just that one.
+        QString strLabel = SheetText(10, 1 + i).trimmed();
+        if (!strLabel.endsWith(QLatin1Char(':')) && !strLabel.endsWith(QChar(0xFF1A))) strLabel += QLatin1Char(':');
+        AddRow(pGrid, i, strLabel, m_pInfo[i], {}, pPage);
     }
     pGrid->setRowStretch(4, 1);
     return pPage;
