@@ -70,4 +70,28 @@ KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* ps
     }
 }
 
+KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) {
+    try {
+        return LinkService::Instance().GetMachineStatus(nPort, pStatus);
+    } catch (...) {
+        return -1;
+    }
+}
+
+KS_API int32_t KS_Unlock(int32_t nPort) {
+    try {
+        return LinkService::Instance().Unlock(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_Home(int32_t nPort) {
+    try {
+        return LinkService::Instance().Home(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

@@ -80,6 +80,45 @@ enum {
     KS_CODE_FAILED = 5            /* failed; nValue = work done; text gives the reason */
 };
 
+/* What the controller is doing (KS_MachineStatus.nState). */
+typedef enum KS_MachineState {
+    KS_STATE_UNKNOWN = 0,         /* not connected, or a state the link does not know */
+    KS_STATE_IDLE = 1,
+    KS_STATE_RUN = 2,
+    KS_STATE_HOLD = 3,            /* feed hold; sub-state 0 complete, 1 decelerating */
+    KS_STATE_JOG = 4,
+    KS_STATE_ALARM = 5,           /* locked: unlock ($X) or home ($H) */
+    KS_STATE_DOOR = 6,            /* safety door; sub-state 0..3 */
+    KS_STATE_CHECK = 7,           /* G-code check mode ($C): nothing moves */
+    KS_STATE_HOME = 8,            /* homing cycle */
+    KS_STATE_SLEEP = 9
+} KS_MachineState;
+
+/* The controller's latest status report and the settings the link relies on,
+ * filled by KS_GetMachineStatus. Plain C, fixed size. */
+typedef struct KS_MachineStatus {
+    int32_t bConnected;           /* 1 when the report below is live */
+    int32_t nState;               /* KS_STATE_* */
+    int32_t nSubState;            /* Hold:n, Door:n; -1 when the report has none */
+    char szState[16];             /* the state as the controller wrote it ("Idle", "Hold"), "" when unknown */
+    int32_t nAxes;                /* axes the controller reports, 0 when unknown */
+    char szAxes[8];               /* their letters, "XYZ" on a stock controller */
+    double dMachinePos[6];        /* machine position per reported axis, millimetres */
+    double dWorkPos[6];           /* work position (machine position less the work offset), millimetres */
+    double dFeed;                 /* current feed, millimetres per minute */
+    double dPower;                /* current laser power, S units (full power = dMaxPower) */
+    int32_t bJobRunning;          /* 1 while a job or machine command of this library runs on the port */
+    int32_t nAgeMs;               /* age of the report, milliseconds */
+    int32_t nLastAlarm;           /* last ALARM:n the controller sent on this port, 0 none */
+    int32_t bHomingEnabled;       /* $22: 1 on, 0 off, -1 unknown */
+    int32_t bLaserMode;           /* $32: 1 on, 0 off, -1 unknown */
+    double dMaxPower;             /* $30, S of full power; 0 unknown */
+    double dMaxTravel[3];         /* $130..$132, millimetres; 0 unknown */
+    double dMaxRate[3];           /* $110..$112, millimetres per minute; 0 unknown */
+    double dAcceleration[3];      /* $120..$122, millimetres per second squared; 0 unknown */
+    char szMessage[256];          /* UTF-8: why nothing is connected, or the controller's last message; "" none */
+} KS_MachineStatus;
+
 /* The receiver of messages 1125 and 1126. Called on the library's transfer thread:
  * the receiver hands the message on to its own thread. nReceiver is the receiver id
  * of the job's LinkParams (0 for machine commands); pszText is a UTF-8 sentence for
@@ -113,6 +152,20 @@ KS_API int32_t KS_SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, 
 KS_API int32_t KS_LookMachinePos(int32_t nPort, int32_t nReserved);
 /* Copies fresh points into pTable (ten records); non-zero when they were fresh. */
 KS_API int32_t KS_GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount);
+/* The controller's state on port nPort (1..8) without waiting: while a job or command
+ * of this library runs on the port, its latest status report; otherwise the link keeps
+ * the port open and asks the controller five times a second for as long as this is
+ * called (the port is released 2 s after the last call, or as soon as a job or command
+ * needs it). Returns 1 with a live report, 0 while connecting (szMessage says so), -1
+ * when the port or controller failed (szMessage says why; the link keeps trying while
+ * asked). Safe to call at any rate from any thread. */
+KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
+/* Clears an alarm ($X) on port nPort. Runs like the other machine commands: message 1126
+ * code 2 running, then 0 done or 5 failed, with the controller's answer in words as the
+ * text. Returns 1 when accepted. */
+KS_API int32_t KS_Unlock(int32_t nPort);
+/* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
+KS_API int32_t KS_Home(int32_t nPort);
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). */
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir);
@@ -121,6 +174,8 @@ KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* ps
 }  /* extern "C" */
 static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4 &&
               offsetof(KS_PosRecord, dAxis) == 8, "a position record is 56 bytes");
+static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
+              "the machine status keeps its layout");
 static_assert(sizeof(JobHeader) == 320, "the job header is 320 bytes");
 static_assert(offsetof(JobHeader, szFileName) == 8 && offsetof(JobHeader, szFilePath) == 58);
 static_assert(offsetof(JobHeader, dWidth) == 208 && offsetof(JobHeader, dXOffset) == 232);

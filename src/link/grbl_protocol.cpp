@@ -1,7 +1,9 @@
 #include "link/grbl_protocol.h"
 
 #include <charconv>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace dravikon {
 namespace {
@@ -100,6 +102,78 @@ std::string DescribeAnswer(std::string_view line) {
     return out;
 }
 
+std::string AnswerInWords(std::string_view line) {
+    const char* meaning = nullptr;
+    if (line.substr(0, 6) == "error:") meaning = ErrorMeaning(Number(line.substr(6)));
+    else if (line.substr(0, 6) == "ALARM:") meaning = AlarmMeaning(Number(line.substr(6)));
+    std::string out(line);
+    if (meaning != nullptr) {
+        out += " \u2014 ";
+        out += meaning;
+    }
+    return out;
+}
+
+int StateCode(std::string_view state) {
+    static const char* const kNames[] = {"Idle", "Run", "Hold", "Jog", "Alarm", "Door", "Check", "Home", "Sleep"};
+    for (int i = 0; i < 9; ++i)
+        if (state == kNames[i]) return i + 1;
+    return 0;
+}
+
+bool ParseSetting(std::string_view line, ControllerInfo& info) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.size() < 4 || line[0] != '$') return false;
+    int n = -1;
+    auto r = std::from_chars(line.data() + 1, line.data() + line.size(), n);
+    if (r.ec != std::errc() || r.ptr >= line.data() + line.size() || *r.ptr != '=' || n < 0 || n >= 160) return false;
+    double v = 0;
+    const char* value = r.ptr + 1;
+    auto rv = std::from_chars(value, line.data() + line.size(), v);
+    if (rv.ec != std::errc()) return false;
+    info.bHas[n] = true;
+    info.dValue[n] = v;
+    return true;
+}
+
+std::string AxesUsed(std::string_view text) {
+    static const char kOrder[] = "XYZABCUVW";
+    bool used[9] = {};
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find('\n', i);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(i, end - i);
+        i = end + 1;
+        if (!line.empty() && line[0] == '$') {
+            if (line.substr(0, 3) != "$J=" && line.substr(0, 3) != "$j=") continue;
+            line.remove_prefix(3);
+        }
+        bool paren = false;
+        for (size_t k = 0; k < line.size(); ++k) {
+            const char c = line[k];
+            if (paren) {
+                paren = c != ')';
+                continue;
+            }
+            if (c == '(') { paren = true; continue; }
+            if (c == ';') break;
+            const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const char* p = std::strchr(kOrder, u);
+            if (p == nullptr || u == '\0') continue;
+            size_t next = k + 1;
+            while (next < line.size() && line[next] == ' ') ++next;
+            if (next < line.size() && (std::isdigit(static_cast<unsigned char>(line[next])) || line[next] == '-' ||
+                                       line[next] == '+' || line[next] == '.'))
+                used[p - kOrder] = true;
+        }
+    }
+    std::string out;
+    for (int k = 0; k < 9; ++k)
+        if (used[k]) out += kOrder[k];
+    return out;
+}
+
 bool ParseStatus(std::string_view line, Status& st) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.size() < 3 || line.front() != '<' || line.back() != '>') return false;
@@ -112,7 +186,18 @@ bool ParseStatus(std::string_view line, Status& st) {
         size_t bar = line.find('|', start);
         std::string_view part = line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
         if (field == 0) {
-            st.strState = std::string(part.substr(0, part.find(':')));
+            const size_t colon = part.find(':');
+            st.strState = std::string(part.substr(0, colon));
+            if (colon != std::string_view::npos) st.nSubState = Number(part.substr(colon + 1));
+        } else if (part.substr(0, 3) == "FS:" || part.substr(0, 2) == "F:") {
+            double v[6] = {};
+            const int n = ParseValues(part.substr(part.find(':') + 1), v);
+            st.bHasFeed = n > 0;
+            st.dFeed = v[0];
+            st.dPower = n > 1 ? v[1] : 0;
+        } else if (part.substr(0, 3) == "Bf:") {
+            double v[6] = {};
+            if (ParseValues(part.substr(3), v) > 0) st.nPlannerFree = static_cast<int>(v[0]);
         } else if (part.substr(0, 5) == "MPos:") {
             st.nAxes = ParseValues(part.substr(5), st.mpos);
             st.bHasMPos = st.nAxes > 0;

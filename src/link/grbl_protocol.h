@@ -8,15 +8,43 @@ namespace dravikon {
 
 // "error:20" → "error:20 (unsupported or invalid G-code command)"; any other line as it is.
 std::string DescribeAnswer(std::string_view line);
+// "ALARM:9" → "ALARM:9 — homing could not find the limit switch"; any other line as it is.
+std::string AnswerInWords(std::string_view line);
 
 struct Status {
     std::string strState;       // Idle, Run, Hold, Jog, Alarm, Door, Check, Home, Sleep
-    double mpos[6] = {};        // machine position
-    double wco[6] = {};         // work coordinate offset
-    int nAxes = 0;
+    int nSubState = -1;         // Hold:n, Door:n; -1 none
+    double mpos[6] = {};        // machine position, millimetres
+    double wco[6] = {};         // work coordinate offset, millimetres
+    int nAxes = 0;              // values in the position field
     bool bHasMPos = false;
     bool bHasWco = false;
+    bool bHasFeed = false;
+    double dFeed = 0;           // FS: or F:, millimetres per minute
+    double dPower = 0;          // FS: second value, S units
+    int nPlannerFree = -1;      // Bf: planner blocks free, -1 not reported
 };
+
+// KS_STATE_* of a state name (0 when unknown).
+int StateCode(std::string_view state);
+
+// The controller's settings ($$) and the axes it has.
+struct ControllerInfo {
+    bool bHas[160] = {};
+    double dValue[160] = {};
+    int nAxes = 0;              // from the status report, 0 unknown
+    std::string strAxes;        // "XYZ" for three axes
+
+    bool Has(int n) const { return n >= 0 && n < 160 && bHas[n]; }
+    double Get(int n, double dFallback) const { return Has(n) ? dValue[n] : dFallback; }
+};
+
+// Parses "$22=1" into setting 22 of info; false when the line is no setting.
+bool ParseSetting(std::string_view line, ControllerInfo& info);
+
+// The axis letters G-code words of text move (X Y Z A B C U V W, upper case), in the
+// order XYZABCUVW; comments and settings lines are skipped, jog lines are read.
+std::string AxesUsed(std::string_view text);
 
 // Parses "<Idle|MPos:1,2,3|FS:0,0|WCO:0,0,0>" (or WPos with a known WCO). False when
 // the line is no status report.

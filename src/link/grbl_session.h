@@ -1,10 +1,12 @@
 // One conversation with a GRBL controller over a transport: the greeting, single
-// commands, status and offset queries, and streaming a whole program by character
-// counting. Every wait is bounded; the controller is "gone" when neither answers nor
-// status reports arrive within the profile's answer timeout.
+// commands, status and offset queries, stopping, and streaming a whole program by
+// character counting. Every wait is bounded by progress: answers, or status reports
+// that show the machine doing something (a new state, a new position, a new feed).
+// Reports that repeat themselves are no sign of life.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,22 +32,34 @@ class GrblSession {
 public:
     GrblSession(std::unique_ptr<Transport> transport, const MachineProfile& profile, std::string strName);
 
-    // Greets the controller: a status report must come within the connect timeout
-    // and the machine must not be in alarm. False with one sentence in strError.
-    bool Connect(std::string& strError);
+    // Greets the controller: a status report must come within the connect timeout,
+    // then the settings ($$) are read. The machine must not be in alarm (unless
+    // bAllowAlarm), asleep, held or behind an open door. False with one sentence in
+    // strError.
+    bool Connect(std::string& strError, bool bAllowAlarm = false);
 
-    // Sends one line and waits for its answer; informational lines ([...]) go to
-    // pInfo. False with the controller's message (or the timeout) in strError.
+    // Sends one line and waits for its answer; the other lines that come before it
+    // (informational [...] lines, settings) go to pInfo. False with the controller's
+    // message (or the timeout) in strError.
     bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr);
 
-    // Asks for a status report.
-    bool QueryStatus(Status& status, std::string& strError);
+    // Asks for a status report and waits up to nTimeoutMs (0: the answer timeout).
+    bool QueryStatus(Status& status, std::string& strError, int nTimeoutMs = 0);
 
-    // Waits until the machine reports Idle (moves done); stops early on pStop.
+    // Waits until the machine has done everything it was given: Idle, or Check (in
+    // check mode nothing moves). Alarm and Sleep end the wait at once, Hold and Door
+    // after the profile's pause timeout, anything else once progress stops for the
+    // answer timeout. False with one sentence in strError; stops early on pStop.
     bool WaitIdle(std::string& strError, const std::atomic<bool>* pStop);
 
-    // Feed hold, then soft reset: the machine stops and drops what it holds.
-    void Halt();
+    // Stops the machine without losing its position: feed hold, waits for the hold
+    // to complete (Hold:0, bounded by the deceleration time from the controller's
+    // settings plus a margin), then a soft reset. Returns "" when the hold completed,
+    // else a sentence saying the controller was reset while still moving.
+    std::string Halt();
+
+    // The jog-cancel real-time command (0x85): a running $J= jog stops at once.
+    bool JogCancel(std::string& strError);
 
     // Streams the program. pfnProgress(done, total) comes with the answered line
     // count. On Failed or Stopped strMessage says why and how far the job got.
@@ -53,16 +67,61 @@ public:
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
 
+    // Every wait also ends when *pAbort turns true (the session is being closed).
+    void SetAbort(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
+    // Called on this session's thread after each status report and each alarm.
+    void SetObserver(std::function<void(const GrblSession&)> fn) { m_observer = std::move(fn); }
+
+    const ControllerInfo& Info() const { return m_info; }
+    const Status& LastStatus() const { return m_status; }
+    bool HasStatus() const { return m_bHasStatus; }
+    int LastAlarm() const { return m_nLastAlarm; }
+    const std::string& LastMessage() const { return m_strMessage; }  // the last [MSG:...] text
+    const std::string& Name() const { return m_strName; }
+
+    // The deceleration time from the current feed (or the fastest axis rate) at the
+    // slowest axis acceleration, milliseconds.
+    int DecelerationMs() const;
+
 private:
+    using Clock = std::chrono::steady_clock;
     // Next complete line from the controller within nTimeoutMs: 1 line, 0 timeout, -1 gone.
     int ReadLine(std::string& line, int nTimeoutMs, std::string& strError);
+    // Notes what a line says about the controller (status, alarm, message, progress).
+    void Observe(const std::string& line);
+    // Reads and forgets what arrives within nMs (bounded even when the controller floods).
+    void Drain(int nMs);
+    // The greeting is over: the observer hears from now on, starting with this state.
+    void Greeted();
     bool SendRealtime(char c, std::string& strError);
+    // Sends '?' when the last one went out at least nEveryMs ago.
+    bool Poll(int nEveryMs, std::string& strError);
+    uint64_t ReportsOwed() const;  // '?' sent and not yet answered
+    bool Aborted() const { return m_pAbort != nullptr && m_pAbort->load(); }
+    int64_t MsSinceProgress() const;
+    // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
+    std::string StateProblem(int64_t nPausedMs) const;
 
     std::unique_ptr<Transport> m_transport;
     MachineProfile m_profile;
     std::string m_strName;
     std::string m_buffer;
     uint64_t m_nGarbage = 0;
+    uint64_t m_nBytesIn = 0;
+    uint64_t m_nPolls = 0;       // '?' sent
+    uint64_t m_nReports = 0;     // status reports received
+    const std::atomic<bool>* m_pAbort = nullptr;
+    std::function<void(const GrblSession&)> m_observer;
+    ControllerInfo m_info;
+    Status m_status;
+    bool m_bHasStatus = false;
+    bool m_bGreeted = false;
+    int m_nLastAlarm = 0;
+    std::string m_strMessage;
+    Clock::time_point m_tProgress = Clock::now();
+    Clock::time_point m_tPaused = Clock::now();   // when the state last turned Hold or Door
+    Clock::time_point m_tPoll = Clock::now() - std::chrono::seconds(1);
+    Clock::time_point m_tDisabled = Clock::now() - std::chrono::hours(1);  // last [MSG:Disabled]
 };
 
 }  // namespace dravikon

@@ -27,15 +27,19 @@ bool GrblStreamer::IsMemoryWrite(std::string_view line) {
     return false;
 }
 
+bool GrblStreamer::GoesAlone(std::string_view line) {
+    return IsMemoryWrite(line) || line == "$C" || line == "$c";
+}
+
 bool GrblStreamer::CanSend(std::string_view line) const {
     if (!Fits(line)) return false;
     if (!m_pending.empty() && m_pending.back().bSync) return false;
-    if (IsMemoryWrite(line)) return m_pending.empty();
+    if (GoesAlone(line)) return m_pending.empty();
     return m_nInFlight + line.size() + 1 <= m_nBuffer - m_nReserve;
 }
 
 void GrblStreamer::Sent(std::string_view line) {
-    m_pending.push_back({line.size() + 1, IsMemoryWrite(line)});
+    m_pending.push_back({line.size() + 1, GoesAlone(line)});
     m_nInFlight += line.size() + 1;
 }
 
@@ -48,12 +52,11 @@ GrblStreamer::Answer GrblStreamer::OnLine(std::string_view line) {
     else if (!line.empty() && line.front() == '<' && line.back() == '>') return Answer::Status;
     else if (line.substr(0, 5) == "Grbl " || line.substr(0, 8) == "GrblHAL ") return Answer::Reset;
     else return Answer::Other;
-    if (!m_pending.empty()) {
-        m_nInFlight -= m_pending.front().nBytes;
-        m_pending.pop_front();
-        ++m_nAnswered;
-        if (a == Answer::Ok) ++m_nOk;
-    }
+    if (m_pending.empty()) return Answer::Unsolicited;
+    m_nInFlight -= m_pending.front().nBytes;
+    m_pending.pop_front();
+    ++m_nAnswered;
+    if (a == Answer::Ok) ++m_nOk;
     return a;
 }
 

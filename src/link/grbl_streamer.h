@@ -26,8 +26,9 @@ public:
     // Records that the line and its '\n' went out.
     void Sent(std::string_view line);
 
-    enum class Answer { Other, Ok, Error, Alarm, Status, Reset };
-    // Classifies one line from the controller; ok and error: answer the oldest line.
+    enum class Answer { Other, Ok, Error, Alarm, Status, Reset, Unsolicited };
+    // Classifies one line from the controller; ok and error: answer the oldest line
+    // (Unsolicited when no line waits for an answer).
     Answer OnLine(std::string_view line);
 
     size_t InFlightBytes() const { return m_nInFlight; }
@@ -37,6 +38,8 @@ public:
 
     // Lines that write the controller's memory: G10 L2/L20, G28.1, G30.1, $x=...
     static bool IsMemoryWrite(std::string_view line);
+    // Lines that go alone: memory writes and $C (check mode on or off; off resets the controller).
+    static bool GoesAlone(std::string_view line);
 
 private:
     struct Pending {

@@ -118,6 +118,13 @@ LinkService& LinkService::Instance() {
 }
 
 LinkService::~LinkService() {
+    // The library is unloaded or the program ends: a running job or command stops the
+    // machine (feed hold, soft reset) before the thread is gone. Nobody listens any more.
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        m_pfnReceiver = nullptr;
+    }
+    StopMonitor();
     m_bStop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_worker.joinable()) m_worker.join();
@@ -165,12 +172,14 @@ void LinkService::Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, i
     m_final = {true, nReceiver, nMessage, nCode, nValue, text};
 }
 
-bool LinkService::Start(std::function<void()> work) {
+bool LinkService::Start(int nPort, std::function<void()> work) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bBusy.load()) return false;
     if (m_worker.joinable()) m_worker.join();
     m_bStop = false;
+    m_nWorkPort = nPort;
     m_bBusy = true;
+    StopMonitor();  // the work takes the port; its session reports the live status meanwhile
     m_final = FinalMessage();
     m_worker = std::thread([this, work = std::move(work)] {
         try {
@@ -180,6 +189,12 @@ bool LinkService::Start(std::function<void()> work) {
         }
         // Idle before the last message, so that its receiver may start the next command.
         const FinalMessage last = m_final;
+        {
+            std::lock_guard<std::mutex> live(m_liveMutex);
+            const int port = m_nWorkPort.load();
+            if (port >= 1 && port <= 8) m_live[port].status.bJobRunning = 0;
+        }
+        m_nWorkPort = 0;
         m_bBusy = false;
         if (last.bSet) Post(last.nReceiver, last.nMessage, last.nCode, last.nValue, last.strText);
     });
@@ -241,9 +256,81 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     }
     const int port = static_cast<int>(header.nPort);
     auto shared = std::make_shared<Program>(std::move(program));
-    if (!Start([this, shared, port, receiver, message] { RunJob(std::move(*shared), port, receiver, message); }))
+    if (!Start(port, [this, shared, port, receiver, message] { RunJob(std::move(*shared), port, receiver, message); }))
         return refuse("The machine link is busy with another transfer.");
     return 1;
+}
+
+namespace {
+
+// The sentence refusing work that moves axes the controller lacks, or "".
+std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used) {
+    const ControllerInfo& info = session.Info();
+    if (info.nAxes <= 0) return "";
+    std::string missing;
+    for (char c : used)
+        if (info.strAxes.find(c) == std::string::npos) missing += c;
+    if (missing.empty()) return "";
+    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; the job moves " +
+                      missing + ", which it lacks";
+    if (missing.find(profile.arrAxis[6]) != std::string::npos)
+        out += std::string(" (the material feed goes to AxisFeed=") + profile.arrAxis[6] + " in machine.ini)";
+    return out + ".";
+}
+
+}  // namespace
+
+std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+                                                      const std::atomic<bool>* pAbort, std::string& err) {
+    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
+    if (!transport) return nullptr;
+    auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));
+    session->SetAbort(pAbort);
+    session->SetObserver([this, nPort](const GrblSession& g) {
+        KS_MachineStatus st{};
+        const Status& r = g.LastStatus();
+        const ControllerInfo& info = g.Info();
+        st.bConnected = 1;
+        st.nState = StateCode(r.strState);
+        st.nSubState = r.nSubState;
+        std::snprintf(st.szState, sizeof st.szState, "%s", r.strState.c_str());
+        st.nAxes = info.nAxes;
+        std::snprintf(st.szAxes, sizeof st.szAxes, "%s", info.strAxes.c_str());
+        for (int i = 0; i < 6; ++i) {
+            st.dMachinePos[i] = r.mpos[i];
+            st.dWorkPos[i] = r.mpos[i] - r.wco[i];
+        }
+        st.dFeed = r.dFeed;
+        st.dPower = r.dPower;
+        st.nLastAlarm = g.LastAlarm();
+        st.bHomingEnabled = info.Has(22) ? (info.Get(22, 0) != 0 ? 1 : 0) : -1;
+        st.bLaserMode = info.Has(32) ? (info.Get(32, 0) != 0 ? 1 : 0) : -1;
+        st.dMaxPower = info.Get(30, 0);
+        for (int a = 0; a < 3; ++a) {
+            st.dMaxTravel[a] = info.Get(130 + a, 0);
+            st.dMaxRate[a] = info.Get(110 + a, 0);
+            st.dAcceleration[a] = info.Get(120 + a, 0);
+        }
+        std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
+        if (nPort < 1 || nPort > 8) return;
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
+        m_live[nPort].status = st;
+        m_live[nPort].nResult = 1;
+        m_live[nPort].tReport = std::chrono::steady_clock::now();
+    });
+    if (!session->Connect(err, bAllowAlarm)) return nullptr;
+    return session;
+}
+
+void LinkService::SetLive(int nPort, int32_t nResult, const std::string& strMessage) {
+    if (nPort < 1 || nPort > 8) return;
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    LiveStatus& live = m_live[nPort];
+    live.nResult = nResult;
+    live.status.bConnected = 0;
+    live.status.bJobRunning = 0;
+    std::snprintf(live.status.szMessage, sizeof live.status.szMessage, "%s", strMessage.c_str());
 }
 
 void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t message) {
@@ -251,19 +338,20 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string err;
-    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
-    if (!transport) {
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, false, nullptr, err);
+    if (!session) {
         Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
         return;
     }
-    GrblSession session(std::move(transport), profile, "COM" + std::to_string(nPort));
-    if (!session.Connect(err)) {
-        Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
+    const std::string missing = MissingAxes(
+        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail));
+    if (!missing.empty()) {
+        Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
         return;
     }
     std::string msg;
     uint64_t last = 0;
-    const StreamEnd end = session.Stream(
+    const StreamEnd end = session->Stream(
         program, m_bStop,
         [&](uint64_t done, uint64_t) {
             last = done;
@@ -283,26 +371,22 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     }
 }
 
-void LinkService::RunCommand(int nPort, const std::function<bool(GrblSession&, std::string&)>& body) {
+void LinkService::RunCommand(int nPort, bool bAllowAlarm,
+                             const std::function<bool(GrblSession&, std::string&, std::string&)>& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
-    std::string err;
-    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
-    if (!transport) {
-        Finish(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, err);
-        return;
-    }
-    GrblSession session(std::move(transport), profile, "COM" + std::to_string(nPort));
-    if (!session.Connect(err) || !body(session, err)) {
+    std::string err, text;
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, bAllowAlarm, nullptr, err);
+    if (!session || !body(*session, err, text)) {
         if (m_bStop.load()) {
-            session.Halt();
-            Finish(0, KS_MSG_MACHINE, KS_CODE_STOPPED, 0, "Stopped by the operator.");
+            const std::string note = session ? session->Halt() : std::string();
+            Finish(0, KS_MSG_MACHINE, KS_CODE_STOPPED, 0, "Stopped by the operator." + (note.empty() ? "" : " " + note));
         } else {
             Finish(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, err);
         }
         return;
     }
-    Finish(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, "");
+    Finish(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, text);
 }
 
 namespace {
@@ -375,8 +459,12 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     } else {
         lines = {"$J=G91 G21 " + move};
     }
-    const bool ok = Start([this, lines, nPort] {
-        RunCommand(nPort, [&](GrblSession& s, std::string& err) {
+    const bool ok = Start(nPort, [this, lines, nPort, profile] {
+        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+            std::string used;
+            for (const std::string& l : lines) used += AxesUsed(l);
+            err = MissingAxes(s, profile, used);
+            if (!err.empty()) return false;
             for (const std::string& l : lines)
                 if (!s.Command(l, err)) return false;
             return s.WaitIdle(err, &m_bStop);
@@ -409,8 +497,8 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
     }
     const MachineProfile profile = Profile();
     const int home = m_nHomePoint.load();
-    const bool ok = Start([this, nCommand, nValue, nPort, profile, home] {
-        RunCommand(nPort, [&](GrblSession& s, std::string& err) {
+    const bool ok = Start(nPort, [this, nCommand, nValue, nPort, profile, home] {
+        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
             const std::string store = home == 1 ? "G28.1" : "G30.1";
             auto moveThenStore = [&](const std::string& move, const std::string& storeLine) {
                 return s.Command("M5", err) && s.Command(move, err) && s.WaitIdle(err, &m_bStop) &&
@@ -459,8 +547,8 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 
 int32_t LinkService::LookMachinePos(int32_t nPort) {
     const MachineProfile profile = Profile();
-    const bool ok = Start([this, nPort, profile] {
-        RunCommand(nPort, [&](GrblSession& s, std::string& err) {
+    const bool ok = Start(nPort, [this, nPort, profile] {
+        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
             MachinePoints pts;
             if (!ReadPoints(s, pts, err)) return false;
             KS_PosRecord t[KS_POS_TABLE_SIZE] = {};
@@ -498,6 +586,134 @@ int32_t LinkService::GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
     if (pCount != nullptr) *pCount = KS_POS_TABLE_SIZE;
     m_bFresh = false;
     return 1;
+}
+
+int32_t LinkService::Unlock(int32_t nPort) {
+    const bool ok = Start(nPort, [this, nPort] {
+        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
+            const bool locked = s.LastStatus().strState == "Alarm";
+            std::vector<std::string> info;
+            if (!s.Command("$X", err, &info)) return false;
+            if (!locked) {
+                text = "The controller on " + s.Name() + " was not locked; nothing changed.";
+                return true;
+            }
+            text = "The controller on " + s.Name() + " is unlocked";
+            if (!s.LastMessage().empty()) text += " (it says \"" + s.LastMessage() + "\")";
+            text += "; home it before relying on its position.";
+            return true;
+        });
+    });
+    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
+    return ok ? 1 : 0;
+}
+
+int32_t LinkService::Home(int32_t nPort) {
+    const bool ok = Start(nPort, [this, nPort] {
+        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
+            if (!s.Command("$H", err)) return false;
+            Status st;
+            if (!s.QueryStatus(st, err)) return false;
+            text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";
+            for (int a = 0; a < std::max(1, std::min(st.nAxes, 6)); ++a) {
+                text += ' ';
+                text += "XYZABC"[a];
+                AppendNumber(text, st.mpos[a]);
+            }
+            text += '.';
+            return true;
+        });
+    });
+    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
+    return ok ? 1 : 0;
+}
+
+namespace {
+
+constexpr int64_t kMonitorKeepMs = 2000;   // the kept connection closes this long after the last call
+constexpr int kMonitorPollMs = 200;        // five status reports a second
+constexpr int kMonitorRetryMs = 1000;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+int32_t LinkService::GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) {
+    if (pStatus == nullptr) return -1;
+    if (nPort < 1 || nPort > 8) {
+        *pStatus = KS_MachineStatus{};
+        std::snprintf(pStatus->szMessage, sizeof pStatus->szMessage, "Ports are numbered 1 to 8.");
+        return -1;
+    }
+    m_nLastAsked = SteadyMs();
+    {
+        std::lock_guard<std::mutex> lock(m_monitorMutex);
+        const bool working = m_bBusy.load() && m_nWorkPort.load() == nPort;
+        if (!working && (m_nMonitorPort != nPort || !m_monitor.joinable() || m_bMonitorQuit.load())) StartMonitor(nPort);
+    }
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    const LiveStatus& live = m_live[nPort];
+    *pStatus = live.status;
+    const auto age = std::chrono::steady_clock::now() - live.tReport;
+    pStatus->nAgeMs = live.nResult == 1
+                          ? static_cast<int32_t>(std::min<int64_t>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(age).count(), INT32_MAX))
+                          : 0;
+    return live.nResult;
+}
+
+// Called with m_monitorMutex held.
+void LinkService::StartMonitor(int nPort) {
+    m_bMonitorQuit = true;
+    if (m_monitor.joinable()) m_monitor.join();
+    m_bMonitorQuit = false;
+    m_nMonitorPort = nPort;
+    SetLive(nPort, 0, "Connecting to COM" + std::to_string(nPort) + "\u2026");
+    m_monitor = std::thread([this, nPort] {
+        try {
+            RunMonitor(nPort);
+        } catch (...) {
+            SetLive(nPort, -1, "The status connection to COM" + std::to_string(nPort) + " failed unexpectedly.");
+        }
+        m_bMonitorQuit = true;  // ended by itself: the next call starts a new one
+    });
+}
+
+void LinkService::StopMonitor() {
+    std::lock_guard<std::mutex> lock(m_monitorMutex);
+    m_bMonitorQuit = true;
+    if (m_monitor.joinable()) m_monitor.join();
+    m_nMonitorPort = 0;
+}
+
+void LinkService::RunMonitor(int nPort) {
+    auto wanted = [&] { return !m_bMonitorQuit.load() && SteadyMs() - m_nLastAsked.load() < kMonitorKeepMs; };
+    auto pause = [&](int ms) {
+        for (int waited = 0; waited < ms && wanted(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    while (wanted()) {
+        const MachineProfile profile = Profile();
+        std::string err;
+        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, true, &m_bMonitorQuit, err);
+        if (!session) {
+            if (wanted()) SetLive(nPort, -1, err);
+            pause(kMonitorRetryMs);
+            continue;
+        }
+        while (wanted()) {
+            Status st;
+            if (!session->QueryStatus(st, err, profile.nAnswerTimeoutMs)) {
+                if (wanted()) SetLive(nPort, -1, "The controller on COM" + std::to_string(nPort) + " stopped answering.");
+                break;
+            }
+            pause(kMonitorPollMs);
+        }
+    }
+    SetLive(nPort, 0, "");
 }
 
 }  // namespace dravikon

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -30,6 +32,9 @@ public:
     int32_t LookMachinePos(int32_t nPort);
     int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount);
     void SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir);
+    int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
+    int32_t Unlock(int32_t nPort);
+    int32_t Home(int32_t nPort);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -39,10 +44,37 @@ private:
     void Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // The last message of the running work; sent once the link is idle again.
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
-    bool Start(std::function<void()> work);
+    // Starts work on port nPort on the transfer thread; false when busy.
+    bool Start(int nPort, std::function<void()> work);
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
-    void RunCommand(int nPort, const std::function<bool(class GrblSession&, std::string&)>& body);
+    // Opens the port, greets the controller and runs body; the last 1126 message
+    // carries body's text (strText) on success, the reason on failure.
+    void RunCommand(int nPort, bool bAllowAlarm,
+                    const std::function<bool(class GrblSession&, std::string& strError, std::string& strText)>& body);
     MachineProfile Profile();
+    // Opens and greets port nPort for this service's work: the session reports its
+    // status into the port's live status. Null with one sentence in strError.
+    std::unique_ptr<class GrblSession> OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+                                                   const std::atomic<bool>* pAbort, std::string& strError);
+    // The kept status connection (KS_GetMachineStatus while nothing else runs).
+    void StartMonitor(int nPort);
+    void StopMonitor();
+    void RunMonitor(int nPort);
+    void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
+
+    struct LiveStatus {
+        int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
+        KS_MachineStatus status{};
+        std::chrono::steady_clock::time_point tReport{};
+    };
+    std::mutex m_liveMutex;
+    LiveStatus m_live[9];         // by port 1..8
+    std::mutex m_monitorMutex;    // the monitor's start and stop
+    std::thread m_monitor;
+    int m_nMonitorPort = 0;
+    std::atomic<bool> m_bMonitorQuit{false};
+    std::atomic<int64_t> m_nLastAsked{0};   // steady milliseconds of the last status call
+    std::atomic<int> m_nWorkPort{0};        // port of the running work, 0 none
 
     std::mutex m_mutex;           // worker start and join
     std::mutex m_receiverMutex;   // receiver and data folder

@@ -80,6 +80,8 @@ MachineProfile ParseProfile(const std::string& strText) {
             ToInt(value, 100, 600000, p.nAnswerTimeoutMs);
         } else if (key == "ConnectTimeoutMs") {
             ToInt(value, 100, 600000, p.nConnectTimeoutMs);
+        } else if (key == "PauseTimeoutMs") {
+            ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
         } else {
             for (int i = 0; i < 7; ++i) {
                 if (key == kAxisKeys[i] && value.size() == 1 &&
@@ -113,6 +115,7 @@ std::string FormatProfile(const MachineProfile& p) {
         << "SetLaserMode=" << (p.bSetLaserMode ? 1 : 0) << '\n'
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
+        << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
     return out.str();

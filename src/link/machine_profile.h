@@ -19,6 +19,7 @@ struct MachineProfile {
     bool bSetLaserMode = true;      // program starts with $32=1
     int nAnswerTimeoutMs = 5000;    // controller silent this long: it is gone
     int nConnectTimeoutMs = 3000;   // first status report after opening the port
+    int nPauseTimeoutMs = 60000;    // a feed hold or open door lasting this long ends the job
 
     // Device path of port 1..8 ("" when out of range).
     std::string Device(int nPort) const;

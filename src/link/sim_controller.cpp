@@ -13,6 +13,17 @@ namespace {
 
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 constexpr size_t kMaxLine = 80;
+constexpr int kAxes = 3;  // X Y Z, as a stock board
+
+// The controller's default settings.
+constexpr std::pair<int, const char*> kDefaults[] = {
+    {0, "10"},        {1, "25"},        {2, "0"},         {3, "0"},         {4, "0"},         {5, "0"},
+    {6, "0"},         {10, "1"},        {11, "0.010"},    {12, "0.002"},    {13, "0"},        {20, "0"},
+    {21, "0"},        {22, "0"},        {23, "0"},        {24, "25.000"},   {25, "500.000"},  {26, "250"},
+    {27, "1.000"},    {30, "1000"},     {31, "0"},        {32, "0"},        {100, "250.000"}, {101, "250.000"},
+    {102, "250.000"}, {110, "500.000"}, {111, "500.000"}, {112, "500.000"}, {120, "10.000"},  {121, "10.000"},
+    {122, "10.000"},  {130, "200.000"}, {131, "200.000"}, {132, "200.000"},
+};
 
 std::string Format3(const double* v, int n) {
     std::string s;
@@ -29,10 +40,7 @@ int AxisIndex(char c) {
         case 'X': return 0;
         case 'Y': return 1;
         case 'Z': return 2;
-        case 'A': return 3;
-        case 'B': return 4;
-        case 'C': return 5;
-        default: return -1;
+        default: return -1;  // A B C: this board has no such axis (error:20)
     }
 }
 
@@ -87,6 +95,10 @@ std::string Clean(const std::string& line) {
 }
 
 }  // namespace
+
+SimMachine::SimMachine() {
+    for (const auto& [n, v] : kDefaults) strSettings[n] = v;
+}
 
 std::shared_ptr<SimMachine> SharedSimMachine() {
     static std::shared_ptr<SimMachine> machine = std::make_shared<SimMachine>();
@@ -186,9 +198,7 @@ void SimController::Deliver(char c) {
     if (c == '!') { m_bHold = true; return; }
     if (c == '~') { m_bHold = false; return; }
     if (u == 0x18) {
-        m_rx.clear();
-        m_bHold = false;
-        m_out += kBanner;
+        SoftReset();
         return;
     }
     if (u >= 0x80) return;  // jog cancel and overrides
@@ -205,11 +215,24 @@ void SimController::Deliver(char c) {
     }
 }
 
+void SimController::SoftReset() {
+    m_rx.clear();
+    m_bHold = false;
+    m_bFeedSet = false;
+    m_bAbsolute = true;
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->bCheck = false;
+        m_machine->nActiveWcs = 0;
+    }
+    m_out += kBanner;
+}
+
 std::string SimController::StatusReport() {
     std::lock_guard<std::mutex> lock(m_machine->mutex);
-    const char* state = m_machine->bAlarm ? "Alarm" : m_bHold ? "Hold:0" : "Idle";
-    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, 6) + "|FS:0,0|WCO:" +
-           Format3(m_machine->wcs[m_machine->nActiveWcs], 6) + ">\r\n";
+    const char* state = m_machine->bAlarm ? "Alarm" : m_machine->bCheck ? "Check" : m_bHold ? "Hold:0" : "Idle";
+    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, kAxes) + "|FS:0,0|WCO:" +
+           Format3(m_machine->wcs[m_machine->nActiveWcs], kAxes) + ">\r\n";
 }
 
 void SimController::Execute(std::string line) {
@@ -227,11 +250,12 @@ void SimController::Execute(std::string line) {
     if (s.empty()) answer = "ok";
     else if (s[0] == '$') answer = ExecuteSystem(s);
     else answer = ExecuteGcode(s);
-    m_out += answer + "\r\n";
+    if (!answer.empty()) m_out += answer + "\r\n";
 }
 
 bool SimController::Move(const double* target, const bool* given, bool bAbsolute, bool bMachine) {
     std::lock_guard<std::mutex> lock(m_machine->mutex);
+    if (m_machine->bCheck) return true;  // check mode: nothing moves
     const double* wco = m_machine->wcs[m_machine->nActiveWcs];
     for (int a = 0; a < 6; ++a) {
         if (!given[a]) continue;
@@ -243,14 +267,27 @@ bool SimController::Move(const double* target, const bool* given, bool bAbsolute
 }
 
 std::string SimController::ExecuteSystem(const std::string& s) {
+    bool alarm, check;
+    {
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        alarm = m_machine->bAlarm;
+        check = m_machine->bCheck;
+    }
+    const bool idle = !alarm && !check && !m_bHold;
+    // Commands that need the machine idle (or locked in alarm): offsets, homing, build
+    // information, startup lines and every settings write.
+    const bool needsIdleOrAlarm = s == "$#" || s == "$H" || s == "$I" || s.compare(0, 2, "$N") == 0 ||
+                                  s.compare(0, 4, "$RST") == 0 ||
+                                  (s.size() > 1 && std::isdigit(static_cast<unsigned char>(s[1])));
+    if (needsIdleOrAlarm && !(idle || alarm)) return "error:8";
     if (s == "$#") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         std::string out;
-        for (int i = 0; i < 6; ++i) out += "[G5" + std::to_string(4 + i) + ":" + Format3(m_machine->wcs[i], 6) + "]\r\n";
-        out += "[G28:" + Format3(m_machine->g28, 6) + "]\r\n";
-        out += "[G30:" + Format3(m_machine->g30, 6) + "]\r\n";
+        for (int i = 0; i < 6; ++i) out += "[G5" + std::to_string(4 + i) + ":" + Format3(m_machine->wcs[i], kAxes) + "]\r\n";
+        out += "[G28:" + Format3(m_machine->g28, kAxes) + "]\r\n";
+        out += "[G30:" + Format3(m_machine->g30, kAxes) + "]\r\n";
         const double zero[6] = {};
-        out += "[G92:" + Format3(zero, 6) + "]\r\n[TLO:0.000]\r\n[PRB:" + Format3(zero, 6) + ":0]\r\nok";
+        out += "[G92:" + Format3(zero, kAxes) + "]\r\n[TLO:0.000]\r\n[PRB:" + Format3(zero, kAxes) + ":0]\r\nok";
         return out;
     }
     if (s == "$G") {
@@ -259,18 +296,32 @@ std::string SimController::ExecuteSystem(const std::string& s) {
                (m_bAbsolute ? "G90" : "G91") + " G94 M5 M9 T0 F0 S0]\r\nok";
     }
     if (s == "$I") return "[VER:1.1h.sim:]\r\n[OPT:V,15,128]\r\nok";
+    if (s == "$C") {
+        if (check) {  // leaving check mode resets the controller
+            m_out += "[MSG:Disabled]\r\nok\r\n";
+            SoftReset();
+            return "";
+        }
+        if (!idle) return "error:8";
+        std::lock_guard<std::mutex> lock(m_machine->mutex);
+        m_machine->bCheck = true;
+        return "[MSG:Enabled]\r\nok";
+    }
     if (s == "$X") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (!m_machine->bAlarm) return "ok";
         m_machine->bAlarm = false;
         return "[MSG:Caution: Unlocked]\r\nok";
     }
     if (s == "$H") {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (m_machine->strSettings[22] != "1") return "error:5";
         for (double& v : m_machine->mpos) v = 0;
         m_machine->bAlarm = false;
         return "ok";
     }
     if (s == "$$") {
+        if (m_bHold) return "error:8";
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         std::string out;
         for (int i = 0; i < 160; ++i)
@@ -278,10 +329,7 @@ std::string SimController::ExecuteSystem(const std::string& s) {
         return out + "ok";
     }
     if (s.compare(0, 3, "$J=") == 0) {
-        {
-            std::lock_guard<std::mutex> lock(m_machine->mutex);
-            if (m_machine->bAlarm) return "error:9";
-        }
+        if (!idle) return "error:8";  // jogs only from Idle
         std::vector<Word> words;
         int err = 0;
         if (!SplitWords(s.substr(3), words, err)) return "error:" + std::to_string(err);
@@ -295,20 +343,26 @@ std::string SimController::ExecuteSystem(const std::string& s) {
             else if (w.letter == 'G' && (w.value == 90 || w.value == 91)) absolute = w.value == 90;
             else if (w.letter == 'G' && w.value == 53) machine = true;
             else if (w.letter == 'G' && (w.value == 20 || w.value == 21)) {}
+            else if (w.letter >= 'A' && w.letter <= 'C') return "error:20";
             else return "error:16";
         }
         if (!feed) return "error:22";
         Move(target, given, absolute, machine);
         return "ok";
     }
-    // $N=value
+    // $N=value for the settings the controller has
     size_t eq = s.find('=');
     if (eq != std::string::npos && eq > 1) {
         char* end = nullptr;
         const long n = std::strtol(s.c_str() + 1, &end, 10);
         if (end == s.c_str() + eq && n >= 0 && n < 160) {
             std::lock_guard<std::mutex> lock(m_machine->mutex);
-            m_machine->strSettings[n] = s.substr(eq + 1);
+            if (m_machine->strSettings[n].empty()) return "error:3";
+            char* vend = nullptr;
+            const std::string value = s.substr(eq + 1);
+            std::strtod(value.c_str(), &vend);
+            if (value.empty() || *vend != '\0') return "error:2";
+            m_machine->strSettings[n] = value;
             return "ok";
         }
     }
@@ -375,6 +429,7 @@ std::string SimController::ExecuteGcode(const std::string& s) {
     if (setWcs) {
         if ((l != 2 && l != 20) || p < 0 || p > 6) return "error:28";
         std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (m_machine->bCheck) return "ok";
         const int idx = p == 0 ? m_machine->nActiveWcs : p - 1;
         for (int a = 0; a < 6; ++a) {
             if (!given[a]) continue;
@@ -388,6 +443,7 @@ std::string SimController::ExecuteGcode(const std::string& s) {
     }
     if (store28 || store30) {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (m_machine->bCheck) return "ok";
         double* dst = store28 ? m_machine->g28 : m_machine->g30;
         for (int a = 0; a < 6; ++a) dst[a] = m_machine->mpos[a];
         return "ok";
@@ -395,6 +451,7 @@ std::string SimController::ExecuteGcode(const std::string& s) {
     if (go28 || go30) {
         if (anyAxis) Move(target, given, absolute, false);
         std::lock_guard<std::mutex> lock(m_machine->mutex);
+        if (m_machine->bCheck) return "ok";
         const double* src = go28 ? m_machine->g28 : m_machine->g30;
         for (int a = 0; a < 6; ++a) m_machine->mpos[a] = src[a];
         return "ok";

@@ -17,8 +17,10 @@
 
 namespace dravikon {
 
-// What the machine remembers between connections.
+// What the machine remembers between connections. It is a stock three-axis board:
+// X Y Z, the controller's default settings, homing off ($22=0).
 struct SimMachine {
+    SimMachine();
     std::mutex mutex;
     double mpos[6] = {};
     double wcs[6][6] = {};   // G54..G59
@@ -26,7 +28,8 @@ struct SimMachine {
     double g30[6] = {};
     int nActiveWcs = 0;      // 0 = G54
     bool bAlarm = false;
-    std::string strSettings[160];
+    bool bCheck = false;     // G-code check mode ($C): lines are checked, nothing moves
+    std::string strSettings[160];  // "" = no such setting
 };
 
 // The machine behind device "sim" in this process.
@@ -61,6 +64,7 @@ private:
     void Execute(std::string line);
     std::string ExecuteGcode(const std::string& line);
     std::string ExecuteSystem(const std::string& line);
+    void SoftReset();
     std::string StatusReport();
     bool Move(const double* target, const bool* given, bool bAbsolute, bool bMachine);
 

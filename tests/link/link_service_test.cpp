@@ -16,6 +16,7 @@
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/link_jobs.h"
+#include "link/link_fixture.h"
 #include "link/link_service.h"
 #include "link/pty_controller.h"
 #include "link/sim_controller.h"
@@ -23,89 +24,6 @@
 
 using namespace dravikon;
 
-namespace {
-
-struct Message {
-    uint32_t nMessage;
-    int32_t nCode;
-    int64_t nValue;
-    std::string text;
-};
-
-// Collects the link's messages; waits for the end of a transfer or command.
-class Inbox {
-public:
-    static void Receive(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, const char* text) {
-        auto* self = static_cast<Inbox*>(user);
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_messages.push_back({msg, code, value, text ? text : ""});
-        self->m_cv.notify_all();
-    }
-    // The final message (code 0, 4 or 5) of message number msg, within 20 s.
-    Message WaitEnd(uint32_t msg = KS_MSG_PROGRESS) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        Message found{0, -1, 0, "timed out"};
-        m_cv.wait_for(lock, std::chrono::seconds(20), [&] {
-            for (const Message& m : m_messages)
-                if (m.nMessage == msg && (m.nCode == 0 || m.nCode == 4 || m.nCode == 5)) {
-                    found = m;
-                    return true;
-                }
-            return false;
-        });
-        return found;
-    }
-    bool WaitDone(int64_t atLeast) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] {
-            for (const Message& m : m_messages)
-                if (m.nCode == KS_CODE_DONE && m.nValue >= atLeast) return true;
-            return false;
-        });
-    }
-    std::vector<Message> All() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_messages;
-    }
-    void Clear() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.clear();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<Message> m_messages;
-};
-
-class LinkServiceTest : public ::testing::Test {
-protected:
-    void Use(const std::string& com2, int answerTimeoutMs = 1500) {
-        WriteTestProfile(m_dir.Path(), com2, answerTimeoutMs);
-        LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
-    }
-    void TearDown() override {
-        LinkService::Instance().StopNow();
-        LinkService::Instance().SetReceiver(nullptr, nullptr, nullptr);
-    }
-    // Sends the job (a long vector job unless given) to COM nPort.
-    int32_t Send(int nPort, PenNode* pens) {
-        JobHeader h = MakeHeader(pens, nPort);
-        LinkParams lp = MakeParams(0);
-        return LinkService::Instance().DataProcess(&lp, &h);
-    }
-    static void AddLongJob(PenNode** head, int paths) {
-        PenNode* pen = AppendPen(head, 1);
-        pen->nKind = 1;
-        pen->fSpeedA = 30;
-        for (int i = 0; i < paths; ++i) MakePath(pen, {{double(i), 0}, {double(i), 5 + i % 7}});
-    }
-
-    TempDir m_dir;
-    Inbox m_inbox;
-};
-
-}  // namespace
 
 TEST_F(LinkServiceTest, JobStreamsCompletelyWithoutOverfillingTheBuffer) {
     PtyController pty(&PtyController::Ok, 1);
@@ -307,6 +225,7 @@ TEST_F(LinkServiceTest, MachineCommandsSendTheirLines) {
             if (line == "$G") return std::string("[GC:G0 G54 G17 G21 G90 G94 M5 M9 T0 F0 S0]\r\nok\r\n");
             return std::string("ok\r\n");
         });
+        pty.SetStatusReply("<Idle|MPos:0.000,0.000,0.000,0.000|FS:0,0>\r\n");  // four axes: the feed axis A exists
         Use(pty.SlavePath());
         ASSERT_EQ(c.call(), 1);
         const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
@@ -384,14 +303,14 @@ TEST(SimController, StreamsAJobWithoutOverflowAndAnswersEveryLine) {
     EXPECT_EQ(session.Stream(p, stop, [](uint64_t, uint64_t) {}, msg), StreamEnd::Finished) << msg;
     EXPECT_EQ(raw->Overflows(), 0u);
     EXPECT_LE(raw->MaxRxFill(), 128u);
-    EXPECT_EQ(raw->LinesExecuted(), p.LineCount());
+    EXPECT_EQ(raw->LinesExecuted(), p.LineCount() + 1);  // the greeting's "$$" first
     EXPECT_DOUBLE_EQ(machine->mpos[0], 0.0);  // the program ends at the anchor
 }
 
 TEST(SimController, ErrorLineStopsTheStream) {
     SimController::Options o;
     o.nBaud = 1000000;
-    o.nFailAtLine = 12;
+    o.nFailAtLine = 13;  // program line 12, after the greeting's "$$"
     MachineProfile profile = TestProfile();
     GrblSession session(std::make_unique<SimController>(std::make_shared<SimMachine>(), o), profile, "sim");
     std::string err;

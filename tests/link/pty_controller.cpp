@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -15,10 +16,15 @@ long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 }  // namespace
 
+const char* const PtyController::kStockSettings =
+    "$0=10\r\n$1=25\r\n$10=1\r\n$22=0\r\n$30=1000\r\n$32=0\r\n$110=500.000\r\n$111=500.000\r\n$112=500.000\r\n"
+    "$120=10.000\r\n$121=10.000\r\n$122=10.000\r\n$130=200.000\r\n$131=200.000\r\n$132=200.000\r\n";
+
 PtyController::PtyController(Responder responder, int nAnswerDelayMs)
-    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs) {
+    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs), m_settings(kStockSettings) {
     termios tio{};
     cfmakeraw(&tio);
     char name[256] = {};
@@ -40,6 +46,23 @@ void PtyController::SetStatusReply(const std::string& s) {
     m_status = s;
 }
 
+void PtyController::SetFirmware(const Firmware& fw) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bFirmware = true;
+    m_fw = fw;
+    m_strState = fw.strState;
+}
+
+void PtyController::SetSettings(const std::string& s) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings = s;
+}
+
+std::string PtyController::State() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strState;
+}
+
 std::string PtyController::Received() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_received;
@@ -55,6 +78,104 @@ void PtyController::Disconnect() {
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
     m_master = m_slave = -1;
+}
+
+void PtyController::Write(const std::string& s) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nAlarmAt == 0 && s.find("ALARM:") != std::string::npos) m_nAlarmAt = NowMs();
+    if (m_master >= 0) {
+        ssize_t w = write(m_master, s.data(), s.size());
+        (void)w;
+    }
+}
+
+std::string PtyController::StatusLocked(long long now) {
+    if (!m_bFirmware) return m_status;
+    const bool moving = m_strState == "Run" || m_strState == "Hold:1";
+    char buf[200];
+    std::string pos;
+    for (int a = 0; a < m_fw.nAxes; ++a) {
+        std::snprintf(buf, sizeof buf, "%s%.3f", a ? "," : "", a == 0 ? m_dX : 0.0);
+        pos += buf;
+    }
+    (void)now;
+    return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
+}
+
+void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
+    if (c == '?') {
+        out += StatusLocked(now);
+    } else if (c == '!') {
+        m_bHold = true;
+        if (m_bFirmware && m_strState == "Run") {
+            m_strState = "Hold:1";
+            m_nHoldStart = now;
+            m_nHoldDone = m_fw.nDecelMs < 0 ? -1 : now + m_fw.nDecelMs;
+        } else if (m_bFirmware && m_strState == "Idle") {
+            m_strState = "Hold:0";
+            m_nHoldStart = now;
+        }
+    } else if (c == '~') {
+        if (m_bFirmware && m_strState.rfind("Hold", 0) == 0) {
+            const long long held = now - m_nHoldStart;
+            for (Pending& p : m_pending) p.due += held;
+            m_nMotionEnd += held;
+            m_strState = "Run";
+        }
+    } else if (c == '\x18') {
+        m_bReset = true;
+        m_pending.clear();
+        m_nUnanswered = 0;
+        m_partial.clear();
+        if (m_bFirmware) {
+            if (m_strState == "Run" || m_strState == "Hold:1" || m_strState == "Alarm") {
+                if (m_strState != "Alarm") out += "ALARM:3\r\n";
+                out += kBanner;
+                out += "[MSG:'$H'|'$X' to unlock]\r\n";
+                m_strState = "Alarm";
+            } else {
+                out += kBanner;
+                m_strState = "Idle";
+            }
+            m_nMotionEnd = 0;
+        }
+    }
+}
+
+std::string PtyController::LineLocked(const std::string& line, int no, long long now) {
+    if (!m_bFirmware) return m_responder(line, no);
+    if (m_strState == "Alarm") {
+        if (line == "$X") {
+            m_strState = "Idle";
+            return "[MSG:Caution: Unlocked]\r\nok\r\n";
+        }
+        if (line != "$H" && line.rfind("$", 0) != 0) return "error:9\r\n";
+    }
+    if (line == "$C") {
+        if (m_strState == "Check") {
+            m_strState = "Idle";
+            m_pending.clear();
+            m_nUnanswered = 0;
+            return std::string("[MSG:Disabled]\r\nok\r\n") + kBanner;
+        }
+        m_strState = "Check";
+        return "[MSG:Enabled]\r\nok\r\n";
+    }
+    std::string answer = m_responder(line, no);
+    if (answer.find("ALARM:") != std::string::npos) {
+        m_strState = "Alarm";
+        m_pending.clear();
+        m_nUnanswered = 0;
+        m_nMotionEnd = 0;
+    } else if (line == "$H" && answer.find("ok") != std::string::npos) {
+        m_strState = "Idle";
+    } else if (m_strState == "Idle" || m_strState == "Run") {
+        if (line.rfind("$", 0) != 0 && line.rfind("G4", 0) != 0) {
+            m_strState = "Run";
+            m_nMotionEnd = std::max(m_nMotionEnd, now + m_fw.nRunOnMs);
+        }
+    }
+    return answer;
 }
 
 void PtyController::Run() {
@@ -74,41 +195,63 @@ void PtyController::Run() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_master < 0) continue;
+            const long long now = NowMs();
+            if (m_bFirmware) {
+                // Motion: the head advances while running; a hold decelerates, then completes.
+                const long long dt = m_nLastTick == 0 ? 0 : now - m_nLastTick;
+                if (m_strState == "Run" || m_strState == "Hold:1") m_dX += 0.02 * static_cast<double>(dt);
+                if (m_strState == "Hold:1" && m_nHoldDone >= 0 && now >= m_nHoldDone) m_strState = "Hold:0";
+                if (m_strState == "Run" && m_pending.empty() && now >= m_nMotionEnd) m_strState = "Idle";
+            }
+            m_nLastTick = now;
             char buf[512];
             ssize_t n = (p.revents & POLLIN) ? read(m_master, buf, sizeof buf) : 0;
             for (ssize_t i = 0; i < n; ++i) {
                 const char c = buf[i];
                 m_received += c;
-                if (c == '?') {
-                    out += m_status;
+                if (c == '?' || c == '!' || c == '~' || c == '\x18' || static_cast<unsigned char>(c) >= 0x80) {
+                    RealtimeLocked(c, now, out);
                     continue;
                 }
-                if (c == '!') { m_bHold = true; continue; }
-                if (c == '~') continue;
-                if (c == '\x18') { m_bReset = true; m_pending.clear(); m_nUnanswered = 0; m_partial.clear(); continue; }
-                m_lines += c;
                 ++m_nUnanswered;
                 if (m_nUnanswered > m_nMaxFill) m_nMaxFill = m_nUnanswered;
                 if (c == '\n') {
+                    if (m_partial == "$$") {  // the firmware lists its settings itself
+                        m_nUnanswered -= m_partial.size() + 1;
+                        out += m_settings + "ok\r\n";
+                        m_partial.clear();
+                        continue;
+                    }
+                    m_lines += m_partial + '\n';
+                    m_lineTimes.push_back(now);
                     const int no = ++m_nLines;
-                    m_nLastDue = std::max(m_nLastDue, NowMs()) + m_nDelayMs;
+                    m_nLastDue = std::max(m_nLastDue, now) + m_nDelayMs;
                     m_pending.push_back({m_partial, no, m_nLastDue, m_partial.size() + 1});
                     m_partial.clear();
                 } else {
                     m_partial += c;
                 }
             }
-            const long long now = NowMs();
-            while (!m_pending.empty() && m_pending.front().due <= now) {
+            const bool held = m_bFirmware && m_strState.rfind("Hold", 0) == 0;
+            while (!held && !m_pending.empty() && m_pending.front().due <= now) {
                 Pending pl = m_pending.front();
                 m_pending.pop_front();
                 m_nUnanswered -= pl.bytes;
-                out += m_responder(pl.line, pl.no);
+                out += LineLocked(pl.line, pl.no, now);
             }
+            if (m_bFlood) out += StatusLocked(now);
+            if (m_nAlarmAt == 0 && out.find("ALARM:") != std::string::npos) m_nAlarmAt = now;
             if (!out.empty()) {
                 ssize_t w = write(m_master, out.data(), out.size());
                 (void)w;
             }
         }
     }
+}
+
+int PtyController::LinesAfterAlarm(int nGraceMs) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_nAlarmAt == 0) return 0;
+    return static_cast<int>(std::count_if(m_lineTimes.begin(), m_lineTimes.end(),
+                                          [&](long long t) { return t > m_nAlarmAt + nGraceMs; }));
 }

@@ -1,7 +1,13 @@
 // A scripted controller on a pseudo-terminal: the link opens the slave side as a
 // serial device; this side answers each complete line through a responder, after
-// an optional delay, and answers '?' with a status report when one is set. It
-// records every byte and how full the controller's receive buffer got.
+// an optional delay, and answers '?' with a status report. It records every byte and
+// how full the controller's receive buffer got. It lists its settings for "$$" itself,
+// as the firmware does, without counting that line.
+//
+// With SetFirmware it also keeps the controller's states as the firmware does: Run
+// while lines are in motion (the position advancing), a feed hold that decelerates
+// for a while before Hold:0, a soft reset during motion that raises ALARM:3, alarm
+// lock-out (error:9) and $X, check mode ($C).
 #pragma once
 
 #include <atomic>
@@ -10,29 +16,48 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class PtyController {
 public:
     // Returns the answer to one line, e.g. "ok\r\n" ("" answers nothing).
     using Responder = std::function<std::string(const std::string& line, int nLineNo)>;
 
+    struct Firmware {
+        int nAxes = 3;               // values in the position field
+        int nDecelMs = 150;          // a feed hold takes this long to complete; < 0 never
+        int nRunOnMs = 100;          // motion left after the last answer
+        std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
+    };
+
     explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
     ~PtyController();
 
     const std::string& SlavePath() const { return m_strSlave; }
-    void SetStatusReply(const std::string& s);
+    void SetStatusReply(const std::string& s);   // a fixed status report (without SetFirmware)
+    void SetFirmware(const Firmware& fw);
+    void SetSettings(const std::string& s);       // the "$$" listing, "$n=v\r\n" lines
+    std::string State() const;                    // the firmware state, "Hold:0" etc.
     std::string Received() const;         // every byte, real-time commands included
-    std::string ReceivedLines() const;    // without the real-time commands
+    std::string ReceivedLines() const;    // without the real-time commands and the "$$" of the greeting
     size_t MaxBufferFill() const { return m_nMaxFill.load(); }
     bool GotFeedHold() const { return m_bHold.load(); }
     bool GotReset() const { return m_bReset.load(); }
     int LinesReceived() const { return m_nLines.load(); }
     void Disconnect();                    // closes the controller's side
+    void Write(const std::string& s);     // sends bytes unasked (a banner, an alarm)
+    void SetFlood(bool b) { m_bFlood = b; }  // a status report every millisecond, unasked
+    // Lines that arrived more than nGraceMs after the controller first sent ALARM:.
+    int LinesAfterAlarm(int nGraceMs) const;
 
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
+    static const char* const kStockSettings;
 
 private:
     void Run();
+    std::string StatusLocked(long long now);
+    void RealtimeLocked(char c, long long now, std::string& out);
+    std::string LineLocked(const std::string& line, int no, long long now);
 
     Responder m_responder;
     int m_nDelayMs;
@@ -41,12 +66,25 @@ private:
     std::string m_strSlave;
     mutable std::mutex m_mutex;
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
+    std::string m_settings;
     struct Pending { std::string line; int no; long long due; size_t bytes; };
     std::deque<Pending> m_pending;
     size_t m_nUnanswered = 0;
     long long m_nLastDue = 0;
+    // The firmware's state.
+    bool m_bFirmware = false;
+    Firmware m_fw;
+    std::string m_strState = "Idle";
+    long long m_nMotionEnd = 0;    // moves run until then
+    long long m_nHoldDone = 0;     // a hold started decelerating completes then (-1 never)
+    long long m_nHoldStart = 0;
+    double m_dX = 0;               // advances while in motion
+    long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
     std::atomic<bool> m_bHold{false}, m_bReset{false}, m_bQuit{false};
     std::atomic<int> m_nLines{0};
+    std::atomic<bool> m_bFlood{false};
+    std::vector<long long> m_lineTimes;   // arrival of each line
+    long long m_nAlarmAt = 0;             // first ALARM: sent
     std::thread m_thread;
 };

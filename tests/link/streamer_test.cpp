@@ -44,7 +44,10 @@ TEST(GrblStreamer, ClassifiesLines) {
         {"$J=G91 X1 F100", false},  {"$#", false},       {"G28", false},  {"G1 X10", false}, {"G100 X1", false}};
     for (const auto& [line, expect] : writes) EXPECT_EQ(GrblStreamer::IsMemoryWrite(line), expect) << line;
     GrblStreamer s;
+    EXPECT_EQ(s.OnLine("ok"), GrblStreamer::Answer::Unsolicited);  // nothing was sent
+    s.Sent("G1 X1");
     EXPECT_EQ(s.OnLine("error:22"), GrblStreamer::Answer::Error);
+    EXPECT_EQ(s.OnLine("error:22"), GrblStreamer::Answer::Unsolicited);
     EXPECT_EQ(s.OnLine("ALARM:1"), GrblStreamer::Answer::Alarm);
     EXPECT_EQ(s.OnLine("<Idle|MPos:0,0,0>"), GrblStreamer::Answer::Status);
     EXPECT_EQ(s.OnLine("Grbl 1.1h ['$' for help]"), GrblStreamer::Answer::Reset);

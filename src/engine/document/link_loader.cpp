@@ -17,7 +17,7 @@ bool Resolve(void* handle, const char* name, Fn& out, std::string& err) {
 
 bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     Unload();
-    std::string dir = strDir.empty() ? ExecutableDir() : strDir;
+    std::string dir = strDir.empty() ? LinkLibraryDir() : strDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     const std::string path = dir + "libdravikon.so";
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -36,6 +36,9 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
+    ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
+    ok &= Resolve(handle, "KS_Home", pfnHome, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -56,4 +59,7 @@ void LinkLibrary::Unload() {
     pfnLookMachinePos = nullptr;
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
+    pfnGetMachineStatus = nullptr;
+    pfnUnlock = nullptr;
+    pfnHome = nullptr;
 }

@@ -1,5 +1,5 @@
-// Loads the machine-link library libdravikon.so from the executable's folder and
-// resolves every entry point. A library that is missing, or that lacks any entry
+// Loads the machine-link library libdravikon.so from the program's library folder
+// (see LinkLibraryDir) and resolves every entry point. A library that is missing, or that lacks any entry
 // point, is not used: the caller shows "Load Dll error".
 #pragma once
 
@@ -14,7 +14,7 @@ public:
     LinkLibrary& operator=(const LinkLibrary&) = delete;
     ~LinkLibrary() { Unload(); }
 
-    // Opens strDir + "libdravikon.so" (the executable's folder when strDir is empty).
+    // Opens strDir + "libdravikon.so" (LinkLibraryDir() when strDir is empty).
     // False when it does not open or any entry point is missing; strError then
     // holds the system's reason (the user sees kLoadError).
     bool Load(const std::string& strDir, std::string& strError);
@@ -31,6 +31,9 @@ public:
     decltype(&KS_LookMachinePos) pfnLookMachinePos = nullptr;
     decltype(&KS_GetMachinePosData) pfnGetMachinePosData = nullptr;
     decltype(&KS_SetReceiver) pfnSetReceiver = nullptr;
+    decltype(&KS_GetMachineStatus) pfnGetMachineStatus = nullptr;
+    decltype(&KS_Unlock) pfnUnlock = nullptr;
+    decltype(&KS_Home) pfnHome = nullptr;
 
 private:
     void* m_pHandle = nullptr;

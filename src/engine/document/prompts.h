@@ -26,6 +26,14 @@ public:
         (void)nFilterIndex;
         return false;
     }
+
+    // The open dialog for one existing file: strFilter lists "Name|pattern|" pairs
+    // ending in "|"; on OK fills strPath and returns true. Cancel: false.
+    virtual bool AskOpenPath(const std::string& strFilter, std::string& strPath) {
+        (void)strFilter;
+        (void)strPath;
+        return false;
+    }
 };
 
 // Answers every question with the stored value and collects the messages.

@@ -35,20 +35,6 @@ void ForEachPolygon(const CCorvexaDoc& doc, Fn fn) {
     }
 }
 
-// Even-odd test of a point against a polygon of whole pixels.
-bool InsideAlternate(const std::vector<CanvasPoint>& poly, CanvasPoint pt) {
-    bool bInside = false;
-    const size_t n = poly.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const CanvasPoint a = poly[i], b = poly[j];
-        if ((a.y > pt.y) != (b.y > pt.y)) {
-            const double x = a.x + static_cast<double>(pt.y - a.y) * (b.x - a.x) / (b.y - a.y);
-            if (pt.x < x) bInside = !bInside;
-        }
-    }
-    return bInside;
-}
-
 ComboState DirectionList() {
     ComboState cb;
     for (int d = 0; d < kSweepDirections; ++d) cb.arrEntries.push_back(IText(kDirectionSegment, d));
@@ -70,25 +56,6 @@ CanvasPoint ThumbnailSize(int32_t w, int32_t h) {
     if (nLong <= 0) return {kThumbnailSide, kThumbnailMinSide};
     const int nSide = std::max<int>(kThumbnailMinSide, static_cast<int>(kThumbnailSide * std::max<int64_t>(0, nShort) / nLong));
     return w >= h ? CanvasPoint{kThumbnailSide, nSide} : CanvasPoint{nSide, kThumbnailSide};
-}
-
-std::vector<int32_t> CollectBlocksAt(const CCorvexaDoc& doc, float fZoom, CanvasPoint pt) {
-    std::vector<int32_t> arrBlocks;
-    const int32_t nRects = static_cast<int32_t>(doc.m_arrGroupRects.size());
-    for (int32_t i = 0; i < nRects; ++i) {
-        const CDRect& rc = doc.m_arrGroupRects[static_cast<size_t>(i)];
-        const int l = TruncPixel(fZoom * rc.x1), t = TruncPixel(fZoom * rc.y1);
-        const int r = TruncPixel(fZoom * rc.x2), b = TruncPixel(fZoom * rc.y2);
-        if (pt.x >= l && pt.x < r && pt.y >= t && pt.y < b) arrBlocks.push_back(i + 1);
-    }
-    int32_t nIndex = 0;
-    ForEachPolygon(doc, [&](const CDPoint* p, size_t n) {
-        std::vector<CanvasPoint> poly;
-        for (size_t k = 0; k < n; ++k) poly.push_back({TruncPixel(fZoom * p[k].x), TruncPixel(fZoom * p[k].y)});
-        if (poly.size() >= 3 && InsideAlternate(poly, pt)) arrBlocks.push_back(nRects + nIndex + 1);
-        ++nIndex;
-    });
-    return arrBlocks;
 }
 
 // ---- Page 1 ----

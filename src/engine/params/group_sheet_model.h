@@ -25,11 +25,6 @@ inline constexpr CanvasPoint kPreviewOrigin{20, 95};  // top-left corner of the 
 // 140 x shorter / longer (integer), at least 70.
 CanvasPoint ThumbnailSize(int32_t w, int32_t h);
 
-// The blocks of doc that contain the logical point pt at zoom: rectangles by their
-// zoomed, truncated box (index + 1), then polygons by their zoomed, truncated points
-// filled with the alternate rule (rectangles + index + 1).
-std::vector<int32_t> CollectBlocksAt(const CCorvexaDoc& doc, float fZoom, CanvasPoint pt);
-
 // Page 1: blocks to groups, with a preview.
 class CGroupPage1Model {
 public:

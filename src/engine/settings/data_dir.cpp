@@ -51,6 +51,28 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+namespace {
+
+bool IsDir(const std::string& strPath) {
+    struct stat st;
+    return ::stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string InstalledDataDir() {
+    const std::string exeDir = ExecutableDir();
+    if (exeDir.empty()) return {};
+    const std::string dir = exeDir + CORVEXA_DATADIR_FROM_BINDIR "/";
+    return IsDir(dir) ? dir : std::string();
+}
+
+std::string LinkLibraryDir() {
+    const std::string exeDir = ExecutableDir();
+    if (exeDir.empty() || InstalledDataDir().empty()) return exeDir;
+    return exeDir + CORVEXA_LINKDIR_FROM_BINDIR "/";
+}
+
 bool ResolveDataDir(const std::string& strOverride, std::string& strDir, std::string& strError) {
     std::string dir = strOverride;
     if (dir.empty()) {
@@ -58,7 +80,7 @@ bool ResolveDataDir(const std::string& strOverride, std::string& strDir, std::st
     }
     if (dir.empty()) {
         const std::string exeDir = ExecutableDir();
-        if (IsWritableDir(exeDir)) {
+        if (IsWritableDir(exeDir) && InstalledDataDir().empty()) {
             dir = exeDir;
         } else {
             const char* xdg = std::getenv("XDG_CONFIG_HOME");

@@ -1,7 +1,9 @@
 // The data directory: where the settings files, language files, "edition" and the
-// machine profile live. It is the executable's directory when that is writable, else
-// $XDG_CONFIG_HOME/corvexa (default ~/.config/corvexa); CORVEXA_HOME or an explicit
-// directory overrides both.
+// machine profile live. It is the executable's directory when that is writable and the
+// program runs from its build folder, else $XDG_CONFIG_HOME/corvexa (default
+// ~/.config/corvexa); CORVEXA_HOME or an explicit directory overrides both. An
+// installed program (one with its shared data folder beside it) never writes its
+// executable's folder.
 #pragma once
 
 #include <string>
@@ -13,6 +15,15 @@ extern std::string g_strRegMsgPath;        // g_strDataDir + "RegMsg"
 
 // Folder of the running executable, with a trailing '/', or "" when unknown.
 std::string ExecutableDir();
+
+// The shared data folder of an installed program (<prefix>/share/corvexa/, found
+// relative to the executable), with a trailing '/'; "" when the program runs from its
+// build folder.
+std::string InstalledDataDir();
+
+// Folder that holds libdravikon.so, with a trailing '/': the executable's folder in the
+// build tree, the program's private library folder once installed.
+std::string LinkLibraryDir();
 
 // Chooses the data directory (strOverride first, then CORVEXA_HOME, then the
 // executable's folder when writable, then the XDG folder) and creates it when missing.

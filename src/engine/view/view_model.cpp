@@ -29,6 +29,7 @@ CViewModel::~CViewModel() {
     FreePenList(&m_pPenList);
     FreePenList(&m_pRotateBase);
     FreePenList(&m_pPreviewPens);
+    FreePenList(&m_pRemovedPens);
 }
 
 void CViewModel::OnInitialUpdate() {

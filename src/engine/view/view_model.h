@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/model/geometry.h"
@@ -13,8 +14,10 @@
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
 #include "engine/view/canvas.h"
+#include "engine/view/polygon_region.h"
 
 class CCorvexaDoc;
+class Prompts;
 
 // Scroll position and client size of the window, pixels.
 struct ViewPort {
@@ -48,6 +51,65 @@ enum class ViewTool {
     AdjustRect,
     AdjustLine,
 };
+
+// Handle codes of a rectangle drag: which edges follow the pointer.
+enum HandleCode : int {
+    kHandleNone = 0,
+    kHandleTopLeft = 1,
+    kHandleTop = 2,
+    kHandleTopRight = 3,
+    kHandleLeft = 4,
+    kHandleRight = 5,
+    kHandleBottomLeft = 6,
+    kHandleBottom = 7,
+    kHandleBottomRight = 8,
+    kHandleMove = 9,  // the whole object
+};
+
+// The pointer shapes the view shows.
+enum class ViewCursor {
+    Arrow,       // the standard arrow
+    ZoomIn,      // magnifier with a plus
+    ZoomOut,     // magnifier with a minus
+    Line,        // polygon and lasso drawing
+    Rectangle,   // rectangle drawing
+    AdjustRect,  // adjust rectangle, over nothing
+    AdjustLine,  // adjust line, over nothing
+    SizeVer,     // top or bottom edge
+    SizeFDiag,   // top-left or bottom-right corner
+    SizeBDiag,   // top-right or bottom-left corner
+    SizeHor,     // left or right edge
+    Move,        // the whole object
+    Pivot,       // the rotation pivot
+    Rotate,      // a rotation-box corner
+    Place,       // placing an imported plot
+};
+
+// What a handler asks of the window after it ran.
+struct ViewEffects {
+    bool bRepaint = false;         // repaint the client area
+    bool bErase = false;           // erase the background first
+    bool bScrollSizes = false;     // the scroll sizes changed
+    bool bScrollTo = false;        // scroll to (nScrollX, nScrollY)
+    int nScrollX = 0;              // pixels
+    int nScrollY = 0;              // pixels
+    bool bStartTimer = false;      // start the 10 ms auto-scroll timer
+    bool bStopTimer = false;       // stop it
+    bool bCapture = false;         // capture the mouse
+    bool bReleaseCapture = false;  // release the capture
+    bool bContextMenu = false;     // open the context menu at the right press
+};
+
+inline constexpr int kAutoScrollTimer = 1;      // identifier of the auto-scroll timer
+inline constexpr int kAutoScrollMs = 10;        // its period, milliseconds
+inline constexpr int kAutoScrollStep = 5;       // pixels per tick
+inline constexpr int kMinBlockSize = 10;        // pixels: smaller rectangles are not made
+inline constexpr int kPivotHalf = 7;            // pixels: half the pivot square
+inline constexpr int kFirstExtractPen = 257;    // pen numbers made by extractions start here
+inline constexpr int kLastPenNumber = 456;      // the last record of the parameter table
+inline constexpr int kVectorImportBase = 356;   // pen number of vector import n: 356 + n
+inline constexpr int kBitmapImportBase = 256;   // pen number of bitmap import n: 256 + n
+inline constexpr int kImportUnitsPerInch = 1016;
 
 // What a zoom click asks of the window.
 struct ZoomResult {
@@ -116,6 +178,59 @@ public:
     void DrawRotationMarks(Canvas& canvas, const ViewPort& vp) const;
     void DrawBitmap(Canvas& canvas, const ViewPort& vp) const;
 
+    // Who is asked and told things by the tools and commands (null: nobody).
+    void SetPrompts(Prompts* pPrompts) { m_pPrompts = pPrompts; }
+
+    // Mouse events in client pixels (view_tools.cpp). A press or release outside
+    // the client area is still given in client coordinates.
+    ViewEffects OnLButtonDown(CanvasPoint pt, const ViewPort& vp);
+    ViewEffects OnMouseMove(CanvasPoint pt, const ViewPort& vp);
+    ViewEffects OnLButtonUp(CanvasPoint pt, const ViewPort& vp);
+    ViewEffects OnRButtonDown(CanvasPoint pt, const ViewPort& vp);
+    ViewEffects OnRButtonUp(CanvasPoint pt, const ViewPort& vp);
+    // A tick of the auto-scroll timer.
+    ViewEffects OnTimer(const ViewPort& vp);
+    // The pointer shape for a pointer inside (bInside) or outside the client area.
+    ViewCursor GetCursor(bool bInside) const;
+
+    // The tool commands: choose nTool (the arrow command also turns a selection
+    // rectangle into a lasso).
+    ViewEffects SelectTool(ViewTool nTool);
+    // Remove Block: removes the blocks under the context point and renumbers the
+    // group assignments.
+    ViewEffects RemoveBlock();
+    // Group settings, before its sheet opens: drops the import frame's rectangle,
+    // collects the blocks under the context point into m_arrGroupList (rectangles by
+    // their zoomed box, index + 1; polygons by their zoomed outline, alternate rule,
+    // rectangles + index + 1) and resets the context point to (0, 0). True when the
+    // view must repaint.
+    bool PrepareGroupSelection();
+
+    // Plot commands (plot_commands.cpp).
+    ViewEffects AddPen();
+    ViewEffects DeletePlt();
+    ViewEffects UndoPlt();
+    // Import plot: asks for the file; on OK the import waits for its placement click.
+    ViewEffects ImportPlot();
+    // Pen number the next import would get.
+    int NextImportPen() const;
+
+    // Selection edits (selection_edits.cpp); polygons are integer view-model points.
+    void CollectPathsInPolygon(const IntPoint* pPoints, size_t nCount);
+    int ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount);
+    static void TranslatePens(PenNode* pFirst, int64_t dx, int64_t dy);
+    static void FitPensToRect(PenNode* pFirst, double x1, double y1, double x2, double y2);
+    static void RotatePens(CDPoint c, CDPoint p, CDPoint q, PenNode* pFirst, IntPoint* pPoints, size_t nCount);
+    // The release's edits: a move of the lasso's (bLasso) or the rectangle's paths,
+    // and a rotation of the lasso's paths about the pivot from press p to release q.
+    void ApplyMove(bool bLasso);
+    void ApplyRotation(IntPoint p, IntPoint q);
+
+    // The truncated corners of a rectangle, in order around it.
+    static std::vector<IntPoint> RectCorners(const CDRect& rc);
+    // Truncated copies of view-model points.
+    static std::vector<IntPoint> TruncPoints(const CDPoint* pPoints, size_t nCount);
+
     // View state.
     float m_fZoom = 1.0f;                    // logical pixels per model unit (vector) or image pixel (bitmap)
     float m_fFitZoom = 1.0f;                 // zoom chosen at the first update of a vector document
@@ -132,7 +247,8 @@ public:
 
     // Tool state shared with the painting.
     ViewTool m_nTool = ViewTool::Arrow;      // current tool
-    int m_nHitIndex = -1;                    // rectangle or handle hit by the press, -1 none
+    int m_nHitIndex = -1;                    // rectangle or polygon dragged, -1 none
+    int m_nHandle = kHandleNone;             // HandleCode of the press, or of the hover for the cursor
     bool m_bButtonDown = false;              // left button held since a press in the client area
     CanvasPoint m_ptPress;                   // client point of the left press
     CanvasPoint m_ptLast;                    // last client point of the pointer
@@ -145,8 +261,70 @@ public:
     std::vector<CDPoint> m_arrLassoCopy;     // the view's copy of the lasso, view-model units
     PenNode* m_pPreviewPens = nullptr;       // pens shown while dragging, owned
     PenNode* m_pRotateBase = nullptr;        // pens a rotation starts from, owned
+    CDRect m_rcStart;                        // the hit rectangle at the press (resize arithmetic)
+    CDRect m_rcSaved;                        // bitmap: the hit rectangle at the press, for the revert
+    bool m_bHasSavedRect = false;            // m_rcSaved holds a rectangle
+    std::vector<CDPoint> m_arrSavedPolygon;  // bitmap: the hit polygon at the press, for the revert
+    CDRect m_rcFirstCopy;                    // vector: rectangle 0 at the press
+    bool m_bLassoClosed = false;             // vector: the lasso was closed with the right button
+    bool m_bDraggingPivot = false;           // the pivot follows the pointer
+    int m_nBoxHover = 0;                     // pointer over the pivot (1) or a box corner (2), 0 neither
+    bool m_bImportFrame = false;             // the last rectangle frames the last pen, an imported plot
+    bool m_bPointerInside = true;            // the pointer stayed inside during the drag
+    CanvasPoint m_ptExit;                    // client point where the pointer last left
+    bool m_bAutoScroll = false;              // the lasso is being auto-scrolled
+    bool m_bTimerRunning = false;            // the auto-scroll timer runs
+    CanvasPoint m_ptContext;                 // logical point of the right press of the context menu
+    PenNode* m_pRemovedPens = nullptr;       // ring of pens taken out by extractions, newest last, owned
+    std::string m_strImportPath;             // the plot file chosen for an import
+    bool m_bImportPending = false;           // an import waits for its placement click
+    int32_t m_nImportCount = 0;              // imports placed in this view
 
 private:
+    // Tool steps (view_tools.cpp).
+    void PressAdjustLine(CanvasPoint pt, const ViewPort& vp);
+    void PressAdjustRect(CanvasPoint pt, const ViewPort& vp);
+    void PressBitmapLine(CanvasPoint pt, const ViewPort& vp);
+    void PressVectorLine(CanvasPoint pt, const ViewPort& vp);
+    void PressArrow(CanvasPoint pt, const ViewPort& vp);
+    void HoverAdjustRect(CanvasPoint logical);
+    void HoverAdjustLine(CanvasPoint logical);
+    void HoverRotationBox(CanvasPoint logical);
+    void DragAdjustRect(CanvasPoint pt, const ViewPort& vp);
+    void DragAdjustLine(CanvasPoint pt, const ViewPort& vp);
+    // Pointer exit and return during a drag; false while the pointer is outside.
+    bool TrackPointer(CanvasPoint pt, const ViewPort& vp, int& dx, int& dy);
+    void ReleaseRevert();
+    void CreateRectangle(CanvasPoint pt, const ViewPort& vp);
+    void PlaceImport(CDPoint pt);
+    void UpdateRotationPreview(const ViewPort& vp);
+    void StartAutoScroll();
+    void StopAutoScroll();
+    void ClearImportFrame();
+    // Moves every segment end point of the preview pens by (dx, dy) view-model units.
+    void MovePreview(double dx, double dy);
+    // Grows the extents to the right and bottom edges (view-model) and sets the
+    // scroll sizes when one grew.
+    void GrowExtents(double dRight, double dBottom);
+    // Sets the scroll sizes to total (zoom x extents) without a margin.
+    void SetScrollSizesExact();
+    // Replaces rectangle nIndex; refits the import's pen when it is the frame.
+    void SetRect(size_t nIndex, const CDRect& rc);
+    void RefitImport(const CDRect& rc);
+    // The rotation box's pivot square and corner squares, logical pixels.
+    bool InPivotSquare(CanvasPoint logical) const;
+    bool InBoxCorner(CanvasPoint logical) const;
+    // Resets the record of a pen an extraction emptied, in both tables.
+    void ResetEmptiedPenRecord(uint16_t nPen);
+    void Repaint(bool bErase = false) {
+        m_fx.bRepaint = true;
+        m_fx.bErase = m_fx.bErase || bErase;
+    }
+    Prompts& Ask();
+    ViewEffects TakeEffects();
+
     CCorvexaDoc* m_pDoc;
     ScrollSizes m_sizes;
+    Prompts* m_pPrompts = nullptr;  // not owned
+    ViewEffects m_fx;               // effects of the handler that runs
 };

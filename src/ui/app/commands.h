@@ -2,6 +2,8 @@
 // that every command keeps one number wherever it is reached from.
 #pragma once
 
+#include "engine/view/view_commands.h"
+
 enum CommandId : int {
     // File
     ID_FILE_NEW = 57600,
@@ -16,7 +18,7 @@ enum CommandId : int {
     ID_MENU_PRINT = 32839,
     ID_MENU_PRINT_PREVIEW = 32841,
     ID_MENU_PRINT_SETUP = 32840,
-    ID_IMPORT_PLOT = 32835,
+    ID_IMPORT_PLOT = kCmdImportPlot,
     ID_IMPORT_ACCEL = 32834,
     // Edit
     ID_EDIT_UNDO = 57643,
@@ -33,24 +35,25 @@ enum CommandId : int {
     ID_WINDOW_TILE_HORZ = 57651,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
-    // Operations
-    ID_ARROW_POINTER = 32775,
-    ID_RESTORE_PICTURE = 32776,
-    ID_ZOOM_IN = 32777,
-    ID_ZOOM_OUT = 32778,
-    ID_RECT_TOOL = 32779,
-    ID_LINE_TOOL = 32780,
-    ID_ADJUST_LINE = 32795,
-    ID_WHOLE_SETTINGS = 32796,
-    ID_GROUP_SETTINGS = 32797,
-    ID_MACHINE_SETTING = 32798,
-    ID_CARVE_OUT = 32799,
-    ID_ADJUST_SELECTION = 32800,
-    ID_ADD_PEN = 32823,
-    ID_UNDO_PLOT = 32825,
-    ID_DELETE_PLOT = 32826,
-    ID_MACHINE_OPERATION = 32832,
-    ID_IMPORT_SETTINGS = 32837,
+    // Operations (the view's own commands, numbered in engine/view/view_commands.h)
+    ID_ARROW_POINTER = kCmdArrowPointer,
+    ID_RESTORE_PICTURE = kCmdRestorePicture,
+    ID_ZOOM_IN = kCmdZoomIn,
+    ID_ZOOM_OUT = kCmdZoomOut,
+    ID_RECT_TOOL = kCmdRectTool,
+    ID_LINE_TOOL = kCmdLineTool,
+    ID_REMOVE_BLOCK = kCmdRemoveBlock,
+    ID_ADJUST_LINE = kCmdAdjustLine,
+    ID_WHOLE_SETTINGS = kCmdWholeSettings,
+    ID_GROUP_SETTINGS = kCmdGroupSettings,
+    ID_MACHINE_SETTING = kCmdMachineSetting,
+    ID_CARVE_OUT = kCmdCarveOut,
+    ID_ADJUST_SELECTION = kCmdAdjustSelection,
+    ID_ADD_PEN = kCmdAddPen,
+    ID_UNDO_PLOT = kCmdUndoPlot,
+    ID_DELETE_PLOT = kCmdDeletePlot,
+    ID_MACHINE_OPERATION = kCmdMachineOperation,
+    ID_IMPORT_SETTINGS = kCmdImportSettings,
 };
 
 // Control ids of the bars and the About box's edition text.

@@ -16,6 +16,7 @@
 #include "engine/text/interface_text.h"
 #include "gui/text_outline_qt.h"
 #include "ui/app/about_dlg.h"
+#include "ui/app/app_profile.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/main_frame.h"
 #include "ui/view/corvexa_view.h"
@@ -23,7 +24,7 @@
 namespace {
 
 // The profile of the program: INI file of company "KESTRAN LASER".
-QSettings Profile() { return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KESTRAN LASER"), QStringLiteral("Corvexa")); }
+QSettings Profile() { return AppProfile(); }
 
 constexpr const char* kRecentSection = "Recent File List";
 constexpr const char* kDocBaseName = "Corvex";  // the template's document name

@@ -31,3 +31,15 @@ bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, 
     if (nFilterIndex < 0) nFilterIndex = 0;
     return true;
 }
+
+bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) {
+    const QStringList filters = QtNameFilters(strFilter);
+    QFileDialog dialog(m_pParent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    strPath = dialog.selectedFiles().front().toStdString();
+    return true;
+}

@@ -16,6 +16,8 @@ public:
     // The save dialog with the filter's entries; no default extension, asks before
     // overwriting, the path used as the dialog returns it.
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
+    // The open dialog with the filter's entries, without the read-only check box.
+    bool AskOpenPath(const std::string& strFilter, std::string& strPath) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 

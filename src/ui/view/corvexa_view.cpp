@@ -1,6 +1,7 @@
 #include "ui/view/corvexa_view.h"
 
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -16,31 +17,6 @@
 #include "ui/params/whole_sheet.h"
 #include "ui/view/qt_canvas.h"
 
-namespace {
-
-// A magnifier cursor with a plus (zoom in) or a minus (zoom out); hot spot at the lens centre.
-QCursor MagnifierCursor(bool bPlus) {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(QPen(Qt::white, 4));
-    p.drawEllipse(QRectF(2, 2, 18, 18));
-    p.drawLine(QPointF(18, 18), QPointF(29, 29));
-    p.setPen(QPen(Qt::black, 2));
-    p.setBrush(QColor(255, 255, 255, 200));
-    p.drawEllipse(QRectF(2, 2, 18, 18));
-    p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(18, 18), QPointF(28, 28));
-    p.setPen(QPen(Qt::black, 2));
-    p.drawLine(QPointF(7, 11), QPointF(15, 11));
-    if (bPlus) p.drawLine(QPointF(11, 7), QPointF(11, 15));
-    p.end();
-    return QCursor(pm, 11, 11);
-}
-
-}  // namespace
-
 CCorvexaView::~CCorvexaView() = default;
 
 CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScrollArea(pParent), m_model(doc) {
@@ -48,6 +24,13 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_autoScroll.setInterval(kAutoScrollMs);
+    connect(&m_autoScroll, &QTimer::timeout, this, [this] { ApplyEffects(m_model.OnTimer(CurrentViewPort())); });
+}
+
+void CCorvexaView::SetPrompts(Prompts* pPrompts) {
+    m_pPrompts = pPrompts;
+    m_model.SetPrompts(pPrompts);
 }
 
 
@@ -99,70 +82,74 @@ void CCorvexaView::resizeEvent(QResizeEvent* pEvent) {
 void CCorvexaView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CCorvexaView::mousePressEvent(QMouseEvent* pEvent) {
-    if (pEvent->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(pEvent);
     const QPoint pt = pEvent->position().toPoint();
-    m_model.m_bButtonDown = true;
-    m_model.m_ptPress = m_model.m_ptLast = CanvasPoint{pt.x(), pt.y()};
+    const CanvasPoint cp{pt.x(), pt.y()};
+    if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonDown(cp, CurrentViewPort()));
+    if (pEvent->button() != Qt::RightButton) return QAbstractScrollArea::mousePressEvent(pEvent);
+    const ViewEffects fx = m_model.OnRButtonDown(cp, CurrentViewPort());
+    ApplyEffects(fx);
+    if (fx.bContextMenu) ShowContextMenu(pEvent->globalPosition().toPoint());
 }
 
 void CCorvexaView::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
-    m_model.m_ptLast = CanvasPoint{pt.x(), pt.y()};
-    if (m_model.m_bButtonDown && m_model.m_nTool != ViewTool::Arrow) viewport()->update();
+    ApplyEffects(m_model.OnMouseMove(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
+    UpdateCursor(viewport()->rect().contains(pt));
 }
 
 void CCorvexaView::mouseReleaseEvent(QMouseEvent* pEvent) {
-    if (pEvent->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(pEvent);
     const QPoint pt = pEvent->position().toPoint();
-    const bool bWasDown = m_model.m_bButtonDown;
-    m_model.m_bButtonDown = false;
-    m_model.m_nHitIndex = -1;
-    const ViewTool nTool = m_model.m_nTool;
-    if (nTool != ViewTool::ZoomIn && nTool != ViewTool::ZoomOut) {
-        viewport()->update();
-        return;
-    }
-    if (!bWasDown) return;
-    const ZoomResult r = m_model.ZoomClick(nTool == ViewTool::ZoomIn, CanvasPoint{pt.x(), pt.y()}, CurrentViewPort());
-    if (!r.bChanged) return;
-    SyncScrollBars();
-    if (r.bScroll) {
-        horizontalScrollBar()->setValue(r.nScrollX);
-        verticalScrollBar()->setValue(r.nScrollY);
-    }
-    viewport()->update();
+    const CanvasPoint cp{pt.x(), pt.y()};
+    if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonUp(cp, CurrentViewPort()));
+    if (pEvent->button() == Qt::RightButton) return ApplyEffects(m_model.OnRButtonUp(cp, CurrentViewPort()));
+    QAbstractScrollArea::mouseReleaseEvent(pEvent);
 }
 
-void CCorvexaView::SelectTool(ViewTool nTool) {
-    m_model.m_nTool = nTool;
+void CCorvexaView::contextMenuEvent(QContextMenuEvent* pEvent) {
+    // The menu key and Shift+F10 open the menu at the pointer, or at the middle of
+    // the view when the pointer is elsewhere; the mouse opens it at its press.
+    if (pEvent->reason() != QContextMenuEvent::Keyboard) return;
+    QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(pt)) pt = viewport()->rect().center();
+    const ViewEffects fx = m_model.OnRButtonDown(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort());
+    ApplyEffects(fx);
+    if (fx.bContextMenu) ShowContextMenu(viewport()->mapToGlobal(pt));
+}
+
+void CCorvexaView::leaveEvent(QEvent* pEvent) {
+    QAbstractScrollArea::leaveEvent(pEvent);
+    UpdateCursor(false);
+}
+
+void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
+    if (fx.bScrollSizes) SyncScrollBars();
+    if (fx.bScrollTo) {
+        horizontalScrollBar()->setValue(fx.nScrollX);
+        verticalScrollBar()->setValue(fx.nScrollY);
+    }
+    if (fx.bStartTimer) m_autoScroll.start();
+    if (fx.bStopTimer) m_autoScroll.stop();
+    // A plot import keeps the mouse until its placement click.
+    if (fx.bCapture && m_model.m_bImportPending && !m_bGrabbed) {
+        viewport()->grabMouse();
+        m_bGrabbed = true;
+    }
+    if (fx.bReleaseCapture && m_bGrabbed && !m_model.m_bImportPending) {
+        viewport()->releaseMouse();
+        m_bGrabbed = false;
+    }
+    if (fx.bRepaint) viewport()->update();
     UpdateCursor();
-    viewport()->update();
-}
-
-void CCorvexaView::UpdateCursor() {
-    switch (m_model.m_nTool) {
-    case ViewTool::ZoomIn: viewport()->setCursor(MagnifierCursor(true)); break;
-    case ViewTool::ZoomOut: viewport()->setCursor(MagnifierCursor(false)); break;
-    case ViewTool::Line:
-    case ViewTool::Rectangle: viewport()->setCursor(Qt::CrossCursor); break;
-    default: viewport()->setCursor(Qt::ArrowCursor); break;
-    }
 }
 
 bool CCorvexaView::OnCommand(int nId) {
+    if (OnToolCommand(nId)) return true;
     if (OnSheetCommand(nId)) return true;
     switch (nId) {
-    case ID_ARROW_POINTER: SelectTool(ViewTool::Arrow); return true;
-    case ID_ZOOM_IN: SelectTool(ViewTool::ZoomIn); return true;
-    case ID_ZOOM_OUT: SelectTool(ViewTool::ZoomOut); return true;
-    case ID_RESTORE_PICTURE:
-        m_model.RestorePicture();
-        SyncScrollBars();
-        viewport()->update();
-        return true;
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: OnFileSave(); return true;
+    case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
     default: return false;
     }
 }
@@ -170,14 +157,12 @@ bool CCorvexaView::OnCommand(int nId) {
 bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const {
     bChecked = false;
     bEnabled = true;
+    if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
     if (UpdateSheetCommand(nId, bEnabled)) return true;
     switch (nId) {
-    case ID_ARROW_POINTER: bChecked = m_model.m_nTool == ViewTool::Arrow; return true;
-    case ID_ZOOM_IN: bChecked = m_model.m_nTool == ViewTool::ZoomIn; return true;
-    case ID_ZOOM_OUT: bChecked = m_model.m_nTool == ViewTool::ZoomOut; return true;
-    case ID_RESTORE_PICTURE:
     case ID_FILE_PRINT:
-    case ID_FILE_SAVE_AS: return true;
+    case ID_FILE_SAVE_AS:
+    case ID_MACHINE_OPERATION: return true;
     case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
     default: return false;
     }

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QTimer>
 #include <memory>
 
 #include "engine/view/view_model.h"
@@ -26,8 +27,8 @@ public:
     const CViewModel& Model() const { return m_model; }
     CCorvexaDoc& Doc() const { return m_model.Doc(); }
 
-    // Who answers the engine's questions for this view's commands.
-    void SetPrompts(Prompts* pPrompts) { m_pPrompts = pPrompts; }
+    // Who answers the engine's questions for this view's commands and tools.
+    void SetPrompts(Prompts* pPrompts);
     Prompts* GetPrompts() const { return m_pPrompts; }
 
     // The first update: the model takes the drawing over; the scroll bars follow.
@@ -63,8 +64,19 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
 
 private:
+    // The tool and plot commands (view_tool_commands.cpp).
+    bool OnToolCommand(int nId);
+    bool UpdateToolCommand(int nId, bool& bEnabled, bool& bChecked) const;
+    // Carries out what a model handler asked of the window.
+    void ApplyEffects(const ViewEffects& fx);
+    // Context menu 136 at a global position.
+    void ShowContextMenu(const QPoint& globalPos);
+    // The pointer shape for the pointer inside (bInside) or outside the client area.
+    void UpdateCursor(bool bInside = true);
     // The parameter-sheet commands (view_sheet_commands.cpp): whole settings, group
     // settings, import settings.
     bool OnSheetCommand(int nId);
@@ -75,15 +87,16 @@ private:
     // Runs the pen sheet; on OK the pens' records go to the document (bLimit: with the
     // limits of whole settings), on Cancel the records and the colour table come back.
     void RunPenSheet(bool bLimit);
-
-    void SelectTool(ViewTool nTool);
-    void UpdateCursor();
     void OnFilePrint();
     void OnFileSave();
+    // Machine operation: the machine dialog, then its anchor into the document.
+    void OnMachineOperation();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
     Prompts* m_pPrompts = nullptr;  // not owned
+    QTimer m_autoScroll;            // the 10 ms auto-scroll timer
+    bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;

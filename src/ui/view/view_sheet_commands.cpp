@@ -2,9 +2,9 @@
 // drawing, the general settings of a picture), group settings and import settings,
 // with what reaches the document on OK and what Cancel restores.
 #include "engine/document/corvexa_doc.h"
-#include "engine/params/group_sheet_model.h"
 #include "engine/params/sheet_results.h"
 #include "engine/text/interface_text.h"
+#include "engine/view/view_commands.h"
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
@@ -40,11 +40,15 @@ bool CCorvexaView::OnSheetCommand(int nId) {
 }
 
 bool CCorvexaView::UpdateSheetCommand(int nId, bool& bEnabled) const {
-    const bool bBitmap = Doc().m_nDocKind == kDocBitmap;
     switch (nId) {
-    case ID_WHOLE_SETTINGS: bEnabled = true; return true;
-    case ID_GROUP_SETTINGS: bEnabled = bBitmap; return true;
-    case ID_IMPORT_SETTINGS: bEnabled = bBitmap && !m_model.m_arrPenColors.empty(); return true;
+    case ID_WHOLE_SETTINGS:
+    case ID_GROUP_SETTINGS:
+    case ID_IMPORT_SETTINGS: {
+        CommandState state;
+        ViewCommandState(m_model, nId, state);
+        bEnabled = state.bEnabled;
+        return true;
+    }
     default: return false;
     }
 }
@@ -80,7 +84,7 @@ void CCorvexaView::OnImportSettings() {
 void CCorvexaView::OnGroupSettings() {
     CCorvexaDoc& doc = Doc();
     if (doc.m_nDocKind != kDocBitmap) return;
-    m_model.m_arrGroupList = CollectBlocksAt(doc, m_model.m_fZoom, CanvasPoint{0, 0});
+    if (m_model.PrepareGroupSelection()) viewport()->update();
     CGroupSheet& sheet = GroupSheet();
     sheet.setWindowTitle(Caption(2));
     if (sheet.Run(m_model, m_model.m_arrGroupList)) {

@@ -252,13 +252,20 @@ TEST_F(GroupSheet, PreviewDrawsThePictureAndTheBlocks) {
     EXPECT_EQ(lines[1].points, (std::vector<CanvasPoint>{{90, 130}, {153, 130}, {125, 164}, {90, 130}}));
 }
 
-TEST_F(GroupSheet, BlocksUnderAPoint) {
-    EXPECT_EQ(CollectBlocksAt(doc, 1.0f, {20, 20}), (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(CollectBlocksAt(doc, 1.0f, {150, 60}), (std::vector<int32_t>{4}));
-    EXPECT_EQ(CollectBlocksAt(doc, 2.0f, {300, 120}), (std::vector<int32_t>{4}));
-    EXPECT_TRUE(CollectBlocksAt(doc, 1.0f, {50, 50}).empty());
-    doc.m_arrGroupPointCounts = {7};  // runs past the points: cut short, no crash
-    EXPECT_EQ(CollectBlocksAt(doc, 1.0f, {150, 60}).size(), 1u);
+TEST_F(GroupSheet, BlocksUnderTheContextPoint) {
+    struct Case {
+        float fZoom;
+        CanvasPoint pt;
+        std::vector<int32_t> blocks;
+    };
+    for (const Case& c : {Case{1.0f, {20, 20}, {1, 3}}, Case{1.0f, {150, 60}, {4}}, Case{2.0f, {300, 120}, {4}},
+                          Case{1.0f, {50, 50}, {}}}) {
+        view.m_fZoom = c.fZoom;
+        view.m_ptContext = c.pt;
+        EXPECT_FALSE(view.PrepareGroupSelection());
+        EXPECT_EQ(view.m_arrGroupList, c.blocks);
+        EXPECT_EQ(view.m_ptContext, (CanvasPoint{0, 0}));
+    }
 }
 
 }  // namespace

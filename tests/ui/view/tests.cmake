@@ -1,1 +1,2 @@
 corvexa_qtest(test_ui_view SOURCES ui/view/view_widget_test.cpp)
+corvexa_qtest(test_ui_view_tools SOURCES ui/view/view_tools_widget_test.cpp)

@@ -1,0 +1,47 @@
+#include "engine/document/link_loader.h"
+#include "engine/machine/machine_link.h"
+
+namespace {
+
+class LibraryMachineLink : public IMachineLink {
+public:
+    explicit LibraryMachineLink(std::string strDir) : m_strDir(std::move(strDir)) {}
+    ~LibraryMachineLink() override { Unload(); }
+
+    bool Load(std::string& strError) override { return m_lib.Load(m_strDir, strError); }
+    void Unload() override {
+        if (!m_lib.IsLoaded()) return;
+        m_lib.pfnSetReceiver(nullptr, nullptr, nullptr);
+        m_lib.Unload();
+    }
+    bool IsLoaded() const override { return m_lib.IsLoaded(); }
+    void SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) override {
+        if (m_lib.IsLoaded()) m_lib.pfnSetReceiver(pfn, pUser, pszDataDir);
+    }
+    int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
+                         int32_t nPort) override {
+        return m_lib.IsLoaded() ? m_lib.pfnSoloAxisMove(nAxis, dDistance, bLight, nIntensity, dSpeed, nPort, 0) : 0;
+    }
+    int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) override {
+        return m_lib.IsLoaded() ? m_lib.pfnSetPos(nCommand, nValue, nPort, 0) : 0;
+    }
+    int32_t LookMachinePos(int32_t nPort) override {
+        return m_lib.IsLoaded() ? m_lib.pfnLookMachinePos(nPort, 0) : 0;
+    }
+    int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) override {
+        return m_lib.IsLoaded() ? m_lib.pfnGetMachinePosData(pTable, pCount) : 0;
+    }
+    void StopNow() override {
+        if (m_lib.IsLoaded()) m_lib.pfnStopNow();
+    }
+
+private:
+    std::string m_strDir;
+    LinkLibrary m_lib;
+};
+
+}  // namespace
+
+std::unique_ptr<IMachineLink> MakeLibraryMachineLink(const std::string& strDir) {
+    return std::make_unique<LibraryMachineLink>(strDir);
+}

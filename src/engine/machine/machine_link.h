@@ -1,0 +1,33 @@
+// The calls the machine dialog makes into the machine link. The program goes through
+// libdravikon.so (LibraryMachineLink); tests record the calls instead.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "link/dravikon.h"
+
+class IMachineLink {
+public:
+    virtual ~IMachineLink() = default;
+
+    // Loads the library and resolves its entry points; false with the system's reason.
+    virtual bool Load(std::string& strError) = 0;
+    // Unregisters the receiver and unloads the library (nothing when not loaded).
+    virtual void Unload() = 0;
+    virtual bool IsLoaded() const = 0;
+
+    // Registers the receiver of message 1126 and the data folder holding machine.ini.
+    virtual void SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) = 0;
+
+    virtual int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity,
+                                 double dSpeed, int32_t nPort) = 0;
+    virtual int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) = 0;
+    virtual int32_t LookMachinePos(int32_t nPort) = 0;
+    virtual int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) = 0;
+    virtual void StopNow() = 0;
+};
+
+// The link through libdravikon.so beside the executable (strDir: another folder).
+std::unique_ptr<IMachineLink> MakeLibraryMachineLink(const std::string& strDir = std::string());

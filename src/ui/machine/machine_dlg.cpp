@@ -1,0 +1,415 @@
+#include "ui/machine/machine_dlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "engine/document/link_loader.h"
+#include "engine/settings/data_dir.h"
+#include "engine/text/interface_text.h"
+#include "ui/app/app_profile.h"
+
+namespace {
+
+QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+QString Str(const std::string& s) { return QString::fromStdString(s); }
+
+// Port 1..8 in the application profile, section "Com", entry "value".
+class QtComProfile : public IComProfile {
+public:
+    int ReadComValue() const override {
+        QSettings profile = AppProfile();
+        return profile.value(QStringLiteral("Com/value"), 1).toInt();
+    }
+    void WriteComValue(int nValue) override {
+        QSettings profile = AppProfile();
+        profile.setValue(QStringLiteral("Com/value"), nValue);
+        profile.sync();
+    }
+};
+
+// The open dialog that receives the link's messages; the link calls from its own thread.
+std::mutex g_mailboxMutex;
+QPointer<CMachineDlg> g_pMailbox;
+
+void ReceiveLinkMessage(void*, uint32_t, uint32_t nMessage, int32_t nCode, int64_t, const char* pszText) {
+    std::lock_guard<std::mutex> lock(g_mailboxMutex);
+    if (g_pMailbox.isNull()) return;
+    const QString strText = pszText != nullptr ? QString::fromUtf8(pszText) : QString();
+    QPointer<CMachineDlg> pDlg = g_pMailbox;
+    QMetaObject::invokeMethod(
+        pDlg.data(), [pDlg, nMessage, nCode, strText] { if (pDlg) pDlg->OnLinkMessage(nMessage, nCode, strText); },
+        Qt::QueuedConnection);
+}
+
+QComboBox* MakeCombo(QWidget* pParent, const char* pszName, const QStringList& items) {
+    auto* p = new QComboBox(pParent);
+    p->setObjectName(QString::fromLatin1(pszName));
+    p->addItems(items);
+    p->setCurrentIndex(0);
+    return p;
+}
+
+QPushButton* MakeButton(QWidget* pParent, const char* pszName, const QString& strText) {
+    auto* p = new QPushButton(strText, pParent);
+    p->setObjectName(QString::fromLatin1(pszName));
+    p->setAutoDefault(false);
+    return p;
+}
+
+QLabel* MakeLabel(QWidget* pParent, const char* pszName, const QString& strText = QString()) {
+    auto* p = new QLabel(strText, pParent);
+    p->setObjectName(QString::fromLatin1(pszName));
+    return p;
+}
+
+QGroupBox* MakeGroup(QWidget* pParent, const char* pszName, const QString& strTitle) {
+    auto* p = new QGroupBox(strTitle, pParent);
+    p->setObjectName(QString::fromLatin1(pszName));
+    return p;
+}
+
+// The texts of a list from consecutive entries of segment 20.
+QStringList Texts20(int nFirst, int nLast) {
+    QStringList out;
+    for (int e = nFirst; e <= nLast; ++e) out << Text(20, e);
+    return out;
+}
+
+// A label that names its control for keyboard and screen-reader users.
+void Name(QWidget* pControl, QLabel* pLabel) {
+    pLabel->setBuddy(pControl);
+    pControl->setAccessibleName(pLabel->text());
+}
+
+}  // namespace
+
+CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink)
+    : QDialog(pParent), m_pLink(pLink ? std::move(pLink) : MakeLibraryMachineLink()),
+      m_pProfile(std::make_unique<QtComProfile>()),
+      m_pModel(std::make_unique<CMachineDlgModel>(*m_pLink, *m_pProfile, g_strInterfaceMsgPath)) {
+    setObjectName(QStringLiteral("dialog266"));
+    setWindowTitle(Text(20, 0));
+    m_pollTimer.setSingleShot(true);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] { StartPoll(m_pModel->OnTimer(kPollTimerId)); });
+    BuildControls();
+    {
+        std::lock_guard<std::mutex> lock(g_mailboxMutex);
+        g_pMailbox = this;
+    }
+    m_pModel->OnInitDialog();
+    if (m_pModel->m_bLoaded) m_pLink->SetReceiver(&ReceiveLinkMessage, nullptr, g_strDataDir.c_str());
+    ShowMembers();
+}
+
+CMachineDlg::~CMachineDlg() {
+    {
+        std::lock_guard<std::mutex> lock(g_mailboxMutex);
+        if (g_pMailbox == this) g_pMailbox = nullptr;
+    }
+    if (!m_bClosed) m_pModel->OnClose();
+}
+
+void CMachineDlg::BuildControls() {
+    // Anchor: nine buttons beside the frame that marks the chosen one.
+    QGroupBox* pAnchorGroup = MakeGroup(this, "group1220", Text(20, 24));
+    auto* pAnchorGrid = new QGridLayout;
+    static const char* const kAnchorNames[9] = {"button1196", "button1197", "button1198", "button1199", "button1200",
+                                                "button1201", "button1202", "button1203", "button1204"};
+    for (int k = 0; k < 9; ++k) {
+        m_pAnchorButtons[k] = MakeButton(pAnchorGroup, kAnchorNames[k], Text(20, 1 + k));
+        pAnchorGrid->addWidget(m_pAnchorButtons[k], k / 3, k % 3);
+        connect(m_pAnchorButtons[k], &QPushButton::clicked, this, [this, k] {
+            m_pModel->OnAnchor(k + 1);
+            m_pMarkerFrame->update();
+        });
+    }
+    m_pMarkerFrame = new QFrame(pAnchorGroup);
+    m_pMarkerFrame->setObjectName(QStringLiteral("frame1205"));
+    m_pMarkerFrame->setFixedSize(96, 72);
+    m_pMarkerFrame->installEventFilter(this);
+    QPushButton* pSetAnchor = MakeButton(pAnchorGroup, "button1209", Text(20, 17));
+    connect(pSetAnchor, &QPushButton::clicked, this, [this] { m_pModel->OnPointCommand(kButtonSetAnchor); });
+    auto* pAnchorLayout = new QGridLayout(pAnchorGroup);
+    pAnchorLayout->addLayout(pAnchorGrid, 0, 0);
+    pAnchorLayout->addWidget(m_pMarkerFrame, 0, 1, Qt::AlignCenter);
+    pAnchorLayout->addWidget(pSetAnchor, 1, 0, 1, 2);
+
+    // The move of one axis.
+    QGroupBox* pMoveGroup = MakeGroup(this, "group1133", Text(20, 13));
+    QStringList axes = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("U"),
+                        QStringLiteral("V"), QStringLiteral("W"), Text(20, 25)};
+    m_pAxis = MakeCombo(pMoveGroup, "combo1222", axes);
+    QLabel* pAxisLabel = MakeLabel(pMoveGroup, "static1132", Text(20, 11));
+    m_pDistance = new QLineEdit(pMoveGroup);
+    m_pDistance->setObjectName(QStringLiteral("edit1223"));
+    QLabel* pDistanceLabel = MakeLabel(pMoveGroup, "static1192", Text(20, 12));
+    m_pIntensity = new QLineEdit(pMoveGroup);
+    m_pIntensity->setObjectName(QStringLiteral("edit1213"));
+    QLabel* pIntensityLabel = MakeLabel(pMoveGroup, "static1134", Text(20, 14));
+    m_pSpeed = new QLineEdit(pMoveGroup);
+    m_pSpeed->setObjectName(QStringLiteral("edit1214"));
+    QLabel* pSpeedLabel = MakeLabel(pMoveGroup, "static1193", Text(20, 15));
+    m_pLight = new QCheckBox(Text(20, 16), pMoveGroup);
+    m_pLight->setObjectName(QStringLiteral("check1215"));
+    QPushButton* pMove = MakeButton(pMoveGroup, "button1210", Text(20, 18));
+    m_pRunStatus = MakeLabel(pMoveGroup, "static1219");
+    m_pRunStatus->setAccessibleName(Text(20, 13));
+    Name(m_pAxis, pAxisLabel);
+    Name(m_pDistance, pDistanceLabel);
+    Name(m_pIntensity, pIntensityLabel);
+    Name(m_pSpeed, pSpeedLabel);
+    auto* pMoveLayout = new QGridLayout(pMoveGroup);
+    pMoveLayout->addWidget(pAxisLabel, 0, 0);
+    pMoveLayout->addWidget(m_pAxis, 0, 1);
+    pMoveLayout->addWidget(pDistanceLabel, 1, 0);
+    pMoveLayout->addWidget(m_pDistance, 1, 1);
+    pMoveLayout->addWidget(pIntensityLabel, 2, 0);
+    pMoveLayout->addWidget(m_pIntensity, 2, 1);
+    pMoveLayout->addWidget(pSpeedLabel, 3, 0);
+    pMoveLayout->addWidget(m_pSpeed, 3, 1);
+    pMoveLayout->addWidget(m_pLight, 4, 0);
+    pMoveLayout->addWidget(pMove, 4, 1);
+    pMoveLayout->addWidget(m_pRunStatus, 5, 0, 1, 2);
+    connect(pMove, &QPushButton::clicked, this, [this] {
+        ReadControls();
+        m_pModel->OnMove();
+        m_pNote->setText(Str(m_pModel->m_strNote));
+    });
+
+    // Port.
+    QGroupBox* pPortGroup = MakeGroup(this, "group1236", Text(20, 26));
+    QStringList ports;
+    for (int i = 1; i <= 8; ++i) ports << QStringLiteral("COM%1").arg(i);
+    m_pPort = MakeCombo(pPortGroup, "combo1235", ports);
+    m_pPort->setAccessibleName(pPortGroup->title());
+    (new QVBoxLayout(pPortGroup))->addWidget(m_pPort);
+
+    // A new home point.
+    QGroupBox* pHomeGroup = MakeGroup(this, "group1239", Text(20, 29));
+    m_pNewHome = MakeCombo(pHomeGroup, "combo1229", Texts20(40, 48));
+    m_pNewHome->setAccessibleName(pHomeGroup->title());
+    QPushButton* pNewHome = MakeButton(pHomeGroup, "button1230", Text(20, 18));
+    pNewHome->setAccessibleName(pHomeGroup->title() + QLatin1Char(' ') + Text(20, 18));
+    auto* pHomeLayout = new QHBoxLayout(pHomeGroup);
+    pHomeLayout->addWidget(m_pNewHome, 1);
+    pHomeLayout->addWidget(pNewHome);
+    connect(pNewHome, &QPushButton::clicked, this, [this] {
+        ReadControls();
+        m_pModel->OnPointCommand(kButtonNewHome);
+    });
+
+    // Reading the machine's points.
+    QGroupBox* pReadGroup = MakeGroup(this, "group1252", Text(20, 32));
+    QPushButton* pRead = MakeButton(pReadGroup, "button1243", Text(20, 18));
+    pRead->setAccessibleName(pReadGroup->title() + QLatin1Char(' ') + Text(20, 18));
+    (new QVBoxLayout(pReadGroup))->addWidget(pRead);
+    connect(pRead, &QPushButton::clicked, this, [this] { StartPoll(m_pModel->OnReadPoints()); });
+
+    const QStringList axisNames = Texts20(53, 58);
+    QGroupBox* pHomeCoordGroup = MakeGroup(this, "group1253", Text(20, 33));
+    m_pHomeAxis = MakeCombo(pHomeCoordGroup, "combo1254", axisNames);
+    m_pHomeAxis->setAccessibleName(pHomeCoordGroup->title());
+    m_pHomeCoord = MakeLabel(pHomeCoordGroup, "static1255");
+    m_pHomeCoord->setAccessibleName(pHomeCoordGroup->title());
+    auto* pHomeCoordLayout = new QHBoxLayout(pHomeCoordGroup);
+    pHomeCoordLayout->addWidget(m_pHomeAxis);
+    pHomeCoordLayout->addWidget(m_pHomeCoord, 1);
+    QGroupBox* pAnchorCoordGroup = MakeGroup(this, "group1256", Text(20, 59));
+    m_pAnchorAxis = MakeCombo(pAnchorCoordGroup, "combo1257", axisNames);
+    m_pAnchorAxis->setAccessibleName(pAnchorCoordGroup->title());
+    m_pAnchorCoord = MakeLabel(pAnchorCoordGroup, "static1258");
+    m_pAnchorCoord->setAccessibleName(pAnchorCoordGroup->title());
+    auto* pAnchorCoordLayout = new QHBoxLayout(pAnchorCoordGroup);
+    pAnchorCoordLayout->addWidget(m_pAnchorAxis);
+    pAnchorCoordLayout->addWidget(m_pAnchorCoord, 1);
+
+    // Controls of the template that stay hidden and disabled, with working handlers.
+    auto hiddenPair = [this](const char* pszGroup, int nTitle, const char* pszCombo, const QStringList& items,
+                             const char* pszButton, int nButton) {
+        QGroupBox* pGroup = MakeGroup(this, pszGroup, Text(20, nTitle));
+        QComboBox* pCombo = MakeCombo(pGroup, pszCombo, items);
+        pCombo->setAccessibleName(pGroup->title());
+        QPushButton* pButton = MakeButton(pGroup, pszButton, Text(20, 18));
+        pButton->setAccessibleName(pGroup->title() + QLatin1Char(' ') + Text(20, 18));
+        auto* pLayout = new QHBoxLayout(pGroup);
+        pLayout->addWidget(pCombo, 1);
+        pLayout->addWidget(pButton);
+        pCombo->setEnabled(false);
+        pButton->setEnabled(false);
+        pGroup->hide();
+        connect(pButton, &QPushButton::clicked, this, [this, nButton] {
+            ReadControls();
+            m_pModel->OnPointCommand(nButton);
+        });
+        return pCombo;
+    };
+    m_pSelectAnchor = hiddenPair("group1237", 27, "combo1225", Texts20(36, 39), "button1226", kButtonSelectAnchor);
+    m_pNumberAnchor = hiddenPair("group1238", 28, "combo1227", Texts20(36, 39), "button1228", kButtonNumberAnchor);
+    m_pSelectHome = hiddenPair("group1240", 30, "combo1231", Texts20(49, 52), "button1232", kButtonSelectHome);
+    m_pNumberHome = hiddenPair("group1241", 31, "combo1233", Texts20(49, 52), "button1234", kButtonNumberHome);
+    auto hiddenDisplay = [this, &axisNames](const char* pszGroup, int nTitle, const char* pszNum, const QStringList& numbers,
+                                            const char* pszAxis, const char* pszStatic, QComboBox*& pNum,
+                                            QComboBox*& pAxis, QLabel*& pValue) {
+        QGroupBox* pGroup = MakeGroup(this, pszGroup, Text(20, nTitle));
+        pNum = MakeCombo(pGroup, pszNum, numbers);
+        pAxis = MakeCombo(pGroup, pszAxis, axisNames);
+        pValue = MakeLabel(pGroup, pszStatic);
+        for (QWidget* w : {static_cast<QWidget*>(pNum), static_cast<QWidget*>(pAxis), static_cast<QWidget*>(pValue)})
+            w->setAccessibleName(pGroup->title());
+        auto* pLayout = new QHBoxLayout(pGroup);
+        pLayout->addWidget(pNum);
+        pLayout->addWidget(pAxis);
+        pLayout->addWidget(pValue, 1);
+        pGroup->hide();
+    };
+    hiddenDisplay("group1250", 34, "combo1244", Texts20(36, 39), "combo1245", "static1246", m_pShowAnchorNum,
+                  m_pShowAnchorAxis, m_pAnchorNumCoord);
+    hiddenDisplay("group1251", 35, "combo1247", Texts20(49, 52), "combo1248", "static1249", m_pShowHomeNum,
+                  m_pShowHomeAxis, m_pHomeNumCoord);
+    for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis}) p->setEnabled(false);
+    for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis, m_pHomeAxis, m_pAnchorAxis})
+        connect(p, &QComboBox::activated, this, [this] {
+            ReadControls();
+            ShowPoints();
+        });
+    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) { m_pModel->OnPortChanged(nPos); });
+
+    m_pNote = MakeLabel(this, "staticNote");
+    m_pNote->setWordWrap(true);
+    m_pNote->setAccessibleName(Text(20, 13));
+    QPushButton* pClose = MakeButton(this, "button2", Text(20, 19));
+    connect(pClose, &QPushButton::clicked, this, &CMachineDlg::reject);
+
+    auto* pLeft = new QVBoxLayout;
+    pLeft->addWidget(pAnchorGroup);
+    pLeft->addWidget(pMoveGroup);
+    pLeft->addStretch(1);
+    auto* pMiddle = new QVBoxLayout;
+    pMiddle->addWidget(pPortGroup);
+    pMiddle->addWidget(pHomeGroup);
+    pMiddle->addWidget(pReadGroup);
+    pMiddle->addWidget(pHomeCoordGroup);
+    pMiddle->addWidget(pAnchorCoordGroup);
+    pMiddle->addStretch(1);
+    auto* pColumns = new QHBoxLayout;
+    pColumns->addLayout(pLeft);
+    pColumns->addLayout(pMiddle);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pColumns);
+    pLayout->addWidget(m_pNote);
+    pLayout->addWidget(pClose, 0, Qt::AlignRight);
+}
+
+void CMachineDlg::showEvent(QShowEvent* pEvent) {
+    QDialog::showEvent(pEvent);
+    if (m_bInitDone) return;
+    m_bInitDone = true;
+    if (!m_pModel->m_bLoaded) {
+        // The dialog stays open; its commands do nothing.
+        QMetaObject::invokeMethod(this, [this] {
+            QMessageBox::information(this, QStringLiteral("Message"), QString::fromLatin1(LinkLibrary::kLoadError));
+        }, Qt::QueuedConnection);
+    }
+}
+
+void CMachineDlg::ReadControls() {
+    CMachineDlgModel& m = *m_pModel;
+    m.m_bLightOn = m_pLight->isChecked() ? 1 : 0;
+    m.m_strIntensity = m_pIntensity->text().toStdString();
+    m.m_strDistance = m_pDistance->text().toStdString();
+    m.m_strSpeed = m_pSpeed->text().toStdString();
+    m.m_nPortPos = m_pPort->currentIndex();
+    m.m_nAxisPos = m_pAxis->currentIndex();
+    m.m_nSelectAnchorPos = m_pSelectAnchor->currentIndex();
+    m.m_nNumberAnchorPos = m_pNumberAnchor->currentIndex();
+    m.m_nNewHomePos = m_pNewHome->currentIndex();
+    m.m_nSelectHomePos = m_pSelectHome->currentIndex();
+    m.m_nNumberHomePos = m_pNumberHome->currentIndex();
+    m.m_nShowAnchorNumPos = m_pShowAnchorNum->currentIndex();
+    m.m_nShowAnchorAxisPos = m_pShowAnchorAxis->currentIndex();
+    m.m_nShowHomeNumPos = m_pShowHomeNum->currentIndex();
+    m.m_nShowHomeAxisPos = m_pShowHomeAxis->currentIndex();
+    m.m_nHomeAxisPos = m_pHomeAxis->currentIndex();
+    m.m_nAnchorAxisPos = m_pAnchorAxis->currentIndex();
+}
+
+void CMachineDlg::ShowMembers() {
+    const CMachineDlgModel& m = *m_pModel;
+    m_pLight->setChecked(m.m_bLightOn != 0);
+    m_pIntensity->setText(Str(m.m_strIntensity));
+    m_pDistance->setText(Str(m.m_strDistance));
+    m_pSpeed->setText(Str(m.m_strSpeed));
+    m_pPort->setCurrentIndex(m.m_nPortPos);
+    m_pMarkerFrame->update();
+}
+
+void CMachineDlg::ShowPoints() {
+    m_pModel->ShowPoints();
+    const CMachineDlgModel& m = *m_pModel;
+    for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis, m_pHomeAxis, m_pAnchorAxis})
+        p->setEnabled(m.m_bPointListsEnabled);
+    m_pHomeCoord->setText(Str(m.m_strHomeCoord));
+    m_pAnchorCoord->setText(Str(m.m_strAnchorCoord));
+    m_pAnchorNumCoord->setText(Str(m.m_strAnchorNumCoord));
+    m_pHomeNumCoord->setText(Str(m.m_strHomeNumCoord));
+}
+
+void CMachineDlg::StartPoll(const PollTimer& t) {
+    if (t.bStart) m_pollTimer.start(t.nMs);
+    // A tick that filled the table has shown it in the model; the controls follow.
+    if (m_pModel->m_bPointListsEnabled) ShowPoints();
+}
+
+void CMachineDlg::OnLinkMessage(uint32_t nMessage, int32_t nCode, const QString&) {
+    if (nMessage != KS_MSG_MACHINE) return;
+    m_pModel->OnMachineMessage(nCode);
+    m_pRunStatus->setText(Str(m_pModel->m_strRunStatus));
+}
+
+bool CMachineDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pWatched == m_pMarkerFrame && pEvent->type() == QEvent::Paint) {
+        QPainter p(m_pMarkerFrame);
+        const QRect r = m_pMarkerFrame->rect();
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        int x = 0, y = 0;
+        CMachineDlgModel::MarkerSquare(m_pModel->m_nAnchor, r.left(), r.top(), r.left() + r.width(),
+                                       r.top() + r.height(), x, y);
+        p.fillRect(x, y, 8, 8, Qt::black);
+        return true;
+    }
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CMachineDlg::reject() {
+    if (!m_bClosed) {
+        m_pollTimer.stop();
+        ReadControls();
+        m_pModel->OnClose();
+        m_bClosed = true;
+    }
+    QDialog::reject();
+}
+
+void CMachineDlg::closeEvent(QCloseEvent* pEvent) {
+    if (!m_bClosed) {
+        m_pollTimer.stop();
+        ReadControls();
+        m_pModel->OnCloseBox();
+        m_bClosed = true;
+    }
+    QDialog::closeEvent(pEvent);
+}

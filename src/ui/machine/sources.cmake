@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES machine_dlg.cpp)

@@ -1,0 +1,53 @@
+// A machine link that records the dialog's calls instead of driving a machine.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/machine/machine_link.h"
+
+class RecordingLink : public IMachineLink {
+public:
+    bool Load(std::string&) override { return m_bLoaded = m_bLoadable; }
+    void Unload() override {
+        if (m_bLoaded) m_calls.push_back("unload");
+        m_bLoaded = false;
+    }
+    bool IsLoaded() const override { return m_bLoaded; }
+    void SetReceiver(KS_MessageFn, void*, const char*) override {}
+    int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
+                         int32_t nPort) override {
+        m_calls.push_back("move " + std::to_string(nAxis) + " " + Num(dDistance) + " " + std::to_string(bLight) + " " +
+                          std::to_string(nIntensity) + " " + Num(dSpeed) + " " + std::to_string(nPort));
+        return 1;
+    }
+    int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) override {
+        m_calls.push_back("setpos " + std::to_string(nCommand) + " " + std::to_string(nValue) + " " +
+                          std::to_string(nPort));
+        return 1;
+    }
+    int32_t LookMachinePos(int32_t nPort) override {
+        m_calls.push_back("look " + std::to_string(nPort));
+        return 1;
+    }
+    int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t*) override {
+        m_calls.push_back("get");
+        if (m_nFreshAfter < 0 || --m_nFreshAfter > 0) return 0;
+        std::memcpy(pTable, m_table, sizeof m_table);
+        return 1;
+    }
+    void StopNow() override { m_calls.push_back("stop"); }
+
+    static std::string Num(double v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.1f", v);
+        return buf;
+    }
+
+    bool m_bLoadable = true;
+    bool m_bLoaded = false;
+    int m_nFreshAfter = -1;  // the n-th position read returns the table (-1: never)
+    KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
+    std::vector<std::string> m_calls;
+};

@@ -1,0 +1,1 @@
+corvexa_gtest(test_machine_model SOURCES engine/machine/machine_dlg_model_test.cpp)

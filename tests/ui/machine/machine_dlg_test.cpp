@@ -1,0 +1,126 @@
+// The machine dialog opened from the view's command, against the simulated
+// controller on COM1, run offscreen.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
+#include "engine/text/interface_text.h"
+#include "support/temp_dir.h"
+#include "ui/app/child_frame.h"
+#include "ui/app/commands.h"
+#include "ui/app/corvexa_app.h"
+#include "ui/app/main_frame.h"
+#include "ui/machine/machine_dlg.h"
+
+class MachineDlgTest : public QObject {
+    Q_OBJECT
+
+    struct Started {
+        TempDir dir;
+        TempDir profile;
+        QuietPrompts prompts;
+        std::unique_ptr<CCorvexaApp> app;
+        CChildFrame* pChild = nullptr;
+    };
+
+    static std::unique_ptr<Started> Start() {
+        auto s = std::make_unique<Started>();
+        setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
+        s->app = std::make_unique<CCorvexaApp>(&s->prompts);
+        if (!s->app->InitInstance({})) return nullptr;
+        s->pChild = s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt"));
+        return s;
+    }
+
+    // Runs fn on the machine dialog as soon as the command shows it.
+    template <typename Fn>
+    static void WhenShown(Fn fn) {
+        QTimer::singleShot(0, [fn] {
+            auto* pDlg = qobject_cast<CMachineDlg*>(QApplication::activeModalWidget());
+            QVERIFY(pDlg != nullptr);
+            fn(pDlg);
+            if (pDlg->isVisible()) pDlg->reject();  // a failed check still ends the dialog
+        });
+    }
+
+    static QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+
+private slots:
+    void movesSetsTheAnchorAndReadsThePointsBack() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        bool bRan = false;
+        WhenShown([&bRan](CMachineDlg* pDlg) {
+            QCOMPARE(pDlg->windowTitle(), Text(20, 0));
+            QVERIFY(pDlg->Model().m_bLoaded);
+            auto* pStatus = pDlg->findChild<QLabel*>("static1219");
+            pDlg->findChild<QComboBox*>("combo1222")->setCurrentIndex(0);
+            pDlg->findChild<QLineEdit*>("edit1223")->setText("10");
+            pDlg->findChild<QLineEdit*>("edit1214")->setText("6");
+            pDlg->findChild<QPushButton*>("button1210")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pStatus->text(), Text(20, 21), 10000);
+            pStatus->clear();
+            pDlg->findChild<QPushButton*>("button1209")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pStatus->text(), Text(20, 21), 10000);
+            auto* pAnchorCoord = pDlg->findChild<QLabel*>("static1258");
+            auto* pHomeCoord = pDlg->findChild<QLabel*>("static1255");
+            QVERIFY(!pDlg->findChild<QComboBox*>("combo1244")->isEnabled());
+            pDlg->findChild<QPushButton*>("button1243")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pAnchorCoord->text(), QStringLiteral("10.000000"), 5000);
+            QCOMPARE(pHomeCoord->text(), QStringLiteral("0.000000"));
+            QVERIFY(pDlg->findChild<QComboBox*>("combo1244")->isEnabled());
+            QVERIFY(!pDlg->findChild<QComboBox*>("combo1244")->isVisible());
+            pDlg->findChild<QPushButton*>("button1200")->click();  // Center
+            pDlg->findChild<QPushButton*>("button2")->click();
+            bRan = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        QVERIFY(bRan);
+        QCOMPARE(s->pChild->Doc().m_nAnchor, uint8_t{5});
+        InterfaceMsgRecord rec;
+        ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
+        QCOMPARE(rec.Get(InterfaceWord::Anchor), 5u);
+    }
+
+    void theCloseBoxAlsoHandsTheAnchorOver() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        WhenShown([](CMachineDlg* pDlg) {
+            pDlg->findChild<QPushButton*>("button1196")->click();
+            pDlg->close();
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        QCOMPARE(s->pChild->Doc().m_nAnchor, uint8_t{1});
+    }
+
+    void everyVisibleControlHasAName() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        WhenShown([](CMachineDlg* pDlg) {
+            for (QWidget* w : pDlg->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(pDlg) || qobject_cast<QGroupBox*>(w) != nullptr || w->focusPolicy() == Qt::NoFocus)
+                    continue;
+                if (qobject_cast<QLabel*>(w) != nullptr) continue;
+                const QString strName = w->accessibleName().isEmpty() ? w->property("text").toString() : w->accessibleName();
+                QVERIFY2(!strName.isEmpty(), qPrintable(w->objectName()));
+                QVERIFY2(w->focusPolicy() & Qt::TabFocus, qPrintable(w->objectName()));
+            }
+            pDlg->reject();
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+};
+
+QTEST_MAIN(MachineDlgTest)
+#include "machine_dlg_test.moc"

@@ -1,0 +1,157 @@
+// The mouse tools in the real view: synthesized mouse events, the context menu and
+// the plot import, checked in the document and on the screen.
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QtTest>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/text/interface_text.h"
+#include "engine/view/view_fixtures.h"
+#include "support/temp_dir.h"
+#include "ui/app/commands.h"
+#include "ui/view/corvexa_view.h"
+
+namespace {
+
+// Answers the open dialog with a fixed path.
+class FixedPrompts : public QuietPrompts {
+public:
+    bool AskOpenPath(const std::string&, std::string& strPath) override {
+        strPath = m_strPath;
+        return !m_strPath.empty();
+    }
+    std::string m_strPath;
+};
+
+void Send(QWidget* pTarget, QEvent::Type type, QPoint pt, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(pt), QPointF(pTarget->mapToGlobal(pt)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(pTarget, &e);
+}
+
+// A left drag from a to b in nSteps moves.
+void Drag(QWidget* pTarget, QPoint a, QPoint b, int nSteps = 5) {
+    Send(pTarget, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= nSteps; ++i)
+        Send(pTarget, QEvent::MouseMove, a + (b - a) * i / nSteps, Qt::NoButton, Qt::LeftButton);
+    Send(pTarget, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+}
+
+// Chooses command nId in the context menu as soon as it shows.
+void ChooseInContextMenu(int nId, bool* pFound) {
+    QTimer::singleShot(0, [nId, pFound] {
+        auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pMenu == nullptr) return;
+        auto* pAction = pMenu->findChild<QAction*>(QStringLiteral("contextAction%1").arg(nId));
+        if (pAction == nullptr) {
+            for (QAction* a : pMenu->actions())
+                if (a->data().toInt() == nId) pAction = a;
+        }
+        *pFound = pAction != nullptr && pAction->isEnabled();
+        pMenu->close();
+        if (*pFound) pAction->trigger();
+    });
+}
+
+}  // namespace
+
+class ViewToolsWidgetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rectangleDragMoveAndRemoveOverAPicture() {
+        CCorvexaDoc doc;
+        MakeBitmapDoc(doc, 300, 200);
+        CCorvexaView view(doc);
+        view.resize(400, 300);
+        view.show();
+        view.OnInitialUpdate();
+        QWidget* vp = view.viewport();
+        QVERIFY(view.OnCommand(ID_RECT_TOOL));
+        QCOMPARE(vp->cursor().shape(), Qt::BitmapCursor);  // the rectangle cursor image
+        Drag(vp, QPoint(40, 30), QPoint(140, 110));
+        QCOMPARE(doc.m_arrGroupRects.size(), size_t{1});
+        QCOMPARE(doc.m_arrGroupRects[0], CDRect(40, 30, 140, 110));
+        // Green handles are painted at the corners.
+        QImage img = view.RenderClient();
+        QCOMPARE(img.pixel(45, 35), qRgb(0, 255, 0));
+
+        // Moved by its interior with the adjust-rectangle tool.
+        bool bEnabled = false, bChecked = false;
+        QVERIFY(view.UpdateCommand(ID_ADJUST_SELECTION, bEnabled, bChecked) && bEnabled);
+        QVERIFY(view.OnCommand(ID_ADJUST_SELECTION));
+        Send(vp, QEvent::MouseMove, QPoint(90, 70), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(view.Model().GetCursor(true), ViewCursor::Move);
+        Drag(vp, QPoint(90, 70), QPoint(120, 90));
+        QCOMPARE(doc.m_arrGroupRects[0], CDRect(70, 50, 170, 130));
+        img = view.RenderClient();
+        QCOMPARE(img.pixel(75, 55), qRgb(0, 255, 0));
+        QVERIFY(img.pixel(45, 35) != qRgb(0, 255, 0));
+
+        // Removed through the context menu.
+        bool bFound = false;
+        ChooseInContextMenu(ID_REMOVE_BLOCK, &bFound);
+        Send(vp, QEvent::MouseButtonPress, QPoint(100, 80), Qt::RightButton, Qt::RightButton);
+        Send(vp, QEvent::MouseButtonRelease, QPoint(100, 80), Qt::RightButton, Qt::NoButton);
+        QVERIFY(bFound);
+        QVERIFY(doc.m_arrGroupRects.empty());
+        QCOMPARE(view.Model().m_nTool, ViewTool::Arrow);
+    }
+
+    void contextMenuCarriesTheTextsAndStates() {
+        CCorvexaDoc doc;
+        MakeBitmapDoc(doc, 100, 100);
+        CCorvexaView view(doc);
+        view.resize(200, 200);
+        view.show();
+        view.OnInitialUpdate();
+        QStringList texts;
+        QList<bool> states;
+        QTimer::singleShot(0, [&] {
+            auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (pMenu == nullptr) return;
+            for (QAction* a : pMenu->actions()) {
+                texts << a->text();
+                states << a->isEnabled();
+            }
+            pMenu->close();
+        });
+        Send(view.viewport(), QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+        QCOMPARE(texts.size(), 16);
+        QCOMPARE(texts.front(), QString::fromStdString(IText(17, 0)));
+        QCOMPARE(texts.back(), QString::fromStdString(IText(20, 0)));
+        QVERIFY(states[0]);    // Remove Block
+        QVERIFY(!states[6]);   // Adjust Rectangle: no rectangle yet
+        QVERIFY(!states[11]);  // Add Pen: not a vector document
+    }
+
+    void importPlotPlacesTheFileWhereTheOperatorClicks() {
+        TempDir dir;
+        FixedPrompts prompts;
+        prompts.m_strPath = dir.Write("part.plt", "IN;SP1;PU0,0;PD100,0,100,50,0,50,0,0;");
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{10, 10}, {200, 100}}});
+        CCorvexaView view(doc);
+        view.SetPrompts(&prompts);
+        view.resize(500, 400);
+        view.show();
+        view.OnInitialUpdate();
+        QVERIFY(view.OnCommand(ID_IMPORT_PLOT));
+        QVERIFY(view.Model().m_bImportPending);
+        QCOMPARE(view.Model().GetCursor(true), ViewCursor::Place);
+        QWidget* vp = view.viewport();
+        Send(vp, QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton, Qt::LeftButton);
+        Send(vp, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(!view.Model().m_bImportPending);
+        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{357});
+        QCOMPARE(view.Model().m_nTool, ViewTool::AdjustRect);
+        // The imported outline is painted in blue 20 pixels right of and below the click.
+        const QImage img = view.RenderClient();
+        QCOMPARE(img.pixel(330, 220), qRgb(0, 0, 255));
+    }
+};
+
+QTEST_MAIN(ViewToolsWidgetTest)
+#include "view_tools_widget_test.moc"
