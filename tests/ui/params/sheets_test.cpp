@@ -93,18 +93,27 @@ void Choose(QComboBox* pCombo, int nEntry) {
 }
 
 // Runs command nId; fn acts on the modal sheet, then presses OK (bOk) or Cancel.
-void RunSheet(CMainFrame* pFrame, int nId, bool bOk, std::function<void(QWidget*)> fn, QString* pTitle = nullptr) {
+// False when no sheet opened. The sheet is looked for until it is modal: showing a
+// window may run queued timers before the dialog becomes the modal one.
+bool RunSheet(CMainFrame* pFrame, int nId, bool bOk, std::function<void(QWidget*)> fn, QString* pTitle = nullptr) {
     bool bShown = false;
-    QTimer::singleShot(0, [&] {
+    int nTries = 0;
+    std::function<void()> look = [&] {
         QWidget* pSheet = QApplication::activeModalWidget();
-        if (pSheet == nullptr) return;
+        if (pSheet == nullptr) {
+            if (++nTries < 500) QTimer::singleShot(10, look);
+            return;
+        }
         bShown = true;
         if (pTitle != nullptr) *pTitle = pSheet->windowTitle();
         fn(pSheet);
         Child<QAbstractButton>(pSheet, bOk ? "buttonOk" : "buttonCancel")->click();
-    });
+    };
+    QTimer::singleShot(0, look);
     pFrame->OnCommand(nId);
-    QVERIFY2(bShown, "the sheet did not open");
+    // A command that opened nothing leaves the lookup waiting: let it give up.
+    while (!bShown && nTries < 500) QTest::qWait(10);
+    return bShown;
 }
 
 bool Same(const ParamRecord* a, const ParamRecord* b) { return std::memcmp(a, b, kParamBlockBytes) == 0; }
@@ -153,7 +162,7 @@ private slots:
         QVERIFY(!view.m_arrPenColors.empty());
         const int nPen = static_cast<int>(view.m_arrPenColors[0].nPen);
         QString strTitle;
-        RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             Type(Child<QLineEdit>(p1, "edit1120"), QStringLiteral("Outline cut"));
@@ -166,7 +175,7 @@ private slots:
             QWidget* p3 = Page(pSheet, 2);
             Type(Child<QLineEdit>(p3, "edit1224"), QStringLiteral("-1"));
             QCOMPARE(view.m_pParams[nPen].fRepair, 0.0f);  // stored when the edit is left
-        }, &strTitle);
+        }, &strTitle));
         QCOMPARE(strTitle, QString::fromStdString(IText(0, 0)));
         const ParamRecord& r = doc.m_pParams[nPen];
         QCOMPARE(r.fOutlineSpeed, 7.5f);
@@ -177,10 +186,10 @@ private slots:
 
         // Cancel: the document keeps its records, the view its table.
         const auto before = Copy(doc.m_pParams.get());
-        RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
             Type(Child<QLineEdit>(Page(pSheet, 0), "edit1120"), QStringLiteral("other"));
             Type(Child<QLineEdit>(Page(pSheet, 1), "edit1163"), QStringLiteral("1"));
-        });
+        }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
         QCOMPARE(view.m_pParams[nPen].fOutlineSpeed, 7.5f);
         QCOMPARE(view.m_arrPenColors[0].strName, std::string("Outline cut"));
@@ -207,12 +216,12 @@ private slots:
             cr = MakeColor(1, 2, 3);
             return true;
         };
-        RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p1 = Page(pSheet, 0);
             Child<QAbstractButton>(p1, "button1119")->click();
             auto* pList = Child<QTreeWidget>(p1, "list1117");
             QCOMPARE(pList->topLevelItem(0)->text(2), QStringLiteral("RGB(1,2,3)"));
-        });
+        }));
         QCOMPARE(view.m_arrPenColors[0].crColor, MakeColor(1, 2, 3));
     }
 
@@ -223,7 +232,7 @@ private slots:
         QVERIFY(pChild);
         CCorvexaDoc& doc = pChild->Doc();
         QString strTitle;
-        RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             Child<QRadioButton>(p1, "radio1092")->click();  // MaleCarve
@@ -239,7 +248,7 @@ private slots:
             Type(Child<QLineEdit>(p2, "edit1021"), QStringLiteral("7.5"));
             QWidget* p3 = Page(pSheet, 2);
             QVERIFY(Child<QLineEdit>(p3, "edit1177")->text().endsWith(QLatin1Char(')')));
-        }, &strTitle);
+        }, &strTitle));
         QCOMPARE(strTitle, QString::fromStdString(IText(1, 0)));
         const ParamRecord& r0 = doc.m_pParams[0];
         QCOMPARE(int(r0.nMethod), 4);
@@ -251,13 +260,14 @@ private slots:
         QCOMPARE(int(r0.nBlockCount), 1);
 
         const auto before = Copy(doc.m_pParams.get());
-        RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
             Type(Child<QLineEdit>(Page(pSheet, 0), "edit1010"), QStringLiteral("600"));
-        });
+        }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
 
         s->prompts.m_strPath = s->dir.File("picture.carve");
-        s->Frame()->OnCommand(ID_FILE_SAVE);
+        QVERIFY(pChild->View()->OnCommand(ID_FILE_SAVE));
+        QVERIFY2(QFile::exists(QString::fromStdString(s->prompts.m_strPath)), s->prompts.m_strLastMessage.c_str());
         CChildFrame* pAgain = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY2(pAgain, s->prompts.m_strLastMessage.c_str());
         QCOMPARE(pAgain->Doc().m_pParams[0].fSpeed, 12.5f);
@@ -277,7 +287,7 @@ private slots:
         QVERIFY(bEnabled);
 
         QString strTitle;
-        RunSheet(s->Frame(), ID_GROUP_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_GROUP_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             auto* pBlock = Child<QComboBox>(p1, "combo1036");
@@ -295,7 +305,7 @@ private slots:
             QWidget* p2 = Page(pSheet, 1);
             Choose(Child<QComboBox>(p2, "combo1036"), 1);
             Child<QRadioButton>(p2, "radio1000")->click();  // Outline
-        }, &strTitle);
+        }, &strTitle));
         QCOMPARE(strTitle, QString::fromStdString(IText(2, 0)));
         QCOMPARE(doc.m_pParams[1].fSpeed, 12.5f);
         QCOMPARE(int(doc.m_pParams[1].nDepthMost), 10000);
@@ -306,22 +316,23 @@ private slots:
         QVERIFY(view.m_arrGroupList.empty());
 
         const auto before = Copy(doc.m_pParams.get());
-        RunSheet(s->Frame(), ID_GROUP_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_GROUP_SETTINGS, false, [&](QWidget* pSheet) {
             QWidget* p1 = Page(pSheet, 0);
             Choose(Child<QComboBox>(p1, "combo1036"), 1);
             Choose(Child<QComboBox>(p1, "combo1095"), 2);
             QWidget* p3 = Page(pSheet, 2);
             Choose(Child<QComboBox>(p3, "combo1036"), 1);
             Type(Child<QLineEdit>(p3, "edit1021"), QStringLiteral("2"));
-        });
+        }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
         QVERIFY(Same(view.m_pParams.get(), before.get()) || view.m_pParams[2].fIncline == 0.0f);
         QCOMPARE(view.m_arrPairs.size(), size_t{1});
 
         s->prompts.m_strPath = s->dir.File("groups.carve");
-        s->Frame()->OnCommand(ID_FILE_SAVE);
+        QVERIFY(pChild->View()->OnCommand(ID_FILE_SAVE));
+        QVERIFY2(QFile::exists(QString::fromStdString(s->prompts.m_strPath)), s->prompts.m_strLastMessage.c_str());
         CChildFrame* pAgain = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
-        QVERIFY(pAgain);
+        QVERIFY2(pAgain, s->prompts.m_strLastMessage.c_str());
         QCOMPARE(pAgain->Doc().m_pParams[1].fSpeed, 12.5f);
         QCOMPARE(pAgain->View()->Model().m_arrPairs.size(), size_t{1});
         const QJsonObject cli = CliParams(s->dir.Path(), QString::fromStdString(s->prompts.m_strPath), 1);
@@ -339,10 +350,10 @@ private slots:
         QVERIFY(!bEnabled);
         view.m_arrPenColors.push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
         view.m_pParams[257].nMethod = 9;
-        RunSheet(s->Frame(), ID_IMPORT_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), ID_IMPORT_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p2 = Page(pSheet, 1);
             Type(Child<QLineEdit>(p2, "edit1128"), QStringLiteral("3.25"));
-        });
+        }));
         QCOMPARE(pChild->Doc().m_pParams[257].fCarveSpeed, 3.25f);
     }
 };
