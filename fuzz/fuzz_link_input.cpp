@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 3) {
         case 0: {
             std::string out, err;
-            dravikon::PrepareJobFileText(p, size - 1, out, err);
+            if (dravikon::PrepareJobFileText(p, size - 1, out, err)) dravikon::AxesUsed(out);
             break;
         }
         case 1: {
@@ -40,6 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 dravikon::ParseOffsetLine(line, name, v, n);
                 dravikon::ParseActiveWcs(line);
                 dravikon::DescribeAnswer(line);
+                dravikon::AnswerInWords(line);
+                dravikon::ControllerInfo info;
+                dravikon::ParseSetting(line, info);
+                dravikon::StateCode(st.strState);
                 dravikon::GrblStreamer::IsMemoryWrite(line);
                 if (nl == std::string::npos) break;
                 start = nl + 1;

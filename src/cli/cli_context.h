@@ -50,3 +50,4 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx);
 void AddJobCommand(CLI::App& app, CliContext& ctx);
 void AddGcodeCommand(CLI::App& app, CliContext& ctx);
 void AddSendCommand(CLI::App& app, CliContext& ctx);
+void AddMachineCommands(CLI::App& app, CliContext& ctx);  // unlock, home, status

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 #include <unistd.h>
@@ -16,9 +17,20 @@
 
 namespace {
 
+void DrawBar(long long done, long long total) {
+    const int width = 30;
+    const double share = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
+    const int filled = static_cast<int>(share * width);
+    std::string bar(static_cast<size_t>(filled), '#');
+    bar.append(static_cast<size_t>(width - filled), ' ');
+    std::fprintf(stderr, "\r[%s] %3d%% %lld/%lld lines", bar.c_str(), static_cast<int>(share * 100), done, total);
+    std::fflush(stderr);
+}
+
 struct LinkState {
     std::mutex mutex;
     std::condition_variable cv;
+    uint32_t message = KS_MSG_PROGRESS;  // the message number waited for
     long long total = 0, done = 0;
     int code = -1;  // last code 0, 4 or 5
     std::string text;
@@ -26,9 +38,9 @@ struct LinkState {
 };
 
 void OnMessage(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, const char* text) {
-    if (msg != KS_MSG_PROGRESS) return;
     auto* s = static_cast<LinkState*>(user);
     std::lock_guard<std::mutex> lock(s->mutex);
+    if (msg != s->message) return;
     if (code == KS_CODE_TOTAL) s->total = value;
     else if (code == KS_CODE_DONE) s->done = value;
     else if (code == KS_CODE_FINISHED || code == KS_CODE_STOPPED || code == KS_CODE_FAILED) {
@@ -40,17 +52,73 @@ void OnMessage(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, 
     s->cv.notify_all();
 }
 
-std::atomic<bool> g_interrupted{false};
-extern "C" void OnInterrupt(int) { g_interrupted = true; }
+std::atomic<int> g_signal{0};
+extern "C" void OnStopSignal(int sig) { g_signal = sig; }
 
-void DrawBar(long long done, long long total) {
-    const int width = 30;
-    const double share = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
-    const int filled = static_cast<int>(share * width);
-    std::string bar(static_cast<size_t>(filled), '#');
-    bar.append(static_cast<size_t>(width - filled), ' ');
-    std::fprintf(stderr, "\r[%s] %3d%% %lld/%lld lines", bar.c_str(), static_cast<int>(share * 100), done, total);
-    std::fflush(stderr);
+// Ctrl+C, a closed terminal (SIGHUP) and a service stop or logout (SIGTERM) all stop
+// the machine the same way while the link works; the old handlers come back after.
+class StopSignals {
+public:
+    StopSignals() {
+        g_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = &OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &sa, &m_old[i]);
+    }
+    ~StopSignals() {
+        for (size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &m_old[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static constexpr size_t kCount = sizeof kSignals / sizeof kSignals[0];
+    struct sigaction m_old[kCount] {};
+};
+
+// Starts the link's work with start() and waits for its last message; a stop signal
+// stops it. Throws CliError with the link's sentence unless it finished.
+LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function<int32_t()>& start, bool bProgress,
+                        std::string* pText) {
+    LinkState state;
+    state.message = nMessage;
+    lib.pfnSetReceiver(&OnMessage, &state, g_strDataDir.c_str());
+    StopSignals signals;
+    start();
+    bool stopAsked = false;
+    auto idleSince = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    while (state.code < 0) {
+        state.cv.wait_for(lock, std::chrono::milliseconds(50));
+        if (g_signal != 0 && !stopAsked) {
+            stopAsked = true;
+            lock.unlock();
+            lib.pfnStopNow();
+            lock.lock();
+        }
+        if (bProgress && state.changed && state.code < 0) DrawBar(state.done, state.total);
+        state.changed = false;
+        // The link always ends with a last message; this only guards against a broken one.
+        if (lib.pfnGetDataStatus() != 0) idleSince = std::chrono::steady_clock::now();
+        else if (state.code < 0 && std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(3)) {
+            state.code = KS_CODE_FAILED;
+            state.text = "The machine link ended without a result.";
+        }
+    }
+    const LinkOutcome out{state.total, state.done};
+    const int code = state.code;
+    const std::string text = state.text;
+    lock.unlock();
+    lib.pfnSetReceiver(nullptr, nullptr, nullptr);
+    if (bProgress) {
+        if (code == KS_CODE_FINISHED) DrawBar(out.nTotal, out.nTotal);
+        std::fputc('\n', stderr);
+    }
+    if (code != KS_CODE_FINISHED) throw CliError(text.empty() ? "The machine link failed." : text);
+    if (pText != nullptr) *pText = text;
+    return out;
 }
 
 }  // namespace
@@ -98,44 +166,11 @@ LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest) {
 }
 
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress) {
-    LinkState state;
-    lib.pfnSetReceiver(&OnMessage, &state, g_strDataDir.c_str());
-    g_interrupted = false;
-    struct sigaction sa {}, old {};
-    sa.sa_handler = &OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &old);
-    lib.pfnDataProcess(&params, pData);
-    bool stopAsked = false;
-    auto idleSince = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> lock(state.mutex);
-    while (state.code < 0) {
-        state.cv.wait_for(lock, std::chrono::milliseconds(100));
-        if (g_interrupted && !stopAsked) {
-            stopAsked = true;
-            lock.unlock();
-            lib.pfnStopNow();
-            lock.lock();
-        }
-        if (bProgress && state.changed && state.code < 0) DrawBar(state.done, state.total);
-        state.changed = false;
-        // The link always ends with a last message; this only guards against a broken one.
-        if (lib.pfnGetDataStatus() != 0) idleSince = std::chrono::steady_clock::now();
-        else if (state.code < 0 && std::chrono::steady_clock::now() - idleSince > std::chrono::seconds(3)) {
-            state.code = KS_CODE_FAILED;
-            state.text = "The machine link ended without a result.";
-        }
-    }
-    const LinkOutcome out{state.total, state.done};
-    const int code = state.code;
-    const std::string text = state.text;
-    lock.unlock();
-    sigaction(SIGINT, &old, nullptr);
-    lib.pfnSetReceiver(nullptr, nullptr, nullptr);
-    if (bProgress) {
-        if (code == KS_CODE_FINISHED) DrawBar(out.nTotal, out.nTotal);
-        std::fputc('\n', stderr);
-    }
-    if (code != KS_CODE_FINISHED) throw CliError(text.empty() ? "The machine link failed." : text);
-    return out;
+    return WaitForLink(lib, KS_MSG_PROGRESS, [&] { return lib.pfnDataProcess(&params, pData); }, bProgress, nullptr);
+}
+
+std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& start) {
+    std::string text;
+    WaitForLink(lib, KS_MSG_MACHINE, start, false, &text);
+    return text;
 }

@@ -2,6 +2,7 @@
 // call into the machine link that waits for its end while showing progress.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -32,9 +33,14 @@ struct LinkOutcome {
 };
 
 // Calls KS_DataProcess and waits for its last message; with bProgress a bar on
-// standard error follows it. Ctrl+C stops the transfer. Throws CliError with the
-// link's sentence when the job fails or is stopped.
+// standard error follows it. Ctrl+C, SIGTERM and SIGHUP stop the transfer (and the
+// machine). Throws CliError with the link's sentence when the job fails or is stopped.
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress);
+
+// Starts a machine command (start() calls KS_Unlock, KS_Home, …) and waits for its
+// last message 1126; returns its sentence, throws CliError with the reason. Stop
+// signals stop it as they stop a transfer.
+std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& start);
 
 // The caller tag the command line puts in LinkParams.
 LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest);

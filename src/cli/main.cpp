@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     AddJobCommand(app, ctx);
     AddGcodeCommand(app, ctx);
     AddSendCommand(app, ctx);
+    AddMachineCommands(app, ctx);
 
     try {
         app.parse(argc, argv);

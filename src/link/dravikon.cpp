@@ -94,4 +94,28 @@ KS_API int32_t KS_Home(int32_t nPort) {
     }
 }
 
+KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) {
+    try {
+        return LinkService::Instance().JogStart(nAxis, nDirection, dSpeed, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API void KS_JogStop(void) {
+    try {
+        LinkService::Instance().JogStop();
+    } catch (...) {
+    }
+}
+
+KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                        int32_t nPort) {
+    try {
+        return LinkService::Instance().Frame(dMinX, dMinY, dMaxX, dMaxY, nIntensity, dSpeed, nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
 }  // extern "C"

@@ -166,8 +166,24 @@ KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
 KS_API int32_t KS_Unlock(int32_t nPort);
 /* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
 KS_API int32_t KS_Home(int32_t nPort);
+/* Jogs axis nAxis (1..3: X Y Z) in direction nDirection (+1 or -1) at dSpeed mm/s
+ * (0: the profile's default) on port nPort while a key is held: short incremental $J=
+ * steps keep the controller's planner fed until KS_JogStop. Calling it again with the
+ * same axis, direction and port confirms the jog; one not confirmed for 1 s stops by
+ * itself. Runs like the machine commands (message 1126); returns 1 when accepted. */
+KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
+/* Ends the held jog: the jog-cancel real-time command (0x85) goes out before this
+ * returns, and no further jog step is sent. */
+KS_API void KS_JogStop(void);
+/* Traces the rectangle (dMinX, dMinY)-(dMaxX, dMaxY), millimetres of the work
+ * coordinates (the anchor is 0, 0), at dSpeed mm/s (0: the profile's default), the
+ * laser off (nIntensity 0) or on at nIntensity (percent x 100), then returns to the
+ * anchor. Runs like the machine commands; returns 1 when accepted. */
+KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                        int32_t nPort);
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
- * holding machine.ini (null or "": the library finds it as the program does). */
+ * holding machine.ini (null or "": the library finds it as the program does). Once it
+ * returns, the receiver registered before is not called any more. */
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir);
 
 #ifdef __cplusplus

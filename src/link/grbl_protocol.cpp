@@ -14,7 +14,7 @@ const char* ErrorMeaning(int n) {
         case 2: return "a number is missing or badly written";
         case 3: return "unknown $ command";
         case 4: return "negative value where a positive one is needed";
-        case 5: return "homing is not enabled in the settings";
+        case 5: return "homing is not enabled in the settings ($22)";
         case 6: return "step pulse time below 3 microseconds";
         case 7: return "settings memory could not be read; defaults restored";
         case 8: return "$ command only allowed while idle";

@@ -218,7 +218,7 @@ std::string GrblSession::Halt() {
     return note;
 }
 
-bool GrblSession::Connect(std::string& err, bool bAllowAlarm) {
+bool GrblSession::Connect(std::string& err, Greeting purpose) {
     const auto start = Clock::now();
     m_tPoll = Clock::now() - std::chrono::seconds(1);
     while (MsSince(start) < m_profile.nConnectTimeoutMs && !Aborted()) {
@@ -241,21 +241,23 @@ bool GrblSession::Connect(std::string& err, bool bAllowAlarm) {
         const std::string& s = st.strState;
         const std::string who = "The controller on " + m_strName;
         if (s == "Alarm" || s == "Door" || s == "Sleep" || s == "Hold") Greeted();  // the refusal's state is news
-        if (s == "Alarm" && !bAllowAlarm) {
-            err = who + " is in alarm state; unlock it ($X) or home it ($H) before sending a job.";
-            return false;
-        }
-        if (s == "Door") {
-            err = who + " reports its safety door open; close it first.";
-            return false;
-        }
-        if (s == "Sleep") {
-            err = who + " is asleep; reset it before use.";
-            return false;
-        }
-        if (s == "Hold") {
-            err = who + " is in feed hold with motion left over; resume it (cycle start) or reset it first.";
-            return false;
+        if (purpose != Greeting::Watch) {
+            if (s == "Alarm" && purpose != Greeting::Recovery) {
+                err = who + " is in alarm state; unlock it ($X) or home it ($H) before sending a job.";
+                return false;
+            }
+            if (s == "Door") {
+                err = who + " reports its safety door open; close it first.";
+                return false;
+            }
+            if (s == "Sleep") {
+                err = who + " is asleep; reset it before use.";
+                return false;
+            }
+            if (s == "Hold") {
+                err = who + " is in feed hold with motion left over; resume it (cycle start) or reset it first.";
+                return false;
+            }
         }
         // Swallow whatever else the greeting brought, then read the settings the link
         // relies on (they bound the stop); a controller that cannot list them now

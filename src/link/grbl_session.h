@@ -28,15 +28,21 @@ struct StreamStats {
 
 enum class StreamEnd { Finished, Stopped, Failed };
 
+// What the connection is for, and so which states of the controller it accepts.
+enum class Greeting {
+    Work,      // jobs and machine commands: not in alarm, asleep, held or behind an open door
+    Recovery,  // unlock and home: alarm accepted
+    Watch,     // status only: every state accepted
+};
+
 class GrblSession {
 public:
     GrblSession(std::unique_ptr<Transport> transport, const MachineProfile& profile, std::string strName);
 
     // Greets the controller: a status report must come within the connect timeout,
-    // then the settings ($$) are read. The machine must not be in alarm (unless
-    // bAllowAlarm), asleep, held or behind an open door. False with one sentence in
-    // strError.
-    bool Connect(std::string& strError, bool bAllowAlarm = false);
+    // then the settings ($$) are read. The states the purpose does not accept refuse
+    // the connection. False with one sentence in strError.
+    bool Connect(std::string& strError, Greeting purpose = Greeting::Work);
 
     // Sends one line and waits for its answer; the other lines that come before it
     // (informational [...] lines, settings) go to pInfo. False with the controller's
@@ -58,7 +64,8 @@ public:
     // else a sentence saying the controller was reset while still moving.
     std::string Halt();
 
-    // The jog-cancel real-time command (0x85): a running $J= jog stops at once.
+    // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
+    // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
 
     // Streams the program. pfnProgress(done, total) comes with the answered line

@@ -124,17 +124,28 @@ LinkService::~LinkService() {
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         m_pfnReceiver = nullptr;
     }
+    while (m_nPosting.load() > 0) std::this_thread::yield();
     StopMonitor();
     m_bStop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_worker.joinable()) m_worker.join();
 }
 
+namespace {
+thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+}  // namespace
+
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
-    std::lock_guard<std::mutex> lock(m_receiverMutex);
-    m_pfnReceiver = pfn;
-    m_pUser = pUser;
-    m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    {
+        std::lock_guard<std::mutex> lock(m_receiverMutex);
+        m_pfnReceiver = pfn;
+        m_pUser = pUser;
+        m_strDataDir = (pszDataDir != nullptr && *pszDataDir) ? WithSlash(pszDataDir) : std::string();
+    }
+    // Once this returns the old receiver is called no more: a call under way on
+    // another thread is waited for (a receiver only hands messages on, so it is short).
+    if (!t_bInReceiver)
+        while (m_nPosting.load() > 0) std::this_thread::yield();
 }
 
 std::string LinkService::DataDir() {
@@ -164,8 +175,13 @@ void LinkService::Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         pfn = m_pfnReceiver;
         user = m_pUser;
+        if (pfn != nullptr) ++m_nPosting;
     }
-    if (pfn != nullptr) pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    if (pfn == nullptr) return;
+    t_bInReceiver = true;
+    pfn(user, nReceiver, nMessage, nCode, nValue, text.empty() ? nullptr : text.c_str());
+    t_bInReceiver = false;
+    --m_nPosting;
 }
 
 void LinkService::Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text) {
@@ -280,7 +296,7 @@ std::string MissingAxes(const GrblSession& session, const MachineProfile& profil
 
 }  // namespace
 
-std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& err) {
     std::unique_ptr<Transport> transport = OpenPort(profile, nPort, err);
     if (!transport) return nullptr;
@@ -319,7 +335,7 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
-    if (!session->Connect(err, bAllowAlarm)) return nullptr;
+    if (!session->Connect(err, purpose)) return nullptr;
     return session;
 }
 
@@ -338,7 +354,7 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string err;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, false, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, nullptr, err);
     if (!session) {
         Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
         return;
@@ -371,12 +387,12 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     }
 }
 
-void LinkService::RunCommand(int nPort, bool bAllowAlarm,
+void LinkService::RunCommand(int nPort, Greeting purpose,
                              const std::function<bool(GrblSession&, std::string&, std::string&)>& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
     std::string err, text;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, bAllowAlarm, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, nullptr, err);
     if (!session || !body(*session, err, text)) {
         if (m_bStop.load()) {
             const std::string note = session ? session->Halt() : std::string();
@@ -460,7 +476,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         lines = {"$J=G91 G21 " + move};
     }
     const bool ok = Start(nPort, [this, lines, nPort, profile] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             std::string used;
             for (const std::string& l : lines) used += AxesUsed(l);
             err = MissingAxes(s, profile, used);
@@ -498,7 +514,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
     const MachineProfile profile = Profile();
     const int home = m_nHomePoint.load();
     const bool ok = Start(nPort, [this, nCommand, nValue, nPort, profile, home] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             const std::string store = home == 1 ? "G28.1" : "G30.1";
             auto moveThenStore = [&](const std::string& move, const std::string& storeLine) {
                 return s.Command("M5", err) && s.Command(move, err) && s.WaitIdle(err, &m_bStop) &&
@@ -548,7 +564,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 int32_t LinkService::LookMachinePos(int32_t nPort) {
     const MachineProfile profile = Profile();
     const bool ok = Start(nPort, [this, nPort, profile] {
-        RunCommand(nPort, false, [&](GrblSession& s, std::string& err, std::string&) {
+        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             MachinePoints pts;
             if (!ReadPoints(s, pts, err)) return false;
             KS_PosRecord t[KS_POS_TABLE_SIZE] = {};
@@ -590,7 +606,7 @@ int32_t LinkService::GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
 
 int32_t LinkService::Unlock(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
             const bool locked = s.LastStatus().strState == "Alarm";
             std::vector<std::string> info;
             if (!s.Command("$X", err, &info)) return false;
@@ -610,7 +626,7 @@ int32_t LinkService::Unlock(int32_t nPort) {
 
 int32_t LinkService::Home(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, true, [&](GrblSession& s, std::string& err, std::string& text) {
+        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
             if (!s.Command("$H", err)) return false;
             Status st;
             if (!s.QueryStatus(st, err)) return false;
@@ -698,7 +714,7 @@ void LinkService::RunMonitor(int nPort) {
     while (wanted()) {
         const MachineProfile profile = Profile();
         std::string err;
-        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, true, &m_bMonitorQuit, err);
+        std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, err);
         if (!session) {
             if (wanted()) SetLive(nPort, -1, err);
             pause(kMonitorRetryMs);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "link/dravikon.h"
+#include "link/grbl_session.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
 
@@ -35,6 +36,10 @@ public:
     int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
     int32_t Unlock(int32_t nPort);
     int32_t Home(int32_t nPort);
+    int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
+    void JogStop();
+    int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                  int32_t nPort);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -49,18 +54,36 @@ private:
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
     // Opens the port, greets the controller and runs body; the last 1126 message
     // carries body's text (strText) on success, the reason on failure.
-    void RunCommand(int nPort, bool bAllowAlarm,
-                    const std::function<bool(class GrblSession&, std::string& strError, std::string& strText)>& body);
+    void RunCommand(int nPort, Greeting purpose,
+                    const std::function<bool(GrblSession&, std::string& strError, std::string& strText)>& body);
     MachineProfile Profile();
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
-    std::unique_ptr<class GrblSession> OpenSession(const MachineProfile& profile, int nPort, bool bAllowAlarm,
+    std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                    const std::atomic<bool>* pAbort, std::string& strError);
     // The kept status connection (KS_GetMachineStatus while nothing else runs).
     void StartMonitor(int nPort);
     void StopMonitor();
     void RunMonitor(int nPort);
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
+    // Keeps a held jog's controller fed with short $J= steps until it is released,
+    // then cancels it (link_motion.cpp).
+    // Steps of dStepSeconds of motion are sent no further ahead of the clock than the
+    // controller's planner holds.
+    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, std::string& strError,
+                 std::string& strText);
+
+    // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
+    struct JogState {
+        bool bActive = false;
+        int nAxis = 0, nDirection = 0, nPort = 0;
+        bool bRelease = false;           // JogStop was called
+        bool bCancelSent = false;        // 0x85 went out
+        int64_t nDeadlineMs = 0;         // steady milliseconds: unconfirmed after this, the jog stops
+        class GrblSession* pSession = nullptr;  // the jog's session while its loop runs
+    };
+    std::mutex m_jogMutex;
+    JogState m_jog;
 
     struct LiveStatus {
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
@@ -83,6 +106,7 @@ private:
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
     KS_MessageFn m_pfnReceiver = nullptr;
+    std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;
     std::string m_strDataDir;
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};

@@ -10,6 +10,7 @@ add_dependencies(test_cli_open_vector corvexa-cli)
 corvexa_gtest(test_cli_job SOURCES cli/job_cli_test.cpp cli/run_cli.cpp LIBS cli_core)
 target_compile_definitions(test_cli_job PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(test_cli_job corvexa-cli)
-corvexa_gtest(test_cli_link SOURCES cli/link_cli_test.cpp cli/run_cli.cpp LIBS cli_core)
+corvexa_gtest(test_cli_link SOURCES cli/link_cli_test.cpp cli/machine_cli_test.cpp cli/run_cli.cpp link/pty_controller.cpp
+  LIBS cli_core dravikon_core)
 target_compile_definitions(test_cli_link PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(test_cli_link corvexa-cli dravikon)

@@ -3,6 +3,9 @@
 // devices that echo, controllers that misbehave mid-job, and the machine status,
 // unlock and home calls.
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <vector>
 #include <thread>
 
 #include <fcntl.h>
@@ -238,7 +241,7 @@ TEST_F(LinkServiceTest, MachineStatusWhileIdleAndWhileAJobRuns) {
     EXPECT_LE(pty.Received().size() - before, 8u);
     // A job takes the port over; the status comes from its session without a line of its own.
     PenListHandle pens;
-    AddLongJob(pens.Address(), 300);
+    AddLongJob(pens.Address(), 120);
     ASSERT_EQ(Send(2, pens.Get()), 1);
     ASSERT_TRUE(m_inbox.WaitDone(20));
     bool sawRun = false;
@@ -256,6 +259,36 @@ TEST_F(LinkServiceTest, MachineStatusWhileIdleAndWhileAJobRuns) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
     close(fd);
+}
+
+TEST_F(LinkServiceTest, MachineStatusInEveryState) {
+    const std::pair<const char*, int32_t> states[] = {
+        {"Hold:0", KS_STATE_HOLD}, {"Door:1", KS_STATE_DOOR}, {"Sleep", KS_STATE_SLEEP},
+        {"Alarm", KS_STATE_ALARM}, {"Check", KS_STATE_CHECK},
+    };
+    std::vector<std::unique_ptr<PtyController>> ptys;
+    MachineProfile p = TestProfile();
+    p.nConnectTimeoutMs = 1000;
+    for (int i = 0; i < 5; ++i) {
+        ptys.push_back(std::make_unique<PtyController>(&PtyController::Ok));
+        ptys.back()->SetFirmware(Firmware(states[i].first));
+        p.arrDevices[2 + i] = ptys.back()->SlavePath();  // COM3..COM7
+    }
+    std::ofstream(m_dir.Path() + "machine.ini") << FormatProfile(p);
+    LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(states[i].first);
+        KS_MachineStatus st{};
+        int32_t r = 0;
+        for (int k = 0; k < 150 && r != 1; ++k) {
+            r = LinkService::Instance().GetMachineStatus(3 + i, &st);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(r, 1) << st.szMessage;
+        EXPECT_EQ(st.nState, states[i].second);
+        EXPECT_EQ(std::string(st.szState) + (st.nSubState >= 0 ? ":" + std::to_string(st.nSubState) : ""),
+                  states[i].first);
+    }
 }
 
 TEST_F(LinkServiceTest, MachineStatusWithoutAController) {

@@ -102,6 +102,13 @@ std::string PtyController::StatusLocked(long long now) {
     return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
 }
 
+long long PtyController::FirstArrivalMs(char c) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto& [b, ms] : m_realtime)
+        if (b == c) return ms;
+    return -1;
+}
+
 void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
     if (c == '?') {
         out += StatusLocked(now);
@@ -210,6 +217,7 @@ void PtyController::Run() {
                 const char c = buf[i];
                 m_received += c;
                 if (c == '?' || c == '!' || c == '~' || c == '\x18' || static_cast<unsigned char>(c) >= 0x80) {
+                    m_realtime.emplace_back(c, now);
                     RealtimeLocked(c, now, out);
                     continue;
                 }

@@ -50,6 +50,8 @@ public:
     // Lines that arrived more than nGraceMs after the controller first sent ALARM:.
     int LinesAfterAlarm(int nGraceMs) const;
 
+    // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
+    long long FirstArrivalMs(char c) const;
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
     static const char* const kStockSettings;
 
@@ -65,6 +67,7 @@ private:
     int m_slave = -1;
     std::string m_strSlave;
     mutable std::mutex m_mutex;
+    std::vector<std::pair<char, long long>> m_realtime;  // real-time bytes and when they came
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
     std::string m_settings;
     struct Pending { std::string line; int no; long long due; size_t bytes; };

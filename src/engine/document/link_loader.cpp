@@ -39,6 +39,9 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
+    ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
+    ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
+    ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -62,4 +65,7 @@ void LinkLibrary::Unload() {
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;
+    pfnJogStart = nullptr;
+    pfnJogStop = nullptr;
+    pfnFrame = nullptr;
 }

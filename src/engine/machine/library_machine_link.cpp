@@ -34,6 +34,21 @@ public:
     void StopNow() override {
         if (m_lib.IsLoaded()) m_lib.pfnStopNow();
     }
+    int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) override {
+        return m_lib.IsLoaded() ? m_lib.pfnGetMachineStatus(nPort, pStatus) : -1;
+    }
+    int32_t Unlock(int32_t nPort) override { return m_lib.IsLoaded() ? m_lib.pfnUnlock(nPort) : 0; }
+    int32_t Home(int32_t nPort) override { return m_lib.IsLoaded() ? m_lib.pfnHome(nPort) : 0; }
+    int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) override {
+        return m_lib.IsLoaded() ? m_lib.pfnJogStart(nAxis, nDirection, dSpeed, nPort) : 0;
+    }
+    void JogStop() override {
+        if (m_lib.IsLoaded()) m_lib.pfnJogStop();
+    }
+    int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                  int32_t nPort) override {
+        return m_lib.IsLoaded() ? m_lib.pfnFrame(dMinX, dMinY, dMaxX, dMaxY, nIntensity, dSpeed, nPort) : 0;
+    }
 
 private:
     std::string m_strDir;

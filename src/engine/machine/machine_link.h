@@ -27,6 +27,17 @@ public:
     virtual int32_t LookMachinePos(int32_t nPort) = 0;
     virtual int32_t GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) = 0;
     virtual void StopNow() = 0;
+
+    // The controller's live status on a port (1 live, 0 connecting, -1 failed).
+    virtual int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) = 0;
+    virtual int32_t Unlock(int32_t nPort) = 0;
+    virtual int32_t Home(int32_t nPort) = 0;
+    // Jogging while a key is held: start (again: keep alive) and stop at once.
+    virtual int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) = 0;
+    virtual void JogStop() = 0;
+    // Traces a rectangle in work millimetres at dSpeed mm/s, the laser at nIntensity (percent x 100, 0 off).
+    virtual int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                          int32_t nPort) = 0;
 };
 
 // The link through libdravikon.so beside the executable (strDir: another folder).

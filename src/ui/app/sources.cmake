@@ -1,2 +1,2 @@
-set(CORVEXA_SOURCES corvexa_app.cpp main_frame.cpp child_frame.cpp about_dlg.cpp menus.cpp ui_prompts.cpp save_filter.cpp lock_keys.cpp
+set(CORVEXA_SOURCES corvexa_app.cpp main_frame.cpp child_frame.cpp about_dlg.cpp menus.cpp ui_prompts.cpp save_filter.cpp lock_keys.cpp quit_signals.cpp
     icons/icons.qrc)

@@ -20,11 +20,12 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
 #include "ui/app/app_profile.h"
+#include "ui/machine/dlg_controls.h"
+
+using namespace machine_ui;
 
 namespace {
 
-QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
-QString Str(const std::string& s) { return QString::fromStdString(s); }
 
 // Port 1..8 in the application profile, section "Com", entry "value".
 class QtComProfile : public IComProfile {
@@ -54,33 +55,6 @@ void ReceiveLinkMessage(void*, uint32_t, uint32_t nMessage, int32_t nCode, int64
         Qt::QueuedConnection);
 }
 
-QComboBox* MakeCombo(QWidget* pParent, const char* pszName, const QStringList& items) {
-    auto* p = new QComboBox(pParent);
-    p->setObjectName(QString::fromLatin1(pszName));
-    p->addItems(items);
-    p->setCurrentIndex(0);
-    return p;
-}
-
-QPushButton* MakeButton(QWidget* pParent, const char* pszName, const QString& strText) {
-    auto* p = new QPushButton(strText, pParent);
-    p->setObjectName(QString::fromLatin1(pszName));
-    p->setAutoDefault(false);
-    return p;
-}
-
-QLabel* MakeLabel(QWidget* pParent, const char* pszName, const QString& strText = QString()) {
-    auto* p = new QLabel(strText, pParent);
-    p->setObjectName(QString::fromLatin1(pszName));
-    return p;
-}
-
-QGroupBox* MakeGroup(QWidget* pParent, const char* pszName, const QString& strTitle) {
-    auto* p = new QGroupBox(strTitle, pParent);
-    p->setObjectName(QString::fromLatin1(pszName));
-    return p;
-}
-
 // The texts of a list from consecutive entries of segment 20.
 QStringList Texts20(int nFirst, int nLast) {
     QStringList out;
@@ -88,18 +62,13 @@ QStringList Texts20(int nFirst, int nLast) {
     return out;
 }
 
-// A label that names its control for keyboard and screen-reader users.
-void Name(QWidget* pControl, QLabel* pLabel) {
-    pLabel->setBuddy(pControl);
-    pControl->setAccessibleName(pLabel->text());
-}
-
 }  // namespace
 
-CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink)
+CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, FrameSource frameSource)
     : QDialog(pParent), m_pLink(pLink ? std::move(pLink) : MakeLibraryMachineLink()),
       m_pProfile(std::make_unique<QtComProfile>()),
-      m_pModel(std::make_unique<CMachineDlgModel>(*m_pLink, *m_pProfile, g_strInterfaceMsgPath)) {
+      m_pModel(std::make_unique<CMachineDlgModel>(*m_pLink, *m_pProfile, g_strInterfaceMsgPath)),
+      m_pOps(std::make_unique<CMachineOpsModel>(*m_pLink, *m_pModel)), m_frameSource(std::move(frameSource)) {
     setObjectName(QStringLiteral("dialog266"));
     setWindowTitle(Text(20, 0));
     m_pollTimer.setSingleShot(true);
@@ -112,9 +81,22 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink)
     m_pModel->OnInitDialog();
     if (m_pModel->m_bLoaded) m_pLink->SetReceiver(&ReceiveLinkMessage, nullptr, g_strDataDir.c_str());
     ShowMembers();
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] {
+        m_pOps->PollStatus();
+        ShowStatus();
+    });
+    connect(&m_keepAliveTimer, &QTimer::timeout, this, [this] {
+        m_pOps->OnJogKeepAlive();
+        if (!m_pOps->Jogging()) m_keepAliveTimer.stop();
+    });
+    if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
+    // Jog keys reach the dialog from every control that does not use them itself.
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
 CMachineDlg::~CMachineDlg() {
+    JogRelease();
     {
         std::lock_guard<std::mutex> lock(g_mailboxMutex);
         if (g_pMailbox == this) g_pMailbox = nullptr;
@@ -186,7 +168,7 @@ void CMachineDlg::BuildControls() {
     connect(pMove, &QPushButton::clicked, this, [this] {
         ReadControls();
         m_pModel->OnMove();
-        m_pNote->setText(Str(m_pModel->m_strNote));
+        ShowNote();
     });
 
     // Port.
@@ -307,6 +289,7 @@ void CMachineDlg::BuildControls() {
     auto* pColumns = new QHBoxLayout;
     pColumns->addLayout(pLeft);
     pColumns->addLayout(pMiddle);
+    pColumns->addWidget(BuildOperations());
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pColumns);
     pLayout->addWidget(m_pNote);
@@ -373,13 +356,24 @@ void CMachineDlg::StartPoll(const PollTimer& t) {
     if (m_pModel->m_bPointListsEnabled) ShowPoints();
 }
 
-void CMachineDlg::OnLinkMessage(uint32_t nMessage, int32_t nCode, const QString&) {
+void CMachineDlg::OnLinkMessage(uint32_t nMessage, int32_t nCode, const QString& strText) {
     if (nMessage != KS_MSG_MACHINE) return;
     m_pModel->OnMachineMessage(nCode);
     m_pRunStatus->setText(Str(m_pModel->m_strRunStatus));
+    // The link's sentence on how a command ended (a refusal, an alarm, a lost port).
+    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) {
+        if (!strText.isEmpty()) m_pNote->setText(strText);
+        if (nCode != KS_CODE_FINISHED) m_pOps->OnJogRelease();
+    }
 }
 
 bool CMachineDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
+        // Keys typed into a text or a list stay theirs.
+        QWidget* pFocus = focusWidget();
+        const bool bTextControl = qobject_cast<QLineEdit*>(pFocus) != nullptr || qobject_cast<QComboBox*>(pFocus) != nullptr;
+        if (!bTextControl && JogKey(static_cast<QKeyEvent*>(pEvent), pEvent->type() == QEvent::KeyPress)) return true;
+    }
     if (pWatched == m_pMarkerFrame && pEvent->type() == QEvent::Paint) {
         QPainter p(m_pMarkerFrame);
         const QRect r = m_pMarkerFrame->rect();
@@ -396,6 +390,8 @@ bool CMachineDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
 
 void CMachineDlg::reject() {
     if (!m_bClosed) {
+        JogRelease();
+        m_statusTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnClose();
@@ -406,6 +402,8 @@ void CMachineDlg::reject() {
 
 void CMachineDlg::closeEvent(QCloseEvent* pEvent) {
     if (!m_bClosed) {
+        JogRelease();
+        m_statusTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnCloseBox();

@@ -5,14 +5,18 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
+#include "engine/machine/frame_box.h"
 #include "engine/machine/machine_dlg_model.h"
+#include "engine/machine/machine_ops_model.h"
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,11 +24,16 @@ class QPushButton;
 class CMachineDlg : public QDialog {
     Q_OBJECT
 public:
+    // The box framing traces for an anchor; false when there is nothing to frame.
+    using FrameSource = std::function<bool(int nAnchor, FrameBox& box)>;
+
     // pLink: the machine link to use (null: libdravikon.so beside the executable).
-    explicit CMachineDlg(QWidget* pParent = nullptr, std::unique_ptr<IMachineLink> pLink = nullptr);
+    explicit CMachineDlg(QWidget* pParent = nullptr, std::unique_ptr<IMachineLink> pLink = nullptr,
+                         FrameSource frameSource = nullptr);
     ~CMachineDlg() override;
 
     CMachineDlgModel& Model() { return *m_pModel; }
+    CMachineOpsModel& Ops() { return *m_pOps; }
     // The anchor the dialog holds (1..9).
     uint8_t Anchor() const { return m_pModel->m_nAnchor; }
 
@@ -37,6 +46,7 @@ protected:
     void showEvent(QShowEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
 
 private:
     void BuildControls();
@@ -44,11 +54,24 @@ private:
     void ShowMembers();     // model → controls
     void ShowPoints();
     void StartPoll(const PollTimer& t);
+    // The controls beyond the original ones: live status, unlock and home, jog, frame.
+    QWidget* BuildOperations();
+    void ReadOperations();
+    void ShowStatus();
+    void ShowNote();
+    // A jog key (arrows, Page Up/Down) pressed or released; false for other keys.
+    bool JogKey(QKeyEvent* pEvent, bool bPress);
+    void JogPress(int nAxis, int nDirection);
+    void JogRelease();
 
     std::unique_ptr<IMachineLink> m_pLink;
     std::unique_ptr<IComProfile> m_pProfile;
     std::unique_ptr<CMachineDlgModel> m_pModel;
+    std::unique_ptr<CMachineOpsModel> m_pOps;
+    FrameSource m_frameSource;
     QTimer m_pollTimer;
+    QTimer m_statusTimer;     // live status, five times a second
+    QTimer m_keepAliveTimer;  // confirms a held jog
     bool m_bInitDone = false;
     bool m_bClosed = false;
 
@@ -77,4 +100,15 @@ private:
     QLabel* m_pAnchorCoord = nullptr;
     QLabel* m_pAnchorNumCoord = nullptr;
     QLabel* m_pHomeNumCoord = nullptr;
+    QLabel* m_pState = nullptr;
+    QLabel* m_pWorkPos = nullptr;
+    QLabel* m_pMachinePos = nullptr;
+    QLabel* m_pFeed = nullptr;
+    QLabel* m_pPower = nullptr;
+    QPushButton* m_pHome = nullptr;
+    QCheckBox* m_pStepMode = nullptr;
+    QLineEdit* m_pStep = nullptr;
+    QCheckBox* m_pFrameLight = nullptr;
+    QLineEdit* m_pFramePower = nullptr;
+    QLineEdit* m_pFrameSpeed = nullptr;
 };

@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES machine_dlg.cpp)
+set(CORVEXA_SOURCES machine_dlg.cpp machine_dlg_ops.cpp)

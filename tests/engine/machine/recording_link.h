@@ -1,6 +1,7 @@
 // A machine link that records the dialog's calls instead of driving a machine.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +39,31 @@ public:
         return 1;
     }
     void StopNow() override { m_calls.push_back("stop"); }
+    int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus) override {
+        m_nStatusPort = nPort;
+        *pStatus = m_status;
+        return m_nStatusResult;
+    }
+    int32_t Unlock(int32_t nPort) override {
+        m_calls.push_back("unlock " + std::to_string(nPort));
+        return 1;
+    }
+    int32_t Home(int32_t nPort) override {
+        m_calls.push_back("home " + std::to_string(nPort));
+        return 1;
+    }
+    int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) override {
+        m_calls.push_back("jog " + std::to_string(nAxis) + " " + std::to_string(nDirection) + " " + Num(dSpeed) + " " +
+                          std::to_string(nPort));
+        return 1;
+    }
+    void JogStop() override { m_calls.push_back("jogstop"); }
+    int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
+                  int32_t nPort) override {
+        m_calls.push_back("frame " + Num(dMinX) + " " + Num(dMinY) + " " + Num(dMaxX) + " " + Num(dMaxY) + " " +
+                          std::to_string(nIntensity) + " " + Num(dSpeed) + " " + std::to_string(nPort));
+        return 1;
+    }
 
     static std::string Num(double v) {
         char buf[40];
@@ -50,4 +76,7 @@ public:
     int m_nFreshAfter = -1;  // the n-th position read returns the table (-1: never)
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
     std::vector<std::string> m_calls;
+    KS_MachineStatus m_status{};
+    int32_t m_nStatusResult = 1;
+    int32_t m_nStatusPort = 0;
 };

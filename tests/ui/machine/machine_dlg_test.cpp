@@ -1,5 +1,6 @@
 // The machine dialog opened from the view's command, against the simulated
 // controller on COM1, run offscreen.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,6 +82,11 @@ private slots:
             QCOMPARE(pHomeCoord->text(), QStringLiteral("0.000000"));
             QVERIFY(pDlg->findChild<QComboBox*>("combo1244")->isEnabled());
             QVERIFY(!pDlg->findChild<QComboBox*>("combo1244")->isVisible());
+            // The live status shows the head where the move left it, the anchor there.
+            auto* pMachinePos = pDlg->findChild<QLabel*>("staticMachinePos");
+            QTRY_VERIFY_WITH_TIMEOUT(pMachinePos->text().startsWith(QStringLiteral("X 10.000")), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticWorkPos")->text().startsWith(QStringLiteral("X 0.000")), 5000);
+            QCOMPARE(pDlg->findChild<QLabel*>("staticState")->text(), Text(25, 16));  // Idle
             pDlg->findChild<QPushButton*>("button1200")->click();  // Center
             pDlg->findChild<QPushButton*>("button2")->click();
             bRan = true;
@@ -91,6 +97,56 @@ private slots:
         InterfaceMsgRecord rec;
         ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
         QCOMPARE(rec.Get(InterfaceWord::Anchor), 5u);
+    }
+
+    void heldKeyJogsUntilReleaseAndStepModeMovesOneStep() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        WhenShown([](CMachineDlg* pDlg) {
+            auto* pMachinePos = pDlg->findChild<QLabel*>("staticMachinePos");
+            QTRY_VERIFY_WITH_TIMEOUT(pMachinePos->text().startsWith(QLatin1Char('X')), 5000);
+            const double x0 = pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble();
+            auto* pJog = pDlg->findChild<QPushButton*>("buttonJogXPlus");
+            pJog->setFocus();
+            QTest::keyPress(pJog, Qt::Key_Right);
+            QVERIFY(pDlg->Ops().Jogging());
+            QTest::qWait(150);
+            QTest::keyRelease(pJog, Qt::Key_Right);
+            QVERIFY(!pDlg->Ops().Jogging());
+            auto* pRun = pDlg->findChild<QLabel*>("static1219");
+            QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble() > x0, 5000);
+            // Step mode: one press, one step of the given distance.
+            pDlg->findChild<QCheckBox*>("checkStep")->setChecked(true);
+            pDlg->findChild<QLineEdit*>("editStep")->setText("2.5");
+            const double x1 = pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble();
+            pRun->clear();
+            pDlg->findChild<QPushButton*>("buttonJogXMinus")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble(), x1 - 2.5, 5000);
+            // Framing the drawing about the anchor ends where it started.
+            pRun->clear();
+            pDlg->findChild<QPushButton*>("buttonFrame")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
+            QCOMPARE(pDlg->findChild<QLabel*>("staticNote")->text(), QString());
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+
+    void badValuesAndAMissingControllerAreSaidInWords() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        WhenShown([](CMachineDlg* pDlg) {
+            pDlg->findChild<QLineEdit*>("edit1223")->setText("ten");
+            pDlg->findChild<QPushButton*>("button1210")->click();
+            QCOMPARE(pDlg->findChild<QLabel*>("staticNote")->text(), Text(25, 27));
+            // COM2 is a device that is not there: the status says so within two seconds.
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticState")->text().startsWith(Text(25, 26)), 2000);
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
     }
 
     void theCloseBoxAlsoHandsTheAnchorOver() {

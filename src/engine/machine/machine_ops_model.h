@@ -1,0 +1,71 @@
+// What the machine dialog adds to its original controls, without the window: the
+// live status of the controller polled five times a second, unlock and homing,
+// jogging while a key or button is held (or one step per press), and framing the
+// job. It works beside CMachineDlgModel, whose port, speed and travel it shares.
+#pragma once
+
+#include <string>
+
+#include "engine/machine/frame_box.h"
+#include "engine/machine/machine_dlg_model.h"
+
+// The live status in words, one string per display.
+struct MachineStatusText {
+    std::string strState;     // "Idle", "Alarm — ALARM:9 — homing failed: no switch found", "Not connected — …"
+    std::string strWork;      // "X 10.000  Y 0.000  Z 0.000"
+    std::string strMachine;
+    std::string strFeed;      // millimetres per minute
+    std::string strPower;     // percent of full power
+    bool bConnected = false;
+    bool bHomingEnabled = true;  // off only when the controller says so ($22=0)
+};
+
+// The status text of a KS_GetMachineStatus result (1 live, 0 connecting, -1 failed).
+MachineStatusText FormatMachineStatus(int32_t nResult, const KS_MachineStatus& status);
+
+// "ALARM:9 — homing failed: no switch found" in the table's wording; "" for 0.
+std::string AlarmInWords(int nAlarm);
+
+inline constexpr int kStatusPollMs = 200;   // five status reports a second
+inline constexpr int kJogKeepAliveMs = 250; // a held jog is confirmed this often
+
+class CMachineOpsModel {
+public:
+    CMachineOpsModel(IMachineLink& link, CMachineDlgModel& dlg) : m_link(link), m_dlg(dlg) {}
+
+    // A status poll (every kStatusPollMs while the dialog is open): fills m_status,
+    // and the travel the moves are checked against.
+    void PollStatus();
+
+    void OnUnlock();
+    void OnHome();
+
+    // A jog key or button (axis 1..3 = X, Y, Z; direction +1 or -1) pressed and
+    // released. Held mode jogs until the release; step mode moves one step per press.
+    void OnJogPress(int nAxis, int nDirection);
+    void OnJogRelease();
+    // While a jog is held: confirms it to the link (every kJogKeepAliveMs).
+    void OnJogKeepAlive();
+    bool Jogging() const { return m_nJogAxis != 0; }
+
+    // Framing the box (false: nothing to frame).
+    void OnFrame(bool bHaveBox, const FrameBox& box);
+
+    MachineStatusText m_status;
+    bool m_bStepMode = false;            // one press, one step
+    std::string m_strStep = "1";         // step, millimetres
+    int m_bFrameLight = 0;               // the laser on while framing
+    std::string m_strFramePower = "1";   // percent
+    std::string m_strFrameSpeed = "3";   // metres per minute
+
+private:
+    // The jog and frame speed in mm/s from a text in m/min; false (note set) when no number or negative.
+    bool SpeedOf(const std::string& strText, double& dMmPerSecond);
+    int Port() const { return m_dlg.m_nPortPos + 1; }
+
+    IMachineLink& m_link;
+    CMachineDlgModel& m_dlg;
+    int m_nJogAxis = 0;       // the held jog's axis, 0 none
+    int m_nJogDirection = 0;
+    double m_dJogSpeed = 0;   // mm/s
+};

@@ -1,0 +1,185 @@
+// The machine dialog's controls beyond its original ones: the live status, unlock and
+// home, jogging while a key or button is held, and framing the job.
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "engine/machine/machine_texts.h"
+#include "ui/machine/dlg_controls.h"
+#include "ui/machine/machine_dlg.h"
+
+using namespace machine_ui;
+
+namespace {
+
+QString MT(MachineText t) { return QString::fromStdString(MText(t)); }
+
+// A label and its value display in a grid row; the display is named by the label.
+QLabel* ValueRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText label, const char* pszName) {
+    QLabel* pLabel = MakeLabel(pParent, "", MT(label));
+    QLabel* pValue = MakeLabel(pParent, pszName);
+    pValue->setAccessibleName(pLabel->text());
+    pValue->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    pValue->setMinimumWidth(pValue->fontMetrics().horizontalAdvance(QStringLiteral("X -0000.000  Y -0000.000  Z -000.000")));
+    pGrid->addWidget(pLabel, nRow, 0);
+    pGrid->addWidget(pValue, nRow, 1);
+    return pValue;
+}
+
+QLineEdit* EditRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText label, const char* pszName) {
+    QLabel* pLabel = MakeLabel(pParent, "", MT(label));
+    auto* pEdit = new QLineEdit(pParent);
+    pEdit->setObjectName(QString::fromLatin1(pszName));
+    Name(pEdit, pLabel);
+    pGrid->addWidget(pLabel, nRow, 0);
+    pGrid->addWidget(pEdit, nRow, 1);
+    return pEdit;
+}
+
+}  // namespace
+
+QWidget* CMachineDlg::BuildOperations() {
+    auto* pColumn = new QWidget(this);
+    auto* pLayout = new QVBoxLayout(pColumn);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+
+    QGroupBox* pStatusGroup = MakeGroup(pColumn, "groupStatus", MT(MachineText::StatusGroup));
+    auto* pStatusGrid = new QGridLayout(pStatusGroup);
+    m_pState = ValueRow(pStatusGroup, pStatusGrid, 0, MachineText::State, "staticState");
+    m_pState->setWordWrap(true);
+    m_pWorkPos = ValueRow(pStatusGroup, pStatusGrid, 1, MachineText::WorkPos, "staticWorkPos");
+    m_pMachinePos = ValueRow(pStatusGroup, pStatusGrid, 2, MachineText::MachinePos, "staticMachinePos");
+    m_pFeed = ValueRow(pStatusGroup, pStatusGrid, 3, MachineText::Feed, "staticFeed");
+    m_pPower = ValueRow(pStatusGroup, pStatusGrid, 4, MachineText::Power, "staticPower");
+    QPushButton* pUnlock = MakeButton(pStatusGroup, "buttonUnlock", MT(MachineText::Unlock));
+    m_pHome = MakeButton(pStatusGroup, "buttonHome", MT(MachineText::Home));
+    auto* pStatusButtons = new QHBoxLayout;
+    pStatusButtons->addWidget(pUnlock);
+    pStatusButtons->addWidget(m_pHome);
+    pStatusButtons->addStretch(1);
+    pStatusGrid->addLayout(pStatusButtons, 5, 0, 1, 2);
+    connect(pUnlock, &QPushButton::clicked, this, [this] { m_pOps->OnUnlock(); });
+    connect(m_pHome, &QPushButton::clicked, this, [this] {
+        m_pOps->OnHome();
+        ShowNote();
+    });
+
+    // Jog: buttons held like keys, or one step per press.
+    QGroupBox* pJogGroup = MakeGroup(pColumn, "groupJog", MT(MachineText::JogGroup));
+    auto* pJogLayout = new QGridLayout(pJogGroup);
+    pJogLayout->addWidget(MakeLabel(pJogGroup, "staticJogKeys", MT(MachineText::JogKeys)), 0, 0, 1, 4);
+    struct JogButton {
+        const char* pszName;
+        const char* pszText;
+        int nAxis, nDirection, nRow, nCol;
+    };
+    static const JogButton kButtons[] = {
+        {"buttonJogYPlus", "Y+", 2, 1, 1, 1},  {"buttonJogXMinus", "X\u2212", 1, -1, 2, 0},
+        {"buttonJogXPlus", "X+", 1, 1, 2, 2},  {"buttonJogYMinus", "Y\u2212", 2, -1, 3, 1},
+        {"buttonJogZPlus", "Z+", 3, 1, 1, 3},  {"buttonJogZMinus", "Z\u2212", 3, -1, 3, 3},
+    };
+    for (const JogButton& b : kButtons) {
+        QPushButton* p = MakeButton(pJogGroup, b.pszName, QString::fromUtf8(b.pszText));
+        p->setAccessibleName(MT(MachineText::JogGroup) + QLatin1Char(' ') + QString::fromUtf8(b.pszText));
+        pJogLayout->addWidget(p, b.nRow, b.nCol);
+        const int nAxis = b.nAxis, nDirection = b.nDirection;
+        connect(p, &QPushButton::pressed, this, [this, nAxis, nDirection] { JogPress(nAxis, nDirection); });
+        connect(p, &QPushButton::released, this, [this] { JogRelease(); });
+    }
+    m_pStepMode = new QCheckBox(MT(MachineText::Step), pJogGroup);
+    m_pStepMode->setObjectName(QStringLiteral("checkStep"));
+    pJogLayout->addWidget(m_pStepMode, 4, 0);
+    m_pStep = new QLineEdit(pJogGroup);
+    m_pStep->setObjectName(QStringLiteral("editStep"));
+    QLabel* pStepLabel = MakeLabel(pJogGroup, "staticStep", MT(MachineText::StepMm));
+    Name(m_pStep, pStepLabel);
+    pJogLayout->addWidget(pStepLabel, 4, 1, 1, 2, Qt::AlignRight);
+    pJogLayout->addWidget(m_pStep, 4, 3);
+
+    // Frame: the job's box traced with the laser off or low.
+    QGroupBox* pFrameGroup = MakeGroup(pColumn, "groupFrame", MT(MachineText::Frame));
+    auto* pFrameGrid = new QGridLayout(pFrameGroup);
+    m_pFrameLight = new QCheckBox(MT(MachineText::FrameLight), pFrameGroup);
+    m_pFrameLight->setObjectName(QStringLiteral("checkFrameLight"));
+    pFrameGrid->addWidget(m_pFrameLight, 0, 0, 1, 2);
+    m_pFramePower = EditRow(pFrameGroup, pFrameGrid, 1, MachineText::FramePower, "editFramePower");
+    m_pFrameSpeed = EditRow(pFrameGroup, pFrameGrid, 2, MachineText::FrameSpeed, "editFrameSpeed");
+    QPushButton* pFrame = MakeButton(pFrameGroup, "buttonFrame", MT(MachineText::Frame));
+    pFrameGrid->addWidget(pFrame, 3, 1, Qt::AlignRight);
+    connect(pFrame, &QPushButton::clicked, this, [this] {
+        ReadOperations();
+        FrameBox box;
+        const bool bHave = m_frameSource && m_frameSource(m_pModel->m_nAnchor, box);
+        m_pOps->OnFrame(bHave, box);
+        ShowNote();
+    });
+
+    m_pStep->setText(Str(m_pOps->m_strStep));
+    m_pFramePower->setText(Str(m_pOps->m_strFramePower));
+    m_pFrameSpeed->setText(Str(m_pOps->m_strFrameSpeed));
+    pLayout->addWidget(pStatusGroup);
+    pLayout->addWidget(pJogGroup);
+    pLayout->addWidget(pFrameGroup);
+    pLayout->addStretch(1);
+    return pColumn;
+}
+
+void CMachineDlg::ReadOperations() {
+    ReadControls();
+    m_pOps->m_bStepMode = m_pStepMode->isChecked();
+    m_pOps->m_strStep = m_pStep->text().toStdString();
+    m_pOps->m_bFrameLight = m_pFrameLight->isChecked() ? 1 : 0;
+    m_pOps->m_strFramePower = m_pFramePower->text().toStdString();
+    m_pOps->m_strFrameSpeed = m_pFrameSpeed->text().toStdString();
+}
+
+void CMachineDlg::ShowStatus() {
+    const MachineStatusText& t = m_pOps->m_status;
+    m_pState->setText(Str(t.strState));
+    m_pWorkPos->setText(Str(t.strWork));
+    m_pMachinePos->setText(Str(t.strMachine));
+    m_pFeed->setText(Str(t.strFeed));
+    m_pPower->setText(Str(t.strPower));
+    m_pHome->setEnabled(!t.bConnected || t.bHomingEnabled);
+}
+
+void CMachineDlg::ShowNote() { m_pNote->setText(Str(m_pModel->m_strNote)); }
+
+void CMachineDlg::JogPress(int nAxis, int nDirection) {
+    ReadOperations();
+    m_pOps->OnJogPress(nAxis, nDirection);
+    ShowNote();
+    if (m_pOps->Jogging()) m_keepAliveTimer.start(kJogKeepAliveMs);
+}
+
+void CMachineDlg::JogRelease() {
+    m_keepAliveTimer.stop();
+    m_pOps->OnJogRelease();
+}
+
+bool CMachineDlg::JogKey(QKeyEvent* pEvent, bool bPress) {
+    int nAxis = 0, nDirection = 0;
+    switch (pEvent->key()) {
+    case Qt::Key_Left: nAxis = 1; nDirection = -1; break;
+    case Qt::Key_Right: nAxis = 1; nDirection = 1; break;
+    case Qt::Key_Up: nAxis = 2; nDirection = 1; break;
+    case Qt::Key_Down: nAxis = 2; nDirection = -1; break;
+    case Qt::Key_PageUp: nAxis = 3; nDirection = 1; break;
+    case Qt::Key_PageDown: nAxis = 3; nDirection = -1; break;
+    default: return false;
+    }
+    if (pEvent->isAutoRepeat()) return true;  // held: the jog goes on until the real release
+    if (bPress) JogPress(nAxis, nDirection);
+    else JogRelease();
+    return true;
+}
+
+void CMachineDlg::changeEvent(QEvent* pEvent) {
+    // A key released while another window has the keyboard never reaches us: stop now.
+    if (pEvent->type() == QEvent::ActivationChange && !isActiveWindow()) JogRelease();
+    QDialog::changeEvent(pEvent);
+}

@@ -1,0 +1,112 @@
+// corvexa-cli unlock, home and status, and a send stopped by SIGTERM or SIGHUP, against
+// the simulated controller and a pseudo-terminal controller that behaves as the firmware.
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "cli/run_cli.h"
+#include "link/machine_profile.h"
+#include "link/pty_controller.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A data folder whose COM2 is the pseudo-terminal at device.
+std::string DataDirWith(const TempDir& dir, const std::string& device) {
+    dravikon::MachineProfile p = dravikon::DefaultProfile();
+    p.arrDevices[1] = device;
+    p.nConnectTimeoutMs = 1000;
+    p.nAnswerTimeoutMs = 1500;
+    const std::string data = dir.File("data");
+    std::filesystem::create_directories(data);
+    dir.Write("data/machine.ini", dravikon::FormatProfile(p));
+    return data;
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 1000; ++i) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(CliMachine, StatusUnlockAndHomeOnTheSimulator) {
+    TempDir dir;
+    const std::string data = dir.File("data");
+    const CliRun status = RunCli({"--data-dir", data, "status", "--port", "1"});
+    ASSERT_EQ(status.nStatus, 0) << status.strErr;
+    const nlohmann::json j = nlohmann::json::parse(status.strOut);
+    EXPECT_EQ(j["state"], "Idle");
+    EXPECT_EQ(j["axes"], "XYZ");
+    EXPECT_EQ(j["machinePosition"].size(), 3u);
+    EXPECT_EQ(j["settings"]["homingEnabled"], false);
+    EXPECT_EQ(j["settings"]["maxPower"], 1000.0);
+    EXPECT_EQ(j["settings"]["maxTravel"]["X"], 200.0);
+    const CliRun unlock = RunCli({"--data-dir", data, "unlock", "--port", "1"});
+    ASSERT_EQ(unlock.nStatus, 0) << unlock.strErr;
+    EXPECT_NE(unlock.strOut.find("was not locked"), std::string::npos) << unlock.strOut;
+    const CliRun home = RunCli({"--data-dir", data, "home", "--port", "1"});
+    EXPECT_EQ(home.nStatus, 1);
+    EXPECT_NE(home.strErr.find("error:5 \u2014 homing is not enabled in the settings ($22)"), std::string::npos)
+        << home.strErr;
+    const CliRun missing = RunCli({"--data-dir", data, "status", "--port", "2"});
+    EXPECT_EQ(missing.nStatus, 1);
+    EXPECT_NE(missing.strErr.find("does not exist"), std::string::npos) << missing.strErr;
+}
+
+TEST(CliMachine, AMachineLeftInAlarmIsRecoveredFromTheCommandLine) {
+    PtyController pty([](const std::string& l, int) { return std::string(l == "$H" ? "ALARM:9\r\n" : "ok\r\n"); });
+    PtyController::Firmware fw;
+    fw.strState = "Alarm";
+    pty.SetFirmware(fw);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, pty.SlavePath());
+    const CliRun status = RunCli({"--data-dir", data, "status", "--port", "2"});
+    ASSERT_EQ(status.nStatus, 0) << status.strErr;
+    EXPECT_EQ(nlohmann::json::parse(status.strOut)["state"], "Alarm");
+    const CliRun send = RunCli({"--data-dir", data, "send", dir.Write("a.gcode", "G0 X1\n"), "--port", "2"});
+    EXPECT_EQ(send.nStatus, 1);
+    EXPECT_NE(send.strErr.find("unlock it ($X)"), std::string::npos) << send.strErr;
+    const CliRun home = RunCli({"--data-dir", data, "home", "--port", "2"});
+    EXPECT_EQ(home.nStatus, 1);
+    EXPECT_NE(home.strErr.find("ALARM:9 \u2014 homing could not find the limit switch"), std::string::npos)
+        << home.strErr;
+    const CliRun unlock = RunCli({"--data-dir", data, "unlock", "--port", "2"});
+    ASSERT_EQ(unlock.nStatus, 0) << unlock.strErr;
+    EXPECT_NE(unlock.strOut.find("is unlocked"), std::string::npos) << unlock.strOut;
+    EXPECT_EQ(pty.State(), "Idle");
+}
+
+TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        PtyController pty(&PtyController::Ok, 5);
+        PtyController::Firmware fw;
+        fw.nDecelMs = 200;
+        pty.SetFirmware(fw);
+        pty.SetSettings("$110=6000\r\n$111=6000\r\n$112=600\r\n$120=100\r\n$121=100\r\n$122=100\r\n");
+        TempDir dir;
+        const std::string data = DataDirWith(dir, pty.SlavePath());
+        std::string job;
+        for (int i = 0; i < 600; ++i) job += "G1 X" + std::to_string(i % 50) + " F3000\n";
+        CliProcess cli({"--data-dir", data, "send", dir.Write("long.gcode", job), "--port", "2"});
+        ASSERT_TRUE(WaitFor([&] { return pty.LinesReceived() > 40; }));
+        ASSERT_EQ(pty.State(), "Run");
+        kill(cli.Pid(), sig);
+        const CliRun run = cli.Wait();
+        EXPECT_EQ(run.nStatus, 1);
+        EXPECT_NE(run.strErr.find("Stopped by the operator"), std::string::npos) << run.strErr;
+        EXPECT_TRUE(pty.GotFeedHold());
+        EXPECT_TRUE(pty.GotReset());
+        EXPECT_EQ(pty.State(), "Idle");  // held to a stop before the reset: no ALARM:3
+        EXPECT_LT(pty.LinesReceived(), 600);
+    }
+}

@@ -1,0 +1,183 @@
+// What the machine dialog adds: the live status in words, unlock and homing, held
+// and stepped jogs, framing, and the values they refuse.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "engine/machine/machine_ops_model.h"
+#include "engine/machine/machine_texts.h"
+#include "engine/settings/data_dir.h"
+#include "engine/machine/recording_link.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+class FixedProfile : public IComProfile {
+public:
+    int ReadComValue() const override { return 1; }
+    void WriteComValue(int) override {}
+};
+
+KS_MachineStatus Live(int32_t nState) {
+    KS_MachineStatus s{};
+    s.bConnected = 1;
+    s.nState = nState;
+    s.nAxes = 3;
+    std::strcpy(s.szAxes, "XYZ");
+    s.dMachinePos[0] = -90;
+    s.dWorkPos[0] = 10;
+    s.dWorkPos[1] = -2.5;
+    s.dFeed = 600;
+    s.dPower = 250;
+    s.dMaxPower = 1000;
+    s.bHomingEnabled = 1;
+    s.dMaxTravel[0] = 400;
+    s.dMaxTravel[1] = 300;
+    s.dMaxTravel[2] = 50;
+    return s;
+}
+
+class MachineOpsModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dlg.OnInitDialog();
+        m_dlg.m_nPortPos = 1;
+        m_dlg.m_strSpeed = "6";  // m/min = 100 mm/s
+        m_link.m_calls.clear();
+    }
+    TempDataDir m_data;
+    RecordingLink m_link;
+    FixedProfile m_profile;
+    CMachineDlgModel m_dlg{m_link, m_profile, g_strInterfaceMsgPath};
+    CMachineOpsModel m_ops{m_link, m_dlg};
+};
+
+}  // namespace
+
+TEST_F(MachineOpsModelTest, StatusInWordsFromTheLink) {
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    EXPECT_EQ(m_link.m_nStatusPort, 2);
+    EXPECT_TRUE(m_ops.m_status.bConnected);
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateIdle));
+    EXPECT_EQ(m_ops.m_status.strWork, "X 10.000  Y -2.500  Z 0.000");
+    EXPECT_EQ(m_ops.m_status.strMachine, "X -90.000  Y 0.000  Z 0.000");
+    EXPECT_EQ(m_ops.m_status.strFeed, "600");
+    EXPECT_EQ(m_ops.m_status.strPower, "25 %");
+    EXPECT_EQ(m_dlg.m_dTravel[0], 400);  // moves are now checked against the travel
+
+    m_link.m_status = Live(KS_STATE_ALARM);
+    m_link.m_status.nLastAlarm = 9;
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateAlarm) + " \u2014 ALARM:9 \u2014 " +
+                                           IText(kMachineSegment, static_cast<int>(MachineText::AlarmFirst) + 8));
+}
+
+TEST_F(MachineOpsModelTest, NoControllerIsSaidInWords) {
+    KS_MachineStatus s{};
+    std::strcpy(s.szMessage, "No controller answers on COM2 (waited 3.0 s).");
+    m_link.m_status = s;
+    m_link.m_nStatusResult = -1;
+    m_ops.PollStatus();
+    EXPECT_FALSE(m_ops.m_status.bConnected);
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NoAnswer) + " \u2014 No controller answers on COM2 (waited 3.0 s).");
+    m_link.m_nStatusResult = 0;
+    std::strcpy(m_link.m_status.szMessage, "");
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NotConnected));
+    EXPECT_EQ(m_ops.m_status.strWork, "");
+}
+
+TEST_F(MachineOpsModelTest, HeldJogStartsKeepsAliveAndStopsOnRelease) {
+    m_ops.OnJogPress(1, -1);
+    EXPECT_TRUE(m_ops.Jogging());
+    m_ops.OnJogPress(2, 1);  // a second key while one is held does nothing
+    m_ops.OnJogKeepAlive();
+    m_ops.OnJogRelease();
+    m_ops.OnJogRelease();    // a release without a held jog does nothing
+    EXPECT_FALSE(m_ops.Jogging());
+    const std::vector<std::string> expect = {"jog 1 -1 100.0 2", "jog 1 -1 100.0 2", "jogstop"};
+    EXPECT_EQ(m_link.m_calls, expect);
+}
+
+TEST_F(MachineOpsModelTest, StepModeMovesOneStepPerPress) {
+    m_ops.m_bStepMode = true;
+    m_ops.m_strStep = "0.5";
+    m_ops.OnJogPress(2, -1);
+    m_ops.OnJogRelease();
+    m_ops.OnJogPress(3, 1);
+    const std::vector<std::string> expect = {"move 2 -0.5 0 0 100.0 2", "move 3 0.5 0 0 100.0 2"};
+    EXPECT_EQ(m_link.m_calls, expect);
+}
+
+TEST_F(MachineOpsModelTest, BadJogValuesAreRefusedWithANote) {
+    struct Case {
+        bool step;
+        const char *stepText, *speed;
+        MachineText note;
+    };
+    const Case cases[] = {
+        {true, "0", "6", MachineText::NoteStepBad},
+        {true, "-2", "6", MachineText::NoteStepBad},
+        {true, "far", "6", MachineText::NoteStepBad},
+        {true, "51", "6", MachineText::NoteBeyondTravel},  // Z travels 50 mm
+        {false, "1", "quick", MachineText::NoteSpeedBad},
+        {false, "1", "-6", MachineText::NoteSpeedBad},
+    };
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepText + std::string(" ") + c.speed);
+        m_link.m_calls.clear();
+        m_ops.m_bStepMode = c.step;
+        m_ops.m_strStep = c.stepText;
+        m_dlg.m_strSpeed = c.speed;
+        m_ops.OnJogPress(3, 1);
+        EXPECT_TRUE(m_link.m_calls.empty());
+        EXPECT_FALSE(m_ops.Jogging());
+        std::string note = MText(c.note);
+        if (c.note == MachineText::NoteBeyondTravel) note.replace(note.find("%1"), 2, "50");
+        EXPECT_EQ(m_dlg.m_strNote, note);
+    }
+}
+
+TEST_F(MachineOpsModelTest, FrameTracesTheBoxAtTheChosenPowerAndSpeed) {
+    const FrameBox box{-20, -15, 20, 15};
+    m_ops.m_strFrameSpeed = "1.2";  // 20 mm/s
+    m_ops.OnFrame(true, box);
+    m_ops.m_bFrameLight = 1;
+    m_ops.m_strFramePower = "2.5";
+    m_ops.OnFrame(true, box);
+    m_ops.m_strFramePower = "300";
+    m_ops.OnFrame(true, box);
+    EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NotePowerLimited));
+    const std::vector<std::string> expect = {"frame -20.0 -15.0 20.0 15.0 0 20.0 2", "frame -20.0 -15.0 20.0 15.0 250 20.0 2",
+                                             "frame -20.0 -15.0 20.0 15.0 10000 20.0 2"};
+    EXPECT_EQ(m_link.m_calls, expect);
+}
+
+TEST_F(MachineOpsModelTest, FrameRefusesNothingAndMoreThanTheTravel) {
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    m_ops.OnFrame(false, FrameBox{});
+    EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteNothingToFrame));
+    m_ops.OnFrame(true, FrameBox{0, 0, 401, 10});
+    EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteFrameTooLarge));
+    m_ops.m_strFrameSpeed = "-1";
+    m_ops.OnFrame(true, FrameBox{0, 0, 10, 10});
+    EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteSpeedBad));
+    EXPECT_TRUE(m_link.m_calls.empty());
+}
+
+TEST_F(MachineOpsModelTest, UnlockAndHomeUnlessHomingIsOff) {
+    m_ops.OnUnlock();
+    m_ops.OnHome();
+    m_link.m_status = Live(KS_STATE_ALARM);
+    m_link.m_status.bHomingEnabled = 0;
+    m_ops.PollStatus();
+    EXPECT_FALSE(m_ops.m_status.bHomingEnabled);
+    m_ops.OnHome();
+    EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteHomingOff));
+    const std::vector<std::string> expect = {"unlock 2", "home 2"};
+    EXPECT_EQ(m_link.m_calls, expect);
+}
