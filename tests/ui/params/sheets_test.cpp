@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
@@ -92,10 +93,10 @@ void Choose(QComboBox* pCombo, int nEntry) {
     for (int i = 0; i < nEntry; ++i) QTest::keyClick(pCombo, Qt::Key_Down);
 }
 
-// Runs command nId; fn acts on the modal sheet, then presses OK (bOk) or Cancel.
+// Runs command nId of the frame on pChild's view; fn acts on the modal sheet, then presses OK (bOk) or Cancel.
 // False when no sheet opened. The sheet is looked for until it is modal: showing a
 // window may run queued timers before the dialog becomes the modal one.
-bool RunSheet(CMainFrame* pFrame, int nId, bool bOk, std::function<void(QWidget*)> fn, QString* pTitle = nullptr) {
+bool RunSheet(CMainFrame* pFrame, CChildFrame* pChild, int nId, bool bOk, std::function<void(QWidget*)> fn, QString* pTitle = nullptr) {
     bool bShown = false;
     int nTries = 0;
     std::function<void()> look = [&] {
@@ -110,6 +111,10 @@ bool RunSheet(CMainFrame* pFrame, int nId, bool bOk, std::function<void(QWidget*
         Child<QAbstractButton>(pSheet, bOk ? "buttonOk" : "buttonCancel")->click();
     };
     QTimer::singleShot(0, look);
+    // The document's window is the active one, as after a click on it (the start-up
+    // document is there too).
+    pChild->mdiArea()->setActiveSubWindow(pChild);
+    if (pFrame->ActiveChild() != pChild) return false;
     pFrame->OnCommand(nId);
     // A command that opened nothing leaves the lookup waiting: let it give up.
     while (!bShown && nTries < 500) QTest::qWait(10);
@@ -162,7 +167,7 @@ private slots:
         QVERIFY(!view.m_arrPenColors.empty());
         const int nPen = static_cast<int>(view.m_arrPenColors[0].nPen);
         QString strTitle;
-        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             Type(Child<QLineEdit>(p1, "edit1120"), QStringLiteral("Outline cut"));
@@ -186,7 +191,7 @@ private slots:
 
         // Cancel: the document keeps its records, the view its table.
         const auto before = Copy(doc.m_pParams.get());
-        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
             Type(Child<QLineEdit>(Page(pSheet, 0), "edit1120"), QStringLiteral("other"));
             Type(Child<QLineEdit>(Page(pSheet, 1), "edit1163"), QStringLiteral("1"));
         }));
@@ -216,7 +221,7 @@ private slots:
             cr = MakeColor(1, 2, 3);
             return true;
         };
-        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p1 = Page(pSheet, 0);
             Child<QAbstractButton>(p1, "button1119")->click();
             auto* pList = Child<QTreeWidget>(p1, "list1117");
@@ -232,7 +237,7 @@ private slots:
         QVERIFY(pChild);
         CCorvexaDoc& doc = pChild->Doc();
         QString strTitle;
-        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             Child<QRadioButton>(p1, "radio1092")->click();  // MaleCarve
@@ -260,7 +265,7 @@ private slots:
         QCOMPARE(int(r0.nBlockCount), 1);
 
         const auto before = Copy(doc.m_pParams.get());
-        QVERIFY(RunSheet(s->Frame(), ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
             Type(Child<QLineEdit>(Page(pSheet, 0), "edit1010"), QStringLiteral("600"));
         }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
@@ -287,7 +292,7 @@ private slots:
         QVERIFY(bEnabled);
 
         QString strTitle;
-        QVERIFY(RunSheet(s->Frame(), ID_GROUP_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_GROUP_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
             QWidget* p1 = Page(pSheet, 0);
             auto* pBlock = Child<QComboBox>(p1, "combo1036");
@@ -316,7 +321,7 @@ private slots:
         QVERIFY(view.m_arrGroupList.empty());
 
         const auto before = Copy(doc.m_pParams.get());
-        QVERIFY(RunSheet(s->Frame(), ID_GROUP_SETTINGS, false, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_GROUP_SETTINGS, false, [&](QWidget* pSheet) {
             QWidget* p1 = Page(pSheet, 0);
             Choose(Child<QComboBox>(p1, "combo1036"), 1);
             Choose(Child<QComboBox>(p1, "combo1095"), 2);
@@ -350,7 +355,7 @@ private slots:
         QVERIFY(!bEnabled);
         view.m_arrPenColors.push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
         view.m_pParams[257].nMethod = 9;
-        QVERIFY(RunSheet(s->Frame(), ID_IMPORT_SETTINGS, true, [&](QWidget* pSheet) {
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_IMPORT_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p2 = Page(pSheet, 1);
             Type(Child<QLineEdit>(p2, "edit1128"), QStringLiteral("3.25"));
         }));
