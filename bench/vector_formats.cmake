@@ -1,1 +1,1 @@
-corvexa_bench(bench_vector_formats SOURCES vector_formats_bench.cpp)
+corvexa_bench(bench_vector_formats SOURCES vector_formats_bench.cpp LIBS gui_support)

@@ -5,7 +5,8 @@
 // paths of one pen under 1 s; the whole open of that file under 2 s; a DXF drawing of
 // 100,000 entities opens in under 1 s; the peak memory of an open stays within twice
 // the bytes of the nodes it builds plus the file's size (peakMB, the first run in
-// a fresh process, against limitMB). Times are wall-clock: part of the work runs on
+// a fresh process, against limitMB); an SVG drawing of 100,000 paths (20 MB) opens in
+// under 1 s within three times the file plus the nodes. Times are wall-clock: part of the work runs on
 // helper threads.
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,7 @@
 #include "engine/model/pen_list.h"
 #include "engine/settings/startup.h"
 #include "engine/util/file_io.h"
+#include "gui/svg_renderer_qt.h"
 
 namespace {
 
@@ -144,8 +146,8 @@ void BM_OrderPaths200k(benchmark::State& state) {
 BENCHMARK(BM_OrderPaths200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Whole opens of the file at path, with the peak memory of the first (in a fresh
-// process) against twice the node bytes plus the file's size.
-void MeasureOpen(benchmark::State& state, const std::string& path) {
+// process) against dNodeFactor times the node bytes plus dFileFactor times the file's size.
+void MeasureOpen(benchmark::State& state, const std::string& path, double dFileFactor = 1, double dNodeFactor = 2) {
     const double dFile = static_cast<double>(FileSize(path));
     double dPeak = 0, dNodes = 0;
     for (auto _ : state) {
@@ -161,7 +163,9 @@ void MeasureOpen(benchmark::State& state, const std::string& path) {
         state.ResumeTiming();
     }
     state.counters["peakMB"] = dPeak / 1e6;
-    state.counters["limitMB"] = (2 * dNodes + dFile) / 1e6;
+    state.counters["limitMB"] = (dNodeFactor * dNodes + dFileFactor * dFile) / 1e6;
+    state.counters["fileMB"] = dFile / 1e6;
+    state.counters["nodesMB"] = dNodes / 1e6;
 }
 
 void BM_OpenPlt200k(benchmark::State& state) { MeasureOpen(state, WriteTemp("paths200k.plt", MakePlot(200000, 2))); }
@@ -169,5 +173,35 @@ BENCHMARK(BM_OpenPlt200k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 void BM_OpenDxf100k(benchmark::State& state) { MeasureOpen(state, WriteTemp("lines100k.dxf", MakeDxf(100000))); }
 BENCHMARK(BM_OpenDxf100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// An SVG drawing as Inkscape writes one: nPaths curved outlines of three colours in a
+// layer, about 200 bytes each.
+std::string MakeSvg(size_t nPaths) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> pos(0, 990);
+    std::string s = R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="1000mm" height="1000mm" viewBox="0 0 1000 1000">
+<g inkscape:label="Layer 1" inkscape:groupmode="layer" id="layer1">
+)";
+    const char* const kColors[] = {"#000000", "#ff0000", "#0000ff"};
+    char buf[320];
+    for (size_t i = 0; i < nPaths; ++i) {
+        std::snprintf(buf, sizeof buf,
+                      "<path style=\"fill:none;stroke:%s;stroke-width:0.26\" d=\"m %.3f,%.3f c 1.234,0.567 2.345,1.678 "
+                      "3.456,2.789 l 1.5,-2.25 c -0.5,1.125 -1.25,2.5 -2.75,3.125 z\" id=\"path%zu\" />\n",
+                      kColors[i % 3], pos(rng), pos(rng), i);
+        s += buf;
+    }
+    s += "</g>\n</svg>\n";
+    return s;
+}
+
+// Target: 100,000 path elements (about 20 MB) open in under 1 s, with a peak within
+// three times the file plus the nodes.
+void BM_OpenSvg100k(benchmark::State& state) {
+    InstallSvgRenderer();
+    MeasureOpen(state, WriteTemp("paths100k.svg", MakeSvg(100000)), 3, 1);
+}
+BENCHMARK(BM_OpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

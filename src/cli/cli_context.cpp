@@ -5,6 +5,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "gui/image_decoder_qt.h"
+#include "gui/svg_renderer_qt.h"
 #include "gui/text_outline_qt.h"
 
 void CliContext::Startup() {
@@ -13,6 +14,7 @@ void CliContext::Startup() {
     RunStartupFiles(dir);
     InstallImageDecoder();
     InstallTextOutliner();
+    InstallSvgRenderer();
 }
 
 void PrintJson(const std::string& strJson) {

@@ -116,7 +116,12 @@ void GrblSession::Observe(const std::string& line) {
         if (m_observer && m_bGreeted) m_observer(*this);
     } else if (line.rfind("[MSG:", 0) == 0 && line.size() > 6) {
         m_strMessage = line.substr(5, line.size() - 6);
-        if (m_strMessage == "Disabled") m_tDisabled = Clock::now();
+        if (m_strMessage == "Disabled") {
+            m_tDisabled = Clock::now();
+            m_bAwaitReset = true;
+        }
+    } else if (IsBanner(line)) {
+        m_bAwaitReset = false;
     }
 }
 
@@ -176,6 +181,11 @@ int GrblSession::DecelerationMs() const {
 }
 
 std::string GrblSession::Halt() {
+    struct Halting {
+        bool& b;
+        explicit Halting(bool& flag) : b(flag) { b = true; }
+        ~Halting() { b = false; }
+    } halting(m_bHalting);
     std::string err;
     std::string note;
     const int bound = std::min(DecelerationMs() + kHoldMarginMs, kMaxHoldWaitMs);
@@ -299,7 +309,16 @@ std::string GrblSession::StateProblem(int64_t nPausedMs) const {
     return "";
 }
 
-bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<std::string>* pInfo) {
+int GrblSession::HomingMs() const {
+    const double seek = m_info.Get(25, 500);  // mm/min
+    double travel = 0;
+    for (int a = 0; a < 3; ++a) travel += m_info.Get(130 + a, 200);
+    const double ms = 1.5 * travel / std::max(seek, 1.0) * 60000.0 + 10000.0;
+    return static_cast<int>(std::min(ms, 600000.0));
+}
+
+bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<std::string>* pInfo, int nQuietMs) {
+    const int quiet = nQuietMs > 0 ? nQuietMs : m_profile.nAnswerTimeoutMs;
     if (!m_transport->Write(cmd + "\n", kWriteTimeoutMs, err)) {
         err = m_strName + ": " + err;
         return false;
@@ -329,12 +348,12 @@ bool GrblSession::Command(const std::string& cmd, std::string& err, std::vector<
             return false;
         }
         if (!Poll(kPollMs, err)) return false;
-        if (MsSinceProgress() > m_profile.nAnswerTimeoutMs &&
+        if (MsSinceProgress() > quiet &&
             !(m_bHasStatus && IsPause(m_status.strState) && MsSince(m_tPaused) <= m_profile.nPauseTimeoutMs)) {
             const std::string problem = StateProblem(MsSince(m_tPaused));
             err = !problem.empty() ? problem
                                    : "The controller on " + m_strName + " did not answer \"" + cmd + "\" within " +
-                                         Seconds(m_profile.nAnswerTimeoutMs) + ".";
+                                         Seconds(quiet) + ".";
             return false;
         }
     }
@@ -449,10 +468,12 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
             msg = "Stopped by the operator: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
             return StreamEnd::Stopped;
         }
-        // Send what fits.
+        // Send what fits. Leaving check mode resets the controller: nothing goes out
+        // until it has greeted again, or it would be lost in the reset.
         outBuf.clear();
         sampleFill(Clock::now());
-        while (!cursor.AtEnd()) {
+        const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
+        while (!cursor.AtEnd() && !resetting) {
             const std::string_view line = cursor.Line();
             if (checkMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
                 ++skipped;

@@ -47,7 +47,10 @@ public:
     // Sends one line and waits for its answer; the other lines that come before it
     // (informational [...] lines, settings) go to pInfo. False with the controller's
     // message (or the timeout) in strError.
-    bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr);
+    // nQuietMs (0: the answer timeout) is how long the controller may stay silent
+    // without progress before the command counts as unanswered.
+    bool Command(const std::string& line, std::string& strError, std::vector<std::string>* pInfo = nullptr,
+                 int nQuietMs = 0);
 
     // Asks for a status report and waits up to nTimeoutMs (0: the answer timeout).
     bool QueryStatus(Status& status, std::string& strError, int nTimeoutMs = 0);
@@ -74,7 +77,8 @@ public:
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
 
-    // Every wait also ends when *pAbort turns true (the session is being closed).
+    // Every wait also ends when *pAbort turns true (a stop, or the session is being
+    // closed); Halt still completes.
     void SetAbort(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
     // Called on this session's thread after each status report and each alarm.
     void SetObserver(std::function<void(const GrblSession&)> fn) { m_observer = std::move(fn); }
@@ -89,6 +93,9 @@ public:
     // The deceleration time from the current feed (or the fastest axis rate) at the
     // slowest axis acceleration, milliseconds.
     int DecelerationMs() const;
+    // How long a homing cycle may take: the travel of every axis at the seek rate
+    // ($130..$132 over $25), one and a half times over, plus 10 s; milliseconds.
+    int HomingMs() const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -104,7 +111,8 @@ private:
     // Sends '?' when the last one went out at least nEveryMs ago.
     bool Poll(int nEveryMs, std::string& strError);
     uint64_t ReportsOwed() const;  // '?' sent and not yet answered
-    bool Aborted() const { return m_pAbort != nullptr && m_pAbort->load(); }
+    // The session is asked to end (a stop or a close); never while it halts the machine.
+    bool Aborted() const { return !m_bHalting && m_pAbort != nullptr && m_pAbort->load(); }
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
@@ -123,12 +131,14 @@ private:
     Status m_status;
     bool m_bHasStatus = false;
     bool m_bGreeted = false;
+    bool m_bHalting = false;
     int m_nLastAlarm = 0;
     std::string m_strMessage;
     Clock::time_point m_tProgress = Clock::now();
     Clock::time_point m_tPaused = Clock::now();   // when the state last turned Hold or Door
     Clock::time_point m_tPoll = Clock::now() - std::chrono::seconds(1);
     Clock::time_point m_tDisabled = Clock::now() - std::chrono::hours(1);  // last [MSG:Disabled]
+    bool m_bAwaitReset = false;  // check mode left: the controller's greeting is still to come
 };
 
 }  // namespace dravikon

@@ -280,14 +280,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
 namespace {
 
 // The sentence refusing work that moves axes the controller lacks, or "".
-std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used) {
+std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used,
+                        const char* pszWhat) {
     const ControllerInfo& info = session.Info();
     if (info.nAxes <= 0) return "";
     std::string missing;
     for (char c : used)
         if (info.strAxes.find(c) == std::string::npos) missing += c;
     if (missing.empty()) return "";
-    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; the job moves " +
+    std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; " + pszWhat + " " +
                       missing + ", which it lacks";
     if (missing.find(profile.arrAxis[6]) != std::string::npos)
         out += std::string(" (the material feed goes to AxisFeed=") + profile.arrAxis[6] + " in machine.ini)";
@@ -330,6 +331,8 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
+        // An alarm raised during an earlier command on the port stays known while it holds.
+        if (st.nLastAlarm == 0 && st.nState == KS_STATE_ALARM) st.nLastAlarm = m_live[nPort].status.nLastAlarm;
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
         m_live[nPort].nResult = 1;
@@ -354,13 +357,15 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string err;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Work, &m_bStop, err);
     if (!session) {
-        Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
+        if (m_bStop.load()) Finish(receiver, message, KS_CODE_STOPPED, 0, "Stopped by the operator. Nothing was sent.");
+        else Finish(receiver, message, KS_CODE_FAILED, 0, err + " Nothing was sent.");
         return;
     }
     const std::string missing = MissingAxes(
-        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail));
+        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail),
+        "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
         return;
@@ -392,7 +397,7 @@ void LinkService::RunCommand(int nPort, Greeting purpose,
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
     std::string err, text;
-    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, nullptr, err);
+    std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, err);
     if (!session || !body(*session, err, text)) {
         if (m_bStop.load()) {
             const std::string note = session ? session->Halt() : std::string();
@@ -479,7 +484,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& err, std::string&) {
             std::string used;
             for (const std::string& l : lines) used += AxesUsed(l);
-            err = MissingAxes(s, profile, used);
+            err = MissingAxes(s, profile, used, "the move is along");
             if (!err.empty()) return false;
             for (const std::string& l : lines)
                 if (!s.Command(l, err)) return false;
@@ -627,7 +632,8 @@ int32_t LinkService::Unlock(int32_t nPort) {
 int32_t LinkService::Home(int32_t nPort) {
     const bool ok = Start(nPort, [this, nPort] {
         RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& err, std::string& text) {
-            if (!s.Command("$H", err)) return false;
+            // The controller may not report while it homes: allow the whole cycle.
+            if (!s.Command("$H", err, nullptr, s.HomingMs())) return false;
             Status st;
             if (!s.QueryStatus(st, err)) return false;
             text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";

@@ -91,6 +91,7 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
         PtyController pty(&PtyController::Ok, 5);
         PtyController::Firmware fw;
         fw.nDecelMs = 200;
+        fw.nRunOnMs = 2000;  // the planner holds motion: moving whatever the test machine's load
         pty.SetFirmware(fw);
         pty.SetSettings("$110=6000\r\n$111=6000\r\n$112=600\r\n$120=100\r\n$121=100\r\n$122=100\r\n");
         TempDir dir;

@@ -25,10 +25,11 @@ constexpr const char* kBriskSettings =  // fast acceleration: a hold completes i
     "$22=1\r\n$30=1000\r\n$32=1\r\n$110=6000\r\n$111=6000\r\n$112=600\r\n$120=100\r\n$121=100\r\n$122=100\r\n"
     "$130=300\r\n$131=200\r\n$132=50\r\n";
 
-PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150) {
+PtyController::Firmware Firmware(const char* state = "Idle", int decelMs = 150, int runOnMs = 100) {
     PtyController::Firmware fw;
     fw.strState = state;
     fw.nDecelMs = decelMs;
+    fw.nRunOnMs = runOnMs;
     return fw;
 }
 
@@ -63,6 +64,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
     const std::pair<const char*, const char*> cases[] = {
         {"$C\nG0 X1\nG1 X2 F100\nG1 Y3\n", "Check"},          // on: the controller stays in check mode
         {"$C\nG0 X1\nG1 X2 F100\n$C\n", "Idle"},              // on and off again: off resets the controller
+        {"$C\nG1 X2 F100\n$C\nG0 X3\nG0 X0\n", "Idle"},      // and the lines after the reset still go
     };
     for (const auto& [text, state] : cases) {
         SCOPED_TRACE(text);
@@ -80,7 +82,7 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
 
 TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdle) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", 300));
+    pty.SetFirmware(Firmware("Idle", 300, 2000));  // moving whatever the test machine's load
     pty.SetSettings(kBriskSettings);
     Use(pty.SlavePath());
     PenListHandle pens;
@@ -104,7 +106,7 @@ TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdl
 
 TEST_F(LinkServiceTest, AHoldThatNeverCompletesIsResetAnywayAndSaysSo) {
     PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", -1));
+    pty.SetFirmware(Firmware("Idle", -1, 2000));
     pty.SetSettings(kBriskSettings);  // 1200 mm/min at 100 mm/s²: 0.2 s, plus the margin
     Use(pty.SlavePath());
     PenListHandle pens;
@@ -343,4 +345,33 @@ TEST_F(LinkServiceTest, UnlockAndHomeAnswerInWords) {
         EXPECT_NE(end.text.find(c.expect), std::string::npos) << end.text;
         EXPECT_EQ(pty.State(), c.after);
     }
+}
+
+TEST_F(LinkServiceTest, HomingMayTakeLongerThanTheAnswerTimeoutWithoutAWord) {
+    PtyController pty(&PtyController::Ok, 2500);  // the cycle takes 2.5 s, silent throughout
+    PtyController::Firmware fw = Firmware("Alarm");
+    fw.bSilentWhileHoming = true;
+    pty.SetFirmware(fw);
+    pty.SetSettings("$22=1\r\n$25=6000\r\n$130=10\r\n$131=10\r\n$132=10\r\n");
+    Use(pty.SlavePath(), 1000);
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_NE(end.text.find("is homed"), std::string::npos) << end.text;
+}
+
+TEST_F(LinkServiceTest, StopNowEndsAHomingCycleAtOnce) {
+    PtyController pty(&PtyController::Ok, 8000);  // a long cycle
+    pty.SetFirmware(Firmware("Alarm"));
+    Use(pty.SlavePath());
+    ASSERT_EQ(LinkService::Instance().Home(2), 1);
+    for (int i = 0; i < 200 && pty.ReceivedLines().find("$H") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    LinkService::Instance().StopNow();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));  // not the cycle's 8 s
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_STOPPED) << end.text;
+    EXPECT_TRUE(pty.GotFeedHold());
+    EXPECT_TRUE(pty.GotReset());
 }

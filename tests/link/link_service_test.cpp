@@ -273,6 +273,14 @@ TEST_F(LinkServiceTest, SimulatorJogAnchorAndPositionRead) {
     EXPECT_DOUBLE_EQ(t[2].dAxis[0], t[1].dAxis[0]);       // G54 is the current anchor
 }
 
+TEST_F(LinkServiceTest, AMoveAlongAnAxisTheSimulatorLacksIsRefused) {
+    Use("sim");
+    ASSERT_EQ(LinkService::Instance().SoloAxisMove(4, 5, 0, 0, 10, 1), 1);  // U = A on a three-axis board
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+    EXPECT_NE(end.text.find("has the axes XYZ; the move is along A, which it lacks"), std::string::npos) << end.text;
+}
+
 TEST_F(LinkServiceTest, HomePointsBeyondTwoAreRefused) {
     Use("sim");
     EXPECT_EQ(LinkService::Instance().SetPos(13, 3, 1), 0);

@@ -54,6 +54,7 @@ TEST(LinkLoader, AProgramThatEndsDuringAJobStopsTheMachine) {
     PtyController pty(&PtyController::Ok, 5);
     PtyController::Firmware fw;
     fw.nDecelMs = 100;
+    fw.nRunOnMs = 2000;  // the planner holds motion: moving whatever the test machine's load
     pty.SetFirmware(fw);
     pty.SetSettings("$110=6000\r\n$120=100\r\n$121=100\r\n$122=100\r\n");
     TempDir dir;

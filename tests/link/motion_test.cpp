@@ -151,3 +151,23 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
     EXPECT_DOUBLE_EQ(machine->mpos[0], wco[0]);  // back at the anchor
     EXPECT_DOUBLE_EQ(machine->mpos[1], wco[1]);
 }
+
+TEST_F(MotionTest, AnAlarmRaisedByACommandStaysInTheLiveStatus) {
+    PtyController pty([](const std::string& line, int) {
+        return line == "$H" ? std::string("ALARM:9\r\n") : std::string("ok\r\n");
+    });
+    pty.SetFirmware(PtyController::Firmware());
+    Use(pty.SlavePath());
+    auto& link = LinkService::Instance();
+    ASSERT_EQ(link.Home(2), 1);
+    EXPECT_EQ(m_inbox.WaitEnd(KS_MSG_MACHINE).nCode, KS_CODE_FAILED);
+    KS_MachineStatus st{};
+    int32_t r = 0;
+    for (int i = 0; i < 100 && r != 1; ++i) {
+        r = link.GetMachineStatus(2, &st);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(r, 1) << st.szMessage;
+    EXPECT_EQ(st.nState, KS_STATE_ALARM);
+    EXPECT_EQ(st.nLastAlarm, 9);
+}

@@ -111,7 +111,8 @@ long long PtyController::FirstArrivalMs(char c) const {
 
 void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
     if (c == '?') {
-        out += StatusLocked(now);
+        const bool homing = std::any_of(m_pending.begin(), m_pending.end(), [](const Pending& p) { return p.line == "$H"; });
+        if (!(m_bFirmware && m_fw.bSilentWhileHoming && homing)) out += StatusLocked(now);
     } else if (c == '!') {
         m_bHold = true;
         if (m_bFirmware && m_strState == "Run") {
@@ -159,11 +160,12 @@ std::string PtyController::LineLocked(const std::string& line, int no, long long
         if (line != "$H" && line.rfind("$", 0) != 0) return "error:9\r\n";
     }
     if (line == "$C") {
-        if (m_strState == "Check") {
+        if (m_strState == "Check") {  // leaving check mode resets: lines that come meanwhile are lost
             m_strState = "Idle";
             m_pending.clear();
             m_nUnanswered = 0;
-            return std::string("[MSG:Disabled]\r\nok\r\n") + kBanner;
+            m_nResetUntil = now + 50;
+            return "[MSG:Disabled]\r\nok\r\n";
         }
         m_strState = "Check";
         return "[MSG:Enabled]\r\nok\r\n";
@@ -232,6 +234,11 @@ void PtyController::Run() {
                     }
                     m_lines += m_partial + '\n';
                     m_lineTimes.push_back(now);
+                    if (now < m_nResetUntil) {  // arrived while the controller resets
+                        m_nUnanswered -= m_partial.size() + 1;
+                        m_partial.clear();
+                        continue;
+                    }
                     const int no = ++m_nLines;
                     m_nLastDue = std::max(m_nLastDue, now) + m_nDelayMs;
                     m_pending.push_back({m_partial, no, m_nLastDue, m_partial.size() + 1});
@@ -246,6 +253,10 @@ void PtyController::Run() {
                 m_pending.pop_front();
                 m_nUnanswered -= pl.bytes;
                 out += LineLocked(pl.line, pl.no, now);
+            }
+            if (m_nResetUntil != 0 && now >= m_nResetUntil) {
+                out += kBanner;
+                m_nResetUntil = 0;
             }
             if (m_bFlood) out += StatusLocked(now);
             if (m_nAlarmAt == 0 && out.find("ALARM:") != std::string::npos) m_nAlarmAt = now;

@@ -28,6 +28,7 @@ public:
         int nDecelMs = 150;          // a feed hold takes this long to complete; < 0 never
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
+        bool bSilentWhileHoming = false;  // no status report while a $H is under way
     };
 
     explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
@@ -81,6 +82,7 @@ private:
     long long m_nMotionEnd = 0;    // moves run until then
     long long m_nHoldDone = 0;     // a hold started decelerating completes then (-1 never)
     long long m_nHoldStart = 0;
+    long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};

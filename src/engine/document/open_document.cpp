@@ -14,8 +14,10 @@
 #include "engine/formats/path_cleanup.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/stitch_reader.h"
+#include "engine/formats/svg_reader.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
@@ -34,6 +36,18 @@ int StoredPrecision() {
 
 enum class Attempt { Refused, Accepted, Failed };
 
+// The steps after reading that plot and SVG drawings share: the list, in plot
+// orientation, is normalised, ordered and joined, and becomes the document's drawing.
+void AdoptPlotDrawing(CCorvexaDoc& doc, PenListHandle& list, int nUnits) {
+    doc.m_dUnitsPerInch = nUnits;
+    CPltReader().Normalize(list.Get(), nUnits, &doc.m_dWidth, &doc.m_dHeight);
+    OrderPenList(list.Get());
+    JoinPaths(list.Get(), 0.01);
+    FreePenList(&doc.m_pPenList);
+    doc.m_pPenList = list.Release();
+    doc.m_nDocKind = kDocVector;
+}
+
 // A plot file, or a vector project beginning with one.
 Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     CPltReader reader;
@@ -46,14 +60,62 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
     if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
     int nUnits = prompts.AskPrecision(StoredPrecision());
     if (nUnits < 1) nUnits = 1;
-    doc.m_dUnitsPerInch = nUnits;
-    reader.Normalize(list.Get(), nUnits, &doc.m_dWidth, &doc.m_dHeight);
-    OrderPenList(list.Get());
-    JoinPaths(list.Get(), 0.01);
-    FreePenList(&doc.m_pPenList);
-    doc.m_pPenList = list.Release();
-    doc.m_nDocKind = kDocVector;
+    AdoptPlotDrawing(doc, list, nUnits);
     return Attempt::Accepted;
+}
+
+// "File Error!" and the reason an SVG file was refused.
+std::string SvgFailureMessage(const SvgFailure& failure) {
+    std::string s = IText(3, 2) + "\n" + IText(kFormatSegment, static_cast<int>(failure.problem));
+    if (!failure.strDetail.empty()) s += " " + failure.strDetail;
+    return s;
+}
+
+// A file named as SVG: Refused lets the other readers try it when no SVG renderer is
+// installed.
+Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, std::vector<uint32_t>& aColors) {
+    if (GetSvgRenderer() == nullptr) return Attempt::Refused;
+    PenListHandle list;
+    SvgFailure failure;
+    switch (ReadSvgFile(strPath, list.Address(), aColors, failure)) {
+        case SvgReadResult::Read: break;
+        case SvgReadResult::Empty:
+            prompts.ShowMessage("empty file!");
+            return Attempt::Failed;
+        case SvgReadResult::Failed:
+            prompts.ShowMessage(SvgFailureMessage(failure));
+            return Attempt::Failed;
+    }
+    PrunePens(list.Address());
+    if (!list) {
+        prompts.ShowMessage("empty file!");
+        return Attempt::Failed;
+    }
+    if (!DrawingIsUsable(list.Get())) {
+        prompts.ShowMessage(IText(3, 2));
+        return Attempt::Failed;
+    }
+    AdoptPlotDrawing(doc, list, static_cast<int>(kSvgUnitsPerInch));
+    return Attempt::Accepted;
+}
+
+// The pen colour table takes the drawing's own colours (aColors[n - 1] for pen n).
+void ApplyDrawingColors(CCorvexaDoc& doc, const std::vector<uint32_t>& aColors) {
+    const PenNode* pPen = doc.m_pPenList;
+    if (pPen == nullptr) return;
+    size_t i = 0;
+    do {
+        if (doc.m_arrPenColors.size() <= i) {
+            PenColor pc;
+            pc.nPen = pPen->nPen;
+            pc.nOrder = static_cast<uint32_t>(i + 1);
+            pc.strName = IText(5, 8);
+            doc.m_arrPenColors.push_back(std::move(pc));
+        }
+        PenColor& pc = doc.m_arrPenColors[i++];
+        if (pc.nPen >= 1 && pc.nPen <= aColors.size()) pc.crColor = aColors[pc.nPen - 1];
+        pPen = pPen->pNext;
+    } while (pPen != doc.m_pPenList);
 }
 
 // A DSB (bDsb) or DST stitch file.
@@ -171,6 +233,18 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
         if (!f.Open(strPath, O_RDONLY)) {
             prompts.ShowMessage(IText(3, 0));
             return false;
+        }
+    }
+    if (IsSvgFileName(strPath)) {
+        std::vector<uint32_t> aColors;
+        switch (TrySvg(doc, strPath, prompts, aColors)) {
+            case Attempt::Refused: break;
+            case Attempt::Accepted: {
+                const bool bOpened = Finish(doc);
+                ApplyDrawingColors(doc, aColors);
+                return bOpened;
+            }
+            case Attempt::Failed: return false;
         }
     }
     switch (TryOpenBitmap(doc, strPath, prompts)) {

@@ -7,4 +7,6 @@ list(APPEND CORVEXA_SOURCES
   dxf/dxf_convert.cpp
   dxf/dxf_geometry.cpp
   dxf/dxf_text.cpp
+  svg_reader.cpp
+  svg_plan.cpp
 )

@@ -14,6 +14,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
+#include "gui/svg_renderer_qt.h"
 #include "gui/text_outline_qt.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/app_profile.h"
@@ -57,6 +58,7 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     RunStartupFiles(m_strDataDir);
     InstallTextOutliner();  // DXF text becomes outlines in the program's fonts
     InstallImageDecoder();
+    InstallSvgRenderer();  // SVG drawings open as vector documents
     // 8. The profile with 4 recent files.
     LoadStdProfileSettings();
     // 9-11. The main frame, which accepts dropped files.
@@ -155,12 +157,13 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
 
 QString CCorvexaApp::OpenFilter() {
     const QString strAll =
-        QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf *.png *.tif *.tiff *.webp");
+        QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf *.svg *.svgz *.png *.tif *.tiff *.webp");
     const QStringList filters = {
         QString::fromStdString(IText(19, 0)) + QStringLiteral(" (") + strAll + QStringLiteral(")"),
         QStringLiteral("BMP (*.bmp *.dib)"),
         QStringLiteral("PLT (*.plt)"),
         QStringLiteral("DXF (*.dxf)"),
+        QStringLiteral("SVG (*.svg *.svgz)"),
         QStringLiteral("DSB (*.dsb)"),
         QStringLiteral("JPEG (*.jpe *.jpg *.jpeg)"),
         QStringLiteral("GIF (*.gif)"),

@@ -23,7 +23,7 @@ QLabel* ValueRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText lab
     QLabel* pLabel = MakeLabel(pParent, "", MT(label));
     QLabel* pValue = MakeLabel(pParent, pszName);
     pValue->setAccessibleName(pLabel->text());
-    pValue->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    pValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pValue->setMinimumWidth(pValue->fontMetrics().horizontalAdvance(QStringLiteral("X -0000.000  Y -0000.000  Z -000.000")));
     pGrid->addWidget(pLabel, nRow, 0);
     pGrid->addWidget(pValue, nRow, 1);

@@ -5,3 +5,4 @@ corvexa_gtest(test_vector_formats SOURCES
   engine/formats/dxf_reader_test.cpp
   engine/formats/dxf_parse_test.cpp
 )
+corvexa_gtest(test_svg SOURCES engine/formats/svg_reader_test.cpp LIBS gui_support)

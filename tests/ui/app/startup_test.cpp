@@ -236,7 +236,7 @@ private slots:
 
     void openFilterListsEveryKind() {
         const QString strFilter = CCorvexaApp::OpenFilter();
-        for (const char* p : {"*.bmp", "*.plt", "*.dxf", "*.dsb", "*.jpg", "*.gif", "*.carve", "*.dst", "*.pcx", "*.tif"})
+        for (const char* p : {"*.bmp", "*.plt", "*.dxf", "*.svg", "*.svgz", "*.dsb", "*.jpg", "*.gif", "*.carve", "*.dst", "*.pcx", "*.tif"})
             QVERIFY2(strFilter.contains(QLatin1String(p)), p);
         QVERIFY(strFilter.startsWith(QString::fromStdString(IText(19, 0))));
     }

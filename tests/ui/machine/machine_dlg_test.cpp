@@ -2,9 +2,11 @@
 // controller on COM1, run offscreen.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -16,6 +18,9 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "engine/machine/recording_link.h"
+#include "link/pty_controller.h"
+#include "ui/app/app_profile.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -144,9 +149,99 @@ private slots:
             auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
             pPort->setCurrentIndex(1);
             emit pPort->activated(1);
+            QCOMPARE(AppProfile().value("Com/value").toInt(), 2);
             QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticState")->text().startsWith(Text(25, 26)), 2000);
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+
+    void aControllerUnpluggedWhileOpenIsSaidInWordsAndTheDialogCloses() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok);
+        PtyController::Firmware fw;
+        pty.SetFirmware(fw);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=1000\n");
+        qint64 closedInMs = -1;
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            auto* pState = pDlg->findChild<QLabel*>("staticState");
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle
+            pty.Disconnect();
+            QElapsedTimer t;
+            t.start();
+            QTRY_VERIFY_WITH_TIMEOUT(pState->text().startsWith(Text(25, 26)), 2000);
+            QVERIFY(t.elapsed() < 2000);
+            t.restart();
+            pDlg->findChild<QPushButton*>("button2")->click();
+            closedInMs = t.elapsed();
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        QVERIFY(closedInMs >= 0);
+        QVERIFY2(closedInMs < 2000, qPrintable(QString::number(closedInMs)));
+    }
+
+    void homingThatFailsShowsTheAlarmInWordsAndUnlockClearsIt() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty([](const std::string& line, int) {
+            return line == "$H" ? std::string("ALARM:9\r\n[MSG:Reset to continue]\r\n") : std::string("ok\r\n");
+        });
+        pty.SetFirmware(PtyController::Firmware());
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$22=0"), 5, "$22=1");
+        pty.SetSettings(settings);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=1000\n");
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            auto* pState = pDlg->findChild<QLabel*>("staticState");
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle
+            auto* pHome = pDlg->findChild<QPushButton*>("buttonHome");
+            QVERIFY(pHome->isEnabled());
+            pHome->click();
+            const QString strAlarm = QString::fromStdString(AlarmInWords(9));
+            QCOMPARE(strAlarm, QStringLiteral("ALARM:9 \u2014 ") + Text(25, 43));
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 20) + QStringLiteral(" \u2014 ") + strAlarm, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(pDlg->findChild<QLabel*>("staticNote")->text().contains("ALARM:9"), 5000);
+            pDlg->findChild<QPushButton*>("buttonUnlock")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+    }
+
+    void withoutTheLibraryTheDialogSaysSoAndStaysOpen() {
+        TempDataDir data;
+        auto pLink = std::make_unique<RecordingLink>();
+        pLink->m_bLoadable = false;
+        RecordingLink* pCalls = pLink.get();
+        CMachineDlg dlg(nullptr, std::move(pLink));
+        // The box runs its own loop: it is read and answered from a timer.
+        QString strText, strTitle;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                strText = pBox->text();
+                strTitle = pBox->windowTitle();
+                pBox->accept();
+            }
+        });
+        answer.start(20);
+        dlg.show();
+        QTRY_COMPARE(strText, QStringLiteral("Load Dll error"));
+        QCOMPARE(strTitle, QStringLiteral("Message"));
+        answer.stop();
+        QVERIFY(dlg.isVisible());
+        dlg.findChild<QLineEdit*>("edit1223")->setText("5");
+        dlg.findChild<QPushButton*>("button1210")->click();
+        dlg.findChild<QPushButton*>("buttonFrame")->click();
+        QVERIFY(pCalls->m_calls.empty());
+        dlg.reject();
     }
 
     void theCloseBoxAlsoHandsTheAnchorOver() {

@@ -1,0 +1,477 @@
+#include "engine/formats/svg_plan.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr double kMmPerPx = 25.4 / 96.0;
+
+std::string_view LocalName(std::string_view qname) {
+    const size_t n = qname.rfind(':');
+    return n == std::string_view::npos ? qname : qname.substr(n + 1);
+}
+
+std::string_view Prefix(std::string_view qname) {
+    const size_t n = qname.rfind(':');
+    return n == std::string_view::npos ? std::string_view() : qname.substr(0, n + 1);
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A number at the start of s (the C locale's form), moving s past it.
+bool TakeNumber(std::string_view& s, double& v) {
+    while (!s.empty() && (IsSpace(s.front()) || s.front() == ',')) s.remove_prefix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc()) return false;
+    s.remove_prefix(static_cast<size_t>(r.ptr - s.data()));
+    return std::isfinite(v);
+}
+
+// A length in millimetres; bPercent when given in per cent (its number then returned).
+bool ParseLength(std::string_view s, double& mm, bool& bPercent) {
+    s = Trim(s);
+    double v = 0;
+    if (!TakeNumber(s, v)) return false;
+    const std::string_view unit = Trim(s);
+    bPercent = false;
+    if (unit.empty() || unit == "px") mm = v * kMmPerPx;
+    else if (unit == "mm") mm = v;
+    else if (unit == "cm") mm = v * 10.0;
+    else if (unit == "in") mm = v * 25.4;
+    else if (unit == "pt") mm = v * 25.4 / 72.0;
+    else if (unit == "pc") mm = v * 25.4 / 6.0;
+    else if (unit == "em") mm = v * 16.0 * kMmPerPx;
+    else if (unit == "ex") mm = v * 8.0 * kMmPerPx;
+    else if (unit == "%") { mm = v; bPercent = true; }
+    else return false;
+    return std::isfinite(mm);
+}
+
+// The ids named by url(#id) in a value.
+template <typename Fn>
+void ForEachUrlRef(std::string_view v, Fn&& fn) {
+    size_t n = 0;
+    while ((n = v.find("url(", n)) != std::string_view::npos) {
+        n += 4;
+        size_t b = n;
+        while (b < v.size() && (IsSpace(v[b]) || v[b] == '\'' || v[b] == '"')) ++b;
+        if (b >= v.size() || v[b] != '#') continue;
+        ++b;
+        size_t e = b;
+        while (e < v.size() && v[e] != ')' && v[e] != '\'' && v[e] != '"' && !IsSpace(v[e])) ++e;
+        fn(v.substr(b, e - b));
+    }
+}
+
+}  // namespace
+
+bool SvgRootViewport(std::string_view width, std::string_view height, std::string_view viewBox,
+                     std::string_view aspect, SvgViewport& vp) {
+    double vb[4] = {0, 0, 0, 0};
+    bool bViewBox = false;
+    if (!Trim(viewBox).empty()) {
+        std::string_view s = viewBox;
+        bViewBox = TakeNumber(s, vb[0]) && TakeNumber(s, vb[1]) && TakeNumber(s, vb[2]) && TakeNumber(s, vb[3]) &&
+                   vb[2] > 0 && vb[3] > 0;
+    }
+    double w = 0, h = 0;
+    bool bWPercent = false, bHPercent = false;
+    const bool bW = !Trim(width).empty() && ParseLength(width, w, bWPercent) && !bWPercent;
+    const bool bH = !Trim(height).empty() && ParseLength(height, h, bHPercent) && !bHPercent;
+    if ((bW && !(w > 0)) || (bH && !(h > 0))) return false;
+    if (!bViewBox) {
+        // User units are pixels whatever size the root gives.
+        vp = SvgViewport{kMmPerPx * kSvgUnitsPerMm, kMmPerPx * kSvgUnitsPerMm, 0.0, 0.0};
+        return true;
+    }
+    if (!bW && !bH) {
+        w = vb[2] * kMmPerPx;
+        h = vb[3] * kMmPerPx;
+    } else if (!bW) {
+        w = h * vb[2] / vb[3];
+    } else if (!bH) {
+        h = w * vb[3] / vb[2];
+    }
+    double sx = w / vb[2], sy = h / vb[3];
+    double tx = 0, ty = 0;
+    const std::string_view a = Trim(aspect);
+    if (a.substr(0, 4) != "none") {
+        const bool bSlice = a.find("slice") != std::string_view::npos;
+        const double s = bSlice ? std::max(sx, sy) : std::min(sx, sy);
+        double ax = 0.5, ay = 0.5;
+        if (a.find("xMin") != std::string_view::npos) ax = 0.0;
+        if (a.find("xMax") != std::string_view::npos) ax = 1.0;
+        if (a.find("YMin") != std::string_view::npos) ay = 0.0;
+        if (a.find("YMax") != std::string_view::npos) ay = 1.0;
+        tx = ax * (w - vb[2] * s);
+        ty = ay * (h - vb[3] * s);
+        sx = sy = s;
+    }
+    vp.dA = sx * kSvgUnitsPerMm;
+    vp.dD = sy * kSvgUnitsPerMm;
+    vp.dE = (tx - vb[0] * sx) * kSvgUnitsPerMm;
+    vp.dF = (ty - vb[1] * sy) * kSvgUnitsPerMm;
+    return std::isfinite(vp.dA) && std::isfinite(vp.dD) && std::isfinite(vp.dE) && std::isfinite(vp.dF) &&
+           vp.dA > 0 && vp.dD > 0;
+}
+
+// The expat pass behind CSvgPlan::Plan.
+struct SvgPlanner {
+    enum class Kind { Plain, Shared, Drop, Symbol };
+    struct Open {
+        std::string strName;
+        size_t nTagBegin = 0;
+        size_t nTagEnd = 0;
+        int nNode = 0;           // nearest element with an id, itself included (0: the root)
+        Kind kind = Kind::Plain;
+        bool bInShared = false;  // a shared definition or inside one
+        bool bEdit = false;      // it made the Shared or Drop edit nEdit
+        size_t nEdit = 0;
+    };
+
+    CSvgPlan& plan;
+    std::string_view xml;
+    size_t nPartBytes;
+    XML_Parser parser = nullptr;
+    std::optional<SvgProblem> problem;
+    std::vector<Open> aStack;
+    int nSpecialOpen = 0;  // open elements that are not plain
+    int nDropOpen = 0;
+    bool bSane = true;     // every element's bytes found where expat reports them
+    bool bStyleOpen = false;
+    size_t nPartBegin = 0;
+    std::vector<std::pair<size_t, size_t>> aPartOpenTags;
+    size_t nRootContentEnd = 0;
+    size_t nSharedBytes = 0;
+
+    // Elements with an id are the nodes of the reference graph (node 0: the root);
+    // the graph is only built when the document refers to anything.
+    std::vector<std::string> aIdNames{std::string()};
+    std::vector<int> aIdParent{-1};        // the nearest element with an id around each node
+    std::vector<char> aIdShared{1};        // 1 when the node lies in a shared definition
+    std::vector<std::string> aUrlRefs;     // ids named by url(#...)
+    std::vector<std::pair<int, std::string>> aHrefs;  // node -> id it refers to
+
+    SvgPlanner(CSvgPlan& p, std::string_view x, size_t n) : plan(p), xml(x), nPartBytes(n) {}
+
+    void Fail(SvgProblem p) {
+        if (!problem) problem = p;
+        XML_StopParser(parser, XML_FALSE);
+    }
+
+    std::pair<size_t, size_t> EventBytes() const {
+        const XML_Index i = XML_GetCurrentByteIndex(parser);
+        const int c = XML_GetCurrentByteCount(parser);
+        if (i < 0 || c < 0) return {SIZE_MAX, SIZE_MAX};
+        return {static_cast<size_t>(i), static_cast<size_t>(i) + static_cast<size_t>(c)};
+    }
+
+    void Start(const char* pszName, const char** aAttrs) {
+        const std::string_view qname(pszName);
+        const std::string_view local = LocalName(qname);
+        const int nDepth = static_cast<int>(aStack.size()) + 1;
+        if (nDepth > kSvgMaxDepth) return Fail(SvgProblem::NestedTooDeep);
+        auto [b, e] = EventBytes();
+        if (b == SIZE_MAX || e > xml.size() || e < b + 2 + qname.size() || xml[b] != '<' ||
+            xml.substr(b + 1, qname.size()) != qname)
+            bSane = false;
+        Open o;
+        o.strName = qname;
+        o.nTagBegin = b;
+        o.nTagEnd = e;
+        o.nNode = aStack.empty() ? 0 : aStack.back().nNode;
+        if (nDepth == 1) return StartRoot(local, aAttrs, std::move(o));
+        if (nDropOpen > 0) {
+            o.kind = Kind::Drop;
+            aStack.push_back(std::move(o));
+            ++nDropOpen;
+            ++nSpecialOpen;
+            return;
+        }
+        const bool bDrop = local == "clipPath" || local == "mask" || local == "image" || local == "foreignObject" ||
+                           local == "script";
+        const bool bShared = nDepth == 2 && !bDrop &&
+                             (local == "defs" || local == "style" || local == "linearGradient" ||
+                              local == "radialGradient" || local == "pattern" || local == "filter" ||
+                              local == "marker" || local == "symbol" || local == "font" || local == "font-face");
+        o.bInShared = bShared || (!aStack.empty() && aStack.back().bInShared);
+        std::string_view id;
+        const size_t nFirstHref = aHrefs.size();
+        for (const char** a = aAttrs; a[0] != nullptr; a += 2) {
+            const std::string_view an(a[0]);
+            const std::string_view v(a[1]);
+            if (an == "id" || an == "xml:id") id = v;
+            if (v.find('#') == std::string_view::npos) continue;
+            if (LocalName(an) == "href" && v.front() == '#') aHrefs.emplace_back(0, std::string(v.substr(1)));
+            ForEachUrlRef(v, [&](std::string_view r) { aUrlRefs.emplace_back(r); });
+        }
+        if (!id.empty() && !bDrop) {
+            const int nNode = static_cast<int>(aIdNames.size());
+            aIdNames.emplace_back(id);
+            aIdParent.push_back(o.nNode);
+            aIdShared.push_back(o.bInShared ? 1 : 0);
+            o.nNode = nNode;
+        }
+        for (size_t i = nFirstHref; i < aHrefs.size(); ++i) aHrefs[i].first = o.nNode;
+        if (bDrop || bShared) {
+            o.kind = bDrop ? Kind::Drop : Kind::Shared;
+            o.nEdit = plan.m_aEdits.size();
+            o.bEdit = true;
+            CSvgPlan::Edit edit;
+            edit.nBegin = b;
+            edit.nEnd = e;
+            edit.bShared = bShared;
+            plan.m_aEdits.push_back(std::move(edit));
+            ++nSpecialOpen;
+            if (bDrop) ++nDropOpen;
+        }
+        if (local == "symbol" && !bDrop) {
+            if (o.kind == Kind::Plain) {
+                o.kind = Kind::Symbol;
+                ++nSpecialOpen;
+            }
+            const std::string strPrefix(Prefix(qname));
+            plan.m_aEdits.push_back({b, b + 1 + qname.size(), "<" + strPrefix + "defs><" + strPrefix + "g", false});
+        }
+        bStyleOpen = local == "style";
+        aStack.push_back(std::move(o));
+    }
+
+    void StartRoot(std::string_view local, const char** aAttrs, Open o) {
+        if (local != "svg") return Fail(SvgProblem::NotSvg);
+        std::string_view w, h, vb, par;
+        for (const char** a = aAttrs; a[0] != nullptr; a += 2) {
+            const std::string_view an(a[0]);
+            if (an == "width") w = a[1];
+            else if (an == "height") h = a[1];
+            else if (an == "viewBox") vb = a[1];
+            else if (an == "preserveAspectRatio") par = a[1];
+        }
+        if (!SvgRootViewport(w, h, vb, par, plan.m_vp)) return Fail(SvgProblem::NoSize);
+        plan.m_nRootTagEnd = o.nTagEnd;
+        plan.m_strRootName = o.strName;
+        nPartBegin = o.nTagEnd;
+        aStack.push_back(std::move(o));
+    }
+
+    void End() {
+        if (problem || aStack.empty()) return;  // the parse was stopped at this element's start
+        Open o = std::move(aStack.back());
+        aStack.pop_back();
+        bStyleOpen = false;
+        auto [b, e] = EventBytes();
+        const bool bEmpty = b == SIZE_MAX || e == b;
+        if (bEmpty) b = e = o.nTagEnd;
+        else if (e > xml.size() || xml.substr(b, 2) != "</") bSane = false;
+        if (aStack.empty()) {
+            nRootContentEnd = b;
+            return;
+        }
+        if (o.kind == Kind::Drop || o.kind == Kind::Shared) {
+            if (o.bEdit) plan.m_aEdits[o.nEdit].nEnd = e;
+            if (o.kind == Kind::Shared) nSharedBytes += e - o.nTagBegin;
+            --nSpecialOpen;
+            if (o.kind == Kind::Drop) --nDropOpen;
+        }
+        const bool bSymbol = LocalName(o.strName) == "symbol" && nDropOpen == 0 && o.kind != Kind::Drop;
+        if (bSymbol) {
+            const std::string strPrefix(Prefix(o.strName));
+            if (bEmpty) plan.m_aEdits.push_back({e, e, "</" + strPrefix + "defs>", false});
+            else plan.m_aEdits.push_back({b, e, "</" + strPrefix + "g></" + strPrefix + "defs>", false});
+            if (o.kind == Kind::Symbol) --nSpecialOpen;
+        }
+        if (nSpecialOpen == 0 && o.kind == Kind::Plain && e - nPartBegin >= nPartBytes) {
+            CSvgPlan::Part part;
+            part.nBegin = nPartBegin;
+            part.nEnd = e;
+            part.aOpenTags = aPartOpenTags;
+            aPartOpenTags.clear();
+            for (size_t i = 1; i < aStack.size(); ++i) {
+                part.aCloseNames.push_back(aStack[i].strName);
+                aPartOpenTags.emplace_back(aStack[i].nTagBegin, aStack[i].nTagEnd);
+            }
+            plan.m_aParts.push_back(std::move(part));
+            nPartBegin = e;
+        }
+    }
+
+    void Text(const char* s, int n) {
+        if (!bStyleOpen || n <= 0) return;
+        ForEachUrlRef(std::string_view(s, static_cast<size_t>(n)), [&](std::string_view r) { aUrlRefs.emplace_back(r); });
+    }
+
+    // Follows the references: false when one leads back to itself or they chain too
+    // deep. bCrossParts tells whether something refers to an element outside the
+    // shared definitions, which keeps the document in one part.
+    bool CheckReferences(bool& bCrossParts) {
+        bCrossParts = false;
+        if (aHrefs.empty() && aUrlRefs.empty()) return true;
+        std::unordered_map<std::string_view, int> mapIds;
+        for (size_t i = 1; i < aIdNames.size(); ++i) mapIds.emplace(aIdNames[i], static_cast<int>(i));
+        auto refersOutside = [&](const std::string& r) {
+            const auto it = mapIds.find(r);
+            return it != mapIds.end() && aIdShared[static_cast<size_t>(it->second)] == 0;
+        };
+        for (const std::string& r : aUrlRefs) bCrossParts = bCrossParts || refersOutside(r);
+        const size_t n = aIdNames.size();
+        std::vector<std::vector<std::pair<int, int>>> aEdges(n);  // node -> (node, weight)
+        for (size_t i = 1; i < n; ++i) aEdges[static_cast<size_t>(aIdParent[i])].emplace_back(static_cast<int>(i), 0);
+        for (const auto& [nFrom, strId] : aHrefs) {
+            bCrossParts = bCrossParts || refersOutside(strId);
+            const auto it = mapIds.find(strId);
+            if (it != mapIds.end()) aEdges[static_cast<size_t>(nFrom)].emplace_back(it->second, 1);
+        }
+        std::vector<int> aDepth(n, -1);  // -1 unvisited, -2 on the walk
+        std::vector<std::pair<size_t, size_t>> walk;  // node, next edge
+        for (size_t s = 0; s < n; ++s) {
+            if (aDepth[s] != -1) continue;
+            walk.emplace_back(s, 0);
+            aDepth[s] = -2;
+            while (!walk.empty()) {
+                auto& [v, k] = walk.back();
+                if (k < aEdges[v].size()) {
+                    const size_t t = static_cast<size_t>(aEdges[v][k++].first);
+                    if (aDepth[t] == -2) return Fail(SvgProblem::RefersToItself), false;
+                    if (aDepth[t] == -1) {
+                        aDepth[t] = -2;
+                        walk.emplace_back(t, 0);
+                    }
+                    continue;
+                }
+                int d = 0;
+                for (const auto& [t, w] : aEdges[v]) d = std::max(d, aDepth[static_cast<size_t>(t)] + w);
+                if (d > kSvgMaxRefDepth) return Fail(SvgProblem::ReferencesTooDeep), false;
+                aDepth[v] = d;
+                walk.pop_back();
+            }
+        }
+        return true;
+    }
+};
+
+namespace {
+
+void XMLCALL OnStart(void* p, const XML_Char* name, const XML_Char** attrs) {
+    static_cast<SvgPlanner*>(p)->Start(name, attrs);
+}
+void XMLCALL OnEnd(void* p, const XML_Char*) { static_cast<SvgPlanner*>(p)->End(); }
+void XMLCALL OnText(void* p, const XML_Char* s, int n) { static_cast<SvgPlanner*>(p)->Text(s, n); }
+
+struct ParserHandle {
+    XML_Parser p;
+    ~ParserHandle() { XML_ParserFree(p); }
+};
+
+}  // namespace
+
+bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure) {
+    *this = CSvgPlan();
+    m_xml = xml;
+    if (xml.size() >= 2 && ((xml[0] == '\xFE' && xml[1] == '\xFF') || (xml[0] == '\xFF' && xml[1] == '\xFE') ||
+                            xml[0] == '\0' || xml[1] == '\0')) {
+        failure = {SvgProblem::NotUtf8, {}};
+        return false;
+    }
+    if (xml.size() > static_cast<size_t>(INT32_MAX)) {
+        failure = {SvgProblem::TooLarge, {}};
+        return false;
+    }
+    SvgPlanner planner(*this, xml, std::max<size_t>(nPartBytes, 1));
+    ParserHandle h{XML_ParserCreate("UTF-8")};
+    if (h.p == nullptr) {
+        failure = {SvgProblem::LibraryRefuses, {}};
+        return false;
+    }
+    planner.parser = h.p;
+    XML_SetUserData(h.p, &planner);
+    XML_SetElementHandler(h.p, OnStart, OnEnd);
+    XML_SetCharacterDataHandler(h.p, OnText);
+    const XML_Status st = XML_Parse(h.p, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    if (planner.problem) {
+        failure = {*planner.problem, {}};
+        return false;
+    }
+    if (st != XML_STATUS_OK) {
+        failure = {SvgProblem::Malformed, std::string(XML_ErrorString(XML_GetErrorCode(h.p))) + " at line " +
+                                              std::to_string(XML_GetCurrentLineNumber(h.p))};
+        return false;
+    }
+    if (m_strRootName.empty()) {
+        failure = {SvgProblem::NotSvg, {}};
+        return false;
+    }
+    bool bCrossRefs = false;
+    if (!planner.CheckReferences(bCrossRefs)) {
+        failure = {*planner.problem, {}};
+        return false;
+    }
+    if (!planner.bSane) m_aEdits.clear();
+    std::stable_sort(m_aEdits.begin(), m_aEdits.end(),
+                     [](const Edit& a, const Edit& b) { return a.nBegin < b.nBegin; });
+    m_bSplit = planner.bSane && !bCrossRefs && !m_aParts.empty() && planner.nRootContentEnd > planner.nPartBegin &&
+               planner.nSharedBytes * 4 <= nPartBytes;
+    if (m_bSplit) {
+        Part last;
+        last.nBegin = planner.nPartBegin;
+        last.nEnd = planner.nRootContentEnd;
+        last.aOpenTags = planner.aPartOpenTags;
+        m_aParts.push_back(std::move(last));
+    } else {
+        m_aParts.assign(1, Part{});
+    }
+    return true;
+}
+
+void CSvgPlan::EmitRange(size_t nBegin, size_t nEnd, Emit mode, std::string& out) const {
+    size_t pos = nBegin;
+    auto it = std::lower_bound(m_aEdits.begin(), m_aEdits.end(), nBegin,
+                               [](const Edit& e, size_t n) { return e.nBegin < n; });
+    for (; it != m_aEdits.end() && it->nBegin < nEnd; ++it) {
+        if (it->nBegin < pos) continue;
+        if (it->bShared) {
+            if (mode == Emit::Body) {
+                out.append(m_xml.substr(pos, it->nBegin - pos));
+                pos = it->nEnd;
+            }
+            continue;
+        }
+        out.append(m_xml.substr(pos, it->nBegin - pos));
+        out += it->strText;
+        pos = it->nEnd;
+    }
+    if (pos < nEnd) out.append(m_xml.substr(pos, nEnd - pos));
+}
+
+std::string CSvgPlan::PartDocument(size_t i) const {
+    std::string out;
+    if (!m_bSplit) {
+        out.reserve(m_xml.size());
+        EmitRange(0, m_xml.size(), Emit::Whole, out);
+        return out;
+    }
+    const Part& part = m_aParts[i];
+    out.reserve(part.nEnd - part.nBegin + m_nRootTagEnd + 4096);
+    out.append(m_xml.substr(0, m_nRootTagEnd));
+    for (const Edit& e : m_aEdits)
+        if (e.bShared) EmitRange(e.nBegin, e.nEnd, Emit::Shared, out);
+    for (const auto& [b, e] : part.aOpenTags) out.append(m_xml.substr(b, e - b));
+    EmitRange(part.nBegin, part.nEnd, Emit::Body, out);
+    for (auto it = part.aCloseNames.rbegin(); it != part.aCloseNames.rend(); ++it) out += "</" + *it + ">";
+    out += "</" + m_strRootName + ">";
+    return out;
+}

@@ -1,0 +1,66 @@
+// Checking and planning an SVG document before it reaches the renderer, with expat:
+// the XML must be well formed (entity expansion bounded by expat, nothing outside the
+// file is ever loaded), nest at most kSvgMaxDepth elements deep, and its references
+// (href, url(#...)) may neither loop nor chain deeper than kSvgMaxRefDepth. The plan
+// gives the root's viewport in plotter units and the documents handed to the
+// renderer: the file with the elements that must not be drawn or read taken out
+// (clip paths, masks, images, foreign objects, scripts) and symbols turned into
+// groups kept in defs; a large file whose parts do not refer to each other is cut
+// into several documents at element boundaries, each with the root, the shared
+// definitions and the open groups of its part, so that they can be drawn in parallel.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/formats/svg_reader.h"
+
+inline constexpr int kSvgMaxDepth = 512;     // elements nested in each other
+inline constexpr int kSvgMaxRefDepth = 256;  // references followed one through another
+
+class CSvgPlan {
+public:
+    // Checks xml (kept by the caller while the plan lives) and plans it in parts of
+    // about nPartBytes. False, with the reason, when the document is refused.
+    bool Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure);
+
+    const SvgViewport& Viewport() const { return m_vp; }
+    size_t PartCount() const { return m_aParts.size(); }
+    // The self-contained document of part i.
+    std::string PartDocument(size_t i) const;
+
+    struct Edit {
+        size_t nBegin = 0;
+        size_t nEnd = 0;
+        std::string strText;  // replacement
+        bool bShared = false;  // a shared definition: left out of the parts' own bytes
+    };
+    struct Part {
+        size_t nBegin = 0;
+        size_t nEnd = 0;
+        std::vector<std::pair<size_t, size_t>> aOpenTags;  // start tags of the groups open at nBegin
+        std::vector<std::string> aCloseNames;               // names of the groups open at nEnd, innermost last
+    };
+
+private:
+    enum class Emit { Whole, Body, Shared };
+    void EmitRange(size_t nBegin, size_t nEnd, Emit mode, std::string& out) const;
+
+    std::string_view m_xml;
+    SvgViewport m_vp;
+    size_t m_nRootTagEnd = 0;
+    std::string m_strRootName;
+    bool m_bSplit = false;
+    std::vector<Edit> m_aEdits;  // sorted by nBegin, nested ones after their container
+    std::vector<Part> m_aParts;
+
+    friend struct SvgPlanner;
+};
+
+// The viewport of a root element from its width, height, viewBox and
+// preserveAspectRatio attributes (empty views: not given). False when the values
+// make no finite, positive drawing size.
+bool SvgRootViewport(std::string_view width, std::string_view height, std::string_view viewBox,
+                     std::string_view aspect, SvgViewport& vp);

@@ -1,0 +1,253 @@
+#include "engine/formats/svg_reader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include "engine/formats/pen_walk.h"
+#include "engine/formats/svg_plan.h"
+#include "engine/model/pen_list.h"
+#include "engine/util/cores.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+SvgRenderer* g_pSvgRenderer = nullptr;  // installed by the program or the command line
+
+// Parts of about this many bytes are drawn in parallel.
+constexpr size_t kPartBytes = size_t{256} << 10;
+// At most this many parts are drawn at once.
+constexpr unsigned kMaxRenderThreads = 8;
+
+bool IsGzip(std::string_view bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+           static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+// Inflates gzip data (members one after another) into out, up to kSvgMaxXmlBytes.
+bool Inflate(std::string_view in, std::string& out, SvgFailure& failure) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 32) != Z_OK) {
+        failure = {SvgProblem::DamagedCompression, {}};
+        return false;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(std::min<size_t>(in.size(), UINT32_MAX));
+    size_t nLeft = in.size() - z.avail_in;
+    out.clear();
+    int rc = Z_OK;
+    char buf[1 << 16];
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        const size_t nOut = sizeof buf - z.avail_out;
+        if (out.size() + nOut > kSvgMaxXmlBytes) {
+            inflateEnd(&z);
+            failure = {SvgProblem::InflatesTooLarge, {}};
+            return false;
+        }
+        out.append(buf, nOut);
+        if (z.avail_in == 0 && nLeft > 0) {
+            const size_t n = std::min<size_t>(nLeft, UINT32_MAX);
+            z.avail_in = static_cast<uInt>(n);
+            nLeft -= n;
+        }
+        if (rc == Z_STREAM_END) {
+            if (z.avail_in == 0 && nLeft == 0) break;
+            if (inflateReset(&z) != Z_OK) break;  // a further gzip member
+            continue;
+        }
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && nOut > 0)) break;
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        failure = {SvgProblem::DamagedCompression, {}};
+        return false;
+    }
+    return true;
+}
+
+// Builds the pen list from the renderer's outlines, in drawing order.
+class PenListBuilder {
+public:
+    // False when the drawing is beyond the point budget.
+    bool Add(const SvgCapture& cap) {
+        for (const SvgCapture::Outline& o : cap.aOutlines) {
+            const double* p = cap.aXY.data() + 2 * o.nFirst;
+            if (o.nPoints < 2) continue;
+            m_nPoints += o.nPoints;
+            if (m_nPoints > kSvgMaxPoints) return false;
+            PenNode* pPen = PenFor(o.crColor);
+            if (pPen == nullptr) return false;
+            PathNode* pPath = AppendPath(pPen);
+            pPath->bClosed = o.bClosed ? 1u : 0u;
+            double minX = p[0], maxX = p[0], minY = -p[1], maxY = -p[1];
+            for (size_t i = 1; i < o.nPoints; ++i) {
+                const double x = p[2 * i], y = -p[2 * i + 1];
+                AppendSeg(pPath, p[2 * i - 2], -p[2 * i - 1], x, y);
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+            pPath->dMinX = minX;
+            pPath->dMinY = minY;
+            pPath->dMaxX = maxX;
+            pPath->dMaxY = maxY;
+        }
+        return !cap.bOverflow;
+    }
+
+    PenListHandle m_list;
+    std::vector<uint32_t> m_aColors;
+
+private:
+    PenNode* PenFor(uint32_t crColor) {
+        const auto it = m_mapPens.find(crColor);
+        if (it != m_mapPens.end()) return it->second;
+        if (m_aColors.size() >= UINT16_MAX) return nullptr;
+        m_aColors.push_back(crColor);
+        PenNode* pPen = FindOrInsertPen(m_list.Address(), static_cast<uint16_t>(m_aColors.size()));
+        m_mapPens.emplace(crColor, pPen);
+        return pPen;
+    }
+
+    std::unordered_map<uint32_t, PenNode*> m_mapPens;
+    size_t m_nPoints = 0;
+};
+
+}  // namespace
+
+void SetSvgRenderer(SvgRenderer* pRenderer) { g_pSvgRenderer = pRenderer; }
+SvgRenderer* GetSvgRenderer() { return g_pSvgRenderer; }
+
+bool IsSvgFileName(const std::string& strPath) {
+    std::string strEnd = strPath.substr(strPath.size() >= 5 ? strPath.size() - 5 : 0);
+    for (char& c : strEnd) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view e(strEnd);
+    return e.ends_with(".svg") || e == ".svgz";
+}
+
+SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector<uint32_t>& aColors,
+                           SvgFailure& failure) {
+    SvgRenderer* pRenderer = GetSvgRenderer();
+    if (pRenderer == nullptr) {
+        failure = {SvgProblem::LibraryRefuses, {}};
+        return SvgReadResult::Failed;
+    }
+    std::string inflated;
+    if (IsGzip(bytes)) {
+        if (!Inflate(bytes, inflated, failure)) return SvgReadResult::Failed;
+        bytes = inflated;
+    } else if (bytes.size() > kSvgMaxXmlBytes) {
+        failure = {SvgProblem::TooLarge, {}};
+        return SvgReadResult::Failed;
+    }
+    CSvgPlan plan;
+    if (!plan.Plan(bytes, kPartBytes, failure)) return SvgReadResult::Failed;
+    pRenderer->Prepare();
+
+    // Parts are drawn by up to kMaxRenderThreads threads and handed to the builder in
+    // order; a thread draws at most a few parts ahead of the builder.
+    const size_t nParts = plan.PartCount();
+    const unsigned nThreads =
+        static_cast<unsigned>(std::min<size_t>({nParts, size_t{UsableCores()}, size_t{kMaxRenderThreads}}));
+    std::vector<std::optional<SvgCapture>> aDone(nParts);
+    std::vector<char> aRefused(nParts, 0);
+    std::mutex mutex;
+    std::condition_variable cv;
+    size_t nNext = 0, nTaken = 0;
+    std::atomic<bool> bStop{false};
+    auto drawParts = [&] {
+        for (;;) {
+            size_t i = 0;
+            {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, [&] { return bStop || nNext >= nParts || nNext < nTaken + nThreads; });
+                if (bStop || nNext >= nParts) return;
+                i = nNext++;
+            }
+            SvgCapture cap;
+            const bool bDrawn = pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap);
+            {
+                std::lock_guard lock(mutex);
+                if (!bDrawn) aRefused[i] = 1;
+                aDone[i] = std::move(cap);
+            }
+            cv.notify_all();
+        }
+    };
+    PenListBuilder builder;
+    bool bOk = true;
+    if (nThreads <= 1) {
+        for (size_t i = 0; i < nParts && bOk; ++i) {
+            SvgCapture cap;
+            if (!pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap)) {
+                failure = {SvgProblem::LibraryRefuses, {}};
+                bOk = false;
+            } else if (!builder.Add(cap)) {
+                failure = {SvgProblem::TooManyPoints, {}};
+                bOk = false;
+            }
+        }
+    } else {
+        // The calling thread builds the pen list from the parts in order.
+        std::vector<std::thread> aThreads;
+        for (unsigned t = 0; t < nThreads; ++t) aThreads.emplace_back(drawParts);
+        for (size_t i = 0; i < nParts && bOk; ++i) {
+            std::optional<SvgCapture> cap;
+            bool bRefused = false;
+            {
+                std::unique_lock lock(mutex);
+                cv.wait(lock, [&] { return aDone[i].has_value(); });
+                cap = std::move(aDone[i]);
+                aDone[i].reset();
+                bRefused = aRefused[i] != 0;
+                nTaken = i + 1;
+            }
+            cv.notify_all();
+            if (bRefused) {
+                failure = {SvgProblem::LibraryRefuses, {}};
+                bOk = false;
+            } else if (!builder.Add(*cap)) {
+                failure = {SvgProblem::TooManyPoints, {}};
+                bOk = false;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            bStop = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : aThreads) t.join();
+    }
+    if (!bOk) return SvgReadResult::Failed;
+    if (!builder.m_list) return SvgReadResult::Empty;
+    *ppHead = builder.m_list.Release();
+    aColors = std::move(builder.m_aColors);
+    return SvgReadResult::Read;
+}
+
+SvgReadResult ReadSvgFile(const std::string& strPath, PenNode** ppHead, std::vector<uint32_t>& aColors,
+                          SvgFailure& failure) {
+    const int64_t nSize = FileSize(strPath);
+    if (nSize > static_cast<int64_t>(kSvgMaxXmlBytes)) {
+        failure = {SvgProblem::TooLarge, {}};
+        return SvgReadResult::Failed;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) {
+        failure = {SvgProblem::Unreadable, {}};
+        return SvgReadResult::Failed;
+    }
+    return ReadSvgBytes(bytes, ppHead, aColors, failure);
+}

@@ -1,0 +1,1 @@
+list(APPEND GUI_SOURCES svg_renderer_qt.cpp)
