@@ -60,10 +60,7 @@ void CCorvexaView::SyncScrollBars() {
 QImage CCorvexaView::RenderClient() {
     const QSize size = viewport()->size();
     if (m_buffer.size() != size) m_buffer = QImage(size, QImage::Format_RGB32);
-    {
-        QtCanvas canvas(m_buffer);
-        m_model.Paint(canvas, CurrentViewPort());
-    }
+    m_renderer.Render(m_model, CurrentViewPort(), m_buffer);
     return m_buffer;
 }
 

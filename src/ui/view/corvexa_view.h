@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/view/view_model.h"
+#include "ui/view/view_renderer.h"
 
 class CCorvexaDoc;
 class CGroupSheet;
@@ -94,6 +95,7 @@ private:
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
+    CViewRenderer m_renderer;       // paints the model into m_buffer
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
