@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "engine/text/added_texts.h"
 #include "engine/view/view_model.h"
 #include "ui/params/sheet_frame.h"
 #include "ui/params/sheet_widgets.h"
@@ -227,8 +226,9 @@ CPltPage3::CPltPage3(CPltPage3Model& model, QWidget* pParent) : QWidget(pParent)
     m_pIncline = NewEdit("edit1127", this);
     auto* pPicture = new CSvgPicture(QStringLiteral(":/params/depth_incline.svg"), this);
     pPicture->setObjectName(QStringLiteral("picture"));
-    pPicture->setToolTip(SheetText(kSheetSegment, 2));
-    NameControl(pPicture, SheetText(kSheetSegment, 2));
+    const QString strPicture = SheetText(7, 5) + QLatin1String(" / ") + SheetText(7, 6) + QLatin1String(" / ") + SheetText(7, 7);
+    pPicture->setToolTip(strPicture);
+    NameControl(pPicture, strPicture);
 
     auto* pFields = new QGridLayout;
     AddRow(pFields, 0, SheetText(7, 2), m_pRepair, {}, this);

@@ -4,6 +4,6 @@
 class QDialog;
 class QTabWidget;
 
-// Lays out pSheet as tabs above OK and Cancel (texts 28.0 and 28.1), wired to the
+// Lays out pSheet as tabs above OK and Cancel (texts 16.2 and 15.4), wired to the
 // dialog's accept and reject; returns the tab widget.
 QTabWidget* BuildSheetFrame(QDialog* pSheet);
