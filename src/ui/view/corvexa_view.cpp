@@ -146,6 +146,7 @@ bool CCorvexaView::OnCommand(int nId) {
     case ID_FILE_PRINT: OnFilePrint(); return true;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: OnFileSave(); return true;
+    case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
     default: return false;
     }
@@ -158,6 +159,7 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     if (UpdateSheetCommand(nId, bEnabled)) return true;
     switch (nId) {
     case ID_FILE_PRINT:
+    case ID_CARVE_OUT:
     case ID_FILE_SAVE_AS:
     case ID_MACHINE_OPERATION: return true;
     case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;

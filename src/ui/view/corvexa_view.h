@@ -90,6 +90,7 @@ private:
     void RunPenSheet(bool bLimit);
     void OnFilePrint();
     void OnFileSave();
+    void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
 
