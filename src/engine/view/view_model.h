@@ -166,6 +166,13 @@ public:
     // Restore picture: back to zoom 1 (bitmap) or the fitted zoom (vector).
     void RestorePicture();
 
+    // Fit to Window: the zoom that shows the whole drawing and its margins in the
+    // client area; the view scrolls to its top left (view_zoom.cpp).
+    ZoomResult FitToWindow(const ViewPort& vp);
+    // Any zoom about client point pt: the drawing point under pt stays under it.
+    // Limited like the zoom tools; bChanged is false when the zoom stays.
+    ZoomResult ZoomAbout(float fNewZoom, CanvasPoint pt, const ViewPort& vp);
+
     // Paints the whole client area (the caller's canvas is the off-screen buffer):
     // the drawing (picture and pens), then what the tools show over it.
     void Paint(Canvas& canvas, const ViewPort& vp) const;

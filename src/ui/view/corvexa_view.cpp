@@ -4,13 +4,11 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
-#include "engine/document/save_document.h"
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
@@ -143,12 +141,9 @@ bool CCorvexaView::OnCommand(int nId) {
     if (OnToolCommand(nId)) return true;
     if (OnSheetCommand(nId)) return true;
     switch (nId) {
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: OnFileSave(); return true;
     case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
-    default: return false;
+    default: return OnZoomCommand(nId);
     }
 }
 
@@ -158,30 +153,10 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
     if (UpdateSheetCommand(nId, bEnabled)) return true;
     switch (nId) {
-    case ID_FILE_PRINT:
     case ID_CARVE_OUT:
-    case ID_FILE_SAVE_AS:
     case ID_MACHINE_OPERATION: return true;
-    case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
-    default: return false;
+    default: return UpdateZoomCommand(nId, bEnabled);
     }
-}
-
-void CCorvexaView::OnFileSave() {
-    QuietPrompts quiet;
-    Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
-    SaveSource src;
-    src.pPenList = m_model.m_pPenList;
-    src.pPenColors = &m_model.m_arrPenColors;
-    src.pPairs = &m_model.m_arrPairs;
-    ::OnFileSave(Doc(), src, prompts);
-}
-
-void CCorvexaView::OnFilePrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    PrintDocument(printer);
 }
 
 void CCorvexaView::PrintDocument(QPrinter& printer) {

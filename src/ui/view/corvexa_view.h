@@ -58,6 +58,13 @@ public:
     CWholeSheet& WholeSheet();
     CGroupSheet& GroupSheet();
 
+    // Zooms by fFactor about client point pt (the point under it stays put).
+    void ZoomAbout(float fFactor, QPoint pt);
+
+signals:
+    // The zoom factor changed.
+    void zoomChanged();
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -65,6 +72,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;  // Ctrl+wheel zooms about the pointer
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
 
@@ -88,11 +96,13 @@ private:
     // Runs the pen sheet; on OK the pens' records go to the document (bLimit: with the
     // limits of whole settings), on Cancel the records and the colour table come back.
     void RunPenSheet(bool bLimit);
-    void OnFilePrint();
-    void OnFileSave();
     void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
+    // Fit to Window and the wheel zoom (view_zoom_commands.cpp).
+    bool OnZoomCommand(int nId);
+    bool UpdateZoomCommand(int nId, bool& bEnabled) const;
+    void ApplyZoom(const ZoomResult& r);
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area

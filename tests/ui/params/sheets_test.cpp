@@ -271,7 +271,8 @@ private slots:
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
 
         s->prompts.m_strPath = s->dir.File("picture.carve");
-        QVERIFY(pChild->View()->OnCommand(ID_FILE_SAVE));
+        pChild->mdiArea()->setActiveSubWindow(pChild);
+        s->Frame()->OnCommand(ID_FILE_SAVE);
         QVERIFY2(QFile::exists(QString::fromStdString(s->prompts.m_strPath)), s->prompts.m_strLastMessage.c_str());
         CChildFrame* pAgain = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY2(pAgain, s->prompts.m_strLastMessage.c_str());
@@ -334,7 +335,8 @@ private slots:
         QCOMPARE(view.m_arrPairs.size(), size_t{1});
 
         s->prompts.m_strPath = s->dir.File("groups.carve");
-        QVERIFY(pChild->View()->OnCommand(ID_FILE_SAVE));
+        pChild->mdiArea()->setActiveSubWindow(pChild);
+        s->Frame()->OnCommand(ID_FILE_SAVE);
         QVERIFY2(QFile::exists(QString::fromStdString(s->prompts.m_strPath)), s->prompts.m_strLastMessage.c_str());
         CChildFrame* pAgain = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY2(pAgain, s->prompts.m_strLastMessage.c_str());
