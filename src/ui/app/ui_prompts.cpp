@@ -100,6 +100,8 @@ bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) 
 }
 
 void FileMessagePrompts::ShowMessage(const std::string& strText) {
-    m_inner.ShowFileMessage(strText, QFileInfo(QString::fromStdString(m_strPath)).fileName().toStdString(),
-                            OpenFailureReason(m_strPath));
+    std::string strReason = OpenFailureReason(m_strPath);
+    // "The file does not exist!" needs no reason saying the same.
+    if (strText == IText(3, 0) && strReason == IText(kWindowSegment, kTextReasonMissing)) strReason.clear();
+    m_inner.ShowFileMessage(strText, QFileInfo(QString::fromStdString(m_strPath)).fileName().toStdString(), strReason);
 }

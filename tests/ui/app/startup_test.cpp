@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(WindowCount(*s), 0);
         QCOMPARE(s->prompts.m_strLastMessage, IText(3, 0));
         QCOMPARE(s->prompts.m_strLastFile, std::string("missing.plt"));
-        QCOMPARE(s->prompts.m_strLastReason, IText(kWindowSegment, kTextReasonMissing));
+        QCOMPARE(s->prompts.m_strLastReason, std::string());  // the message says it already
         QVERIFY(s->app->MainFrame()->isVisible());
         s->prompts.m_strLastMessage.clear();
         s->app->OpenDocumentFile(QString::fromStdString(strGarbage));

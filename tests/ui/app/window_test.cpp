@@ -355,7 +355,14 @@ private slots:
             pBox->accept();
         });
         s->app->OpenDocumentFile(QString::fromStdString(s->files.File("gone.plt")));
-        QCOMPARE(strInformative, WinText(kTextFileLineReason).arg(QStringLiteral("gone.plt"), WinText(kTextReasonMissing)));
+        QCOMPARE(strInformative, WinText(kTextFileLine).arg(QStringLiteral("gone.plt")));
+        // A folder gets its reason.
+        OnNextModal([&](QWidget* pModal) {
+            strInformative = qobject_cast<QMessageBox*>(pModal)->informativeText();
+            qobject_cast<QMessageBox*>(pModal)->accept();
+        });
+        s->app->OpenDocumentFile(QString::fromStdString(s->files.Path()));
+        QVERIFY(strInformative.endsWith(QStringLiteral(" (") + WinText(kTextReasonFolder) + QLatin1Char(')')));
         QVERIFY(nWidth >= nCaption + 150);
         QVERIFY(s->Frame()->Children().size() == 1);  // the start-up document only
     }
