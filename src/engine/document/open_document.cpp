@@ -32,7 +32,7 @@ constexpr double kReduceSlope = 3.3333333333333334e-9;
 int StoredPrecision() {
     InterfaceMsgRecord rec;
     if (!ReadInterfaceMsg(g_strInterfaceMsgPath, rec)) return 1000;
-    return rec.GetInt(InterfaceWord::PltPrecision);
+    return rec.PltPrecision();
 }
 
 enum class Attempt { Refused, Accepted, Failed };

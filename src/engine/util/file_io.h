@@ -3,19 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-// Reads the whole file into out. False when it does not open or a read fails.
-bool ReadWholeFile(const std::string& strPath, std::string& out);
+// Reads the whole file into out. False when it does not open (not a regular file
+// included), is larger than nMaxBytes, or a read fails.
+bool ReadWholeFile(const std::string& strPath, std::string& out, int64_t nMaxBytes = INT64_MAX);
 
 // Creates or replaces strPath with bytes. False on any failure.
 bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 
-// Writes bytes into a temporary file beside strPath (a fresh name, the old file's
-// permissions) and renames it over strPath only once everything is written and
-// flushed, so that a failure leaves the old file whole and no temporary file behind.
+// Writes bytes into a temporary file "<target>.saving-XXXXXX" beside the target (a
+// fresh name, the old file's permissions) and renames it over the target only once
+// everything is written and flushed; the folder is flushed after the rename. The
+// target is strPath with symbolic links followed, so a link stays a link; a target
+// that exists but is not a regular file is refused. A failure leaves the old file
+// whole and no temporary file behind; SIGINT or SIGTERM that ends the process during
+// the save (one it does not handle itself) removes the temporary file first;
+// temporary files of the same target left by a save that was killed are removed by
+// the next one.
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
@@ -36,7 +44,9 @@ public:
     FileHandle(FileHandle&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
     ~FileHandle();
 
-    // Opens with open(2) flags; mode applies when O_CREAT is given.
+    // Opens with open(2) flags; mode applies when O_CREAT is given. Only regular files
+    // (after following links) open: a device, a FIFO, a socket or a folder is refused
+    // without blocking, so no reader waits on a pipe or reads an endless device.
     bool Open(const std::string& strPath, int nFlags, int nMode = 0644);
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }
