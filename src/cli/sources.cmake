@@ -11,4 +11,6 @@ set(CORVEXA_SOURCES
   cmd_gcode.cpp
   cmd_send.cpp
   cmd_machine.cpp
+  param_sets.cpp
+  cmd_params.cpp
 )
