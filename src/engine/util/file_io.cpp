@@ -91,29 +91,59 @@ bool WriteFileAtomically(const std::string& strPath, std::string_view bytes) {
 }
 
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces) {
+    AtomicFile f(strPath);
+    for (std::string_view piece : pieces) f.Write(piece);
+    return f.Commit();
+}
+
+AtomicFile::AtomicFile(std::string strPath) : m_strPath(std::move(strPath)), m_strTemp(m_strPath + ".saving-XXXXXX") {
     // A fresh name beside the target, so that no other file is touched; the new file
     // takes the old one's permissions (a new target: 0666 less the umask).
-    std::string strTemp = strPath + ".saving-XXXXXX";
-    FileHandle f(::mkostemp(strTemp.data(), O_CLOEXEC));
-    if (!f.IsOpen()) return false;
+    m_fd = ::mkostemp(m_strTemp.data(), O_CLOEXEC);
+    if (m_fd < 0) return;
     struct stat st;
     mode_t nMode;
-    if (::stat(strPath.c_str(), &st) == 0) {
+    if (::stat(m_strPath.c_str(), &st) == 0) {
         nMode = st.st_mode & 07777;
     } else {
         const mode_t nMask = ::umask(0);
         ::umask(nMask);
         nMode = 0666 & ~nMask;
     }
-    int64_t nOffset = 0;
-    bool bOk = ::fchmod(f.Fd(), nMode) == 0;
-    for (std::string_view piece : pieces) {
-        bOk = bOk && f.WriteAt(nOffset, piece.data(), piece.size());
-        nOffset += static_cast<int64_t>(piece.size());
+    m_bOk = ::fchmod(m_fd, nMode) == 0;
+}
+
+AtomicFile::~AtomicFile() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_strTemp.c_str());
     }
-    bOk = bOk && ::fsync(f.Fd()) == 0;
-    if (!bOk || ::rename(strTemp.c_str(), strPath.c_str()) != 0) {
-        ::unlink(strTemp.c_str());
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+    if (!m_bOk) return false;
+    const char* src = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, src, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            m_bOk = false;
+            return false;
+        }
+        src += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (m_fd < 0) return false;
+    bool bOk = m_bOk && ::fsync(m_fd) == 0;
+    bOk = ::close(m_fd) == 0 && bOk;
+    m_fd = -1;
+    if (!bOk || ::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) {
+        ::unlink(m_strTemp.c_str());
         return false;
     }
     return true;

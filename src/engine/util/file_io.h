@@ -20,6 +20,29 @@ bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
 
+// A file written piece by piece into a temporary file beside its target and renamed
+// over it only by Commit, after everything is written and flushed; destroyed without
+// a successful Commit, it leaves the old file whole and no temporary file behind.
+class AtomicFile {
+public:
+    explicit AtomicFile(std::string strPath);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // False when the temporary file could not be made or a write failed.
+    bool Ok() const { return m_bOk; }
+    // Appends bytes; false (and stays failed) on a failed write.
+    bool Write(std::string_view bytes);
+    // Flushes and renames the file over its target; false on any failure.
+    bool Commit();
+
+private:
+    std::string m_strPath, m_strTemp;
+    int m_fd = -1;
+    bool m_bOk = false;
+};
+
 // True when a file (or folder) exists at strPath.
 bool PathExists(const std::string& strPath);
 
