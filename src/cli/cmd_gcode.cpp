@@ -6,20 +6,45 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli_context.h"
 #include "cli/job_options.h"
 #include "cli/link_run.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
+#include "engine/job/placement.h"
+#include "engine/settings/data_dir.h"
 #include "engine/util/file_io.h"
+
+namespace {
+
+// The figures of the program the link would make for the document's job.
+void PrintEstimate(LinkLibrary& lib, CCorvexaDoc& doc, bool bShortest) {
+    const LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, bShortest);
+    KS_JobEstimate est{};
+    char why[512] = {};
+    lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
+    const int32_t ok = lib.pfnEstimateJob(&lp, &doc.m_JobHeader, &est, why, sizeof why);
+    CloseRings(doc.m_pPenList);
+    if (ok == 0) throw CliError(why[0] != 0 ? why : "The running time could not be worked out.");
+    const nlohmann::ordered_json j = {
+        {"lines", est.nLines}, {"cutMm", est.dCutMm}, {"travelMm", est.dTravelMm}, {"seconds", est.dSeconds}};
+    PrintJson(j.dump());
+}
+
+}  // namespace
 
 void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("gcode", "Build the job of a file and print the machine program a job file would hold");
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
+    auto estimate = std::make_shared<bool>(false);
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
-    cmd->callback([&ctx, opts, copies] {
+    cmd->add_flag("--estimate", *estimate,
+                  "Print the program's lines, cut and travel length (mm) and running time (s) as JSON instead of the program");
+    cmd->callback([&ctx, opts, copies, estimate] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
@@ -27,6 +52,10 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
         BuildJobFromFile(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
+        if (*estimate) {
+            PrintEstimate(lib, doc, opts->strOrder == "shortest");
+            return;
+        }
         std::error_code ec;
         std::string tmpDir = std::filesystem::temp_directory_path(ec).string();
         if (ec || tmpDir.empty()) tmpDir = "/tmp";

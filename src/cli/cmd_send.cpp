@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
-
 #include "cli/cli_context.h"
 #include "cli/job_options.h"
 #include "cli/link_run.h"
 #include "engine/document/corvexa_doc.h"
-#include "engine/util/file_io.h"
+#include "engine/output/job_file.h"
 
 namespace {
 
@@ -23,8 +21,6 @@ bool IsJobFile(const std::string& path) {
     }
     return false;
 }
-
-constexpr int64_t kMaxJobFile = int64_t(1) << 30;
 
 }  // namespace
 
@@ -42,20 +38,15 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
         LoadLink(lib);
         LinkOutcome out;
         if (IsJobFile(opts->strFile)) {
-            const int64_t size = FileSize(opts->strFile);
-            if (size < 0) throw CliError("Cannot open \"" + opts->strFile + "\".");
-            if (size == 0) throw CliError("The job file \"" + opts->strFile + "\" is empty.");
-            if (size > kMaxJobFile) throw CliError("The job file \"" + opts->strFile + "\" is larger than 1 GiB.");
-            // The image: a header copy naming the port, then the file's bytes.
-            std::string image(sizeof(JobHeader) + static_cast<size_t>(size), '\0');
             JobHeader h;
             std::memset(&h, 0, sizeof h);
             h.nPort = static_cast<uint32_t>(*port);
-            std::memcpy(image.data(), &h, sizeof h);
-            FileHandle file;
-            if (!file.Open(opts->strFile, O_RDONLY) ||
-                file.ReadAt(0, image.data() + sizeof h, static_cast<size_t>(size)) != size)
-                throw CliError("Cannot read \"" + opts->strFile + "\".");
+            std::string image;
+            const JobFileError err = ReadJobFileImage(opts->strFile, h, image);
+            if (err == JobFileError::Gone) throw CliError("Cannot open \"" + opts->strFile + "\".");
+            if (err == JobFileError::Empty) throw CliError("The job file \"" + opts->strFile + "\" is empty.");
+            if (err == JobFileError::TooLarge) throw CliError("The job file \"" + opts->strFile + "\" is larger than 1 GiB.");
+            if (err != JobFileError::None) throw CliError("Cannot read \"" + opts->strFile + "\".");
             LinkParams lp = MakeLinkParams(1, 0, false);
             lp.nImageLength = static_cast<uint32_t>(image.size());
             out = RunLinkJob(lib, lp, image.data(), true);

@@ -1,6 +1,10 @@
 // The C entry points of libdravikon.so. Nothing thrown inside crosses them.
 #include "link/dravikon.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "link/link_service.h"
 
 using dravikon::LinkService;
@@ -61,6 +65,24 @@ KS_API int32_t KS_GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
     } catch (...) {
         return 0;
     }
+}
+
+KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
+                              int32_t nErrorSize) {
+    std::string err;
+    int32_t result = 0;
+    try {
+        result = LinkService::Instance().EstimateJob(pParams, pData, pOut, err);
+    } catch (...) {
+        err = "The running time could not be worked out.";
+        result = 0;
+    }
+    if (result == 0 && pszError != nullptr && nErrorSize > 0) {
+        const size_t n = std::min(err.size(), static_cast<size_t>(nErrorSize - 1));
+        std::memcpy(pszError, err.data(), n);
+        pszError[n] = '\0';
+    }
+    return result;
 }
 
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir) {

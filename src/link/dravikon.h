@@ -181,6 +181,22 @@ KS_API void KS_JogStop(void);
  * anchor. Runs like the machine commands; returns 1 when accepted. */
 KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                         int32_t nPort);
+
+/* The figures of a job's program (KS_EstimateJob). 32 bytes. */
+typedef struct KS_JobEstimate {
+    uint64_t nLines;              /* program lines */
+    double dCutMm;                /* length of the feed moves (laser on), millimetres */
+    double dTravelMm;             /* length of the rapid moves, millimetres */
+    double dSeconds;              /* running time by the controller's planner, seconds */
+} KS_JobEstimate;
+
+/* Makes the program KS_DataProcess would make for the same arguments and fills
+ * pOut with its lines, cut and travel length and running time, planned as a GRBL
+ * controller plans it with the limits of the machine profile ([Motion]). Sends
+ * nothing and may run while a transfer runs. Returns 1, or 0 with the reason
+ * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
+KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
+                              int32_t nErrorSize);
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */
@@ -198,6 +214,7 @@ static_assert(offsetof(JobHeader, dWidth) == 208 && offsetof(JobHeader, dXOffset
 static_assert(offsetof(JobHeader, nCurrentPosition) == 256 && offsetof(JobHeader, nRows) == 268);
 static_assert(offsetof(JobHeader, dColumnInterval) == 280 && offsetof(JobHeader, nFeedCount) == 296);
 static_assert(offsetof(JobHeader, dFeedLength) == 304 && offsetof(JobHeader, pFirstPen) == 312);
+static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
 static_assert(sizeof(LinkParams) == 84, "the link parameter block is 84 bytes");
 static_assert(offsetof(LinkParams, nSource) == 60 && offsetof(LinkParams, nMessage) == 80);
 #endif

@@ -63,12 +63,15 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
             double dt = kJogStepSeconds;
             if (accel > 0) dt = std::max(dt, v * v / (2 * accel * (kPlannerBlocks - 1)));
             dt = std::min(dt, kJogMaxStepSeconds);
+            // Motion queued ahead of the clock: what the planner needs to reach the feed
+            // (the distance to stop from it, v / 2a in seconds at the feed) and one step more.
+            const double lead = std::clamp((accel > 0 ? v / (2 * accel) : 0.0) + dt, 2 * dt, kPlannerBlocks * dt);
             std::string line = "$J=G91 G21 ";
             line += letter;
             AppendNumber(line, nDirection * v * dt);
             line += " F";
             AppendNumber(line, feed);
-            return JogLoop(s, line, dt, err, text);
+            return JogLoop(s, line, dt, lead, err, text);
         });
         std::lock_guard<std::mutex> lock(m_jogMutex);
         m_jog = JogState();
@@ -96,8 +99,8 @@ void LinkService::JogStop() {
     }
 }
 
-bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepSeconds, std::string& err,
-                          std::string& text) {
+bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepSeconds, double dLeadSeconds,
+                          std::string& err, std::string& text) {
     auto released = [&] {
         std::lock_guard<std::mutex> lock(m_jogMutex);
         return m_jog.bRelease || NowMs() > m_jog.nDeadlineMs;
@@ -108,12 +111,12 @@ bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepS
     }
     bool ok = true;
     // A controller answers a step once it is planned, so a full planner paces the steps;
-    // the clock paces them as well, so that no more than a planner's worth of motion is
-    // ever queued (a controller that answers at once, a connection that dies).
+    // the clock paces them as well, so that no more than dLeadSeconds of motion is ever
+    // queued (a controller that answers at once, a connection that dies).
     const int64_t start = NowMs();
     const double stepMs = dStepSeconds * 1000.0;
     for (int64_t sent = 0; ok && !m_bStop.load() && !released();) {
-        if (static_cast<double>(NowMs() - start) < (static_cast<double>(sent) - kPlannerBlocks) * stepMs) {
+        if (static_cast<double>(NowMs() - start) < static_cast<double>(sent) * stepMs - dLeadSeconds * 1000.0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }

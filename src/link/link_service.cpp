@@ -132,7 +132,9 @@ LinkService::~LinkService() {
 }
 
 namespace {
-thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
+// Initial-exec: kept in the static TLS block, so that no thread gets dynamic TLS for
+// this library (which the leak checker of the test builds misreads at exit).
+__attribute__((tls_model("initial-exec"))) thread_local bool t_bInReceiver = false;  // this thread is inside a receiver call
 }  // namespace
 
 void LinkService::SetReceiver(KS_MessageFn pfn, void* pUser, const char* pszDataDir) {
@@ -224,6 +226,56 @@ void LinkService::StopNow() {
     m_bStop = false;
 }
 
+bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile,
+                              JobHeader& header, Program& program, std::string& err) {
+    if (pParams->nSource == 1) {
+        if (pParams->nImageLength < sizeof(JobHeader)) {
+            err = "The job-file image is shorter than its header.";
+            return false;
+        }
+        std::memcpy(&header, pData, sizeof header);
+        header.pFirstPen = nullptr;
+        const char* bytes = static_cast<const char*>(pData) + sizeof(JobHeader);
+        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, err)) return false;
+        if (program.strHead.empty()) {
+            err = "The job file is empty.";
+            return false;
+        }
+        return true;
+    }
+    if (pParams->nSource == 0) {
+        std::memcpy(&header, pData, sizeof header);
+        JobOptions options;
+        options.nAnchor = static_cast<int>(pParams->nAnchor);
+        options.bShortestPath = pParams->bShortestPath == 1;
+        try {
+            return WriteProgram(header, options, profile, program, err);
+        } catch (const std::bad_alloc&) {
+            err = "Not enough memory to make the job's program.";
+            return false;
+        }
+    }
+    err = "Unknown job source " + std::to_string(pParams->nSource) + ".";
+    return false;
+}
+
+int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& err) {
+    if (pParams == nullptr || pData == nullptr || pOut == nullptr) {
+        err = "No job was handed over.";
+        return 0;
+    }
+    const MachineProfile profile = Profile();
+    JobHeader header;
+    Program program;
+    if (!MakeProgram(pParams, pData, profile, header, program, err)) return 0;
+    const ProgramEstimate e = EstimateProgram(program, profile.motion);
+    pOut->nLines = e.nLines;
+    pOut->dCutMm = e.dCutMm;
+    pOut->dTravelMm = e.dTravelMm;
+    pOut->dSeconds = e.dSeconds;
+    return 1;
+}
+
 int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     const uint32_t receiver = pParams != nullptr ? pParams->nReceiver : 0;
     const uint32_t message = (pParams != nullptr && pParams->nMessage != 0) ? pParams->nMessage : uint32_t{KS_MSG_PROGRESS};
@@ -238,27 +290,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     JobHeader header;
     Program program;
     std::string err;
-    if (pParams->nSource == 1) {
-        if (pParams->nImageLength < sizeof(JobHeader)) return refuse("The job-file image is shorter than its header.");
-        std::memcpy(&header, pData, sizeof header);
-        header.pFirstPen = nullptr;
-        const char* bytes = static_cast<const char*>(pData) + sizeof(JobHeader);
-        if (!PrepareJobFileText(bytes, pParams->nImageLength - sizeof(JobHeader), program.strHead, err))
-            return refuse(err);
-        if (program.strHead.empty()) return refuse("The job file is empty.");
-    } else if (pParams->nSource == 0) {
-        std::memcpy(&header, pData, sizeof header);
-        JobOptions options;
-        options.nAnchor = static_cast<int>(pParams->nAnchor);
-        options.bShortestPath = pParams->bShortestPath == 1;
-        try {
-            if (!WriteProgram(header, options, profile, program, err)) return refuse(err);
-        } catch (const std::bad_alloc&) {
-            return refuse("Not enough memory to make the job's program.");
-        }
-    } else {
-        return refuse("Unknown job source " + std::to_string(pParams->nSource) + ".");
-    }
+    if (!MakeProgram(pParams, pData, profile, header, program, err)) return refuse(err);
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);

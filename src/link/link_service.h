@@ -25,6 +25,8 @@ public:
     ~LinkService();
 
     int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    // The figures of the program DataProcess would make; 0 with the reason in err.
+    int32_t EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& err);
     void StopNow();
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
@@ -46,6 +48,9 @@ public:
 
 private:
     LinkService() = default;
+    // The program of a job (source 0) or a job-file image (source 1).
+    static bool MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile, JobHeader& header,
+                            Program& program, std::string& err);
     void Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // The last message of the running work; sent once the link is idle again.
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
@@ -68,10 +73,10 @@ private:
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
     // Keeps a held jog's controller fed with short $J= steps until it is released,
     // then cancels it (link_motion.cpp).
-    // Steps of dStepSeconds of motion are sent no further ahead of the clock than the
-    // controller's planner holds.
-    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, std::string& strError,
-                 std::string& strText);
+    // Steps of dStepSeconds of motion are sent no more than dLeadSeconds of motion
+    // ahead of the clock.
+    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, double dLeadSeconds,
+                 std::string& strError, std::string& strText);
 
     // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
     struct JogState {

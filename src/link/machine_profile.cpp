@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@ namespace dravikon {
 namespace {
 
 const char* const kAxisKeys[7] = {"AxisX", "AxisY", "AxisZ", "AxisU", "AxisV", "AxisW", "AxisFeed"};
+const char* const kMotionLetters = "XYZABC";
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -80,6 +82,17 @@ MachineProfile ParseProfile(const std::string& strText) {
             ToInt(value, 100, 600000, p.nAnswerTimeoutMs);
         } else if (key == "ConnectTimeoutMs") {
             ToInt(value, 100, 600000, p.nConnectTimeoutMs);
+        } else if (key == "JunctionDeviation") {
+            ToDouble(value, 0.0, 100.0, p.motion.dJunctionDeviation);
+        } else if (key == "PlannerBlocks") {
+            ToInt(value, 2, 4096, p.motion.nPlannerBlocks);
+        } else if ((key.size() == 8 && key.compare(0, 7, "MaxRate") == 0) || (key.size() == 6 && key.compare(0, 5, "Accel") == 0)) {
+            const char* axis = std::strchr(kMotionLetters, key.back());
+            if (axis != nullptr && key.back() != '\0') {
+                const int i = static_cast<int>(axis - kMotionLetters);
+                if (key[0] == 'M') ToDouble(value, 0.001, 1.0e7, p.motion.arrMaxRate[i]);
+                else ToDouble(value, 0.001, 1.0e7, p.motion.arrAccel[i]);
+            }
         } else if (key == "PauseTimeoutMs") {
             ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
         } else {
@@ -118,6 +131,12 @@ std::string FormatProfile(const MachineProfile& p) {
         << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
+    out << "\n[Motion]\n; the controller's planner limits, used for running times: $110.. (mm/min),\n"
+           "; $120.. (mm/s^2) per axis letter, $11 (mm) and the planner's block buffer\n";
+    for (int i = 0; i < 6; ++i) out << "MaxRate" << kMotionLetters[i] << '=' << p.motion.arrMaxRate[i] << '\n';
+    for (int i = 0; i < 6; ++i) out << "Accel" << kMotionLetters[i] << '=' << p.motion.arrAccel[i] << '\n';
+    out << "JunctionDeviation=" << p.motion.dJunctionDeviation << '\n'
+        << "PlannerBlocks=" << p.motion.nPlannerBlocks << '\n';
     return out.str();
 }
 

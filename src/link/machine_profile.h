@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "link/time_estimate.h"
+
 namespace dravikon {
 
 struct MachineProfile {
@@ -19,6 +21,7 @@ struct MachineProfile {
     bool bSetLaserMode = true;      // program starts with $32=1
     int nAnswerTimeoutMs = 5000;    // controller silent this long: it is gone
     int nConnectTimeoutMs = 3000;   // first status report after opening the port
+    MotionLimits motion;            // the controller's planner limits, for running times
     int nPauseTimeoutMs = 60000;    // a feed hold or open door lasting this long ends the job
 
     // Device path of port 1..8 ("" when out of range).

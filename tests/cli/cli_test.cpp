@@ -17,10 +17,12 @@ TEST(Cli, VersionMakesTheDataDirectory) {
     EXPECT_EQ(j["dataDir"], data + "/");
     std::string che1, other;
     ASSERT_TRUE(ReadWholeFile(data + "/che1.txt", che1));
+    // The translated files come from the translations shipped with the program.
     for (const char* name : {"/che2.txt", "/jan.txt", "/eng.txt"}) {
         ASSERT_TRUE(ReadWholeFile(data + name, other));
-        EXPECT_EQ(other, che1);
+        EXPECT_NE(other, che1);
     }
+    EXPECT_NE(other.find("No0;[&File];"), std::string::npos);
     EXPECT_EQ(FileSize(data + "/InterfaceMsg"), 68);
     EXPECT_EQ(FileSize(data + "/RegMsg"), 55000);
     // The option also works after the subcommand.

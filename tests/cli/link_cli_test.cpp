@@ -2,6 +2,8 @@
 // simulated controller directly and from a job file, and the failures a user sees.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/run_cli.h"
 #include "support/temp_dir.h"
 
@@ -67,4 +69,30 @@ TEST(CliLink, FailuresAreOneClearSentence) {
         EXPECT_EQ(run.nStatus, c.status) << c.args[1] << run.strErr;
         EXPECT_NE(run.strErr.find(c.expect), std::string::npos) << run.strErr;
     }
+}
+
+TEST(CliLink, EstimatePrintsTheFiguresOfTheProgram) {
+    TempDir dir;
+    const std::string plt = dir.Write("a.plt", kPlot);
+    const std::string data = dir.File("data");
+    const CliRun gcode = RunCli({"--data-dir", data, "gcode", plt});
+    ASSERT_EQ(gcode.nStatus, 0) << gcode.strErr;
+    // Limits that let the pens' 20 mm/s through: the cutting takes at least 127 mm / 20 mm/s.
+    dir.Write("data/machine.ini", "[Motion]\nMaxRateX=60000\nMaxRateY=60000\nAccelX=500\nAccelY=500\n");
+    const CliRun run = RunCli({"--data-dir", data, "gcode", plt, "--estimate"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const nlohmann::json j = nlohmann::json::parse(run.strOut);
+    size_t lines = 0;
+    for (char c : gcode.strOut) lines += c == '\n';
+    EXPECT_EQ(j.at("lines").get<size_t>(), lines);
+    EXPECT_NEAR(j.at("cutMm").get<double>(), 5 * 25.4, 1e-9);
+    EXPECT_GT(j.at("travelMm").get<double>(), 25.4);
+    const double seconds = j.at("seconds").get<double>();
+    EXPECT_GT(seconds, 5 * 25.4 / 20);
+    EXPECT_LT(seconds, 5 * 25.4 / 20 + 3);
+    // GRBL's default rates (500 mm/min) where the profile has none: far slower.
+    dir.Write("data/machine.ini", "[Ports]\nCOM1=sim\n");
+    const CliRun slow = RunCli({"--data-dir", data, "gcode", plt, "--estimate"});
+    ASSERT_EQ(slow.nStatus, 0) << slow.strErr;
+    EXPECT_GT(nlohmann::json::parse(slow.strOut).at("seconds").get<double>(), 5 * 25.4 / (500.0 / 60));
 }

@@ -126,8 +126,10 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
         x0 = machine->mpos[0];
         accel = std::atof(machine->strSettings[120].c_str());
     }
-    // Steps long enough for the planner to reach the feed, as the controller's own guide has it.
-    const double step = 10 * std::min(1.0, std::max(0.05, 10.0 * 10.0 / (2 * accel * 14)));
+    // Steps long enough for the planner to reach the feed, as the controller's own guide
+    // has it, queued no further ahead than the distance to stop from the feed and a step.
+    const double dt = std::min(1.0, std::max(0.05, 10.0 * 10.0 / (2 * accel * 14)));
+    const double lead = std::clamp(10.0 / (2 * accel) + dt, 2 * dt, 15 * dt);
     ASSERT_EQ(link.JogStart(1, 1, 10, 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     link.JogStop();
@@ -138,9 +140,9 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x1 = machine->mpos[0];
     }
-    // 10 mm/s: no more than the time held plus a planner's worth of steps ahead.
+    // 10 mm/s: no more than the time held and the lead, and the step on its way.
     EXPECT_GT(x1, x0);
-    EXPECT_LE(x1 - x0, 0.3 * 10 + 16 * step + 1e-9);
+    EXPECT_LE(x1 - x0, 10 * (0.3 + lead + dt) + 1e-9);
 
     m_inbox.Clear();
     ASSERT_EQ(link.Frame(1, 2, 3, 4, 0, 10, 1), 1);

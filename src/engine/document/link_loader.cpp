@@ -36,6 +36,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_LookMachinePos", pfnLookMachinePos, strError);
     ok &= Resolve(handle, "KS_GetMachinePosData", pfnGetMachinePosData, strError);
     ok &= Resolve(handle, "KS_SetReceiver", pfnSetReceiver, strError);
+    ok &= Resolve(handle, "KS_EstimateJob", pfnEstimateJob, strError);
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
@@ -62,6 +63,7 @@ void LinkLibrary::Unload() {
     pfnLookMachinePos = nullptr;
     pfnGetMachinePosData = nullptr;
     pfnSetReceiver = nullptr;
+    pfnEstimateJob = nullptr;
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;

@@ -31,6 +31,7 @@ public:
     decltype(&KS_LookMachinePos) pfnLookMachinePos = nullptr;
     decltype(&KS_GetMachinePosData) pfnGetMachinePosData = nullptr;
     decltype(&KS_SetReceiver) pfnSetReceiver = nullptr;
+    decltype(&KS_EstimateJob) pfnEstimateJob = nullptr;
     decltype(&KS_GetMachineStatus) pfnGetMachineStatus = nullptr;
     decltype(&KS_Unlock) pfnUnlock = nullptr;
     decltype(&KS_Home) pfnHome = nullptr;

@@ -19,6 +19,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
 namespace {
@@ -158,7 +159,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     reader.CloseDxf();
     PrunePens(list.Address());
     if (!list) {
-        prompts.ShowMessage("empty file!");
+        prompts.ShowMessage(IText(kWindowSegment, kTextEmptyFile));
         return Attempt::Accepted;
     }
     if (!DrawingIsUsable(list.Get())) {

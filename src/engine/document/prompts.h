@@ -11,6 +11,14 @@ public:
     // A message box titled "Message" with an OK button.
     virtual void ShowMessage(const std::string& strText) = 0;
 
+    // A message about one file: the message, then the file's name and, where known,
+    // the reason in one short line below it. Without its own form: the message alone.
+    virtual void ShowFileMessage(const std::string& strText, const std::string& strFile, const std::string& strReason) {
+        (void)strFile;
+        (void)strReason;
+        ShowMessage(strText);
+    }
+
     // The import precision of a plot file, in units per inch; nStored is the value the
     // settings record holds (what Escape keeps).
     virtual int AskPrecision(int nStored) = 0;
@@ -18,8 +26,10 @@ public:
     // The DXF output switches; both come in with their stored values.
     virtual void AskDxfOptions(bool& bAnnotations, bool& bText) = 0;
 
-    // The save dialog: strFilter lists "Name|pattern|" pairs ending in "|"; on OK fills
-    // strPath and the 0-based filter entry chosen and returns true. Cancel: false.
+    // The save dialog: strFilter lists "Name|pattern|" pairs ending in "|"; strPath
+    // comes in with the path to start from ("" none: the dialog's own folder, no name);
+    // on OK fills strPath and the 0-based filter entry chosen and returns true.
+    // Cancel: false.
     virtual bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
         (void)strFilter;
         (void)strPath;
@@ -39,9 +49,20 @@ public:
 // Answers every question with the stored value and collects the messages.
 class QuietPrompts : public Prompts {
 public:
-    void ShowMessage(const std::string& strText) override { m_strLastMessage = strText; }
+    void ShowMessage(const std::string& strText) override {
+        m_strLastMessage = strText;
+        m_strLastFile.clear();
+        m_strLastReason.clear();
+    }
+    void ShowFileMessage(const std::string& strText, const std::string& strFile, const std::string& strReason) override {
+        ShowMessage(strText);
+        m_strLastFile = strFile;
+        m_strLastReason = strReason;
+    }
     int AskPrecision(int nStored) override { return nStored; }
     void AskDxfOptions(bool&, bool&) override {}
 
     std::string m_strLastMessage;  // the last message shown
+    std::string m_strLastFile;     // the file it named ("" none)
+    std::string m_strLastReason;   // the reason it gave ("" none)
 };

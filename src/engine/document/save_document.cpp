@@ -1,6 +1,8 @@
 #include "engine/document/save_document.h"
 
+#include <cerrno>
 #include <new>
+#include <sys/stat.h>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
@@ -9,7 +11,10 @@
 #include "engine/formats/project_file.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/file_reason.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
 namespace {
@@ -19,8 +24,22 @@ const std::vector<BlockGroupPair> kNoPairs;
 
 constexpr char kVectorFilter[] = "CARVE(*.carve)|*.carve|PLT (*.plt)|*.plt||";
 constexpr char kBitmapFilter[] = "CARVE(*.carve)|*.carve||";
-constexpr char kCannotCreate[] = "无法创建该文件!";
-constexpr char kNoMemory[] = "内存分配失败";
+
+// The file's name for a message: what follows the last '/'.
+std::string FileNameOf(const std::string& strPath) {
+    const size_t n = strPath.find_last_of('/');
+    return n == std::string::npos ? strPath : strPath.substr(n + 1);
+}
+
+bool IsDirectory(const std::string& strPath) {
+    struct stat st;
+    return ::stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The message of a write that failed, with the file's name and the system's reason.
+void ShowWriteFailure(Prompts& prompts, const std::string& strText, const std::string& strPath, int nErrno) {
+    prompts.ShowFileMessage(strText, FileNameOf(strPath), FileErrorReason(nErrno));
+}
 
 // Units per inch as the whole number the plot writer takes.
 int WholeUnits(double dUnitsPerInch) { return static_cast<int>(dUnitsPerInch); }
@@ -34,13 +53,14 @@ bool SaveBitmapProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
         AppendBitmapProjectBlocks(blocks, doc.m_pParams.get(), src.pPairs != nullptr ? *src.pPairs : kNoPairs,
                                   doc.m_arrGroupRects, doc.m_arrGroupPointCounts, doc.m_arrGroupPoints);
     } catch (const std::bad_alloc&) {
-        prompts.ShowMessage(kNoMemory);
+        prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
         return false;
     }
     const std::string_view pixels(reinterpret_cast<const char*>(doc.m_pBits.get()), info.nDataSize);
     if (info.nDataSize > doc.BitsSize()) return false;
+    errno = 0;
     if (!WriteFileAtomically(strPath, {head, pixels, blocks})) {
-        prompts.ShowMessage(kCannotCreate);
+        ShowWriteFailure(prompts, IText(kWindowSegment, kTextCannotCreate), strPath, errno);
         return false;
     }
     return true;
@@ -54,11 +74,12 @@ bool SaveVectorProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
         AppendVectorProjectTrailer(bytes, static_cast<uint32_t>(bytes.size()), doc.m_dUnitsPerInch,
                                    doc.m_pParams.get(), src.pPenColors != nullptr ? *src.pPenColors : kNoColors);
     } catch (const std::bad_alloc&) {
-        prompts.ShowMessage(kNoMemory);
+        prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
         return false;
     }
+    errno = 0;
     if (!WriteFileAtomically(strPath, bytes)) {
-        prompts.ShowMessage(IText(3, 8));
+        ShowWriteFailure(prompts, IText(3, 8), strPath, errno);
         return false;
     }
     return true;
@@ -105,11 +126,34 @@ bool SaveDocumentTo(const CCorvexaDoc& doc, const SaveSource& src, const std::st
     }
 }
 
-bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts) {
-    std::string strPath;
+std::string SuggestedSavePath(const CCorvexaDoc& doc) {
+    if (doc.m_strPathName.empty() || !CanSave(doc)) return std::string();
+    const std::string& p = doc.m_strPathName;
+    const size_t nSlash = p.find_last_of('/');
+    const size_t nDot = p.find_last_of('.');
+    const bool bHasExt = nDot != std::string::npos && (nSlash == std::string::npos || nDot > nSlash + 1);
+    return WithSaveExtension(bHasExt ? p.substr(0, nDot) : p, SaveType::Project);
+}
+
+std::string WithSaveExtension(const std::string& strPath, SaveType type) {
+    const std::string strName = FileNameOf(strPath);
+    if (strName.empty() || strName.find('.') != std::string::npos) return strPath;
+    return strPath + (type == SaveType::Plot ? ".plt" : ".carve");
+}
+
+bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts, std::string* pSavedPath) {
+    std::string strPath = SuggestedSavePath(doc);
     int nFilter = 0;
     if (!prompts.AskSavePath(SaveFilter(doc), strPath, nFilter) || strPath.empty()) return false;
     if (!CanSave(doc)) return false;
     const SaveType type = doc.m_nDocKind == kDocVector && nFilter == 1 ? SaveType::Plot : SaveType::Project;
-    return SaveDocumentTo(doc, src, strPath, type, prompts);
+    strPath = WithSaveExtension(strPath, type);
+    if (IsDirectory(strPath)) {
+        // A folder is never replaced by a file.
+        ShowWriteFailure(prompts, IText(3, 8), strPath, EISDIR);
+        return false;
+    }
+    if (!SaveDocumentTo(doc, src, strPath, type, prompts)) return false;
+    if (pSavedPath != nullptr) *pSavedPath = strPath;
+    return true;
 }

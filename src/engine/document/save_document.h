@@ -38,7 +38,17 @@ std::string SaveFilter(const CCorvexaDoc& doc);
 bool SaveDocumentTo(const CCorvexaDoc& doc, const SaveSource& src, const std::string& strPath, SaveType type,
                     Prompts& prompts);
 
-// The Save / Save As command: asks for the file and its type, then writes it. On an
-// empty document the dialog is shown with an empty filter and nothing is written.
-// False when cancelled or failed. The document, its title and path stay as they were.
-bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts);
+// The path the save dialog starts from: the document's folder and name with the
+// project extension ("" for a document not read from a file).
+std::string SuggestedSavePath(const CCorvexaDoc& doc);
+
+// strPath with the extension of save type type appended when its file name has none.
+std::string WithSaveExtension(const std::string& strPath, SaveType type);
+
+// The Save / Save As command: asks for the file and its type (starting from the
+// suggested path), gives a name without an extension the chosen type's, then writes
+// it. On an empty document the dialog is shown with an empty filter and nothing is
+// written. False when cancelled or failed; on success pSavedPath (when given) gets
+// the path written. The document itself is not changed: its window takes the new
+// path and title.
+bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts, std::string* pSavedPath = nullptr);

@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "engine/document/prompts.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
@@ -367,7 +369,7 @@ int CBmpFile::WriteBmp(const std::string& strPath, const BmpInfo& info, const ui
     std::string head;
     if (!AppendBmpHeaders(head, info, pPalette)) return 0;
     if (!WriteFileAtomically(strPath, {head, std::string_view(reinterpret_cast<const char*>(pBits), info.nDataSize)})) {
-        prompts.ShowMessage("无法创建该文件!");
+        prompts.ShowMessage(IText(kWindowSegment, kTextCannotCreate));
         return 0;
     }
     return 1;

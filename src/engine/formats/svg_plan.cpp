@@ -158,6 +158,7 @@ struct SvgPlanner {
     std::vector<std::pair<size_t, size_t>> aPartOpenTags;
     size_t nRootContentEnd = 0;
     size_t nSharedBytes = 0;
+    size_t nSharedEdits = 0;
 
     // Elements with an id are the nodes of the reference graph (node 0: the root);
     // the graph is only built when the document refers to anything.
@@ -232,6 +233,7 @@ struct SvgPlanner {
             o.kind = bDrop ? Kind::Drop : Kind::Shared;
             o.nEdit = plan.m_aEdits.size();
             o.bEdit = true;
+            if (bShared) ++nSharedEdits;
             CSvgPlan::Edit edit;
             edit.nBegin = b;
             edit.nEnd = e;
@@ -307,6 +309,11 @@ struct SvgPlanner {
             }
             plan.m_aParts.push_back(std::move(part));
             nPartBegin = e;
+            if (plan.m_pOnPart != nullptr && bSane) {
+                if (plan.m_nOffered == 0) plan.m_nSharedAtFirstOffer = nSharedEdits;
+                ++plan.m_nOffered;
+                (*plan.m_pOnPart)(plan.m_aParts.size() - 1, plan.SplitPartDocument(plan.m_aParts.back()));
+            }
         }
     }
 
@@ -379,9 +386,11 @@ struct ParserHandle {
 
 }  // namespace
 
-bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure) {
+bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure,
+                    const std::function<void(size_t, std::string&&)>& onPart) {
     *this = CSvgPlan();
     m_xml = xml;
+    if (onPart) m_pOnPart = &onPart;
     if (xml.size() >= 2 && ((xml[0] == '\xFE' && xml[1] == '\xFF') || (xml[0] == '\xFF' && xml[1] == '\xFE') ||
                             xml[0] == '\0' || xml[1] == '\0')) {
         failure = {SvgProblem::NotUtf8, {}};
@@ -402,6 +411,8 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
     XML_SetElementHandler(h.p, OnStart, OnEnd);
     XML_SetCharacterDataHandler(h.p, OnText);
     const XML_Status st = XML_Parse(h.p, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    m_pOnPart = nullptr;
+    m_nSharedEdits = planner.nSharedEdits;
     if (planner.problem) {
         failure = {*planner.problem, {}};
         return false;
@@ -458,13 +469,17 @@ void CSvgPlan::EmitRange(size_t nBegin, size_t nEnd, Emit mode, std::string& out
 }
 
 std::string CSvgPlan::PartDocument(size_t i) const {
-    std::string out;
     if (!m_bSplit) {
+        std::string out;
         out.reserve(m_xml.size());
         EmitRange(0, m_xml.size(), Emit::Whole, out);
         return out;
     }
-    const Part& part = m_aParts[i];
+    return SplitPartDocument(m_aParts[i]);
+}
+
+std::string CSvgPlan::SplitPartDocument(const Part& part) const {
+    std::string out;
     out.reserve(part.nEnd - part.nBegin + m_nRootTagEnd + 4096);
     out.append(m_xml.substr(0, m_nRootTagEnd));
     for (const Edit& e : m_aEdits)

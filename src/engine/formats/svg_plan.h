@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,20 @@ inline constexpr int kSvgMaxRefDepth = 256;  // references followed one through 
 class CSvgPlan {
 public:
     // Checks xml (kept by the caller while the plan lives) and plans it in parts of
-    // about nPartBytes. False, with the reason, when the document is refused.
-    bool Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure);
+    // about nPartBytes. False, with the reason, when the document is refused. While
+    // planning, onPart(i, document) is offered each part as soon as it is found, on
+    // the calling thread; the offers hold only when EarlyPartsHold() says so after.
+    bool Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure,
+              const std::function<void(size_t, std::string&&)>& onPart = {});
 
     const SvgViewport& Viewport() const { return m_vp; }
     size_t PartCount() const { return m_aParts.size(); }
     // The self-contained document of part i.
     std::string PartDocument(size_t i) const;
+    // Parts offered while planning: how many, and whether they are the plan's own
+    // (the file was cut, and no shared definition came after the first offer).
+    size_t EarlyParts() const { return m_nOffered; }
+    bool EarlyPartsHold() const { return m_bSplit && m_nSharedEdits == m_nSharedAtFirstOffer; }
 
     struct Edit {
         size_t nBegin = 0;
@@ -47,6 +55,7 @@ public:
 private:
     enum class Emit { Whole, Body, Shared };
     void EmitRange(size_t nBegin, size_t nEnd, Emit mode, std::string& out) const;
+    std::string SplitPartDocument(const Part& part) const;
 
     std::string_view m_xml;
     SvgViewport m_vp;
@@ -55,6 +64,10 @@ private:
     bool m_bSplit = false;
     std::vector<Edit> m_aEdits;  // sorted by nBegin, nested ones after their container
     std::vector<Part> m_aParts;
+    size_t m_nOffered = 0;            // parts offered while planning
+    size_t m_nSharedEdits = 0;        // shared definitions in the whole file
+    size_t m_nSharedAtFirstOffer = 0;  // shared definitions met before the first offer
+    const std::function<void(size_t, std::string&&)>* m_pOnPart = nullptr;
 
     friend struct SvgPlanner;
 };

@@ -3,10 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -107,6 +108,28 @@ public:
         return !cap.bOverflow;
     }
 
+    // Appends the drawing another builder made of a later part: its paths join the
+    // pens of their colours, new colours become new pens. False beyond the budget.
+    bool Merge(PenListBuilder& part) {
+        m_nPoints += part.m_nPoints;
+        if (m_nPoints > kSvgMaxPoints) return false;
+        while (PenNode* pSrc = part.m_list.Get()) {
+            PenNode* pHead = pSrc;
+            RingUnlink(&pHead, pSrc);
+            *part.m_list.Address() = pHead;
+            PenNode* pPen = PenFor(part.m_aColors[pSrc->nPen - 1u]);
+            if (pPen == nullptr) {
+                FreePenList(&pSrc);
+                return false;
+            }
+            if (pPen->pFirstPath == nullptr) pPen->pFirstPath = pSrc->pFirstPath;
+            else if (pSrc->pFirstPath != nullptr) RingSpliceAfter(pPen->pFirstPath->pPrev, pSrc->pFirstPath);
+            pSrc->pFirstPath = nullptr;
+            delete pSrc;
+        }
+        return true;
+    }
+
     PenListHandle m_list;
     std::vector<uint32_t> m_aColors;
 
@@ -152,43 +175,89 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
         failure = {SvgProblem::TooLarge, {}};
         return SvgReadResult::Failed;
     }
-    CSvgPlan plan;
-    if (!plan.Plan(bytes, kPartBytes, failure)) return SvgReadResult::Failed;
-    pRenderer->Prepare();
-
-    // Parts are drawn by up to kMaxRenderThreads threads and handed to the builder in
-    // order; a thread draws at most a few parts ahead of the builder.
-    const size_t nParts = plan.PartCount();
-    const unsigned nThreads =
-        static_cast<unsigned>(std::min<size_t>({nParts, size_t{UsableCores()}, size_t{kMaxRenderThreads}}));
-    std::vector<std::optional<SvgCapture>> aDone(nParts);
-    std::vector<char> aRefused(nParts, 0);
+    // Parts are drawn, and their pens built, by up to kMaxRenderThreads threads and
+    // joined in order by the calling thread. A large file's parts start to be drawn
+    // while the rest of it is still being planned; when the plan ends up keeping the
+    // file whole (or its early parts do not hold), that work is dropped and the plan's
+    // own parts are drawn.
+    PenListBuilder builder;
     std::mutex mutex;
     std::condition_variable cv;
-    size_t nNext = 0, nTaken = 0;
-    std::atomic<bool> bStop{false};
+    struct Job {
+        size_t i;
+        std::string doc;  // empty: made from the plan by the thread
+    };
+    std::deque<Job> queue;
+    std::vector<std::optional<PenListBuilder>> aDone;
+    std::vector<char> aRefused;
+    bool bMore = true, bStop = false;
+    CSvgPlan plan;
     auto drawParts = [&] {
         for (;;) {
-            size_t i = 0;
+            Job job;
             {
                 std::unique_lock lock(mutex);
-                cv.wait(lock, [&] { return bStop || nNext >= nParts || nNext < nTaken + nThreads; });
-                if (bStop || nNext >= nParts) return;
-                i = nNext++;
+                cv.wait(lock, [&] { return bStop || !queue.empty() || !bMore; });
+                if (bStop || queue.empty()) return;
+                job = std::move(queue.front());
+                queue.pop_front();
             }
-            SvgCapture cap;
-            const bool bDrawn = pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap);
+            if (job.doc.empty()) job.doc = plan.PartDocument(job.i);
+            PenListBuilder part;
+            char nRefused = 0;
+            {
+                SvgCapture cap;
+                if (!pRenderer->Render(job.doc, plan.Viewport(), kSvgTolerance, cap)) nRefused = 1;
+                else if (!part.Add(cap)) nRefused = 2;
+            }
             {
                 std::lock_guard lock(mutex);
-                if (!bDrawn) aRefused[i] = 1;
-                aDone[i] = std::move(cap);
+                if (aDone.size() <= job.i) {
+                    aDone.resize(job.i + 1);
+                    aRefused.resize(job.i + 1);
+                }
+                aRefused[job.i] = nRefused;
+                aDone[job.i] = std::move(part);
             }
             cv.notify_all();
         }
     };
-    PenListBuilder builder;
+    const unsigned nMaxThreads = std::min(UsableCores(), kMaxRenderThreads);
+    std::vector<std::thread> aThreads;
+    auto stopThreads = [&] {
+        {
+            std::lock_guard lock(mutex);
+            bStop = true;
+        }
+        cv.notify_all();
+        for (std::thread& t : aThreads) t.join();
+        aThreads.clear();
+        queue.clear();
+        aDone.clear();
+        aRefused.clear();
+        bStop = false;
+    };
+    const bool bEarly = nMaxThreads > 1 && bytes.size() >= 4 * kPartBytes;
+    if (bEarly) {
+        pRenderer->Prepare();
+        for (unsigned t = 0; t < nMaxThreads; ++t) aThreads.emplace_back(drawParts);
+    }
+    const std::function<void(size_t, std::string&&)> onPart = [&](size_t i, std::string&& doc) {
+        {
+            std::lock_guard lock(mutex);
+            queue.push_back({i, std::move(doc)});
+        }
+        cv.notify_one();
+    };
+    const bool bPlanned = plan.Plan(bytes, kPartBytes, failure, bEarly ? onPart : std::function<void(size_t, std::string&&)>());
+    if (!bPlanned || (bEarly && !plan.EarlyPartsHold())) stopThreads();
+    if (!bPlanned) return SvgReadResult::Failed;
+    pRenderer->Prepare();
+    const size_t nParts = plan.PartCount();
+    const size_t nFirst = aThreads.empty() ? 0 : plan.EarlyParts();
+    const unsigned nThreads = static_cast<unsigned>(std::min<size_t>(nParts - nFirst, nMaxThreads));
     bool bOk = true;
-    if (nThreads <= 1) {
+    if (aThreads.empty() && nThreads <= 1) {
         for (size_t i = 0; i < nParts && bOk; ++i) {
             SvgCapture cap;
             if (!pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap)) {
@@ -200,35 +269,32 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
             }
         }
     } else {
-        // The calling thread builds the pen list from the parts in order.
-        std::vector<std::thread> aThreads;
-        for (unsigned t = 0; t < nThreads; ++t) aThreads.emplace_back(drawParts);
+        {
+            std::lock_guard lock(mutex);
+            for (size_t i = nFirst; i < nParts; ++i) queue.push_back({i, std::string()});
+            bMore = false;
+        }
+        cv.notify_all();
+        while (aThreads.size() < nThreads) aThreads.emplace_back(drawParts);
         for (size_t i = 0; i < nParts && bOk; ++i) {
-            std::optional<SvgCapture> cap;
-            bool bRefused = false;
+            std::optional<PenListBuilder> part;
+            char nRefused = 0;
             {
                 std::unique_lock lock(mutex);
-                cv.wait(lock, [&] { return aDone[i].has_value(); });
-                cap = std::move(aDone[i]);
+                cv.wait(lock, [&] { return i < aDone.size() && aDone[i].has_value(); });
+                part = std::move(aDone[i]);
                 aDone[i].reset();
-                bRefused = aRefused[i] != 0;
-                nTaken = i + 1;
+                nRefused = aRefused[i];
             }
-            cv.notify_all();
-            if (bRefused) {
+            if (nRefused == 1) {
                 failure = {SvgProblem::LibraryRefuses, {}};
                 bOk = false;
-            } else if (!builder.Add(*cap)) {
+            } else if (nRefused == 2 || !builder.Merge(*part)) {
                 failure = {SvgProblem::TooManyPoints, {}};
                 bOk = false;
             }
         }
-        {
-            std::lock_guard lock(mutex);
-            bStop = true;
-        }
-        cv.notify_all();
-        for (std::thread& t : aThreads) t.join();
+        stopThreads();
     }
     if (!bOk) return SvgReadResult::Failed;
     if (!builder.m_list) return SvgReadResult::Empty;

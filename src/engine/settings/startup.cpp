@@ -7,6 +7,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/shipped_translations.h"
 #include "engine/util/file_io.h"
 
 StartupResult RunStartupFiles(const std::string& strDir) {
@@ -23,7 +24,8 @@ StartupResult RunStartupFiles(const std::string& strDir) {
     }
 
     theInterfaceText.FillBuiltInTexts();
-    for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt"}) theInterfaceText.WriteLanguageFile(strDir + name);
+    // A missing language file is written from its shipped translation, if any.
+    for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt"}) WriteMissingLanguageFile(strDir, name);
     result.strLanguageFile = strDir + LanguageFileName(result.nLanguageIndex);
     theInterfaceText.ReadLanguageFile(result.strLanguageFile);
 

@@ -44,9 +44,7 @@ void CInterfaceText::FillBuiltInTexts() {
     using namespace corvexa_text_detail;
     int k = 0;
     for (int s = 0; s < kBaseTextSegments; ++s)
-        for (int e = 0; e < kSegmentSizes[s]; ++e) m_aTexts[s][e] = kEnglishTexts[k++];
-    for (int i = 0; i < kChineseOverrideCount; ++i)
-        m_aTexts[kChineseOverrides[i].nSegment][kChineseOverrides[i].nEntry] = kChineseOverrides[i].pszText;
+        for (int e = 0; e < kSegmentSizes[s]; ++e) m_aTexts[s][e] = kBuiltInTexts[k++];
     for (int s = kBaseTextSegments; s < kTextSegments; ++s) {
         const std::span<const AddedText> added = AddedTexts(s);
         for (size_t e = 0; e < added.size(); ++e) m_aTexts[s][e] = added[e].pszBuiltIn;

@@ -64,13 +64,6 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Gb18030ToUtf8(std::string_view bytes);
 
 namespace corvexa_text_detail {
-struct BuiltInOverride {
-    int nSegment;
-    int nEntry;
-    const char* pszText;
-};
 extern const int kSegmentSizes[kBaseTextSegments];
-extern const char* const kEnglishTexts[kTextEntries];
-extern const BuiltInOverride kChineseOverrides[];
-extern const int kChineseOverrideCount;
+extern const char* const kBuiltInTexts[kTextEntries];
 }  // namespace corvexa_text_detail

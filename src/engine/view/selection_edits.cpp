@@ -290,7 +290,7 @@ void CViewModel::ApplyRotation(IntPoint p, IntPoint q) {
     doc.m_arrGroupPoints = m_arrLassoCopy;
 
     // The box of the turned lasso; a part turned past the left or top edge moves
-    // everything back in.
+    // everything back in, the pivot with the selection.
     CDRect box(lasso[0].x, lasso[0].y, lasso[0].x, lasso[0].y);
     for (const IntPoint& pt : lasso) {
         box.x1 = std::min(box.x1, static_cast<double>(pt.x));
@@ -307,6 +307,7 @@ void CViewModel::ApplyRotation(IntPoint p, IntPoint q) {
         doc.m_arrGroupPoints = m_arrLassoCopy;
         box = CDRect(box.x1 + static_cast<double>(sx), box.y1 + static_cast<double>(sy), box.x2 + static_cast<double>(sx),
                      box.y2 + static_cast<double>(sy));
+        m_ptPivot = CDPoint(m_ptPivot.x + static_cast<double>(sx), m_ptPivot.y + static_cast<double>(sy));
         m_dWidthExt += static_cast<double>(sx);
         m_dHeightExt += static_cast<double>(sy);
         bExtents = sx != 0 || sy != 0;
@@ -330,5 +331,6 @@ void CViewModel::ApplyRotation(IntPoint p, IntPoint q) {
         for (CDPoint& pt : m_arrLassoCopy) pt = CDPoint(pt.x + fx, pt.y + fy);
         doc.m_arrGroupPoints = m_arrLassoCopy;
         m_rcRotateBox = CDRect(box.x1 + fx, box.y1 + fy, box.x2 + fx, box.y2 + fy);
+        m_ptPivot = CDPoint(m_ptPivot.x + fx, m_ptPivot.y + fy);
     }
 }

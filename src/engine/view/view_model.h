@@ -166,8 +166,23 @@ public:
     // Restore picture: back to zoom 1 (bitmap) or the fitted zoom (vector).
     void RestorePicture();
 
-    // Paints the whole client area (the caller's canvas is the off-screen buffer).
+    // Fit to Window: the zoom that shows the whole drawing and its margins in the
+    // client area; the view scrolls to its top left (view_zoom.cpp).
+    ZoomResult FitToWindow(const ViewPort& vp);
+    // Any zoom about client point pt: the drawing point under pt stays under it.
+    // Limited like the zoom tools; bChanged is false when the zoom stays.
+    ZoomResult ZoomAbout(float fNewZoom, CanvasPoint pt, const ViewPort& vp);
+
+    // Paints the whole client area (the caller's canvas is the off-screen buffer):
+    // the drawing (picture and pens), then what the tools show over it.
     void Paint(Canvas& canvas, const ViewPort& vp) const;
+    void PaintDrawing(Canvas& canvas, const ViewPort& vp) const;
+    void PaintOverlay(Canvas& canvas, const ViewPort& vp) const;
+    // True while a drag runs that leaves the pens alone until its release, so that a
+    // window may keep the painted drawing and repaint only the overlay.
+    bool DrawingUnchangedByDrag() const;
+    // Number of left presses so far (a drag's identity).
+    uint64_t PressCount() const { return m_nPressCount; }
 
     // The drawing operations; (ox, oy) is added to every client pixel position.
     void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
@@ -321,4 +336,5 @@ private:
     ScrollSizes m_sizes;
     Prompts* m_pPrompts = nullptr;  // not owned
     ViewEffects m_fx;               // effects of the handler that runs
+    uint64_t m_nPressCount = 0;     // left presses so far
 };

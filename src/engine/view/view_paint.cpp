@@ -33,18 +33,31 @@ void DrawClosedBox(Canvas& canvas, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
+    PaintDrawing(canvas, vp);
+    PaintOverlay(canvas, vp);
+}
+
+void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
     if (doc.m_nDocKind == kDocBitmap) {
         DrawBitmap(canvas, vp);
         DrawPens(canvas, vp, 0, 0);
-        DrawBlockRects(canvas, vp, 0, 0);
-        DrawBlockPolygons(canvas, vp, 0, 0);
-        DrawRubberBand(canvas, 0, 0);
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
     if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
     DrawPens(canvas, vp, kPenMargin, kPenMargin);
+}
+
+void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
+    const CCorvexaDoc& doc = *m_pDoc;
+    if (doc.m_nDocKind == kDocBitmap) {
+        DrawBlockRects(canvas, vp, 0, 0);
+        DrawBlockPolygons(canvas, vp, 0, 0);
+        DrawRubberBand(canvas, 0, 0);
+        return;
+    }
+    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
     if (!m_bRotateBoxShown) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
@@ -52,6 +65,10 @@ void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
     if (m_nTool != ViewTool::Arrow) DrawRubberBand(canvas, 0, 0);
     DrawPreviewPens(canvas, vp, kPenMargin, kPenMargin);
     DrawRotationMarks(canvas, vp);
+}
+
+bool CViewModel::DrawingUnchangedByDrag() const {
+    return m_bButtonDown && m_pDoc->m_nDocKind == kDocVector && !m_bImportFrame;
 }
 
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
@@ -254,17 +271,25 @@ void CViewModel::DrawPreviewPens(Canvas& canvas, const ViewPort& vp, int ox, int
     const PenNode* pPen = m_pPreviewPens;
     if (pPen == nullptr) return;
     const double z = m_fZoom;
+    auto pixel = [&](double x, double y) {
+        return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
+    };
     canvas.SetPen(kPreviewPen, CanvasLine::Solid);
+    // Chained segments go out as one polyline, without repeated pixels.
+    std::vector<CanvasPoint> line;
     do {
         if (const PathNode* pPath = pPen->pFirstPath) {
             do {
                 if (const SegNode* pSeg = pPath->pFirstSeg) {
                     const SegNode* pFirst = pSeg;
                     do {
-                        canvas.Line(TruncPixel(z * pSeg->x1) - vp.sx + ox, TruncPixel(z * pSeg->y1) - vp.sy + oy,
-                                    TruncPixel(z * pSeg->x2) - vp.sx + ox, TruncPixel(z * pSeg->y2) - vp.sy + oy);
+                        const bool bChained = pSeg != pFirst && pSeg->pPrev->x2 == pSeg->x1 && pSeg->pPrev->y2 == pSeg->y1;
+                        if (!bChained) FlushPolyline(canvas, line);
+                        PushPoint(line, pixel(pSeg->x1, pSeg->y1));
+                        PushPoint(line, pixel(pSeg->x2, pSeg->y2));
                         pSeg = pSeg->pNext;
                     } while (pSeg != pFirst);
+                    FlushPolyline(canvas, line);
                 }
                 pPath = pPath->pNext;
             } while (pPath != pPen->pFirstPath);

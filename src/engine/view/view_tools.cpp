@@ -158,6 +158,7 @@ ViewEffects CViewModel::OnLButtonDown(CanvasPoint pt, const ViewPort& vp) {
     const int32_t nKind = m_pDoc->m_nDocKind;
     if (nKind != kDocVector && nKind != kDocBitmap) return TakeEffects();
     if (!m_bImportPending) m_fx.bCapture = true;
+    ++m_nPressCount;
     m_ptPress = m_ptLast = pt;
     m_nHandle = kHandleNone;
     m_nHitIndex = -1;

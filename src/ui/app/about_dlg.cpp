@@ -4,12 +4,17 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <fcntl.h>
 
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 #include "engine/version.h"
+#include "ui/app/caption_fit.h"
 #include "ui/app/commands.h"
 
 std::string ReadEditionText(const std::string& strDataDir) {
@@ -34,12 +39,18 @@ std::string ReadEditionText(const std::string& strDataDir) {
 }
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
-    setWindowTitle(QStringLiteral("About Corvexa"));
+    // The caption is the Help menu's item without its mnemonic and dots.
+    QString strCaption = QString::fromStdString(IText(22, 26));
+    static const QRegularExpression reMnemonic(QStringLiteral("\\(&.\\)"));
+    strCaption.remove(reMnemonic);
+    strCaption.remove(QLatin1Char('&'));
+    strCaption.remove(QStringLiteral("..."));
+    setWindowTitle(strCaption.trimmed());
     auto* pIcon = new QLabel(this);
     pIcon->setPixmap(QIcon(QStringLiteral(":/icons/corvexa.svg")).pixmap(64, 64));
-    auto* pText = new QLabel(QStringLiteral("<b>Corvexa %1</b><br>Prepares and runs jobs on laser engraving and "
-                                            "cutting machines.")
-                                 .arg(QString::fromUtf8(kCorvexaVersion)),
+    auto* pText = new QLabel(QStringLiteral("<b>Corvexa %1</b><br>%2")
+                                 .arg(QString::fromUtf8(kCorvexaVersion),
+                                      QString::fromStdString(IText(kWindowSegment, kTextAboutDescription)).toHtmlEscaped()),
                              this);
     pText->setWordWrap(true);
     m_pEdition = new QLabel(this);
@@ -58,4 +69,5 @@ CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     pLayout->addWidget(m_pEdition);
     pLayout->addWidget(pButtons);
     setMinimumWidth(360);
+    FitCaption(*this);
 }

@@ -1,8 +1,12 @@
 #include "ui/app/child_frame.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/document/save_document.h"
+#include "engine/document/title.h"
 #include "ui/view/corvexa_view.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTitle, Prompts* pPrompts, QWidget* pParent)
@@ -27,8 +31,31 @@ CChildFrame::~CChildFrame() {
     m_pView = nullptr;
 }
 
+void CChildFrame::SetDocTitle(const QString& strTitle) {
+    m_strTitle = strTitle;
+    setWindowTitle(strTitle);
+}
+
+void CChildFrame::OnFileSave() {
+    QuietPrompts quiet;
+    Prompts& prompts = m_pView->GetPrompts() != nullptr ? *m_pView->GetPrompts() : quiet;
+    const CViewModel& model = m_pView->Model();
+    SaveSource src;
+    src.pPenList = model.m_pPenList;
+    src.pPenColors = &model.m_arrPenColors;
+    src.pPairs = &model.m_arrPairs;
+    std::string strSaved;
+    if (!::OnFileSave(*m_pDoc, src, prompts, &strSaved)) return;
+    m_pDoc->m_strPathName = strSaved;
+    SetDocTitle(QString::fromStdString(DocumentTitle(QFileInfo(QString::fromStdString(strSaved)).fileName().toStdString())));
+}
+
 void CChildFrame::showEvent(QShowEvent* pEvent) {
     QMdiSubWindow::showEvent(pEvent);
+    // Once per window: later shows (activation, arranging, restoring) keep the
+    // arrangement the user chose.
+    if (m_bShownOnce) return;
+    m_bShownOnce = true;
     m_maximizeTimer.start();
 }
 

@@ -1,5 +1,5 @@
 // The window of one document inside the main frame: it owns the document and its
-// view, and maximizes itself a tenth of a second after it is shown.
+// view, and maximizes itself a tenth of a second after it is first shown.
 #pragma once
 
 #include <QMdiSubWindow>
@@ -24,6 +24,15 @@ public:
     CCorvexaView* View() const { return m_pView; }
     // The title the window shows (after the title rule).
     QString DocTitle() const { return m_strTitle; }
+    // Shows a new title (the title rule applied by the caller).
+    void SetDocTitle(const QString& strTitle);
+
+    // Save and Save As: the save dialog opens in the document's folder with its name;
+    // a saved document takes the new file's path and title.
+    void OnFileSave();
+
+    // True while the one-shot maximize is still to come.
+    bool MaximizePending() const { return m_maximizeTimer.isActive(); }
 
 protected:
     void showEvent(QShowEvent* pEvent) override;
@@ -34,5 +43,6 @@ private:
     CCorvexaView* m_pView = nullptr;  // owned through the window
     QString m_strTitle;
     QTimer m_maximizeTimer;           // the one-shot maximize
+    bool m_bShownOnce = false;        // the maximize has been started for this window
     bool m_bClosed = false;           // the document's close has run
 };

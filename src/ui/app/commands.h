@@ -35,6 +35,12 @@ enum CommandId : int {
     ID_WINDOW_TILE_HORZ = 57651,
     ID_NEXT_PANE = 57680,
     ID_PREV_PANE = 57681,
+    // Window menu: the document windows 1..9 and the list of all of them
+    ID_WINDOW_FIRST_CHILD = 65280,
+    ID_WINDOW_MORE = 65289,
+    // View menu additions
+    ID_VIEW_FIT_WINDOW = 33000,
+    ID_VIEW_LANGUAGE_FIRST = 33010,  // four choices, by language index
     // Operations (the view's own commands, numbered in engine/view/view_commands.h)
     ID_ARROW_POINTER = kCmdArrowPointer,
     ID_RESTORE_PICTURE = kCmdRestorePicture,

@@ -20,6 +20,7 @@
 #include "ui/app/app_profile.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/main_frame.h"
+#include "ui/app/qt_translations.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
@@ -55,7 +56,9 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     }
     // 2-7. Language index, built-in texts, language files, the selected language,
     // and the two settings files.
-    RunStartupFiles(m_strDataDir);
+    m_nLanguageIndex = RunStartupFiles(m_strDataDir).nLanguageIndex;
+    // Qt's own dialogs (files, printing, message buttons) in the same language.
+    InstallQtTranslations(m_nLanguageIndex);
     InstallTextOutliner();  // DXF text becomes outlines in the program's fonts
     InstallImageDecoder();
     InstallSvgRenderer();  // SVG drawings open as vector documents
@@ -64,6 +67,9 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     // 9-11. The main frame, which accepts dropped files.
     m_pMainFrame = std::make_unique<CMainFrame>(*this);
     m_uiPrompts.SetParent(m_pMainFrame.get());
+    // Placed on the screen before it shows, so that questions asked while the
+    // command line's files open are centred where the window will be.
+    if (QScreen* pScreen = QGuiApplication::primaryScreen()) m_pMainFrame->setGeometry(pScreen->availableGeometry());
     // 12. The command line: no file gives one empty document; files open.
     QStringList files;
     for (const QString& strArg : args)
@@ -78,7 +84,6 @@ bool CCorvexaApp::InitInstance(const QStringList& args) {
     m_pMainFrame->RewriteDocumentMenu();
     // 14. Shown maximized (and as large as the screen where no window manager
     // maximizes it).
-    if (QScreen* pScreen = QGuiApplication::primaryScreen()) m_pMainFrame->setGeometry(pScreen->availableGeometry());
     m_pMainFrame->showMaximized();
     m_pMainFrame->UpdateCommandUI();
     return true;
@@ -143,12 +148,14 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
         }
     }
     auto pDoc = std::make_unique<CCorvexaDoc>();
+    // Messages of the opening name the file and, where it shows, the reason.
+    FileMessagePrompts prompts(GetPrompts(), strFull.toStdString());
     if (QFileInfo(strFull).isDir()) {
         // A folder is no document: the opener's message for a file that does not open.
-        GetPrompts().ShowMessage(IText(3, 0));
+        prompts.ShowMessage(IText(3, 0));
         return nullptr;
     }
-    if (!::OpenDocumentFile(*pDoc, strFull.toStdString(), GetPrompts())) return nullptr;
+    if (!::OpenDocumentFile(*pDoc, strFull.toStdString(), prompts)) return nullptr;
     pDoc->m_strPathName = strFull.toStdString();
     CChildFrame* pChild = AddDocument(std::move(pDoc), QFileInfo(strFull).fileName().toStdString());
     AddToRecentFileList(strFull);

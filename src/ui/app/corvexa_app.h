@@ -52,6 +52,10 @@ public:
     static QString OpenFilter();
 
     std::string DataDir() const { return m_strDataDir; }
+    // The language index in force: read at start-up, then the one chosen in
+    // View > Language (which takes effect at the next start).
+    int LanguageIndex() const { return m_nLanguageIndex; }
+    void SetLanguageIndex(int nIndex) { m_nLanguageIndex = nIndex; }
 
 private:
     void LoadStdProfileSettings();
@@ -63,4 +67,5 @@ private:
     QStringList m_recentFiles;
     int m_nUntitled = 0;  // numbers the empty documents
     std::string m_strDataDir;
+    int m_nLanguageIndex = 0;
 };

@@ -91,8 +91,17 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
         statusBar()->addPermanentWidget(m_pLockPanes[i]);
     }
     UpdateLockPanes();
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    m_pZoomPane = new QLabel(this);
+    m_pZoomPane->setObjectName(QStringLiteral("ZoomPane"));
+    m_pZoomPane->setAlignment(Qt::AlignCenter);
+    m_pZoomPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->insertPermanentWidget(0, m_pZoomPane);
+    m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    BuildLanguageMenus();
 
+    // The title names the active document in every arrangement, whatever the MDI
+    // area writes into it while a window is maximized or restored.
+    connect(this, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
     UpdateTitle();
     RewriteMenu(m_framePopups, FrameMenuRewrite());
     ShowMenuFor(false);
@@ -122,7 +131,7 @@ QAction* CMainFrame::Action(int nId) {
     auto* pAction = new QAction(this);
     pAction->setData(nId);
     pAction->setObjectName(QStringLiteral("action%1").arg(nId));
-    if (IsToolCommand(nId)) pAction->setCheckable(true);
+    if (IsToolCommand(nId) || nId == ID_VIEW_TOOLBAR || nId == ID_VIEW_STATUS_BAR) pAction->setCheckable(true);
     if (const char* pszIcon = CommandIcon(nId); *pszIcon != '\0') pAction->setIcon(QIcon(QString::fromLatin1(pszIcon)));
     connect(pAction, &QAction::triggered, this, [this, nId] {
         // A checkable button toggles itself; the command decides the state.
@@ -149,6 +158,7 @@ std::vector<QMenu*> CMainFrame::BuildPopups(const std::vector<PopupDef>& defs) {
         }
         connect(pMenu, &QMenu::aboutToShow, this, [this, pMenu] {
             FillRecentFiles(pMenu);
+            if (!m_docPopups.empty() && pMenu == m_docPopups[kWindowPopup]) RefreshWindowList();
             UpdateCommandUI();
         });
         popups.push_back(pMenu);
@@ -258,6 +268,14 @@ void CMainFrame::AddChild(CChildFrame* pChild) {
         });
     });
     pChild->setWindowIcon(windowIcon());
+    connect(pChild, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
+    // Maximized or not changes the form of the title; the MDI area writes its own
+    // form into it while it maximizes or restores a window.
+    connect(pChild, &QMdiSubWindow::windowStateChanged, this, [this] {
+        UpdateTitle();
+        QTimer::singleShot(0, this, [this] { UpdateTitle(); });
+    });
+    connect(pChild->View(), &CCorvexaView::zoomChanged, this, [this] { UpdateZoomPane(); });
     pChild->show();
     m_pMdiArea->setActiveSubWindow(pChild);
     ShowMenuFor(true);
@@ -284,10 +302,17 @@ std::vector<CChildFrame*> CMainFrame::Children() const {
     return out;
 }
 
+QString CMainFrame::WantedTitle() const {
+    const QString strTitle = Text(22, 27);
+    CChildFrame* pChild = m_pMdiArea != nullptr ? ActiveChild() : nullptr;
+    if (pChild == nullptr) return strTitle;
+    return pChild->isMaximized() ? strTitle + QStringLiteral(" - [") + pChild->DocTitle() + QLatin1Char(']')
+                                 : strTitle + QStringLiteral(" - ") + pChild->DocTitle();
+}
+
 void CMainFrame::UpdateTitle() {
-    // While a document window is maximized, the MDI area adds " - [title]" itself.
-    CChildFrame* pChild = ActiveChild();
-    if (pChild == nullptr || !pChild->isMaximized()) setWindowTitle(Text(22, 27));
+    const QString strWanted = WantedTitle();
+    if (windowTitle() != strWanted) setWindowTitle(strWanted);
 }
 
 bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
@@ -297,14 +322,15 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     if (CCorvexaView* pView = ActiveView()) {
         if (pView->UpdateCommand(nId, bEnabled, bChecked)) return true;
     }
+    if (HasWindowHandler(nId, bEnabled, bChecked)) return true;
     switch (nId) {
     case ID_FILE_NEW:  // the frame's empty handler
     case ID_FILE_OPEN:
     case ID_APP_ABOUT:
     case ID_APP_EXIT: return true;
     case ID_FILE_MRU_FILE1: bEnabled = false; return true;  // the placeholder of an empty list
-    case ID_VIEW_TOOLBAR: bChecked = m_pMainToolBar->isVisible(); return true;
-    case ID_VIEW_STATUS_BAR: bChecked = statusBar()->isVisible(); return true;
+    case ID_VIEW_TOOLBAR: bChecked = !m_pMainToolBar->isHidden(); return true;
+    case ID_VIEW_STATUS_BAR: bChecked = !statusBar()->isHidden(); return true;
     case ID_FILE_CLOSE:
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
@@ -314,6 +340,7 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
 }
 
 void CMainFrame::UpdateCommandUI() {
+    UpdateZoomPane();
     for (auto& [nId, pAction] : m_actions) {
         bool bEnabled = false, bChecked = false;
         if (!HasHandler(nId, bEnabled, bChecked)) bEnabled = false;
@@ -328,6 +355,7 @@ void CMainFrame::OnCommand(int nId) {
     if (CCorvexaView* pView = ActiveView()) {
         if (pView->OnCommand(nId)) return;
     }
+    if (OnWindowCommand(nId)) return;
     switch (nId) {
     case ID_FILE_NEW: break;  // New is reached only from start-up
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
@@ -337,12 +365,12 @@ void CMainFrame::OnCommand(int nId) {
         if (CChildFrame* pChild = ActiveChild()) pChild->close();
         break;
     case ID_VIEW_TOOLBAR: {
-        const bool bShow = !m_pMainToolBar->isVisible();
+        const bool bShow = m_pMainToolBar->isHidden();
         m_pMainToolBar->setVisible(bShow);
         m_pToolsToolBar->setVisible(bShow);
         break;
     }
-    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
     case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); break;
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: m_pMdiArea->tileSubWindows(); break;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPrinter>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ui/app/menus.h"
@@ -48,8 +50,31 @@ public:
     void RewriteDocumentMenu();
     // Refreshes enable and check states of every action.
     void UpdateCommandUI();
-    // The frame's title: text 22.27 (a maximized document window adds its own title).
+    // The frame's title: text 22.27 followed by the active document's title
+    // ("Brenvolt - [Doc1]" while it is maximized, "Brenvolt - Doc1" otherwise).
     void UpdateTitle();
+    QString WantedTitle() const;
+
+    // The Window menu's list of document windows: 1 to 9 with their titles, the
+    // active one checked, "More Windows..." beyond nine (window_commands.cpp).
+    void RefreshWindowList();
+    const std::vector<QAction*>& WindowListActions() const { return m_windowList; }
+    // The list of every document window; OK activates the chosen one.
+    void OnWindowMore();
+
+    // View > Language: the four choices, the current one checked.
+    const std::vector<QAction*>& LanguageActions() const { return m_languageActions; }
+    void OnLanguage(int nIndex);
+
+    // Printing through the frame's printer (print_commands.cpp).
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnFilePrintSetup();
+    QPrinter& Printer() { return *m_pPrinter; }
+
+    // The status bar's zoom pane.
+    QLabel* ZoomPane() const { return m_pZoomPane; }
+    void UpdateZoomPane();
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
@@ -66,6 +91,9 @@ private:
     void FillRecentFiles(QMenu* pMenu);
     bool HasHandler(int nId, bool& bEnabled, bool& bChecked) const;
     void UpdateLockPanes();
+    void BuildLanguageMenus();
+    bool HasWindowHandler(int nId, bool& bEnabled, bool& bChecked) const;
+    bool OnWindowCommand(int nId);
 
     CCorvexaApp& m_app;
     QMdiArea* m_pMdiArea = nullptr;
@@ -78,4 +106,9 @@ private:
     std::vector<QMenu*> m_framePopups;            // menu 128
     std::vector<QAction*> m_recentActions;        // entries of the recent-file list in the File popups
     bool m_bDocumentMenu = false;                 // which menu the bar shows
+    std::vector<QAction*> m_windowList;           // the Window menu's list of document windows
+    std::vector<QAction*> m_languageActions;      // View > Language, by language index
+    std::vector<QMenu*> m_languageMenus;          // the submenus, one per View popup
+    QLabel* m_pZoomPane = nullptr;                // "Zoom n%" of the active view
+    std::unique_ptr<QPrinter> m_pPrinter;         // the printer set up for printing
 };

@@ -1,5 +1,7 @@
 #include "ui/app/menus.h"
 
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_window.h"
 #include "ui/app/commands.h"
 
 const std::vector<PopupDef>& DocumentMenu() {
@@ -26,7 +28,11 @@ const std::vector<PopupDef>& DocumentMenu() {
           {ID_EDIT_CUT, "Cu&t\tCtrl+X"},
           {ID_EDIT_COPY, "&Copy\tCtrl+C"},
           {ID_EDIT_PASTE, "&Paste\tCtrl+V"}}},
-        {"&View", {{ID_VIEW_TOOLBAR, "&Toolbar"}, {ID_VIEW_STATUS_BAR, "&Status Bar"}}},
+        {"&View",
+         {{ID_VIEW_TOOLBAR, "&Toolbar"},
+          {ID_VIEW_STATUS_BAR, "&Status Bar"},
+          {0, nullptr},
+          {ID_VIEW_FIT_WINDOW, "&Fit to Window\tCtrl+0"}}},
         {"&Operation",
          {{ID_ARROW_POINTER, "Arrow pointer\tShift+C"},
           {ID_RESTORE_PICTURE, "Restore picture\tShift+A"},
@@ -87,7 +93,8 @@ const MenuRewrite& DocumentMenuRewrite() {
          {ID_ADJUST_LINE, 18, 8},    {ID_WHOLE_SETTINGS, 18, 9},      {ID_GROUP_SETTINGS, 18, 10},
          {ID_CARVE_OUT, 18, 12},     {ID_UNDO_PLOT, 18, 13},          {ID_IMPORT_SETTINGS, 18, 15},
          {ID_MACHINE_OPERATION, 20, 0}, {ID_WINDOW_NEW, 22, 21},      {ID_WINDOW_CASCADE, 22, 22},
-         {ID_WINDOW_TILE_HORZ, 22, 23}, {ID_WINDOW_ARRANGE, 22, 24},  {ID_APP_ABOUT, 22, 26}},
+         {ID_WINDOW_TILE_HORZ, 22, 23}, {ID_WINDOW_ARRANGE, 22, 24},  {ID_APP_ABOUT, 22, 26},
+         {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow}},
     };
     return rewrite;
 }
@@ -127,6 +134,7 @@ const std::vector<AcceleratorDef>& Accelerators() {
         {Qt::NoModifier | Qt::Key_F6, ID_NEXT_PANE}, {shift | Qt::Key_F6, ID_PREV_PANE},
         // The Import item announces Ctrl+I; here it imports.
         {ctrl | Qt::Key_I, ID_IMPORT_PLOT},
+        {ctrl | Qt::Key_0, ID_VIEW_FIT_WINDOW},
     };
     return table;
 }

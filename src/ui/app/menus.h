@@ -38,6 +38,9 @@ const MenuRewrite& FrameMenuRewrite();
 
 inline constexpr int kOperationsPopup = 3;  // position of the Operations popup in menu 129
 inline constexpr int kFilePopup = 0;
+inline constexpr int kDocViewPopup = 2;     // View in menu 129
+inline constexpr int kWindowPopup = 4;      // Window in menu 129
+inline constexpr int kFrameViewPopup = 1;   // View in menu 128
 
 // The accelerators, in order; the first entry matching a key wins.
 struct AcceleratorDef {

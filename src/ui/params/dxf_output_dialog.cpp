@@ -7,6 +7,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "ui/app/caption_fit.h"
 
 namespace {
 QString Label(int s, int e) { return QString::fromStdString(IText(s, e)); }
@@ -34,6 +35,7 @@ CDxfOutputDlg::CDxfOutputDlg(QWidget* pParent) : QDialog(pParent) {
     m_pCheckAnnotations->setChecked(m_bAnnotations);
     m_pCheckText->setChecked(m_bText);
     connect(pOk, &QPushButton::clicked, this, &CDxfOutputDlg::accept);
+    FitCaption(*this);
 }
 
 void CDxfOutputDlg::accept() {

@@ -4,13 +4,11 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
-#include "engine/document/save_document.h"
 #include "ui/app/commands.h"
 #include "ui/view/qt_canvas.h"
 
@@ -57,10 +55,7 @@ void CCorvexaView::SyncScrollBars() {
 QImage CCorvexaView::RenderClient() {
     const QSize size = viewport()->size();
     if (m_buffer.size() != size) m_buffer = QImage(size, QImage::Format_RGB32);
-    {
-        QtCanvas canvas(m_buffer);
-        m_model.Paint(canvas, CurrentViewPort());
-    }
+    m_renderer.Render(m_model, CurrentViewPort(), m_buffer);
     return m_buffer;
 }
 
@@ -142,11 +137,9 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 bool CCorvexaView::OnCommand(int nId) {
     if (OnToolCommand(nId)) return true;
     switch (nId) {
-    case ID_FILE_PRINT: OnFilePrint(); return true;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS: OnFileSave(); return true;
+    case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
-    default: return false;
+    default: return OnZoomCommand(nId);
     }
 }
 
@@ -155,29 +148,10 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     bEnabled = true;
     if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
     switch (nId) {
-    case ID_FILE_PRINT:
-    case ID_FILE_SAVE_AS:
+    case ID_CARVE_OUT:
     case ID_MACHINE_OPERATION: return true;
-    case ID_FILE_SAVE: bEnabled = CanSave(Doc()); return true;
-    default: return false;
+    default: return UpdateZoomCommand(nId, bEnabled);
     }
-}
-
-void CCorvexaView::OnFileSave() {
-    QuietPrompts quiet;
-    Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
-    SaveSource src;
-    src.pPenList = m_model.m_pPenList;
-    src.pPenColors = &m_model.m_arrPenColors;
-    src.pPairs = &m_model.m_arrPairs;
-    ::OnFileSave(Doc(), src, prompts);
-}
-
-void CCorvexaView::OnFilePrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    PrintDocument(printer);
 }
 
 void CCorvexaView::PrintDocument(QPrinter& printer) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "engine/view/view_model.h"
+#include "ui/view/view_renderer.h"
 
 class CCorvexaDoc;
 class Prompts;
@@ -48,6 +49,13 @@ public:
     // Renders the client area as it is painted (for tests and screenshots).
     QImage RenderClient();
 
+    // Zooms by fFactor about client point pt (the point under it stays put).
+    void ZoomAbout(float fFactor, QPoint pt);
+
+signals:
+    // The zoom factor changed.
+    void zoomChanged();
+
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -55,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;  // Ctrl+wheel zooms about the pointer
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
 
@@ -68,13 +77,17 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
     // The pointer shape for the pointer inside (bInside) or outside the client area.
     void UpdateCursor(bool bInside = true);
-    void OnFilePrint();
-    void OnFileSave();
+    void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
+    // Fit to Window and the wheel zoom (view_zoom_commands.cpp).
+    bool OnZoomCommand(int nId);
+    bool UpdateZoomCommand(int nId, bool& bEnabled) const;
+    void ApplyZoom(const ZoomResult& r);
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
+    CViewRenderer m_renderer;       // paints the model into m_buffer
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement

@@ -10,7 +10,9 @@
 #include "engine/formats/pen_text.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -228,7 +230,7 @@ TEST(OpenDocument, DxfRefusalsAndEmptyDrawings) {
     } const kCases[] = {
         {"garbage.dxf", "not a drawing\n", IText(3, 2), 0},
         {"truncated.dxf", CircleDxf().substr(0, 120), IText(3, 2), 0},
-        {"empty.dxf", DxfFile(""), "empty file!", 1},
+        {"empty.dxf", DxfFile(""), IText(kWindowSegment, kTextEmptyFile), 1},
         {"circle.dxf.plt", CircleDxf(), IText(3, 2), 0},
         {"huge.dxf", DxfFile(DxfLine(-1e300, -1e300, 1e300, 1e300)), IText(3, 2), 1},
     };

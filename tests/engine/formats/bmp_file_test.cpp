@@ -305,6 +305,7 @@ TEST(BmpFile, WrittenFileHasTheFixedLayoutAndReadsBack) {
     bad.nFileSize += 1;
     EXPECT_EQ(bmp.WriteBmp(dir.File("bad.bmp"), bad, bw.bits.data(), grey, prompts), 0);
     EXPECT_EQ(dir.Read("bad.bmp"), "");
+    theInterfaceText.FillBuiltInTexts();  // the message comes from the table
     EXPECT_EQ(bmp.WriteBmp(dir.File("no/such/folder.bmp"), bw.info, bw.bits.data(), grey, prompts), 0);
     EXPECT_EQ(prompts.m_strLastMessage, "无法创建该文件!");
 }

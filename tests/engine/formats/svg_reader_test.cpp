@@ -457,6 +457,17 @@ TEST_F(SvgTest, SplitDrawingMatchesTheWholeOne) {
             ASSERT_EQ(a[i].pts[k].y, b[i].pts[k].y);
         }
     }
+    // A style sheet at the end of the file reaches every part, the first ones too.
+    std::string styled;
+    for (int i = 0; i < 30000; ++i)
+        styled += "<path class=\"c\" d=\"M" + std::to_string(i % 100) + " " + std::to_string(i / 100) + " l0.5 0.5\"/>\n";
+    CCorvexaDoc late;
+    ASSERT_TRUE(Open(m_data.Write("late.svg", head + styled + "</g><style>.c { stroke: #0000ff; fill: none }</style></svg>"),
+                     late));
+    const auto c = Outlines(late.m_pPenList);
+    EXPECT_EQ(c.size(), 30000u);
+    ASSERT_EQ(late.m_arrPenColors.size(), 1u);
+    EXPECT_EQ(late.m_arrPenColors[0].crColor, MakeColor(0, 0, 255));
     EXPECT_EQ(split.m_arrPenColors[0].crColor, MakeColor(255, 0, 0));  // path 0 is red
     EXPECT_EQ(split.m_arrPenColors[1].crColor, MakeColor(0, 0, 0));
 }

@@ -29,7 +29,8 @@ TEST(Startup, FreshDirectoryGetsEveryFile) {
     RunStartupFiles(dir.Path());
     const std::string che1 = dir.Read("che1.txt");
     EXPECT_FALSE(che1.empty());
-    for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) EXPECT_EQ(dir.Read(name), che1) << name;
+    // The translated language files differ from the built-in set.
+    for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) EXPECT_NE(dir.Read(name), che1) << name;
     EXPECT_EQ(Words(dir.Read("InterfaceMsg")),
               (std::vector<uint32_t>{0, 0, 1, 3, 0, 0, 0, 1016, 1016, 0, 0, 1200, 1000, 0, 0, 0, 0}));
     EXPECT_EQ(g_strRegMsgPath, dir.File("RegMsg"));

@@ -32,7 +32,9 @@ TEST(InterfaceText, TableShape) {
     EXPECT_EQ(t.Get(5, 8), "未命名");
     EXPECT_EQ(t.Get(19, 0), "图象文件");
     EXPECT_EQ(t.Get(22, 27), "Brenvolt");
-    EXPECT_EQ(t.Get(17, 0), "Remove Block\tShift_D");
+    // The built-in set is Chinese throughout, menu keys in the platform's form.
+    EXPECT_EQ(t.Get(17, 0), "删除块\tShift+D");
+    EXPECT_EQ(t.Get(18, 1), "恢复鼠标\tShift+C");
     EXPECT_EQ(t.Get(3, 14), "");
     EXPECT_EQ(t.Get(32, 0), "");
     EXPECT_EQ(t.Get(3, 15), "");
@@ -40,7 +42,7 @@ TEST(InterfaceText, TableShape) {
 
 TEST(InterfaceText, FileFormat) {
     const std::string text = BuiltIn().FormatLanguageFile();
-    EXPECT_EQ(text.substr(0, 36), "segment0;\nNo0;[ParameterSetting];\nse");
+    EXPECT_EQ(text.substr(0, 32), "segment0;\nNo0;[参数设置];\nse");
     EXPECT_NE(text.find("segment3;\nNo0;[文件不存在!];\nNo1;"), std::string::npos);
     EXPECT_NE(text.find("No14;[];\nsegment4;\n"), std::string::npos);
     const size_t last = text.find("segment23;\n");
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"entry_beyond_segment", "segment3;\nNo99;[x];\n", {}},
         ReadCase{"segment0_entry_unchecked", "segment0;\nNo99;[Sheet];\n", {{"0.0", "Sheet"}}},
         ReadCase{"bracket_cuts", "segment3;\nNo1;[ab]cd];\n", {{"3.1", "ab"}}},
-        ReadCase{"segment_out_of_range", "segment24;\nNo0;[x];\nsegment99;\nNo0;[y];\n", {}},
+        ReadCase{"segment_out_of_range", "segment99;\nNo0;[y];\n", {}},
+        ReadCase{"added_segment", "segment24;\nNo0;[x];\nNo999;[y];\n", {{"24.0", "x"}}},
         ReadCase{"digit_found_past_the_word", "segment-1;\nNo0;[one];\n", {{"1.0", "one"}}},
         ReadCase{"no_digit_skipped", "segment;\nNo;[x];\n", {}},
         ReadCase{"No_without_digit", "segment5;\nNoNaming No8;[Unnamed];\n", {{"5.8", "Unnamed"}}},
@@ -126,7 +129,7 @@ TEST(InterfaceText, BlockAndEntryLimits) {
     bytes += "No1;[late];\n";
     t.ReadLanguageBytes(bytes);
     EXPECT_EQ(t.Get(20, 0), "x");
-    EXPECT_EQ(t.Get(20, 1), "TopLeftCorner");
+    EXPECT_EQ(t.Get(20, 1), "左上角");
 }
 
 TEST(InterfaceText, NonUtf8FileIsReadAsGb18030) {

@@ -212,6 +212,30 @@ TEST(SelectionEdits, TheArrowToolRotatesTheLassoAndItsPaths) {
     EXPECT_NEAR(h.view.m_pPenList->pPrev->pFirstPath->pFirstSeg->y2, 140, 1e-6);
 }
 
+TEST(SelectionEdits, ARotationPastTheTopEdgeMovesEverythingBackIn) {
+    CCorvexaDoc doc;
+    MakeVectorDoc(doc, {{{0, 0}, {40, 0}}, {{300, 300}, {310, 300}}});
+    ToolHarness h(doc);
+    h.Tool(ViewTool::Line);
+    for (auto [x, y] : {std::pair{15, 5}, {65, 5}, {65, 25}, {15, 25}}) h.Click(x, y);
+    h.RightClick(15, 25);
+    h.Tool(ViewTool::Arrow);
+    h.Click(40, 15);
+    ASSERT_EQ(h.view.m_ptPivot, CDPoint(40, 15));
+    h.Press(16, 6);
+    h.Move(49, -9);
+    h.Release(49, -9);  // a quarter turn: the lasso's corner goes to y = -10
+    double x0, y0, x1, y1;
+    GetPenListBounds(h.view.m_pPenList, &x0, &y0, &x1, &y1);
+    EXPECT_GE(x0, 0.0);
+    EXPECT_DOUBLE_EQ(y0, 0.0);
+    for (const CDPoint& p : doc.m_arrGroupPoints) EXPECT_TRUE(p.x >= 0 && p.y >= 0) << p.x << "," << p.y;
+    const CDRect& box = h.view.m_rcRotateBox;
+    EXPECT_TRUE(h.view.m_ptPivot.x > box.x1 && h.view.m_ptPivot.x < box.x2 && h.view.m_ptPivot.y > box.y1 &&
+                h.view.m_ptPivot.y < box.y2);
+    EXPECT_EQ(h.view.m_ptPivot, CDPoint(40, 40));
+}
+
 // A drawing of pen 1 (path at y 10) and pen 2 (paths at y 100 and 200).
 void ThreePaths(CCorvexaDoc& doc) {
     MakeVectorDoc(doc, {{{10, 10}, {30, 10}}, {{10, 100}, {30, 100}}});
@@ -336,6 +360,34 @@ TEST(PlotCommands, ImportsAreNumberedAfterTheDocumentKind) {
         ASSERT_EQ(doc.m_arrGroupRects.size(), bBitmap ? 2u : 1u);
         EXPECT_EQ(doc.m_arrGroupRects.back(), CDRect(100 + m, 50 + m, 1100 + m, 550 + m));
     }
+}
+
+TEST(PlotCommands, AVectorImportFollowsItsFrame) {
+    TempDir dir;
+    CCorvexaDoc doc;
+    ThreePaths(doc);
+    ToolHarness h(doc);
+    h.prompts.m_strOpenPath = dir.Write("part.plt", kPlot);
+    h.view.ImportPlot();
+    h.Click(100, 50);
+    ASSERT_EQ(doc.m_arrGroupRects.back(), CDRect(120, 70, 1120, 570));
+    EXPECT_GE(h.view.GetScrollSizes().nTotalW, 1120);
+    h.Drag(300, 300, 310, 320);  // the frame's interior: the plot moves with it
+    EXPECT_EQ(doc.m_arrGroupRects.back(), CDRect(130, 90, 1130, 590));
+    double x0, y0, x1, y1;
+    PenNode* pImport = h.view.m_pPenList->pPrev;
+    PenNode* pRest = h.view.m_pPenList;
+    RingUnlink(&pRest, pImport);
+    GetPenListBounds(pImport, &x0, &y0, &x1, &y1);
+    RingAppend(&h.view.m_pPenList, pImport);
+    EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({110, 70, 1110, 570}));
+    // The release moved no paths of the drawing into a pen of their own.
+    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
+    // The arrow command drops the frame; the plot stays an ordinary pen.
+    h.Tool(ViewTool::Arrow);
+    EXPECT_FALSE(h.view.m_bImportFrame);
+    EXPECT_TRUE(doc.m_arrGroupRects.empty());
+    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
 }
 
 TEST(PlotCommands, AnImportNearAPicturesRightEdgeEndsThere) {

@@ -233,6 +233,26 @@ TEST(Tools, LassoAutoScrollStartsTicksAndStopsOnTheFirstMoveBack) {
     EXPECT_FALSE(h.bTimer);
 }
 
+TEST(Tools, ARectangleMovedPastTheEdgeScrollsTheViewWithIt) {
+    CCorvexaDoc doc;
+    SmallDrawing(doc);
+    ToolHarness h(doc, 400, 300);
+    h.Tool(ViewTool::Rectangle);
+    h.Drag(300, 100, 380, 150);
+    h.Tool(ViewTool::AdjustRect);
+    h.Press(340, 120);
+    h.Move(360, 120);  // right edge at 400: still inside
+    EXPECT_FALSE(h.bTimer);
+    h.Move(370, 120);  // right edge at 410: sticks out on the right
+    EXPECT_TRUE(h.bTimer);
+    h.Tick();
+    EXPECT_EQ(h.vp.sx, 5);
+    EXPECT_EQ(doc.m_arrGroupRects[0], CDRect(335, 100, 415, 150));
+    EXPECT_GE(h.view.GetScrollSizes().nTotalW, 415);  // the scroll range grew with it
+    h.Release(370, 120);
+    EXPECT_FALSE(h.bTimer);
+}
+
 TEST(Tools, RemoveBlockRenumbersTheLaterAssignments) {
     CCorvexaDoc doc;
     MakeBitmapDoc(doc, 800, 600);

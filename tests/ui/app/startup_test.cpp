@@ -14,7 +14,9 @@
 #include <memory>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "engine/version.h"
 #include "support/temp_dir.h"
 #include "ui/app/about_dlg.h"
@@ -83,10 +85,12 @@ private slots:
         QCOMPARE(pChild->DocTitle(), QString::fromStdString(IText(14, 26) + "1"));
         QTRY_VERIFY_WITH_TIMEOUT(pChild->isMaximized(), 2000);
         QCOMPARE(pFrame->windowTitle(), QString::fromStdString(IText(22, 27) + " - [" + IText(14, 26) + "1]"));
-        // The four language files were made beside the settings files.
+        // The four language files were made beside the settings files, the three
+        // translated ones from the translations shipped with the program.
         for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt", "InterfaceMsg", "RegMsg"})
             QVERIFY2(!s->dir.Read(name).empty(), name);
-        for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) QVERIFY2(s->dir.Read(name) == s->dir.Read("che1.txt"), name);
+        for (const char* name : {"che2.txt", "jan.txt", "eng.txt"}) QVERIFY2(s->dir.Read(name) != s->dir.Read("che1.txt"), name);
+        QVERIFY(s->dir.Read("eng.txt").find("No0;[&File];") != std::string::npos);
     }
 
     void barsAreDockedAndComplete() {
@@ -108,8 +112,7 @@ private slots:
             QVERIFY2(!a->toolTip().isEmpty(), qPrintable(a->objectName()));
         }
         QCOMPARE(nButtons, 15);
-        if (IText(18, 3).find("\tShift_F") != std::string::npos)
-            QVERIFY(pFrame->Action(ID_ZOOM_IN)->toolTip().endsWith(QStringLiteral(" (Shift+F)")));
+        QVERIFY(pFrame->Action(ID_ZOOM_IN)->toolTip().endsWith(QStringLiteral(" (Shift+F)")));
         QCOMPARE(nSeparators, 7);
         QCOMPARE(pFrame->statusBar()->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LockPane"))).size(), 3);
     }
@@ -163,9 +166,10 @@ private slots:
         QVERIFY(pFrame->Action(ID_ZOOM_IN)->isChecked());
         QTest::keyClick(pView, Qt::Key_C, Qt::AltModifier);
         QVERIFY(pFrame->Action(ID_ARROW_POINTER)->isChecked());
-        // Commands without a handler stay disabled.
+        // Commands without a handler stay disabled; printing is there with a document.
         QVERIFY(!pFrame->Action(ID_EDIT_COPY)->isEnabled());
-        QVERIFY(!pFrame->Action(ID_MENU_PRINT)->isEnabled());
+        QVERIFY(pFrame->Action(ID_MENU_PRINT)->isEnabled());
+        QVERIFY(pFrame->Action(ID_MENU_PRINT_PREVIEW)->isEnabled());
     }
 
     void editionText_data() {
@@ -198,6 +202,8 @@ private slots:
         QVERIFY(s);
         QCOMPARE(WindowCount(*s), 0);
         QCOMPARE(s->prompts.m_strLastMessage, IText(3, 0));
+        QCOMPARE(s->prompts.m_strLastFile, std::string("missing.plt"));
+        QCOMPARE(s->prompts.m_strLastReason, std::string());  // the message says it already
         QVERIFY(s->app->MainFrame()->isVisible());
         s->prompts.m_strLastMessage.clear();
         s->app->OpenDocumentFile(QString::fromStdString(strGarbage));
@@ -217,6 +223,7 @@ private slots:
         QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pFrame, &drop);
         QCOMPARE(s->prompts.m_strLastMessage, IText(3, 0));
+        QCOMPARE(s->prompts.m_strLastReason, IText(kWindowSegment, kTextReasonFolder));
         QCOMPARE(WindowCount(*s), 1);
     }
 
@@ -258,8 +265,10 @@ private slots:
         pFrame->Action(ID_FILE_SAVE)->trigger();
         QVERIFY(s->prompts.m_strFilterSeen.find("CARVE") != std::string::npos);
         QVERIFY(files.Read("copy.carve").rfind("IN;", 0) == 0);
-        // The same file again shows its window instead of a second one.
-        s->app->OpenDocumentFile(QString::fromStdString(strPlt));
+        // The document is now the saved file: opening that again shows its window
+        // instead of a second one.
+        QCOMPARE(pChild->DocTitle(), QStringLiteral("copy.carve"));
+        s->app->OpenDocumentFile(QString::fromStdString(files.File("copy.carve")));
         QCOMPARE(WindowCount(*s), 1);
     }
 

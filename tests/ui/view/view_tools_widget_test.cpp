@@ -1,6 +1,7 @@
 // The mouse tools in the real view: synthesized mouse events, the context menu and
 // the plot import, checked in the document and on the screen.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "ui/app/commands.h"
 #include "ui/view/corvexa_view.h"
+#include "ui/view/qt_canvas.h"
 
 namespace {
 
@@ -100,6 +102,34 @@ private slots:
         QCOMPARE(view.Model().m_nTool, ViewTool::Arrow);
     }
 
+    void aDragRepaintsLikeAFullPaint() {
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{50, 50}, {150, 50}, {150, 120}}, {{300, 200}, {380, 260}}});
+        CCorvexaView view(doc);
+        view.resize(500, 400);
+        view.show();
+        view.OnInitialUpdate();
+        doc.m_arrGroupPoints = {{40, 40}, {200, 40}, {200, 160}, {40, 160}};
+        doc.m_arrGroupPointCounts = {4};
+        QVERIFY(view.OnCommand(ID_ADJUST_LINE));
+        QWidget* vp = view.viewport();
+        Send(vp, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i <= 3; ++i) {
+            Send(vp, QEvent::MouseMove, QPoint(100 + 20 * i, 100 + 10 * i), Qt::NoButton, Qt::LeftButton);
+            const QImage kept = view.RenderClient();
+            QImage full(kept.size(), QImage::Format_RGB32);
+            {
+                QtCanvas canvas(full);
+                view.Model().Paint(canvas, view.CurrentViewPort());
+            }
+            QCOMPARE(kept, full);
+        }
+        // The preview is drawn in its colour where the path will land.
+        QCOMPARE(view.RenderClient().pixel(70 + 60 + 10, 70 + 30), qRgb(0, 0, 200));
+        Send(vp, QEvent::MouseButtonRelease, QPoint(160, 130), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{257});
+    }
+
     void contextMenuCarriesTheTextsAndStates() {
         CCorvexaDoc doc;
         MakeBitmapDoc(doc, 100, 100);
@@ -118,7 +148,9 @@ private slots:
             }
             pMenu->close();
         });
-        Send(view.viewport(), QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+        // The menu key opens it as the right button does.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)));
+        QApplication::sendEvent(view.viewport(), &key);
         QCOMPARE(texts.size(), 16);
         QCOMPARE(texts.front(), QString::fromStdString(IText(17, 0)));
         QCOMPARE(texts.back(), QString::fromStdString(IText(20, 0)));

@@ -1,0 +1,41 @@
+// The placed job as the machine will run it, for the output dialog's preview: every
+// path as a polyline in millimetres (x to the right, y downwards on the screen, the
+// machine's axes as the program drives them), the travel moves between them, and the
+// anchor (the program's origin). Projection to a frame of pixels merges the points
+// that fall on the same pixel, so that a large job draws in a few calls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/model/pen_color.h"
+#include "engine/view/canvas.h"
+
+struct PenNode;
+
+struct JobPreview {
+    std::vector<float> arrPoints;       // x, y pairs, millimetres (screen orientation)
+    std::vector<uint32_t> arrStarts;    // first point of each polyline (index of the pair)
+    std::vector<uint32_t> arrColors;    // colour of each polyline
+    std::vector<float> arrTravel;       // x1, y1, x2, y2 of each travel move, millimetres
+    double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;  // box of everything, the origin included
+    uint64_t nSegments = 0;             // segments of the job
+    bool Empty() const { return arrStarts.empty(); }
+};
+
+// The preview of the placed job pJob (not changed) for anchor 1..9; pens take the
+// colour of the pen colour table row with their number (vector documents), black
+// otherwise.
+JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<PenColor>* pColors);
+
+// The preview fitted into a frame of nWidth x nHeight pixels with a margin.
+struct ProjectedPreview {
+    std::vector<CanvasPoint> arrPoints;
+    std::vector<int> arrCounts;          // points of each polyline
+    std::vector<uint32_t> arrColors;     // colour of each polyline
+    std::vector<CanvasPoint> arrTravel;  // pairs of end points
+    CanvasPoint ptOrigin;                // the anchor, pixels
+    double dScale = 0;                   // pixels per millimetre
+};
+
+void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out);

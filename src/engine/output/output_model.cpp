@@ -1,0 +1,290 @@
+#include "engine/output/output_model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/job/job_build.h"
+#include "engine/settings/interface_msg.h"
+#include "engine/text/interface_text.h"
+
+namespace {
+
+std::string FormatWhole(double v) {
+    // "%d" of a truncated value; values beyond the int range are limited to it.
+    const double t = std::isfinite(v) ? std::trunc(v) : 0.0;
+    const int n = t >= INT_MAX ? INT_MAX : t <= INT_MIN ? INT_MIN : static_cast<int>(t);
+    return std::to_string(n);
+}
+
+std::string FormatReal2(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(v) ? v : 0.0);
+    return buf;
+}
+
+// Millimetres of nPixels at nPpm pixels per metre (1000 per metre when unknown).
+double PixelsToMm(double nPixels, uint32_t nPpm) { return nPixels / (nPpm > 0 ? nPpm : 1000u) * 1000.0; }
+
+}  // namespace
+
+long long TextToWhole(const std::string& strText) {
+    const char* p = strText.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    bool bNeg = false;
+    if (*p == '+' || *p == '-') bNeg = *p++ == '-';
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const int d = *p - '0';
+        if (v > (LLONG_MAX - d) / 10) return bNeg ? LLONG_MIN : LLONG_MAX;
+        v = v * 10 + d;
+    }
+    return bNeg ? -v : v;
+}
+
+double TextToReal(const std::string& strText) {
+    const double v = std::strtod(strText.c_str(), nullptr);
+    return std::isnan(v) ? 0.0 : v;
+}
+
+void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<PenColor>& colors,
+                        const std::vector<BlockGroupPair>&, const std::string& strSettingsPath) {
+    m_strFeedLength = "0.00";
+    m_strFeedCount = "0";
+    m_nProgress = 0;
+    m_nDocKind = doc.m_nDocKind;
+    m_arrEntries.clear();
+    m_arrSnapshots.clear();
+    m_en = OutputEnables();
+    m_en.bEntryList = false;
+    m_strRows = m_strColumns = "1";
+    m_nChoice = 0;
+    m_nEntry = 0;
+
+    if (doc.m_nDocKind == kDocVector) {
+        SetJobExtent(doc, pViewPens);
+        const double upi = doc.m_dUnitsPerInch > 0 ? doc.m_dUnitsPerInch : 1016.0;
+        m_strRowInterval = FormatWhole((doc.m_dJobY1 - doc.m_dJobY0) * 25.4 / upi + 1);
+        m_strColumnInterval = FormatWhole((doc.m_dJobX1 - doc.m_dJobX0) * 25.4 / upi + 1);
+        m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
+    } else if (doc.m_nDocKind == kDocBitmap && doc.m_pBmpInfo) {
+        SetJobExtent(doc, nullptr);
+        const BmpInfo& bi = *doc.m_pBmpInfo;
+        m_strRowInterval = FormatWhole(PixelsToMm(bi.nHeight, bi.nPpmY) + 1);
+        m_strColumnInterval = FormatWhole(PixelsToMm(bi.nWidth, bi.nPpmX) + 1);
+        m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
+        PictureSnapshot snap;
+        snap.pic = PictureFromDocument(doc);
+        if (!snap.pic.Empty()) m_arrSnapshots.push_back(std::move(snap));
+    }
+
+    // The group list: the groups with blocks, then the pens of the colour table.
+    if (doc.m_nDocKind == kDocBitmap) {
+        for (int g : JobGroupList(doc)) m_arrEntries.push_back({OutputEntry::Group, g, std::to_string(g)});
+    }
+    for (const PenColor& c : colors) {
+        m_arrEntries.push_back(
+            {OutputEntry::Pen, static_cast<int>(c.nPen), std::to_string(c.nPen) + IText(14, 18) + "(" + c.strName + ")"});
+    }
+    m_bHasEntries = !m_arrEntries.empty();
+    if (doc.m_nDocKind == kDocBitmap) {
+        if (m_bHasEntries) {
+            m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
+        } else {
+            m_bIncludeGroups = false;
+            m_en.bIncludeGroups = false;
+            m_en.bOutGroup = false;
+        }
+    } else if (doc.m_nDocKind == kDocVector) {
+        m_en.bIncludeGroups = false;  // a drawing has no groups to include
+        m_en.bOutGroup = m_bHasEntries;
+    } else {
+        m_en.bIncludeGroups = m_en.bOutGroup = false;
+    }
+
+    InterfaceMsgRecord rec = InterfaceMsgRecord::Defaults();
+    ReadInterfaceMsg(strSettingsPath, rec);
+    m_bMirror = rec.GetInt(InterfaceWord::Mirror) != 0;
+    m_nPathOrder = std::clamp(rec.GetInt(InterfaceWord::PathOrder), 0, 2);
+    m_nPortIndex = std::clamp(rec.GetInt(InterfaceWord::Port), 1, 8) - 1;
+
+    m_en.bProcess = doc.m_nDocKind != kDocNone;
+    m_bStarted = m_bFinished = false;
+    m_nCurrentEntry = 0;
+    m_strStatus.clear();
+}
+
+void COutputModel::OnChoice(int nChoice) {
+    m_nChoice = nChoice == 1 ? 1 : 0;
+    if (m_nChoice == 0) {
+        m_en.bIncludeGroups = m_bHasEntries && m_nDocKind == kDocBitmap;
+        m_en.bEntryList = false;
+    } else {
+        m_en.bIncludeGroups = false;
+        m_en.bEntryList = true;
+    }
+}
+
+void COutputModel::OnRowsChanged() {
+    const double rows = static_cast<double>(TextToWhole(m_strRows));
+    const double interval = static_cast<double>(TextToWhole(m_strRowInterval));
+    m_strFeedLength = FormatReal2(rows * interval);
+}
+
+JobRunOptions COutputModel::RunOptions() const {
+    JobRunOptions run;
+    run.bEverything = m_nChoice == 0;
+    run.bIncludeGroups = m_bIncludeGroups;
+    run.bMirror = m_bMirror;
+    run.nPathOrder = m_nPathOrder;
+    if (!run.bEverything) {
+        if (m_nEntry < 0 || static_cast<size_t>(m_nEntry) >= m_arrEntries.size()) {
+            run.nEntryGroup = -1;  // nothing chosen: the job is empty
+            run.nEntryPen = -1;
+            run.bEverything = false;
+            return run;
+        }
+        const OutputEntry& e = m_arrEntries[static_cast<size_t>(m_nEntry)];
+        if (e.nKind == OutputEntry::Pen) run.nEntryPen = e.nNumber;
+        else run.nEntryGroup = e.nNumber;
+    }
+    return run;
+}
+
+void COutputModel::OnProcessStarted() {
+    m_strStatus = IText(14, 20);
+    m_nSeconds = 0;
+    m_en.bProcess = m_en.bOutput = m_en.bPreview = false;
+    m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
+    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = false;
+    m_bStarted = true;
+    m_bFinished = false;
+    const JobRunOptions run = RunOptions();
+    if (run.bEverything) {
+        m_nCurrentEntry = m_nDocKind == kDocBitmap && !run.bIncludeGroups ? -1 : 0;
+    } else if (run.nEntryPen >= 0) {
+        m_nCurrentEntry = run.nEntryPen;
+    } else {
+        m_nCurrentEntry = run.nEntryGroup == 0 ? 0 : -1;
+    }
+}
+
+void COutputModel::OnTick() {
+    ++m_nSeconds;
+    m_strStatus = std::to_string(m_nSeconds) + IText(14, 15);
+}
+
+void COutputModel::OnRunFinished(bool bDone) {
+    m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bCancel = true;
+    m_en.bMirror = m_en.bOutAll = true;
+    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = true;
+    m_en.bEntryList = m_nChoice == 1;
+    m_en.bOutGroup = m_nDocKind == kDocVector ? m_bHasEntries : m_bHasEntries;
+    m_en.bIncludeGroups = m_nChoice == 0 && m_bHasEntries && m_nDocKind == kDocBitmap;
+    m_bStarted = false;
+    if (bDone) {
+        m_strStatus = IText(14, 16);
+        m_bFinished = true;
+    } else {
+        m_strStatus.clear();
+    }
+}
+
+void COutputModel::FillHeader(JobHeader& h) const {
+    h.nPort = static_cast<uint32_t>(std::clamp(m_nPortIndex, 0, 7) + 1);
+    h.nRows = static_cast<uint32_t>(std::clamp(TextToWhole(m_strRows), 1LL, static_cast<long long>(UINT32_MAX)));
+    h.nColumns = static_cast<uint32_t>(std::clamp(TextToWhole(m_strColumns), 1LL, static_cast<long long>(UINT32_MAX)));
+    h.bCopies = (h.nRows > 1 || h.nColumns > 1) ? 1 : 0;
+    h.dColumnInterval = static_cast<double>(TextToWhole(m_strColumnInterval));
+    h.dRowInterval = static_cast<double>(TextToWhole(m_strRowInterval));
+    h.nFeedCount = static_cast<uint32_t>(std::clamp(TextToWhole(m_strFeedCount), 0LL, 5000000LL));
+    h.dFeedLength = std::clamp(TextToReal(m_strFeedLength), 0.0, 50000000.0);
+}
+
+LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
+                                        uint32_t nReceiver) const {
+    LinkParams lp;
+    std::memset(&lp, 0, sizeof lp);
+    static constexpr char kCaller[] = "Corvexa output";
+    static_assert(sizeof kCaller <= sizeof lp.szCaller);
+    std::memcpy(lp.szCaller, kCaller, sizeof kCaller);
+    lp.nSource = nSource;
+    lp.nImageLength = nSource == 1 ? nImageLength : 0;
+    lp.bShortestPath = m_nPathOrder == kOrderShortest ? 1 : 0;
+    lp.nAnchor = nSource == 0 ? nAnchor : 0;
+    lp.nReceiver = nReceiver;
+    lp.nMessage = KS_MSG_PROGRESS;
+    return lp;
+}
+
+void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
+    if (nCode == KS_CODE_TOTAL) {
+        m_nProgressTotal = nValue;
+    } else if (nCode == KS_CODE_DONE) {
+        if (m_nProgressTotal > 0)
+            m_nProgress = static_cast<int>(std::clamp(static_cast<double>(nValue) / static_cast<double>(m_nProgressTotal) * 100.0, 0.0, 100.0));
+    } else if (nCode == KS_CODE_FINISHED) {
+        m_strStatus = IText(14, 21);
+        m_nProgress = 100;
+    }
+}
+
+bool COutputModel::WriteSettings(const std::string& strSettingsPath) const {
+    return UpdateInterfaceMsg(strSettingsPath, [this](InterfaceMsgRecord& rec) {
+        rec.Set(InterfaceWord::Mirror, m_bMirror ? 1 : 0);
+        rec.Set(InterfaceWord::PathOrder, static_cast<uint32_t>(m_nPathOrder));
+        rec.Set(InterfaceWord::Port, static_cast<uint32_t>(m_nPortIndex + 1));
+    });
+}
+
+void COutputModel::TakeSnapshots(const CCorvexaDoc& doc, const std::vector<BlockGroupPair>& pairs,
+                                 const JobRunOptions& options) {
+    m_arrSnapshots.clear();
+    if (doc.m_nDocKind != kDocBitmap) return;
+    const std::vector<int> groups = JobGroupList(doc);
+    if (options.bEverything) {
+        PictureSnapshot snap;
+        snap.pic = PictureFromDocument(doc);
+        if (!options.bIncludeGroups && !groups.empty()) {
+            JobBuildContext ctx;
+            ctx.pDoc = &doc;
+            const PictureRef ref = DocumentPictureRef(doc);
+            for (int g : groups) BuildGroupPen(ctx, g, pairs, ref, &snap.pic, false);
+        }
+        if (!snap.pic.Empty()) m_arrSnapshots.push_back(std::move(snap));
+        return;
+    }
+    if (options.nEntryGroup < 0) return;
+    // One snapshot per group shown: the box of its blocks cut from the picture.
+    const PictureRef ref = DocumentPictureRef(doc);
+    if (ref.Empty()) return;
+    std::vector<CDPoint> poly;
+    for (int g : groups) {
+        if (options.nEntryGroup != 0 && g != options.nEntryGroup) continue;
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const BlockGroupPair& pair : pairs) {
+            if (pair.nGroup != g || !GetBlockPolygon(doc, pair.nBlock, &poly)) continue;
+            for (const CDPoint& p : poly) {
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+        }
+        const int32_t l = static_cast<int32_t>(std::clamp(std::floor(x0), 0.0, static_cast<double>(ref.nWidth)));
+        const int32_t t = static_cast<int32_t>(std::clamp(std::floor(y0), 0.0, static_cast<double>(ref.nHeight)));
+        const int32_t r = static_cast<int32_t>(std::clamp(std::ceil(x1), 0.0, static_cast<double>(ref.nWidth)));
+        const int32_t b = static_cast<int32_t>(std::clamp(std::ceil(y1), 0.0, static_cast<double>(ref.nHeight)));
+        if (r <= l || b <= t) continue;
+        PictureSnapshot snap;
+        snap.pic = MakeWhitePicture(r - l, b - t, ref.nPpmX, ref.nPpmY);
+        for (int32_t y = t; y < b; ++y)
+            std::memcpy(&snap.pic.At(0, y - t), ref.pTop + static_cast<ptrdiff_t>(y) * ref.nStride + l, static_cast<size_t>(r - l));
+        snap.nOriginX = l;
+        snap.nOriginY = t;
+        m_arrSnapshots.push_back(std::move(snap));
+    }
+}

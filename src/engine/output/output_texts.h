@@ -1,0 +1,26 @@
+// Entries of the added interface-text segment of job output (texts_output.cpp) and
+// the filling of their %1, %2 places.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+enum OutputText : int {
+    kTextJobNameTooLong = 0,   // %1 name, %2 bytes
+    kTextJobPathTooLong = 1,   // %1 path, %2 bytes
+    kTextJobFileGone = 2,      // %1 path
+    kTextJobFileEmpty = 3,     // %1 path
+    kTextJobFileTooLarge = 4,  // %1 path, %2 MiB
+    kTextJobFileUnreadable = 5,// %1 path
+    kTextPreviewTitle = 6,
+    kTextLines = 7,
+    kTextCutLength = 8,
+    kTextTravelLength = 9,
+    kTextRunningTime = 10,
+    kTextLinkReports = 11,     // %1 the link's sentence
+    kTextNoEstimate = 12,      // %1 the reason
+    kTextEmptySheet = 13,
+};
+
+// The text of entry nEntry in the selected language with %1, %2, ... replaced by args.
+std::string OutputTextFormat(int nEntry, std::initializer_list<std::string> args = {});

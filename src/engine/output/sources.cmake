@@ -1,0 +1,9 @@
+set(CORVEXA_SOURCES
+  output_texts.cpp
+  output_model.cpp
+  destination_model.cpp
+  job_file.cpp
+  job_preview.cpp
+  copies_model.cpp
+  path_edit_model.cpp
+)

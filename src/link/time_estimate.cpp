@@ -1,0 +1,264 @@
+#include "link/time_estimate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
+namespace dravikon {
+namespace {
+
+constexpr double kSomeLargeValue = 1.0e38;
+
+int AxisIndex(char c) {
+    switch (c) {
+    case 'X': return 0;
+    case 'Y': return 1;
+    case 'Z': return 2;
+    case 'A': return 3;
+    case 'B': return 4;
+    case 'C': return 5;
+    default: return -1;
+    }
+}
+
+// Time of a block of length d run from entry speed² v0s to exit speed² v1s with
+// nominal speed² vns and acceleration a (a trapezoid, or a triangle when it is short).
+double BlockSeconds(double d, double v0s, double v1s, double vns, double a) {
+    if (d <= 0) return 0;
+    const double v0 = std::sqrt(v0s), v1 = std::sqrt(v1s), vn = std::sqrt(vns);
+    if (!(a > 0) || !(vn > 0)) return vn > 0 ? d / vn : 0;
+    const double dAccel = (vns - v0s) / (2 * a);
+    const double dDecel = (vns - v1s) / (2 * a);
+    if (dAccel + dDecel <= d) return (vn - v0) / a + (vn - v1) / a + (d - dAccel - dDecel) / vn;
+    const double vp = std::sqrt(std::max({(2 * a * d + v0s + v1s) / 2, v0s, v1s}));
+    return (vp - v0) / a + (vp - v1) / a;
+}
+
+}  // namespace
+
+TimeEstimator::TimeEstimator(const MotionLimits& limits) : m_limits(limits) {
+    m_limits.nPlannerBlocks = std::clamp(m_limits.nPlannerBlocks, 2, 4096);
+    m_run.reserve(1024);
+}
+
+double TimeEstimator::LimitByAxes(const double* limits, const double* unit) const {
+    double v = kSomeLargeValue;
+    for (int i = 0; i < 6; ++i)
+        if (unit[i] != 0) v = std::min(v, std::fabs(limits[i] / unit[i]));
+    return v;
+}
+
+void TimeEstimator::Move(const double* target, bool bRapid) {
+    double delta[6], len2 = 0;
+    for (int i = 0; i < 6; ++i) {
+        delta[i] = target[i] - m_pos[i];
+        len2 += delta[i] * delta[i];
+    }
+    for (int i = 0; i < 6; ++i) m_pos[i] = target[i];
+    const double len = std::sqrt(len2);
+    if (!(len > 1e-9) || !std::isfinite(len)) return;  // GRBL drops blocks without steps
+    (bRapid ? m_result.dTravelMm : m_result.dCutMm) += len;
+
+    double unit[6];
+    for (int i = 0; i < 6; ++i) unit[i] = delta[i] / len;
+    double accels[6], rates[6];
+    for (int i = 0; i < 6; ++i) {
+        accels[i] = m_limits.arrAccel[i];
+        rates[i] = m_limits.arrMaxRate[i] / 60.0;
+    }
+    Block b;
+    b.dLength = len;
+    b.dAccel = LimitByAxes(accels, unit);
+    const double rapid = LimitByAxes(rates, unit);
+    const double feed = m_dFeed > 0 ? m_dFeed / 60.0 : rapid;
+    const double nominal = bRapid ? rapid : std::min(feed, rapid);
+    b.dNominalSqr = nominal * nominal;
+
+    double junctionSqr = 0;
+    if (m_bHavePrev) {
+        double cosTheta = 0;
+        for (int i = 0; i < 6; ++i) cosTheta -= m_prevUnit[i] * unit[i];
+        if (cosTheta > 0.999999) {
+            junctionSqr = 0;  // a reversal
+        } else if (cosTheta < -0.999999) {
+            junctionSqr = kSomeLargeValue;  // straight on
+        } else {
+            double ju[6], jl = 0;
+            for (int i = 0; i < 6; ++i) {
+                ju[i] = unit[i] - m_prevUnit[i];
+                jl += ju[i] * ju[i];
+            }
+            jl = std::sqrt(jl);
+            for (int i = 0; i < 6; ++i) ju[i] /= jl;
+            const double ja = LimitByAxes(accels, ju);
+            const double sinHalf = std::sqrt(0.5 * (1.0 - cosTheta));
+            junctionSqr = ja * m_limits.dJunctionDeviation * sinHalf / (1.0 - sinHalf);
+        }
+    }
+    b.dMaxEntrySqr = std::min({junctionSqr, b.dNominalSqr, m_bHavePrev ? m_prevNominalSqr : 0.0});
+    m_run.push_back(b);
+    for (int i = 0; i < 6; ++i) m_prevUnit[i] = unit[i];
+    m_prevNominalSqr = b.dNominalSqr;
+    m_bHavePrev = true;
+}
+
+void TimeEstimator::Sync() {
+    // Each block runs with the buffer ahead of it full: its exit speed is planned
+    // over the next blocks up to the buffer's end, where the plan must stop.
+    const size_t n = m_run.size();
+    const size_t window = static_cast<size_t>(m_limits.nPlannerBlocks - 1);
+    double entrySqr = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Block& b = m_run[i];
+        const size_t last = std::min(n - 1, i + window - 1);
+        double nextSqr = 0;  // planned entry² of block j (from last + 1 down)
+        for (size_t j = last; j > i; --j) nextSqr = std::min(m_run[j].dMaxEntrySqr, nextSqr + 2 * m_run[j].dAccel * m_run[j].dLength);
+        const double exitSqr = std::min(nextSqr, entrySqr + 2 * b.dAccel * b.dLength);
+        m_result.dSeconds += BlockSeconds(b.dLength, entrySqr, exitSqr, b.dNominalSqr, b.dAccel);
+        entrySqr = exitSqr;
+    }
+    m_run.clear();
+    m_bHavePrev = false;
+}
+
+void TimeEstimator::Line(std::string_view raw) {
+    ++m_result.nLines;
+    // Upper case without blanks and comments.
+    std::string line;
+    line.reserve(raw.size());
+    bool bParen = false;
+    for (char c : raw) {
+        if (bParen) { bParen = c != ')'; continue; }
+        if (c == '(') { bParen = true; continue; }
+        if (c == ';') break;
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        line += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (line.empty()) return;
+    if (line[0] == '$') {
+        if (line == "$32=1") m_limits.bLaserMode = true;
+        else if (line == "$32=0") m_limits.bLaserMode = false;
+        if (line.rfind("$J=", 0) != 0) Sync();  // settings writes wait for the buffer
+        return;
+    }
+    double target[6];
+    bool given[6] = {};
+    for (int i = 0; i < 6; ++i) target[i] = m_pos[i];
+    int motion = -1;
+    bool bDwell = false, bNonModal = false, bMachine = false;
+    double dwell = 0;
+    int spindle = -1;
+    bool bSpindleS = false;
+    double s = m_dSpindleS;
+    size_t k = 0;
+    while (k < line.size()) {
+        const char letter = line[k++];
+        double v = 0;
+        const auto r = std::from_chars(line.data() + k, line.data() + line.size(), v);
+        if (r.ec != std::errc()) return;  // not a line the controller accepts
+        k = static_cast<size_t>(r.ptr - line.data());
+        const int ax = AxisIndex(letter);
+        if (ax >= 0) {
+            given[ax] = true;
+            target[ax] = v * m_dUnit;
+            continue;
+        }
+        switch (letter) {
+        case 'G': {
+            const int g = static_cast<int>(std::lround(v * 10));
+            if (g == 0 || g == 10 || g == 20 || g == 30) motion = g / 10;
+            else if (g == 40) bDwell = true;
+            else if (g == 900) m_bAbsolute = true;
+            else if (g == 910) m_bAbsolute = false;
+            else if (g == 200) m_dUnit = 25.4;
+            else if (g == 210) m_dUnit = 1.0;
+            else if (g == 530) bMachine = true;
+            else if (g == 100 || g == 280 || g == 281 || g == 300 || g == 301 || g == 920) bNonModal = true;
+            break;
+        }
+        case 'M': {
+            const int m = static_cast<int>(std::lround(v));
+            if (m == 3 || m == 4 || m == 5) spindle = m;
+            else if (m == 0 || m == 1 || m == 2 || m == 30) Sync();
+            break;
+        }
+        case 'F': m_dFeed = v * m_dUnit; break;
+        case 'S': s = v; bSpindleS = true; break;
+        case 'P': dwell = v; break;
+        default: break;
+        }
+    }
+    (void)bMachine;
+    if (spindle >= 0 && spindle != m_nSpindle) {
+        Sync();  // every spindle state change waits for the buffer, also in laser mode
+        m_nSpindle = spindle;
+    } else if (bSpindleS && s != m_dSpindleS && !m_limits.bLaserMode && m_nSpindle != 5) {
+        Sync();
+    }
+    m_dSpindleS = s;
+    if (bDwell) {
+        Sync();
+        if (dwell > 0 && std::isfinite(dwell)) m_result.dSeconds += dwell;
+        return;
+    }
+    if (bNonModal) {
+        Sync();
+        return;
+    }
+    if (motion >= 0) m_nMotion = motion == 0 ? 0 : 1;
+    bool bAny = false;
+    for (int i = 0; i < 6; ++i) {
+        if (!given[i]) continue;
+        bAny = true;
+        if (!m_bAbsolute) target[i] = m_pos[i] + target[i];
+    }
+    if (bAny) Move(target, m_nMotion == 0);
+}
+
+ProgramEstimate TimeEstimator::Finish() {
+    Sync();
+    return m_result;
+}
+
+namespace {
+
+void FeedLines(TimeEstimator& est, const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        est.Line(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+ProgramEstimate TimeEstimator::Snapshot() {
+    Sync();
+    return m_result;
+}
+
+ProgramEstimate EstimateProgram(const Program& program, const MotionLimits& limits) {
+    TimeEstimator est(limits);
+    FeedLines(est, program.strHead);
+    if (program.nRepeat > 0 && !program.strBody.empty()) {
+        FeedLines(est, program.strBody);
+        if (program.nRepeat > 1) {
+            // Every later round of the body starts from the same stopped state, so one
+            // more round gives the figures of each of them.
+            const ProgramEstimate before = est.Snapshot();
+            FeedLines(est, program.strBody);
+            const ProgramEstimate after = est.Snapshot();
+            const double more = static_cast<double>(program.nRepeat - 2);
+            est.Add(static_cast<uint64_t>(program.nRepeat - 2) * (after.nLines - before.nLines),
+                    more * (after.dCutMm - before.dCutMm), more * (after.dTravelMm - before.dTravelMm),
+                    more * (after.dSeconds - before.dSeconds));
+        }
+    }
+    FeedLines(est, program.strTail);
+    return est.Finish();
+}
+
+}  // namespace dravikon

@@ -1,0 +1,90 @@
+#include "ui/output/destination_dialog.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/document/prompts.h"
+#include "engine/settings/data_dir.h"
+#include "engine/text/interface_text.h"
+
+namespace {
+
+QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+
+QPushButton* Button(QWidget* pParent, int nSeg, int nEntry, const char* pszName) {
+    auto* p = new QPushButton(Text(nSeg, nEntry), pParent);
+    p->setObjectName(QLatin1String(pszName));
+    p->setAccessibleName(p->text());
+    p->setAutoDefault(false);
+    return p;
+}
+
+}  // namespace
+
+CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent)
+    : QDialog(pParent), m_prompts(prompts) {
+    setWindowTitle(QStringLiteral("Резка/гравировка"));
+    m_model.Open(header, bJobEmpty, g_strInterfaceMsgPath);
+
+    m_pSwitch = new QCheckBox(Text(15, 0), this);
+    m_pSwitch->setObjectName(QStringLiteral("check1098"));
+    m_pSwitch->setAccessibleName(m_pSwitch->text());
+    m_pSwitch->setChecked(m_model.m_bSwitch);
+    m_pSwitch->setEnabled(m_model.m_bSwitchEnabled);
+    QPushButton* pOut = Button(this, 15, 1, "button1099");
+    QPushButton* pSaved = Button(this, 15, 2, "button1059");
+    QPushButton* pFromFile = Button(this, 15, 3, "button1101");
+    QPushButton* pCancel = Button(this, 15, 4, "buttonCancel");
+    pOut->setEnabled(m_model.m_bOutEnabled);
+    pSaved->setEnabled(m_model.m_bSavedEnabled);
+
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addWidget(pOut);
+    pButtons->addWidget(pSaved);
+    pButtons->addWidget(pFromFile);
+    pButtons->addWidget(pCancel);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addWidget(m_pSwitch);
+    pLayout->addLayout(pButtons);
+
+    connect(m_pSwitch, &QCheckBox::clicked, this, [this](bool bOn) { m_model.OnSwitch(bOn); });
+    connect(pOut, &QPushButton::clicked, this, &CDestinationDlg::OnOut);
+    connect(pSaved, &QPushButton::clicked, this, &CDestinationDlg::OnSaved);
+    connect(pFromFile, &QPushButton::clicked, this, &CDestinationDlg::OnFromFile);
+    connect(pCancel, &QPushButton::clicked, this, &CDestinationDlg::reject);
+}
+
+void CDestinationDlg::OnOut() {
+    if (m_model.OnOut() == DestinationResult::ToMachine) done(static_cast<int>(DestinationResult::ToMachine));
+}
+
+void CDestinationDlg::OnSaved() {
+    m_model.OnSavedPressed();
+    std::string path;
+    int nFilter = 0;
+    if (!m_prompts.AskSavePath(kJobFileFilter, path, nFilter)) return;  // stays open, destination 2
+    std::string err;
+    if (!m_model.OnFileChosen(true, path, err)) {
+        m_prompts.ShowMessage(err);
+        return;
+    }
+    done(static_cast<int>(DestinationResult::ToFile));
+}
+
+void CDestinationDlg::OnFromFile() {
+    std::string path;
+    if (!m_prompts.AskOpenPath(kJobFileFilter, path)) return;
+    std::string err;
+    if (!m_model.OnFileChosen(false, path, err)) {
+        m_prompts.ShowMessage(err);
+        return;
+    }
+    done(static_cast<int>(DestinationResult::FromFile));
+}
+
+void CDestinationDlg::reject() {
+    m_model.OnCancel(g_strInterfaceMsgPath);
+    QDialog::reject();
+}

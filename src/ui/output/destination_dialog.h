@@ -1,0 +1,32 @@
+// The destination dialog: to the machine, into a job file, or from a job file, and
+// the current-position switch. The rules live in CDestinationModel.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/output/destination_model.h"
+
+class Prompts;
+class QCheckBox;
+class QPushButton;
+
+class CDestinationDlg : public QDialog {
+    Q_OBJECT
+public:
+    // header: the document's job header; bJobEmpty: the document holds no job.
+    CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent = nullptr);
+
+    DestinationResult Result() const { return m_model.m_nResult; }
+    CDestinationModel& Model() { return m_model; }
+
+    void reject() override;
+
+private:
+    void OnOut();
+    void OnSaved();
+    void OnFromFile();
+
+    CDestinationModel m_model;
+    Prompts& m_prompts;
+    QCheckBox* m_pSwitch = nullptr;
+};

@@ -1,0 +1,534 @@
+#include "ui/output/output_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
+#include "engine/job/placement.h"
+#include "engine/output/job_file.h"
+#include "engine/output/output_texts.h"
+#include "engine/settings/data_dir.h"
+#include "engine/text/interface_text.h"
+#include "ui/output/copies_dialog.h"
+#include "ui/output/destination_dialog.h"
+#include "ui/output/job_preview_widget.h"
+#include "ui/output/path_edit_dialog.h"
+#include "ui/view/corvexa_view.h"
+
+namespace {
+
+QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+
+// The receiver id the dialog puts into its link parameter blocks.
+constexpr uint32_t kReceiverId = 144;
+
+QString FormatSeconds(double s) {
+    if (!std::isfinite(s) || s < 0) return QStringLiteral("-");
+    const long long t = std::llround(s);
+    return QStringLiteral("%1:%2:%3")
+        .arg(t / 3600)
+        .arg((t / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(t % 60, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent)
+    : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_prompts(prompts) {
+    setWindowTitle(Text(14, 17));
+    setObjectName(QStringLiteral("dialog144"));
+    BuildControls();
+    m_pProgress->setRange(0, 100);
+
+    std::string err;
+    if (m_lib.Load("", err)) {
+        m_lib.pfnSetReceiver(&COutputDialog::LinkReceiver, this, g_strDataDir.c_str());
+    } else {
+        m_prompts.ShowMessage(LinkLibrary::kLoadError);
+    }
+    CViewModel& vm = m_view.Model();
+    m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    ShowModel();
+
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+}
+
+COutputDialog::~COutputDialog() { Shutdown(); }
+
+void COutputDialog::BuildControls() {
+    auto edit = [this](const char* name) {
+        auto* p = new QLineEdit(this);
+        p->setObjectName(QLatin1String(name));
+        return p;
+    };
+    m_pRows = edit("edit1050");
+    m_pColumns = edit("edit1048");
+    m_pRowInterval = edit("edit1051");
+    m_pColumnInterval = edit("edit1049");
+    m_pFeedCount = edit("edit1178");
+    m_pFeedLength = edit("edit1179");
+    auto* pGrid = new QGridLayout;
+    auto label = [&](int row, int col, int entry, const char* name, QWidget* pBuddy) {
+        auto* l = new QLabel(Text(14, entry), this);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(pBuddy);
+        pBuddy->setAccessibleName(l->text());
+        pGrid->addWidget(l, row, col);
+        pGrid->addWidget(pBuddy, row, col + 1);
+    };
+    label(0, 0, 0, "static1186", m_pRows);
+    label(0, 2, 1, "static1187", m_pColumns);
+    label(1, 0, 2, "static1188", m_pRowInterval);
+    label(1, 2, 3, "static1189", m_pColumnInterval);
+    label(2, 0, 4, "static1160", m_pFeedCount);
+    label(2, 2, 5, "static1161", m_pFeedLength);
+
+    auto check = [this](int entry, const char* name) {
+        auto* p = new QCheckBox(Text(14, entry), this);
+        p->setObjectName(QLatin1String(name));
+        p->setAccessibleName(p->text());
+        return p;
+    };
+    auto radio = [this](const QString& text, const char* name) {
+        auto* p = new QRadioButton(text, this);
+        p->setObjectName(QLatin1String(name));
+        p->setAccessibleName(text);
+        return p;
+    };
+    m_pMirror = check(6, "check1052");
+    m_pIncludeGroups = check(8, "check1054");
+    m_pOutAll = radio(Text(14, 7), "radio1053");
+    m_pOutGroup = radio(Text(14, 9), "radio1061");
+    auto* pChoice = new QButtonGroup(this);
+    pChoice->addButton(m_pOutAll, 0);
+    pChoice->addButton(m_pOutGroup, 1);
+    m_pEntries = new QComboBox(this);
+    m_pEntries->setObjectName(QStringLiteral("combo1055"));
+    m_pEntries->setAccessibleName(Text(14, 9));
+    m_pPort = new QComboBox(this);
+    m_pPort->setObjectName(QStringLiteral("combo1058"));
+    for (int i = 1; i <= 8; ++i) m_pPort->addItem(QStringLiteral("COM%1").arg(i));
+    auto* pPortLabel = new QLabel(Text(14, 11), this);
+    pPortLabel->setObjectName(QStringLiteral("static1192"));
+    pPortLabel->setBuddy(m_pPort);
+    m_pPort->setAccessibleName(pPortLabel->text());
+
+    auto* pOrderBox = new QGroupBox(this);
+    auto* pOrderLayout = new QHBoxLayout(pOrderBox);
+    auto* pOrder = new QButtonGroup(this);
+    m_pOrder[0] = radio(Text(14, 24), "radio1283");
+    m_pOrder[1] = radio(Text(14, 23), "radio1285");
+    m_pOrder[2] = radio(Text(14, 25), "radio1284");
+    for (int i = 0; i < 3; ++i) {
+        pOrder->addButton(m_pOrder[i], i);
+        pOrderLayout->addWidget(m_pOrder[i]);
+    }
+
+    auto* pProgressLabel = new QLabel(Text(14, 10), this);
+    pProgressLabel->setObjectName(QStringLiteral("static1132"));
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setObjectName(QStringLiteral("progress1057"));
+    m_pProgress->setAccessibleName(pProgressLabel->text());
+    pProgressLabel->setBuddy(m_pProgress);
+    m_pStatus = new QLabel(this);
+    m_pStatus->setObjectName(QStringLiteral("static1097"));
+    m_pStatus->setMinimumWidth(120);
+
+    auto button = [this](const QString& text, const char* name) {
+        auto* p = new QPushButton(text, this);
+        p->setObjectName(QLatin1String(name));
+        p->setAccessibleName(text);
+        p->setAutoDefault(false);
+        return p;
+    };
+    m_pProcess = button(Text(14, 12), "button1059");
+    m_pOutput = button(Text(14, 13), "button1060");
+    m_pCancel = button(Text(14, 14), "buttonCancel");
+    m_pPreviewButton = button(Text(14, 22), "button1259");
+    m_pPathEditor = button(Text(14, 31), "button1300");
+
+    m_pJobPreview = new CJobPreviewWidget(this);
+    m_pJobPreview->setObjectName(QStringLiteral("jobPreview"));
+    m_pJobPreview->setAccessibleName(QString::fromStdString(OutputTextFormat(kTextPreviewTitle)));
+    m_pEstimate = new QLabel(this);
+    m_pEstimate->setObjectName(QStringLiteral("jobEstimate"));
+    m_pEstimate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* pLeft = new QVBoxLayout;
+    pLeft->addLayout(pGrid);
+    auto* pChecks = new QHBoxLayout;
+    pChecks->addWidget(m_pMirror);
+    pChecks->addWidget(m_pOutAll);
+    pChecks->addWidget(m_pIncludeGroups);
+    pLeft->addLayout(pChecks);
+    auto* pEntryRow = new QHBoxLayout;
+    pEntryRow->addWidget(m_pOutGroup);
+    pEntryRow->addWidget(m_pEntries, 1);
+    pLeft->addLayout(pEntryRow);
+    pLeft->addWidget(pOrderBox);
+    auto* pPortRow = new QHBoxLayout;
+    pPortRow->addWidget(pPortLabel);
+    pPortRow->addWidget(m_pPort);
+    pPortRow->addStretch(1);
+    pPortRow->addWidget(m_pStatus);
+    pLeft->addLayout(pPortRow);
+    auto* pProgressRow = new QHBoxLayout;
+    pProgressRow->addWidget(pProgressLabel);
+    pProgressRow->addWidget(m_pProgress, 1);
+    pLeft->addLayout(pProgressRow);
+    auto* pButtons = new QGridLayout;
+    pButtons->addWidget(m_pProcess, 0, 0);
+    pButtons->addWidget(m_pOutput, 0, 1);
+    pButtons->addWidget(m_pPreviewButton, 1, 0);
+    pButtons->addWidget(m_pPathEditor, 1, 1);
+    pButtons->addWidget(m_pCancel, 2, 1);
+    pLeft->addLayout(pButtons);
+    pLeft->addStretch(1);
+    auto* pRight = new QVBoxLayout;
+    pRight->addWidget(m_pJobPreview, 1);
+    pRight->addWidget(m_pEstimate);
+    auto* pLayout = new QHBoxLayout(this);
+    pLayout->addLayout(pLeft);
+    pLayout->addLayout(pRight, 1);
+
+    connect(m_pOutAll, &QRadioButton::clicked, this, [this] {
+        m_model.OnChoice(0);
+        ShowModel();
+    });
+    connect(m_pOutGroup, &QRadioButton::clicked, this, [this] {
+        m_model.OnChoice(1);
+        ShowModel();
+    });
+    auto rowsChanged = [this] {
+        if (m_bUpdating) return;
+        ReadControls();
+        m_model.OnRowsChanged();
+        ShowModel();
+    };
+    connect(m_pRows, &QLineEdit::textChanged, this, rowsChanged);
+    connect(m_pRowInterval, &QLineEdit::textChanged, this, rowsChanged);
+    connect(m_pProcess, &QPushButton::clicked, this, &COutputDialog::OnProcess);
+    connect(m_pOutput, &QPushButton::clicked, this, &COutputDialog::OnOutput);
+    connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDialog::OnPreview);
+    connect(m_pPathEditor, &QPushButton::clicked, this, &COutputDialog::OnPathEditor);
+    connect(m_pCancel, &QPushButton::clicked, this, &COutputDialog::reject);
+}
+
+void COutputDialog::ShowModel() {
+    m_bUpdating = true;
+    const COutputModel& m = m_model;
+    auto setText = [](QLineEdit* p, const std::string& s) {
+        const QString q = QString::fromStdString(s);
+        if (p->text() != q) p->setText(q);
+    };
+    setText(m_pRows, m.m_strRows);
+    setText(m_pColumns, m.m_strColumns);
+    setText(m_pRowInterval, m.m_strRowInterval);
+    setText(m_pColumnInterval, m.m_strColumnInterval);
+    setText(m_pFeedCount, m.m_strFeedCount);
+    setText(m_pFeedLength, m.m_strFeedLength);
+    m_pMirror->setChecked(m.m_bMirror);
+    m_pIncludeGroups->setChecked(m.m_bIncludeGroups);
+    m_pOutAll->setChecked(m.m_nChoice == 0);
+    m_pOutGroup->setChecked(m.m_nChoice == 1);
+    if (m_pEntries->count() != static_cast<int>(m.m_arrEntries.size())) {
+        m_pEntries->clear();
+        for (const OutputEntry& e : m.m_arrEntries) m_pEntries->addItem(QString::fromStdString(e.strText));
+    }
+    m_pEntries->setCurrentIndex(m.m_arrEntries.empty() ? -1 : m.m_nEntry);
+    m_pPort->setCurrentIndex(m.m_nPortIndex);
+    m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
+    m_pProgress->setValue(m.m_nProgress);
+    m_pStatus->setText(QString::fromStdString(m.m_strStatus));
+
+    const OutputEnables& en = m.m_en;
+    m_pMirror->setEnabled(en.bMirror);
+    m_pOutAll->setEnabled(en.bOutAll);
+    m_pIncludeGroups->setEnabled(en.bIncludeGroups);
+    m_pOutGroup->setEnabled(en.bOutGroup);
+    m_pEntries->setEnabled(en.bEntryList);
+    m_pProcess->setEnabled(en.bProcess);
+    m_pOutput->setEnabled(en.bOutput);
+    m_pPreviewButton->setEnabled(en.bPreview);
+    m_pPathEditor->setEnabled(en.bPathEditor);
+    m_pCancel->setEnabled(en.bCancel);
+    for (QRadioButton* p : m_pOrder) p->setEnabled(en.bPathOrder);
+    for (QWidget* p : {static_cast<QWidget*>(m_pRows), static_cast<QWidget*>(m_pColumns), static_cast<QWidget*>(m_pRowInterval),
+                       static_cast<QWidget*>(m_pColumnInterval), static_cast<QWidget*>(m_pFeedCount),
+                       static_cast<QWidget*>(m_pFeedLength), static_cast<QWidget*>(m_pPort)})
+        p->setEnabled(en.bFields);
+    m_bUpdating = false;
+}
+
+void COutputDialog::ReadControls() {
+    COutputModel& m = m_model;
+    m.m_strRows = m_pRows->text().toStdString();
+    m.m_strColumns = m_pColumns->text().toStdString();
+    m.m_strRowInterval = m_pRowInterval->text().toStdString();
+    m.m_strColumnInterval = m_pColumnInterval->text().toStdString();
+    m.m_strFeedCount = m_pFeedCount->text().toStdString();
+    m.m_strFeedLength = m_pFeedLength->text().toStdString();
+    m.m_bMirror = m_pMirror->isChecked();
+    m.m_bIncludeGroups = m_pIncludeGroups->isChecked();
+    m.m_nChoice = m_pOutGroup->isChecked() ? 1 : 0;
+    m.m_nEntry = std::max(0, m_pEntries->currentIndex());
+    m.m_nPortIndex = std::max(0, m_pPort->currentIndex());
+    for (int i = 0; i < 3; ++i)
+        if (m_pOrder[i]->isChecked()) m.m_nPathOrder = i;
+}
+
+void COutputDialog::OnProcess() {
+    if (IsRunning() || !m_model.m_en.bProcess) return;
+    ReadControls();
+    m_model.OnProcessStarted();
+    m_model.m_arrSnapshots.clear();
+    ShowModel();
+    m_timer.start();
+
+    const JobRunOptions options = m_model.RunOptions();
+    JobHeader copies = m_doc.m_JobHeader;
+    m_model.FillHeader(copies);
+    const CViewModel& vm = m_view.Model();
+    JobSource source;
+    source.pPens = vm.m_pPenList;
+    source.pPenColors = &vm.m_arrPenColors;
+    source.pPairs = &vm.m_arrPairs;
+    const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+    auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
+    const int nFrameW = m_pJobPreview->width(), nFrameH = m_pJobPreview->height();
+    m_bStop = false;
+    // The worker owns the document's job until it reports back; the controls that
+    // could touch it stay disabled meanwhile.
+    m_worker = std::thread([this, options, copies, source, lp, pfnEstimate, nFrameW, nFrameH] {
+        auto result = std::make_shared<WorkerResult>();
+        result->bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
+        if (result->bDone && !m_bStop) {
+            m_model.TakeSnapshots(m_doc, *source.pPairs, options);
+            if (m_doc.m_pPenList != nullptr) {
+                if (pfnEstimate != nullptr) {
+                    JobHeader h = m_doc.m_JobHeader;
+                    h.nRows = copies.nRows;
+                    h.nColumns = copies.nColumns;
+                    h.bCopies = copies.bCopies;
+                    h.dRowInterval = copies.dRowInterval;
+                    h.dColumnInterval = copies.dColumnInterval;
+                    h.nFeedCount = copies.nFeedCount;
+                    h.dFeedLength = copies.dFeedLength;
+                    char why[512] = {};
+                    result->estimate.bValid = pfnEstimate(&lp, &h, &result->estimate.figures, why, sizeof why) != 0;
+                    if (!result->estimate.bValid) result->estimate.strError = why;
+                    CloseRings(m_doc.m_pPenList);
+                }
+                auto preview = std::make_shared<JobPreview>(BuildJobPreview(
+                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == kDocVector ? source.pPenColors : nullptr));
+                ProjectJobPreview(*preview, nFrameW, nFrameH, CJobPreviewWidget::kMargin, result->projected);
+                result->nFrameW = nFrameW;
+                result->nFrameH = nFrameH;
+                result->preview = std::move(preview);
+            }
+        }
+        QMetaObject::invokeMethod(this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
+    });
+}
+
+void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
+    if (!m_worker.joinable()) return;
+    m_worker.join();
+    m_timer.stop();
+    m_model.OnRunFinished(result->bDone);
+    m_estimate = result->estimate;
+    m_pPreview = result->preview;
+    m_pJobPreview->SetPreview(m_pPreview, std::move(result->projected), result->nFrameW, result->nFrameH);
+    ShowEstimate();
+    ShowModel();
+}
+
+void COutputDialog::ShowEstimate() {
+    if (m_doc.m_pPenList == nullptr) {
+        m_pEstimate->clear();
+        return;
+    }
+    if (!m_estimate.bValid) {
+        m_pEstimate->setText(m_estimate.strError.empty()
+                                 ? QString()
+                                 : QString::fromStdString(OutputTextFormat(kTextNoEstimate, {m_estimate.strError})));
+        return;
+    }
+    const KS_JobEstimate& e = m_estimate.figures;
+    m_pEstimate->setText(QStringLiteral("%1: %2    %3: %4\n%5: %6    %7: %8")
+                             .arg(QString::fromStdString(OutputTextFormat(kTextLines)))
+                             .arg(static_cast<qulonglong>(e.nLines))
+                             .arg(QString::fromStdString(OutputTextFormat(kTextRunningTime)))
+                             .arg(FormatSeconds(e.dSeconds))
+                             .arg(QString::fromStdString(OutputTextFormat(kTextCutLength)))
+                             .arg(e.dCutMm, 0, 'f', 1)
+                             .arg(QString::fromStdString(OutputTextFormat(kTextTravelLength)))
+                             .arg(e.dTravelMm, 0, 'f', 1));
+}
+
+const JobPreview& COutputDialog::LastPreview() const {
+    static const JobPreview kNone;
+    return m_pPreview ? *m_pPreview : kNone;
+}
+
+void COutputDialog::OnTimer() {
+    m_model.OnTick();
+    m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
+}
+
+void COutputDialog::OnOutput() {
+    if (IsRunning()) return;
+    ReadControls();
+    JobHeader& header = m_doc.m_JobHeader;
+    m_model.FillHeader(header);
+    m_model.m_nProgress = 0;
+    ShowModel();
+    CDestinationDlg dlg(header, m_doc.m_pPenList == nullptr, m_prompts, this);
+    dlg.exec();
+    const DestinationResult result = dlg.Result();
+    if (result == DestinationResult::None) return;
+    if (!m_lib.IsLoaded()) {
+        m_prompts.ShowMessage(LinkLibrary::kLoadError);
+        return;
+    }
+    if (result == DestinationResult::ToMachine || (result == DestinationResult::ToFile && header.nDestination == 2)) {
+        if (m_doc.m_pPenList == nullptr) return;  // an empty job is not sent
+        const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+        m_model.m_strStatus = IText(14, 20);
+        m_model.m_nProgressTotal = 0;
+        ShowModel();
+        m_lib.pfnDataProcess(&lp, &header);
+        CloseRings(m_doc.m_pPenList);
+        return;
+    }
+    if (result == DestinationResult::FromFile) {
+        const std::string path(header.szFilePath, strnlen(header.szFilePath, sizeof header.szFilePath));
+        const JobFileError err = ReadJobFileImage(path, header, m_strImage);
+        if (err != JobFileError::None) {
+            m_prompts.ShowMessage(JobFileErrorText(err, path));
+            return;
+        }
+        const LinkParams lp = m_model.MakeLinkParams(1, 0, static_cast<uint32_t>(m_strImage.size()), kReceiverId);
+        m_model.m_strStatus = IText(14, 20);
+        m_model.m_nProgressTotal = 0;
+        ShowModel();
+        m_lib.pfnDataProcess(&lp, m_strImage.data());
+    }
+}
+
+void COutputDialog::LinkReceiver(void* pUser, uint32_t, uint32_t nMessage, int32_t nCode, int64_t nValue,
+                                 const char* pszText) {
+    if (nMessage != KS_MSG_PROGRESS) return;
+    auto* self = static_cast<COutputDialog*>(pUser);
+    const QString text = pszText != nullptr ? QString::fromUtf8(pszText) : QString();
+    QMetaObject::invokeMethod(
+        self, [self, nCode, nValue, text] { self->OnLinkMessage(nCode, nValue, text); }, Qt::QueuedConnection);
+}
+
+void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strText) {
+    m_model.OnProgress(nCode, nValue);
+    m_pProgress->setValue(m_model.m_nProgress);
+    m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
+    if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {
+        m_model.m_strStatus.clear();
+        m_pStatus->clear();
+        m_prompts.ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
+    }
+}
+
+void COutputDialog::OnPreview() {
+    if (IsRunning()) return;
+    ReadControls();
+    const CViewModel& vm = m_view.Model();
+    PenNode* pCopy = nullptr;
+    const PenNode* pPens = nullptr;
+    const int nEntry = m_model.CurrentEntry();
+    if (nEntry == 0) {
+        pPens = vm.m_pPenList;
+    } else if (nEntry > 0 && vm.m_pPenList != nullptr) {
+        const PenNode* p = vm.m_pPenList;
+        do {
+            if (p->nPen == nEntry) {
+                CopyPenAppend(p, &pCopy);
+                break;
+            }
+            p = p->pNext;
+        } while (p != vm.m_pPenList);
+        pPens = pCopy;
+    }
+    CopiesInput in;
+    in.nAnchor = m_doc.m_nAnchor;
+    in.nDocKind = m_doc.m_nDocKind;
+    in.nRows = static_cast<int>(std::clamp(TextToWhole(m_model.m_strRows), -1000000LL, 1000000LL));
+    in.nColumns = static_cast<int>(std::clamp(TextToWhole(m_model.m_strColumns), -1000000LL, 1000000LL));
+    in.dRowInterval = TextToReal(m_model.m_strRowInterval);
+    in.dColumnInterval = TextToReal(m_model.m_strColumnInterval);
+    in.pPens = pPens;
+    in.dUnitsPerInch = m_doc.m_dUnitsPerInch;
+    in.pSnapshots = &m_model.m_arrSnapshots;
+    SetCopiesBox(in);
+    CCopiesDlg dlg(in, this);
+    if (dlg.exec() == QDialog::Accepted) {
+        const CCopiesModel& c = dlg.Model();
+        m_model.m_strRows = std::to_string(TextToWhole(c.m_strRows));
+        m_model.m_strColumns = std::to_string(TextToWhole(c.m_strColumns));
+        m_model.m_strRowInterval = std::to_string(TextToWhole(c.m_strRowPitch));
+        m_model.m_strColumnInterval = std::to_string(TextToWhole(c.m_strColumnPitch));
+        m_model.OnRowsChanged();
+        ShowModel();
+    }
+    FreePenList(&pCopy);
+}
+
+void COutputDialog::OnPathEditor() {
+    if (IsRunning()) return;
+    FreePenList(&m_doc.m_pPenList);
+    m_pPreview.reset();
+    m_pJobPreview->SetPreview(nullptr);
+    m_pEstimate->clear();
+    m_model.m_strStatus.clear();
+    m_pStatus->clear();
+    if (m_doc.m_nDocKind != kDocVector) return;
+    CPathEditDlg dlg(m_view, this);
+    dlg.exec();
+    m_view.viewport()->update();
+}
+
+void COutputDialog::reject() {
+    Shutdown();
+    QDialog::reject();
+}
+
+void COutputDialog::Shutdown() {
+    if (m_bShutDown) return;
+    m_bShutDown = true;
+    if (m_worker.joinable()) {
+        // The run gives up at its next check; it frees what it built and puts the
+        // document's list back before the thread ends.
+        m_bStop = true;
+        m_worker.join();
+        m_timer.stop();
+        m_model.OnRunFinished(false);
+    }
+    if (m_lib.IsLoaded()) {
+        m_lib.pfnStopNow();
+        m_lib.pfnSetReceiver(nullptr, nullptr, nullptr);
+        m_lib.Unload();
+    }
+    m_strImage.clear();
+    m_model.m_arrSnapshots.clear();
+    m_model.WriteSettings(g_strInterfaceMsgPath);
+}

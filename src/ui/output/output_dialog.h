@@ -1,0 +1,113 @@
+// The output dialog: what to output, the path order, mirror, copies, feed and port;
+// Process builds the job on a worker thread while the seconds count, Output sends it
+// through the machine link with a progress bar. The rules live in COutputModel; the
+// worker and the link report back through queued calls on the user-interface thread.
+#pragma once
+
+#include <QDialog>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/document/link_loader.h"
+#include "engine/output/job_preview.h"
+#include "engine/output/output_model.h"
+
+class CCorvexaDoc;
+class CCorvexaView;
+class CJobPreviewWidget;
+class Prompts;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+class COutputDialog : public QDialog {
+    Q_OBJECT
+public:
+    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr);
+    ~COutputDialog() override;
+
+    COutputModel& Model() { return m_model; }
+    bool IsRunning() const { return m_worker.joinable(); }
+    bool LinkLoaded() const { return m_lib.IsLoaded(); }
+    // The figures of the last run's program (bValid false when there are none).
+    struct Estimate {
+        bool bValid = false;
+        KS_JobEstimate figures{};
+        std::string strError;
+    };
+    const Estimate& LastEstimate() const { return m_estimate; }
+    const JobPreview& LastPreview() const;
+
+    // Cancel, Escape and the close box: a running worker is stopped first.
+    void reject() override;
+
+private:
+    struct WorkerResult {
+        bool bDone = false;
+        Estimate estimate;
+        std::shared_ptr<const JobPreview> preview;
+        ProjectedPreview projected;  // fitted into the preview frame's size at Process
+        int nFrameW = 0, nFrameH = 0;
+    };
+
+    void BuildControls();
+    void ShowModel();     // the model's state into the controls
+    void ReadControls();  // the controls' values into the model
+    void OnProcess();
+    void OnOutput();
+    void OnPreview();
+    void OnPathEditor();
+    void OnTimer();
+    void OnWorkerDone(const std::shared_ptr<WorkerResult>& result);
+    void OnLinkMessage(int nCode, qint64 nValue, const QString& strText);
+    void ShowEstimate();
+    // Stops the worker (the drawing is put back), the link and writes the settings.
+    void Shutdown();
+    static void LinkReceiver(void* pUser, uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue,
+                             const char* pszText);
+
+    CCorvexaView& m_view;
+    CCorvexaDoc& m_doc;
+    Prompts& m_prompts;
+    COutputModel m_model;
+    LinkLibrary m_lib;
+    std::string m_strImage;  // job-file image of the last output from a file
+    std::thread m_worker;
+    std::atomic<bool> m_bStop{false};
+    QTimer m_timer;
+    bool m_bShutDown = false;
+    bool m_bUpdating = false;  // ShowModel is writing the controls
+    Estimate m_estimate;
+    std::shared_ptr<const JobPreview> m_pPreview;
+
+    QLineEdit* m_pRows = nullptr;
+    QLineEdit* m_pColumns = nullptr;
+    QLineEdit* m_pRowInterval = nullptr;
+    QLineEdit* m_pColumnInterval = nullptr;
+    QLineEdit* m_pFeedCount = nullptr;
+    QLineEdit* m_pFeedLength = nullptr;
+    QCheckBox* m_pMirror = nullptr;
+    QCheckBox* m_pIncludeGroups = nullptr;
+    QRadioButton* m_pOutAll = nullptr;
+    QRadioButton* m_pOutGroup = nullptr;
+    QComboBox* m_pEntries = nullptr;
+    QComboBox* m_pPort = nullptr;
+    QRadioButton* m_pOrder[3] = {};
+    QProgressBar* m_pProgress = nullptr;
+    QLabel* m_pStatus = nullptr;
+    QPushButton* m_pProcess = nullptr;
+    QPushButton* m_pOutput = nullptr;
+    QPushButton* m_pCancel = nullptr;
+    QPushButton* m_pPreviewButton = nullptr;
+    QPushButton* m_pPathEditor = nullptr;
+    CJobPreviewWidget* m_pJobPreview = nullptr;
+    QLabel* m_pEstimate = nullptr;
+};

@@ -1,0 +1,201 @@
+#include "ui/output/path_edit_dialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/text/interface_text.h"
+#include "ui/view/corvexa_view.h"
+#include "ui/view/qt_canvas.h"
+
+namespace {
+
+QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+
+}  // namespace
+
+CPathPreviewFrame::CPathPreviewFrame(const CPathEditModel& model, bool bAllFigures, QWidget* pParent)
+    : QGroupBox(pParent), m_model(model), m_bAll(bAllFigures) {
+    setMinimumSize(bAllFigures ? 304 : 312, 286);
+}
+
+void CPathPreviewFrame::Render(QImage& image) const {
+    image.fill(palette().base().color());
+    const PathPreview pv = m_model.MakePreview(m_bAll, image.width() - 80, image.height() - 50);
+    QPainter p(&image);
+    const QPen layer(QtCanvas::ToQColor(pv.crLayer), 0);
+    const QPen highlight(QtCanvas::ToQColor(kPathHighlight), 0);
+    for (const PathPreview::Figure& f : pv.arrFigures) {
+        p.setPen(f.bHighlight ? highlight : layer);
+        static_assert(sizeof(CanvasPoint) == sizeof(QPoint));
+        p.drawPolyline(reinterpret_cast<const QPoint*>(f.arrPoints.data()), static_cast<int>(f.arrPoints.size()));
+        if (m_bAll) {
+            const QString text = QString::number(f.nNumber);
+            const QRect r = p.fontMetrics().boundingRect(text);
+            const QRect box(f.ptLabel.x, f.ptLabel.y, r.width() + 2, r.height());
+            p.fillRect(box, Qt::white);
+            p.setPen(Qt::black);
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+        }
+    }
+    if (pv.bArrow) {
+        p.setPen(highlight);
+        p.drawLine(pv.ptWing1.x, pv.ptWing1.y, pv.ptTip.x, pv.ptTip.y);
+        p.drawLine(pv.ptWing2.x, pv.ptWing2.y, pv.ptTip.x, pv.ptTip.y);
+    }
+}
+
+void CPathPreviewFrame::paintEvent(QPaintEvent*) {
+    // Drawn off-screen, then copied to the frame in one transfer.
+    QImage image(size(), QImage::Format_RGB32);
+    Render(image);
+    QPainter(this).drawImage(0, 0, image);
+}
+
+CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pParent) {
+    setWindowTitle(Text(23, 0));
+    setObjectName(QStringLiteral("dialog277"));
+    CViewModel& vm = view.Model();
+    m_model.Open(vm.m_pPenList, &vm.m_arrPenColors);
+
+    m_pAll = new CPathPreviewFrame(m_model, true, this);
+    m_pAll->setObjectName(QStringLiteral("group1286"));
+    m_pOne = new CPathPreviewFrame(m_model, false, this);
+    m_pOne->setObjectName(QStringLiteral("group1287"));
+
+    auto* pLayerBox = new QGroupBox(Text(23, 1), this);
+    pLayerBox->setObjectName(QStringLiteral("group1288"));
+    m_pLayers = new QComboBox(pLayerBox);
+    m_pLayers->setObjectName(QStringLiteral("combo1289"));
+    m_pLayers->setAccessibleName(pLayerBox->title());
+    m_pSwatch = new QLabel(pLayerBox);
+    m_pSwatch->setObjectName(QStringLiteral("static1290"));
+    m_pSwatch->setFixedSize(26, 16);
+    m_pSwatch->setAutoFillBackground(true);
+    auto* pLayerLayout = new QVBoxLayout(pLayerBox);
+    pLayerLayout->addWidget(m_pLayers);
+    pLayerLayout->addWidget(m_pSwatch);
+
+    auto* pEditBox = new QGroupBox(QStringLiteral("Редактирование обротки контуров"), this);
+    auto* pFigureBox = new QGroupBox(Text(23, 2), pEditBox);
+    pFigureBox->setObjectName(QStringLiteral("group1292"));
+    m_pFigures = new QComboBox(pFigureBox);
+    m_pFigures->setObjectName(QStringLiteral("combo1291"));
+    m_pFigures->setAccessibleName(pFigureBox->title());
+    auto* pReverse = new QPushButton(Text(23, 3), pFigureBox);
+    pReverse->setObjectName(QStringLiteral("button1293"));
+    pReverse->setAccessibleName(pReverse->text());
+    auto* pFigureLayout = new QVBoxLayout(pFigureBox);
+    pFigureLayout->addWidget(m_pFigures);
+    pFigureLayout->addWidget(pReverse);
+
+    auto* pOrderBox = new QGroupBox(Text(23, 4), pEditBox);
+    pOrderBox->setObjectName(QStringLiteral("group1296"));
+    m_pPosition = new QLineEdit(pOrderBox);
+    m_pPosition->setObjectName(QStringLiteral("edit1295"));
+    m_pPosition->setAccessibleName(pOrderBox->title());
+    auto* pConfirm = new QPushButton(Text(23, 5), pOrderBox);
+    pConfirm->setObjectName(QStringLiteral("button1294"));
+    pConfirm->setAccessibleName(pOrderBox->title() + QLatin1Char(' ') + pConfirm->text());
+    auto* pOrderLayout = new QHBoxLayout(pOrderBox);
+    pOrderLayout->addWidget(m_pPosition);
+    pOrderLayout->addWidget(pConfirm);
+
+    auto* pStepBox = new QGroupBox(Text(23, 6), pEditBox);
+    pStepBox->setObjectName(QStringLiteral("group1297"));
+    m_pStep = new QLineEdit(pStepBox);
+    m_pStep->setObjectName(QStringLiteral("edit1298"));
+    m_pStep->setAccessibleName(pStepBox->title());
+    auto* pStart = new QPushButton(Text(23, 7), pStepBox);
+    pStart->setObjectName(QStringLiteral("button1299"));
+    pStart->setAccessibleName(pStart->text());
+    auto* pStepLayout = new QVBoxLayout(pStepBox);
+    pStepLayout->addWidget(m_pStep);
+    pStepLayout->addWidget(pStart);
+
+    auto* pEditLayout = new QHBoxLayout(pEditBox);
+    pEditLayout->addWidget(pFigureBox);
+    pEditLayout->addWidget(pOrderBox);
+    pEditLayout->addWidget(pStepBox);
+
+    auto* pOk = new QPushButton(Text(23, 8), this);
+    pOk->setObjectName(QStringLiteral("buttonOk"));
+    pOk->setAccessibleName(pOk->text());
+    pOk->setDefault(true);
+
+    auto* pTop = new QHBoxLayout;
+    pTop->addWidget(m_pAll);
+    pTop->addWidget(m_pOne);
+    auto* pBottom = new QHBoxLayout;
+    pBottom->addWidget(pLayerBox);
+    pBottom->addWidget(pEditBox, 1);
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTop);
+    pLayout->addLayout(pBottom);
+    pLayout->addWidget(pOk, 0, Qt::AlignHCenter);
+
+    for (const std::string& s : m_model.m_arrLayers) m_pLayers->addItem(QString::fromStdString(s));
+    ShowModel();
+
+    connect(m_pLayers, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_bUpdating) return;
+        m_model.SelectLayer(i);
+        ShowModel();
+        Repaint();
+    });
+    connect(m_pFigures, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_bUpdating) return;
+        m_model.SelectFigure(i);
+        ShowModel();
+        Repaint();
+    });
+    connect(pReverse, &QPushButton::clicked, this, [this] {
+        m_model.Reverse();
+        Repaint();
+    });
+    connect(pStart, &QPushButton::clicked, this, [this] {
+        m_model.m_strStep = m_pStep->text().toStdString();
+        m_model.StartPosition();
+        ShowModel();
+        Repaint();
+    });
+    connect(pConfirm, &QPushButton::clicked, this, [this] {
+        m_model.m_strPosition = m_pPosition->text().toStdString();
+        m_model.MoveFigure();
+        ShowModel();
+        Repaint();
+    });
+    connect(pOk, &QPushButton::clicked, this, &CPathEditDlg::accept);
+    // The caption is set once more when the dialog has come up.
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, [this] { setWindowTitle(Text(23, 0)); });
+    m_timer.start();
+}
+
+void CPathEditDlg::ShowModel() {
+    m_bUpdating = true;
+    m_pLayers->setCurrentIndex(m_model.m_nLayer);
+    if (m_pFigures->count() != static_cast<int>(m_model.m_arrFigures.size())) {
+        m_pFigures->clear();
+        for (const std::string& s : m_model.m_arrFigures) m_pFigures->addItem(QString::fromStdString(s));
+    }
+    m_pFigures->setCurrentIndex(m_model.m_nFigure);
+    m_pPosition->setText(QString::fromStdString(m_model.m_strPosition));
+    m_pStep->setText(QString::fromStdString(m_model.m_strStep));
+    uint32_t cr = 0;
+    QPalette pal = m_pSwatch->palette();
+    pal.setColor(QPalette::Window, m_model.SwatchColor(&cr) ? QtCanvas::ToQColor(cr) : palette().color(QPalette::Window));
+    m_pSwatch->setPalette(pal);
+    m_bUpdating = false;
+}
+
+void CPathEditDlg::Repaint() {
+    m_pAll->update();
+    m_pOne->update();
+}

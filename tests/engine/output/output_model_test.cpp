@@ -1,0 +1,264 @@
+// The output dialog's and the destination dialog's rules, without windows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/output/destination_model.h"
+#include "engine/output/output_model.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
+#include "engine/text/interface_text.h"
+#include "support/builders.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+uint32_t Word(InterfaceWord w) {
+    InterfaceMsgRecord rec;
+    ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
+    return rec.Get(w);
+}
+
+void SetWord(InterfaceWord w, uint32_t v) {
+    UpdateInterfaceMsg(g_strInterfaceMsgPath, [w, v](InterfaceMsgRecord& r) { r.Set(w, v); });
+}
+
+JobHeader ZeroHeader() {
+    JobHeader h;
+    std::memset(&h, 0, sizeof h);
+    return h;
+}
+
+}  // namespace
+
+TEST(OutputModel, HeaderWordsFromTheFields) {
+    struct Case {
+        const char *rows, *cols, *rowInterval, *feedCount, *feedLength;
+        uint32_t nRows, nCols, bCopies;
+        double dRowInterval;
+        uint32_t nFeedCount;
+        double dFeedLength;
+    };
+    const Case cases[] = {
+        {"0", "1", "0", "0", "0", 1, 1, 0, 0.0, 0, 0.0},
+        {"", "", "5", "3", "2.5", 1, 1, 0, 5.0, 3, 2.5},
+        {"1", "1", "12.7", "-5", "-1", 1, 1, 0, 12.0, 0, 0.0},
+        {"2", "1", "10", "9999999", "60000000", 2, 1, 1, 10.0, 5000000, 50000000.0},
+        {"1", "3", "x", "12abc", "7", 1, 3, 1, 0.0, 12, 7.0},
+    };
+    for (const Case& c : cases) {
+        COutputModel m;
+        m.m_strRows = c.rows;
+        m.m_strColumns = c.cols;
+        m.m_strRowInterval = c.rowInterval;
+        m.m_strColumnInterval = "20.9";
+        m.m_strFeedCount = c.feedCount;
+        m.m_strFeedLength = c.feedLength;
+        m.m_nPortIndex = 2;
+        JobHeader h = ZeroHeader();
+        m.FillHeader(h);
+        SCOPED_TRACE(std::string(c.rows) + "/" + c.cols + "/" + c.rowInterval);
+        EXPECT_EQ(h.nRows, c.nRows);
+        EXPECT_EQ(h.nColumns, c.nCols);
+        EXPECT_EQ(h.bCopies, c.bCopies);
+        EXPECT_EQ(h.dRowInterval, c.dRowInterval);
+        EXPECT_EQ(h.dColumnInterval, 20.0);
+        EXPECT_EQ(h.nFeedCount, c.nFeedCount);
+        EXPECT_EQ(h.dFeedLength, c.dFeedLength);
+        EXPECT_EQ(h.nPort, 3u);
+    }
+}
+
+TEST(OutputModel, FeedLengthFollowsRowsAndRowInterval) {
+    COutputModel m;
+    m.m_strRows = "3";
+    m.m_strRowInterval = "12.7";
+    m.OnRowsChanged();
+    EXPECT_EQ(m.m_strFeedLength, "36.00");
+    m.m_strRows = "";
+    m.OnRowsChanged();
+    EXPECT_EQ(m.m_strFeedLength, "0.00");
+}
+
+TEST(OutputModel, ProgressOfTheLink) {
+    COutputModel m;
+    m.OnProgress(KS_CODE_DONE, 5);  // no total yet: the bar stays
+    EXPECT_EQ(m.m_nProgress, 0);
+    m.OnProgress(KS_CODE_TOTAL, 0);
+    m.OnProgress(KS_CODE_DONE, 3);
+    EXPECT_EQ(m.m_nProgress, 0);
+    m.OnProgress(KS_CODE_TOTAL, 8);
+    m.OnProgress(KS_CODE_DONE, 3);
+    EXPECT_EQ(m.m_nProgress, 37);
+    m.OnProgress(KS_CODE_IGNORED, 8);
+    EXPECT_EQ(m.m_nProgress, 37);
+    m.OnProgress(KS_CODE_FINISHED, 8);
+    EXPECT_EQ(m.m_nProgress, 100);
+    EXPECT_EQ(m.m_strStatus, IText(14, 21));
+}
+
+TEST(OutputModel, APictureWithoutGroupsOrPensOffersNoGroupChoice) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    MakeBitmap(doc, 40, 20, 2000);
+    const std::vector<PenColor> colors;
+    const std::vector<BlockGroupPair> pairs;
+    COutputModel m;
+    m.Open(doc, nullptr, colors, pairs, g_strInterfaceMsgPath);
+    EXPECT_TRUE(m.m_arrEntries.empty());
+    EXPECT_FALSE(m.m_bIncludeGroups);
+    EXPECT_FALSE(m.m_en.bIncludeGroups);
+    EXPECT_FALSE(m.m_en.bOutGroup);
+    EXPECT_FALSE(m.m_en.bEntryList);
+    EXPECT_TRUE(m.m_en.bProcess);
+    // 20 pixels at 2000 per metre are 10 mm: the intervals are the size + 1 mm.
+    EXPECT_EQ(m.m_strRowInterval, "11");
+    EXPECT_EQ(m.m_strColumnInterval, "21");
+    EXPECT_EQ(m.m_strFeedLength, "11.00");
+    ASSERT_EQ(m.m_arrSnapshots.size(), 1u);
+}
+
+TEST(OutputModel, APictureWithGroupsListsAllGroupsFirst) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    MakeBitmap(doc, 40, 20, 2000);
+    doc.m_pParams[4].nBlockCount = 1;
+    const std::vector<PenColor> colors = {{MakeColor(1, 2, 3), 7, 1, "red"}};
+    const std::vector<BlockGroupPair> pairs;
+    COutputModel m;
+    m.Open(doc, nullptr, colors, pairs, g_strInterfaceMsgPath);
+    ASSERT_EQ(m.m_arrEntries.size(), 3u);
+    EXPECT_EQ(m.m_arrEntries[0].strText, IText(14, 19));
+    EXPECT_EQ(m.m_arrEntries[1].strText, "4");
+    EXPECT_EQ(m.m_arrEntries[2].strText, "7" + IText(14, 18) + "(red)");
+    m.OnChoice(1);
+    EXPECT_TRUE(m.m_en.bEntryList);
+    EXPECT_FALSE(m.m_en.bIncludeGroups);
+    m.m_nEntry = 2;
+    EXPECT_EQ(m.RunOptions().nEntryPen, 7);
+    m.m_nEntry = 0;
+    EXPECT_EQ(m.RunOptions().nEntryGroup, 0);
+    m.OnChoice(0);
+    EXPECT_TRUE(m.m_en.bIncludeGroups);
+    EXPECT_FALSE(m.m_en.bEntryList);
+}
+
+TEST(OutputModel, TheRunDisablesAndThenEnablesTheControls) {
+    COutputModel m;
+    m.m_nDocKind = kDocVector;
+    m.m_bHasEntries = true;
+    m.OnProcessStarted();
+    EXPECT_EQ(m.m_strStatus, IText(14, 20));
+    EXPECT_FALSE(m.m_en.bProcess || m.m_en.bOutput || m.m_en.bPreview || m.m_en.bMirror || m.m_en.bOutAll);
+    EXPECT_TRUE(m.m_en.bCancel);
+    m.OnTick();
+    m.OnTick();
+    EXPECT_EQ(m.m_strStatus, "2" + IText(14, 15));
+    m.OnRunFinished(true);
+    EXPECT_EQ(m.m_strStatus, IText(14, 16));
+    EXPECT_TRUE(m.m_bFinished);
+    EXPECT_TRUE(m.m_en.bProcess && m.m_en.bOutput && m.m_en.bPreview && m.m_en.bOutGroup);
+}
+
+TEST(OutputModel, SettingsWordsComeAndGo) {
+    TempDataDir data;
+    SetWord(InterfaceWord::Mirror, 1);
+    SetWord(InterfaceWord::PathOrder, 7);
+    SetWord(InterfaceWord::Port, 12);
+    CCorvexaDoc doc;
+    COutputModel m;
+    m.Open(doc, nullptr, {}, {}, g_strInterfaceMsgPath);
+    EXPECT_TRUE(m.m_bMirror);
+    EXPECT_EQ(m.m_nPathOrder, 2);
+    EXPECT_EQ(m.m_nPortIndex, 7);
+    EXPECT_FALSE(m.m_en.bProcess);  // nothing loaded
+    m.m_bMirror = false;
+    m.m_nPathOrder = 1;
+    m.m_nPortIndex = 0;
+    ASSERT_TRUE(m.WriteSettings(g_strInterfaceMsgPath));
+    EXPECT_EQ(Word(InterfaceWord::Mirror), 0u);
+    EXPECT_EQ(Word(InterfaceWord::PathOrder), 1u);
+    EXPECT_EQ(Word(InterfaceWord::Port), 1u);
+}
+
+TEST(DestinationModel, AnEmptyJobLeavesOnlyOutputFromAFile) {
+    TempDataDir data;
+    JobHeader h = ZeroHeader();
+    CDestinationModel m;
+    m.Open(h, true, g_strInterfaceMsgPath);
+    EXPECT_FALSE(m.m_bOutEnabled);
+    EXPECT_FALSE(m.m_bSavedEnabled);
+    EXPECT_FALSE(m.m_bSwitchEnabled);
+    EXPECT_EQ(m.OnOut(), DestinationResult::None);
+    std::string err;
+    EXPECT_TRUE(m.OnFileChosen(false, "/tmp/old.out", err));
+    EXPECT_EQ(m.m_nResult, DestinationResult::FromFile);
+    EXPECT_STREQ(h.szFileName, "old.out");
+    EXPECT_STREQ(h.szFilePath, "/tmp/old.out");
+}
+
+TEST(DestinationModel, SavedThenCancelledThenOutSendsToTheMachine) {
+    TempDataDir data;
+    JobHeader h = ZeroHeader();
+    CDestinationModel m;
+    m.Open(h, false, g_strInterfaceMsgPath);
+    m.OnSavedPressed();
+    EXPECT_EQ(h.nDestination, 2u);  // the save dialog was cancelled: the dialog stays
+    EXPECT_EQ(m.OnOut(), DestinationResult::ToMachine);
+    EXPECT_EQ(h.nDestination, 0u);
+}
+
+TEST(DestinationModel, OnlyCancelStoresTheSwitch) {
+    TempDataDir data;
+    JobHeader h = ZeroHeader();
+    {
+        CDestinationModel m;
+        m.Open(h, false, g_strInterfaceMsgPath);
+        EXPECT_EQ(h.nCurrentPosition, 0u);
+        m.OnSwitch(true);
+        EXPECT_EQ(h.nCurrentPosition, 1u);
+        m.OnOut();
+        EXPECT_EQ(Word(InterfaceWord::CurrentPosition), 0u);
+    }
+    {
+        CDestinationModel m;
+        m.Open(h, false, g_strInterfaceMsgPath);
+        m.OnSwitch(true);
+        m.OnSwitch(false);
+        EXPECT_EQ(h.nCurrentPosition, 2u);
+        m.OnSwitch(true);
+        ASSERT_TRUE(m.OnCancel(g_strInterfaceMsgPath));
+        EXPECT_EQ(Word(InterfaceWord::CurrentPosition), 1u);
+    }
+    CDestinationModel m;
+    m.Open(h, false, g_strInterfaceMsgPath);
+    EXPECT_TRUE(m.m_bSwitch);
+    EXPECT_EQ(h.nCurrentPosition, 1u);
+}
+
+TEST(DestinationModel, NamesLongerThanTheHeaderFieldsAreRefused) {
+    TempDataDir data;
+    JobHeader h = ZeroHeader();
+    CDestinationModel m;
+    m.Open(h, false, g_strInterfaceMsgPath);
+    const std::string name49(45, 'n');
+    struct Case {
+        std::string path;
+        bool bOk;
+    };
+    const Case cases[] = {
+        {"/tmp/" + name49 + ".out", true},               // 49 bytes of name
+        {"/tmp/" + name49 + "x.out", false},             // 50
+        {"/" + std::string(144, 'd') + "/a.out", false}, // 151 bytes of path
+        {"/" + std::string(141, 'd') + "/a.out", true},  // 148
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        SCOPED_TRACE(c.path.size());
+        EXPECT_EQ(m.OnFileChosen(true, c.path, err), c.bOk);
+        EXPECT_EQ(err.empty(), c.bOk);
+        if (!c.bOk) EXPECT_NE(err.find(c.path.substr(c.path.rfind('/') + 1)), std::string::npos);
+        else EXPECT_EQ(std::string(h.szFilePath), c.path);
+    }
+}

@@ -1,0 +1,148 @@
+// Screenshots of the main window, its menus and every dialog, under a real X
+// server with a window manager (scripts/window-screens.sh runs it under Xvfb and
+// openbox, once per language):
+//   corvexa_window_screens OUTDIR PLOTFILE PICTURE
+// Each shot is the whole screen, taken with ImageMagick's import.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QProcess>
+#include <QSettings>
+#include <QTimer>
+#include <functional>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
+#include "ui/app/about_dlg.h"
+#include "ui/app/child_frame.h"
+#include "ui/app/commands.h"
+#include "ui/app/corvexa_app.h"
+#include "ui/app/main_frame.h"
+#include "ui/app/window_list_dlg.h"
+#include "ui/params/dxf_output_dialog.h"
+#include "ui/params/precision_dialog.h"
+
+namespace {
+
+QString g_strOut;
+
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void Shot(const QString& strName) {
+    Settle(600);
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), g_strOut + QLatin1Char('/') + strName + QStringLiteral(".png")});
+}
+
+// Photographs the next modal dialog, then closes it with fn (default: reject).
+void ShotNextModal(const QString& strName, std::function<void(QWidget*)> fn = {}) {
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(50);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, strName, fn] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        Shot(strName);
+        if (fn) fn(pModal);
+        else if (auto* pDlg = qobject_cast<QDialog*>(pModal)) pDlg->reject();
+        else pModal->close();
+    });
+    pTimer->start();
+}
+
+void ShotMenu(QMenu* pMenu, const QString& strName, QWidget* pFrame, QMenu* pSub = nullptr) {
+    pMenu->popup(pFrame->mapToGlobal(QPoint(160, 60)));
+    if (pSub != nullptr) {
+        Settle(200);
+        pSub->popup(pMenu->geometry().topRight() + QPoint(0, 40));
+    }
+    Shot(strName);
+    if (pSub != nullptr) pSub->hide();
+    pMenu->hide();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvexa"));
+    if (argc < 4) return 2;
+    g_strOut = QString::fromLocal8Bit(argv[1]);
+    const QString strPlot = QString::fromLocal8Bit(argv[2]);
+    const QString strPicture = QString::fromLocal8Bit(argv[3]);
+
+    // A profile of its own, so that the recent-file list starts empty.
+    const QString strProfile = g_strOut + QStringLiteral("/profile");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strProfile);
+    CCorvexaApp app;  // the program's own dialogs and message boxes
+    // The precision question of a plot file on the command line, before the window shows.
+    ShotNextModal(QStringLiteral("01_precision_at_start"), [](QWidget* p) { static_cast<QDialog*>(p)->accept(); });
+    if (!app.InitInstance({strPlot})) return 1;
+    CMainFrame* pFrame = app.MainFrame();
+    Settle(800);
+    Shot(QStringLiteral("02_main_window"));
+    app.OpenDocumentFile(strPicture);
+    Settle(300);
+    pFrame->OnCommand(ID_VIEW_FIT_WINDOW);
+    Shot(QStringLiteral("03_picture_fitted"));
+    pFrame->OnCommand(ID_WINDOW_TILE_HORZ);
+    Shot(QStringLiteral("04_tiled"));
+
+    ShotMenu(pFrame->DocumentPopups()[0], QStringLiteral("05_menu_file"), pFrame);
+    QMenu* pView = pFrame->DocumentPopups()[kDocViewPopup];
+    QMenu* pLanguage = nullptr;
+    for (QAction* a : pView->actions())
+        if (a->menu() != nullptr) pLanguage = a->menu();
+    ShotMenu(pView, QStringLiteral("06_menu_view_language"), pFrame, pLanguage);
+    ShotMenu(pFrame->DocumentPopups()[kOperationsPopup], QStringLiteral("07_menu_operation"), pFrame);
+    for (int i = 0; i < 9; ++i) app.OnFileNew();
+    Settle(300);
+    emit pFrame->DocumentPopups()[kWindowPopup]->aboutToShow();
+    ShotMenu(pFrame->DocumentPopups()[kWindowPopup], QStringLiteral("08_menu_window"), pFrame);
+    ShotNextModal(QStringLiteral("09_more_windows"));
+    pFrame->OnWindowMore();
+    for (CChildFrame* pChild : pFrame->Children())
+        if (pChild->Doc().m_nDocKind == 0) pChild->close();
+    Settle(300);
+
+    ShotNextModal(QStringLiteral("10_about"));
+    app.OnAppAbout();
+    {
+        CPrecisionDlg dlg(pFrame);
+        ShotNextModal(QStringLiteral("11_precision"));
+        dlg.exec();
+    }
+    {
+        bool bA = false, bT = false;
+        ShotNextModal(QStringLiteral("12_dxf_options"));
+        CDxfOutputDlg::Ask(pFrame, bA, bT);
+    }
+    ShotNextModal(QStringLiteral("13_message_open_failed"));
+    app.OpenDocumentFile(QStringLiteral("/no/such/folder/drawing.plt"));
+    ShotNextModal(QStringLiteral("14_message_language"));
+    pFrame->OnLanguage(app.LanguageIndex());
+    ShotNextModal(QStringLiteral("15_save_as"));
+    pFrame->OnCommand(ID_FILE_SAVE_AS);
+    ShotNextModal(QStringLiteral("16_print_preview"));
+    pFrame->OnCommand(ID_MENU_PRINT_PREVIEW);
+    ShotNextModal(QStringLiteral("17_print_setup"));
+    pFrame->OnCommand(ID_MENU_PRINT_SETUP);
+    ShotNextModal(QStringLiteral("18_print"));
+    pFrame->OnCommand(ID_MENU_PRINT);
+    ShotNextModal(QStringLiteral("19_open"));
+    pFrame->OnCommand(ID_FILE_OPEN);
+    app.ExitInstance();
+    QDir(strProfile).removeRecursively();
+    return 0;
+}
