@@ -196,19 +196,24 @@ TEST(PathOrder, SearchNeverLongerThanGreedyAndVisitsEveryPathOnce) {
             }
             const auto greedy = OrderGreedy(pen, 0, 0);
             const auto order = OrderShortest(pen, 0, 0);
-            if (layout != kGrid)  // no ties of equal distances to break differently
+            if (layout != kGrid) {  // no ties of equal distances to break differently
                 EXPECT_NEAR(TravelLength(greedy, 0, 0), GreedyTravel(pen, 0, 0), 1e-6);
+            }
             ASSERT_EQ(order.size(), static_cast<size_t>(n));
             std::set<const PathNode*> seen;
             for (const PathVisit& v : order) {
                 EXPECT_TRUE(seen.insert(v.pPath).second);
-                if (IsClosedPath(v.pPath)) EXPECT_FALSE(v.bReversed);
-                else EXPECT_EQ(v.pStart, v.pPath->pFirstSeg);
+                if (IsClosedPath(v.pPath)) {
+                    EXPECT_FALSE(v.bReversed);
+                } else {
+                    EXPECT_EQ(v.pStart, v.pPath->pFirstSeg);
+                }
             }
             EXPECT_EQ(seen.size(), static_cast<size_t>(n));
             EXPECT_LE(TravelLength(order, 0, 0), TravelLength(greedy, 0, 0));
-            if (layout == kRandom || layout == kMixedClosed)
+            if (layout == kRandom || layout == kMixedClosed) {
                 EXPECT_LT(TravelLength(order, 0, 0), 0.95 * TravelLength(greedy, 0, 0));
+            }
         }
     }
 }
@@ -227,7 +232,9 @@ TEST(PathOrder, DotsKeepTheirDirection) {
     const auto order = OrderShortest(pen, 0, 0);
     ASSERT_EQ(order.size(), 200u);
     for (const PathVisit& v : order)
-        if (v.pPath->bHitPoint == 1) EXPECT_FALSE(v.bReversed);
+        if (v.pPath->bHitPoint == 1) {
+            EXPECT_FALSE(v.bReversed);
+        }
     EXPECT_LE(TravelLength(order, 0, 0), TravelLength(OrderGreedy(pen, 0, 0), 0, 0));
 }
 
