@@ -212,6 +212,8 @@ BENCHMARK(BM_OpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 }  // namespace
 
+extern char** environ;
+
 // Whole commands of corvexa-cli, each a fresh process as a user runs it (its output to
 // /dev/null), on the inputs of the comparison with hp2xx and dime's dxf2vrml
 // (docs/formats-vector.md, "Whole commands").
@@ -229,7 +231,6 @@ double RunCli(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    extern char** environ;
     if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
