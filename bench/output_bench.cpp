@@ -142,17 +142,22 @@ void BM_UiThreadDuringPictureJob(benchmark::State& state) {
     CCorvexaView view(doc);
     view.OnInitialUpdate();
     QuietPrompts prompts;
-    double worstMs = 0, runMs = 0;
+    double worstMs = 0, runMs = 0, segments = 0;
     for (auto _ : state) {
         COutputDialog dlg(view, prompts);
         dlg.show();
         QApplication::processEvents();
         QElapsedTimer clock, run;
-        double worst = 0;
+        double worst = 0, worstAt = 0, worstRunning = 0;
         QTimer tick;
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            worst = std::max(worst, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            const double gap = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            if (dlg.IsRunning()) worstRunning = std::max(worstRunning, gap);
+            if (gap > worst) {
+                worst = gap;
+                worstAt = static_cast<double>(run.nsecsElapsed()) / 1e6;
+            }
             clock.restart();
         });
         auto* process = dlg.findChild<QPushButton*>(QStringLiteral("button1059"));
@@ -167,10 +172,14 @@ void BM_UiThreadDuringPictureJob(benchmark::State& state) {
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);  // the paint after the run
         tick.stop();
         worstMs = std::max(worstMs, worst);
+        state.counters["worst_gap_ended_at_ms"] = worstAt;
+        state.counters["worst_gap_while_running_ms"] = worstRunning;
+        segments = static_cast<double>(dlg.LastPreview().nSegments);
         dlg.reject();
     }
     state.counters["worst_ui_gap_ms"] = worstMs;
     state.counters["run_ms"] = runMs;
+    state.counters["job_segments"] = static_cast<double>(segments);
 }
 BENCHMARK(BM_UiThreadDuringPictureJob)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

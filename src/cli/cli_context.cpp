@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/document/open_document.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
 #include "gui/image_decoder_qt.h"
@@ -15,6 +16,17 @@ void CliContext::Startup() {
     InstallImageDecoder();
     InstallTextOutliner();
     InstallSvgRenderer();
+}
+
+void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& prompts) {
+    if (!OpenDocumentFile(doc, strFile, prompts))
+        throw CliError("Cannot open \"" + strFile + "\": " +
+                       (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
+}
+
+CLI::Validator NonEmpty() {
+    return CLI::Validator([](const std::string& s) { return s.empty() ? std::string("must not be empty") : std::string(); },
+                          "NONEMPTY");
 }
 
 void PrintJson(const std::string& strJson) {

@@ -9,6 +9,8 @@
 
 #include "engine/document/prompts.h"
 
+class CCorvexaDoc;
+
 // An error that ends the command: its text goes to standard error, exit status 1.
 class CliError : public std::runtime_error {
 public:
@@ -39,6 +41,13 @@ public:
     bool m_bDxfText = false;        // --dxf-text
     std::string m_strMessage;       // the last message the engine showed
 };
+
+// Opens strFile into doc as the document opener does; throws CliError naming the file
+// and the reason when it does not open.
+void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& prompts);
+
+// Refuses an empty value, which would otherwise stand for a default.
+CLI::Validator NonEmpty();
 
 // Prints JSON text and a line feed on standard output.
 void PrintJson(const std::string& strJson);

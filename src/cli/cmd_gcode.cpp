@@ -50,6 +50,7 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
         LoadLink(lib);
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
+        RequireJobOutput(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
         if (*estimate) {

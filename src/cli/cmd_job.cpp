@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
 #include "cli/job_options.h"
@@ -11,6 +13,8 @@ void AddJobCommand(CLI::App& app, CliContext& ctx) {
         ctx.Startup();
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
+        // An empty pens list is a valid answer for a script; a person is told too.
+        if (doc.m_pPenList == nullptr) std::fprintf(stderr, "corvexa-cli: %s\n", EmptyJobSentence(*opts).c_str());
         Json j = DocumentToJson(doc, false, false);
         const JobHeader& h = doc.m_JobHeader;
         j["header"] = Json{{"width", h.dWidth}, {"height", h.dHeight}, {"xOffset", h.dXOffset}, {"yOffset", h.dYOffset}};

@@ -1,7 +1,6 @@
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
 #include "engine/document/corvexa_doc.h"
-#include "engine/document/open_document.h"
 
 void AddOpenCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("open", "Open a file as the program does and print the document as JSON");
@@ -13,7 +12,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         bool bDxfText = false;
     };
     auto opts = std::make_shared<Options>();
-    cmd->add_option("FILE", opts->strFile, "File to open; without it, the empty start-up document");
+    cmd->add_option("FILE", opts->strFile, "File to open; without it, the empty start-up document")->check(NonEmpty());
     cmd->add_flag("--params", opts->bParams, "Add the 457 parameter records");
     cmd->add_option("--precision", opts->nPrecision,
                     "Units per inch of a plot file: 1000, 1016 or another whole number (default: the stored setting)")
@@ -28,9 +27,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
             prompts.m_nPrecision = opts->nPrecision;
             prompts.m_bDxfAnnotations = opts->bDxfAnnotations;
             prompts.m_bDxfText = opts->bDxfText;
-            if (!OpenDocumentFile(doc, opts->strFile, prompts))
-                throw CliError("Cannot open \"" + opts->strFile + "\": " +
-                               (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
+            OpenOrThrow(doc, opts->strFile, prompts);
         }
         PrintDocumentJson(DocumentToJson(doc, opts->bParams, false), doc.m_pPenList);
     });

@@ -17,8 +17,8 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         bool bDxfText = false;
     };
     auto opts = std::make_shared<Options>();
-    cmd->add_option("FILE", opts->strFile, "File to open")->required();
-    cmd->add_option("OUT", opts->strOut, "File to write")->required();
+    cmd->add_option("FILE", opts->strFile, "File to open")->required()->check(NonEmpty());
+    cmd->add_option("OUT", opts->strOut, "File to write")->required()->check(NonEmpty());
     cmd->add_flag("--plt", opts->bPlt, "Export the drawing as a plain plot file instead of a project");
     cmd->add_option("--target-precision", opts->nTargetPrecision,
                     "Units per inch of the exported plot file (default: the stored setting)")
@@ -34,8 +34,7 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         prompts.m_nPrecision = opts->nPrecision;
         prompts.m_bDxfAnnotations = opts->bDxfAnnotations;
         prompts.m_bDxfText = opts->bDxfText;
-        if (!OpenDocumentFile(doc, opts->strFile, prompts))
-            throw CliError("Cannot open \"" + opts->strFile + "\": " + prompts.m_strMessage);
+        OpenOrThrow(doc, opts->strFile, prompts);
         if (opts->bPlt && doc.m_nDocKind != kDocVector)
             throw CliError("\"" + opts->strFile + "\" is a picture; only vector drawings can be exported as plot files");
         prompts.m_nPrecision = opts->nTargetPrecision;

@@ -53,6 +53,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
         } else {
             CCorvexaDoc doc;
             BuildJobFromFile(doc, *opts);
+            RequireJobOutput(doc, *opts);
             JobHeader& h = doc.m_JobHeader;
             ApplyCopyOptions(*copies, h);
             h.nDestination = 0;

@@ -7,7 +7,7 @@
 #include "engine/document/open_document.h"
 
 void AddJobOptions(CLI::App* cmd, JobCliOptions& opts) {
-    cmd->add_option("FILE", opts.strFile, "Drawing or picture to build the job from")->required();
+    cmd->add_option("FILE", opts.strFile, "Drawing or picture to build the job from")->required()->check(NonEmpty());
     cmd->add_option("--precision", opts.nPrecision, "Plot file units per inch (1000, 1016 or a whole number)")
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--dxf-annotations", opts.bDxfAnnotations, "Read DXF dimensions and annotations");
@@ -51,14 +51,21 @@ JobRunOptions MakeJobRunOptions(const JobCliOptions& opts) {
     return run;
 }
 
+std::string EmptyJobSentence(const JobCliOptions& opts) {
+    return "The job of \"" + opts.strFile + "\" has nothing to output.";
+}
+
+void RequireJobOutput(const CCorvexaDoc& doc, const JobCliOptions& opts) {
+    if (doc.m_pPenList == nullptr) throw CliError(EmptyJobSentence(opts));
+}
+
 void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts) {
     const JobRunOptions run = MakeJobRunOptions(opts);
     CliPrompts prompts;
     prompts.m_nPrecision = opts.nPrecision;
     prompts.m_bDxfAnnotations = opts.bDxfAnnotations;
     prompts.m_bDxfText = opts.bDxfText;
-    if (!OpenDocumentFile(doc, opts.strFile, prompts))
-        throw CliError("Cannot open \"" + opts.strFile + "\": " + prompts.m_strMessage);
+    OpenOrThrow(doc, opts.strFile, prompts);
     if (opts.nAnchor != 0) doc.m_nAnchor = static_cast<uint8_t>(opts.nAnchor);
 
     // The drawing is taken over as the view takes it over when a document is shown.

@@ -32,3 +32,10 @@ JobRunOptions MakeJobRunOptions(const JobCliOptions& opts);
 // placed job in m_pPenList and its header. Throws CliError when the file does not
 // open or the entry does not exist.
 void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts);
+
+// The sentence that says the job of opts.strFile has nothing to output.
+std::string EmptyJobSentence(const JobCliOptions& opts);
+
+// Throws CliError with that sentence when the built job in doc is empty (for the
+// commands that would hand it to the machine link).
+void RequireJobOutput(const CCorvexaDoc& doc, const JobCliOptions& opts);

@@ -2,13 +2,15 @@
 #include <cstdio>
 
 #include "cli/cli_context.h"
+#include "gui/gui_support.h"
 
 int main(int argc, char** argv) {
+    SilenceQtMessages();
     CLI::App app{"Corvexa command line: open drawings, build jobs, write and send machine programs"};
     app.require_subcommand(1);
     app.fallthrough();
     CliContext ctx;
-    app.add_option("--data-dir", ctx.strDataDir, "Folder of the settings and language files");
+    app.add_option("--data-dir", ctx.strDataDir, "Folder of the settings and language files")->check(NonEmpty());
 
     AddVersionCommand(app, ctx);
     AddOpenCommand(app, ctx);

@@ -1,8 +1,13 @@
 #include "gui/gui_support.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
 #include <cstdlib>
 #include <memory>
+
+void SilenceQtMessages() {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
 
 void EnsureGuiApplication() {
     if (QGuiApplication::instance() != nullptr) return;

@@ -1,6 +1,10 @@
 #include "link/machine_profile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -142,19 +146,30 @@ std::string FormatProfile(const MachineProfile& p) {
 
 MachineProfile LoadProfile(const std::string& strDir) {
     const std::string path = strDir + "machine.ini";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Opened without blocking and examined before any read: only a regular file is
+    // read; a FIFO, a device or a folder in its place gives the defaults and stays.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
         MachineProfile p = DefaultProfile();
-        std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
-        if (outFile) outFile << FormatProfile(p);
+        if (errno == ENOENT) {
+            std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
+            if (outFile) outFile << FormatProfile(p);
+        }
         return p;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return DefaultProfile();
     }
     std::string text;
     char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(in.gcount()));
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) text.append(buf, static_cast<size_t>(n));
         if (text.size() > (1u << 20)) break;  // a profile is a few hundred bytes
     }
+    ::close(fd);
     return ParseProfile(text);
 }
 

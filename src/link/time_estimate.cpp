@@ -70,6 +70,7 @@ void TimeEstimator::Move(const double* target, bool bRapid) {
     Block b;
     b.dLength = len;
     b.dAccel = LimitByAxes(accels, unit);
+    b.d2aL = 2 * b.dAccel * len;
     const double rapid = LimitByAxes(rates, unit);
     const double feed = m_dFeed > 0 ? m_dFeed / 60.0 : rapid;
     const double nominal = bRapid ? rapid : std::min(feed, rapid);
@@ -113,7 +114,7 @@ void TimeEstimator::Sync() {
         const Block& b = m_run[i];
         const size_t last = std::min(n - 1, i + window - 1);
         double nextSqr = 0;  // planned entry² of block j (from last + 1 down)
-        for (size_t j = last; j > i; --j) nextSqr = std::min(m_run[j].dMaxEntrySqr, nextSqr + 2 * m_run[j].dAccel * m_run[j].dLength);
+        for (size_t j = last; j > i; --j) nextSqr = std::min(m_run[j].dMaxEntrySqr, nextSqr + m_run[j].d2aL);
         const double exitSqr = std::min(nextSqr, entrySqr + 2 * b.dAccel * b.dLength);
         m_result.dSeconds += BlockSeconds(b.dLength, entrySqr, exitSqr, b.dNominalSqr, b.dAccel);
         entrySqr = exitSqr;
@@ -124,16 +125,16 @@ void TimeEstimator::Sync() {
 
 void TimeEstimator::Line(std::string_view raw) {
     ++m_result.nLines;
-    // Upper case without blanks and comments.
-    std::string line;
-    line.reserve(raw.size());
+    // Upper case without blanks and comments (into a buffer kept between lines).
+    std::string& line = m_line;
+    line.clear();
     bool bParen = false;
     for (char c : raw) {
         if (bParen) { bParen = c != ')'; continue; }
         if (c == '(') { bParen = true; continue; }
         if (c == ';') break;
         if (c == ' ' || c == '\t' || c == '\r') continue;
-        line += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        line += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     }
     if (line.empty()) return;
     if (line[0] == '$') {

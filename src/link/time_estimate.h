@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,7 @@ private:
         double dNominalSqr;   // (mm/s)²
         double dAccel;        // mm/s²
         double dMaxEntrySqr;  // (mm/s)²
+        double d2aL;          // 2 x acceleration x length, (mm/s)²
     };
     void Move(const double* target, bool bRapid);
     void Sync();  // the controller runs its buffer empty
@@ -60,6 +62,7 @@ private:
     MotionLimits m_limits;
     ProgramEstimate m_result;
     std::vector<Block> m_run;      // blocks since the last stop
+    std::string m_line;            // the line being read
     double m_pos[6] = {};          // mm
     double m_prevUnit[6] = {};
     double m_prevNominalSqr = 0;

@@ -14,3 +14,6 @@ corvexa_gtest(test_cli_link SOURCES cli/link_cli_test.cpp cli/machine_cli_test.c
   LIBS cli_core dravikon_core)
 target_compile_definitions(test_cli_link PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(test_cli_link corvexa-cli dravikon)
+corvexa_gtest(test_cli_bad_input SOURCES cli/bad_input_cli_test.cpp cli/run_cli.cpp LIBS cli_core)
+target_compile_definitions(test_cli_bad_input PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
+add_dependencies(test_cli_bad_input corvexa-cli dravikon)

@@ -61,7 +61,9 @@ void CCorvexaDoc::ReadAnchorFromStore() {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return;
     uint8_t slot[8];
-    if (f.ReadAt(regmsg::kAnchorOffset, slot, sizeof slot) == static_cast<int64_t>(sizeof slot)) m_nAnchor = slot[0];
+    // An anchor the store cannot mean counts as the default one.
+    if (f.ReadAt(regmsg::kAnchorOffset, slot, sizeof slot) == static_cast<int64_t>(sizeof slot))
+        m_nAnchor = slot[0] >= 1 && slot[0] <= 9 ? slot[0] : 3;
 }
 
 void CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) const {

@@ -32,7 +32,7 @@ constexpr double kReduceSlope = 3.3333333333333334e-9;
 int StoredPrecision() {
     InterfaceMsgRecord rec;
     if (!ReadInterfaceMsg(g_strInterfaceMsgPath, rec)) return 1000;
-    return rec.GetInt(InterfaceWord::PltPrecision);
+    return rec.PltPrecision();
 }
 
 enum class Attempt { Refused, Accepted, Failed };
@@ -72,14 +72,15 @@ std::string SvgFailureMessage(const SvgFailure& failure) {
     return s;
 }
 
-// A file named as SVG: Refused lets the other readers try it when no SVG renderer is
-// installed.
+// A file named as SVG: Refused lets the other readers try it when it holds no XML
+// text, or when no SVG renderer is installed.
 Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, std::vector<uint32_t>& aColors) {
     if (GetSvgRenderer() == nullptr) return Attempt::Refused;
     PenListHandle list;
     SvgFailure failure;
     switch (ReadSvgFile(strPath, list.Address(), aColors, failure)) {
         case SvgReadResult::Read: break;
+        case SvgReadResult::NotXml: return Attempt::Refused;
         case SvgReadResult::Empty:
             prompts.ShowMessage("empty file!");
             return Attempt::Failed;

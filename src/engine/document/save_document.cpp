@@ -88,7 +88,7 @@ bool SaveVectorProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
 bool ExportPlot(const CCorvexaDoc& doc, const SaveSource& src, const std::string& strPath, Prompts& prompts) {
     InterfaceMsgRecord rec = InterfaceMsgRecord::Defaults();
     ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
-    const int nTarget = prompts.AskPrecision(rec.GetInt(InterfaceWord::PltPrecision));
+    const int nTarget = prompts.AskPrecision(rec.PltPrecision());
     if (nTarget <= 0) return false;
     return WritePlt(src.pPenList, strPath, WholeUnits(doc.m_dUnitsPerInch), nTarget, prompts);
 }

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/formats/pen_walk.h"
@@ -60,172 +61,266 @@ inline void Consider(const Ends& c, const Ends& p, uint32_t nIndex, double& dBes
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Grid of the end points of the paths still to be placed. Cells hold point ids
-// (path index × 2 + end) in ascending path order.
-class EndGrid {
+// The end points of the paths still to be placed, for the nearest-path search: equal
+// points merged into one that holds its paths in ascending order, the merged points
+// in a k-d tree of boxes split at the median. Every node keeps the lowest path still
+// to be placed under it, so that placed paths cost nothing and ties are settled
+// without visiting what cannot win (children of equal distance are visited lower
+// path first). Building is n log n; a search visits about log n nodes whatever the
+// layout: one spot for many ends, far outliers, huge and tiny coordinates together,
+// long collinear runs.
+class EndTree {
 public:
-    EndGrid(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken, const Ends& current)
-        : m_ends(ends), m_taken(taken) {
-        Build(current);
-    }
+    EndTree(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken) : m_ends(ends), m_taken(taken) { Build(); }
 
     size_t Live() const { return m_nLive; }
     size_t BuiltFor() const { return m_nBuiltFor; }
 
-    void Build(const Ends& current);
+    // Builds the tree again over the paths not yet taken.
+    void Build();
+    // Takes path nPath (already marked taken) out of the search.
     void Remove(uint32_t nPath);
-    // Nearest remaining path to either end of current, ties to the lower index.
+    // Nearest remaining path to either end of current, ties to the lower index; the
+    // same squared distances as the plain rule, so the same answer.
     uint32_t Nearest(const Ends& current) const;
 
 private:
-    void Search(double qx, double qy, const Ends& current, double& dBest, uint32_t& nBest) const;
-    void CellOf(double x, double y, int& cx, int& cy) const;
-    void ScanCell(int cx, int cy, const Ends& current, double& dBest, uint32_t& nBest) const;
+    static constexpr uint32_t kLeafPoints = 8;
+
+    struct Point {
+        double x, y;
+        uint32_t nFront, nEnd;  // its paths not known to be taken: m_aIds[nFront, nEnd), ascending
+        uint32_t nMerged;       // its place in the order MergeEqualPoints made
+    };
+    struct Node {
+        double minX, minY, maxX, maxY;  // box of its points
+        uint32_t nBegin, nEnd;          // its points: m_aPoints[nBegin, nEnd)
+        uint32_t nLeft = kNone, nRight = kNone, nParent = kNone;
+        uint32_t nMinLive = kNone;      // lowest path not yet taken under it
+    };
+
+    void MergeEqualPoints();
+    uint32_t BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
+                       double maxY);
+    uint32_t LeafMinimum(const Node& n) const;
+    void Refresh(uint32_t nPoint);
+    void Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const;
+    static double Bound(const Node& n, const Ends& c);
 
     const std::vector<Ends>& m_ends;
     const std::vector<uint8_t>& m_taken;
-    double m_x0 = 0, m_y0 = 0, m_dCell = 1, m_dInv = 1;
-    int m_nx = 1, m_ny = 1;
-    std::vector<uint32_t> m_aStart;          // first entry of each cell (CSR), nx*ny + 1
-    std::vector<uint32_t> m_aEntries;        // point ids
-    std::vector<uint32_t> m_aLiveInCell;     // live points of each cell
-    mutable std::vector<uint32_t> m_aFront;  // entries before it in a cell are all taken
+    std::vector<Point> m_aPoints;
+    std::vector<uint32_t> m_aIds;      // path indices, grouped by point
+    std::vector<uint32_t> m_aPointOf;  // per path × 2 + (0 start, 1 end): its point
+    std::vector<uint32_t> m_aLeafOf;   // per point: its leaf
+    std::vector<Node> m_aNodes;        // node 0 the root; children after their parent
     size_t m_nLive = 0, m_nBuiltFor = 0;
 };
 
-void EndGrid::CellOf(double x, double y, int& cx, int& cy) const {
-    const double fx = (x - m_x0) * m_dInv, fy = (y - m_y0) * m_dInv;
-    cx = fx <= 0 ? 0 : fx >= m_nx - 1 ? m_nx - 1 : static_cast<int>(fx);
-    cy = fy <= 0 ? 0 : fy >= m_ny - 1 ? m_ny - 1 : static_cast<int>(fy);
+// Gives every end of a path not yet taken its point, equal ends one point (by their
+// bits, found through an open hash table), and lists each point's paths in
+// ascending order.
+void EndTree::MergeEqualPoints() {
+    m_aPoints.clear();
+    m_aPointOf.assign(2 * m_ends.size(), kNone);
+    size_t nSlots = 16;
+    while (nSlots < 4 * m_nLive) nSlots *= 2;
+    std::vector<uint32_t> slots(nSlots, kNone);
+    auto bits = [](double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    auto pointOf = [&](double x, double y) {
+        const uint64_t bx = bits(x), by = bits(y);
+        uint64_t h = (bx * 0x9E3779B97F4A7C15ull) ^ (by + 0x632BE59BD9B4E019ull + (bx << 6) + (bx >> 2));
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        for (size_t k = h & (nSlots - 1);; k = (k + 1) & (nSlots - 1)) {
+            if (slots[k] == kNone) {
+                slots[k] = static_cast<uint32_t>(m_aPoints.size());
+                m_aPoints.push_back({x, y, 0, 0, static_cast<uint32_t>(m_aPoints.size())});
+                return slots[k];
+            }
+            const Point& p = m_aPoints[slots[k]];
+            if (bits(p.x) == bx && bits(p.y) == by) return slots[k];
+        }
+    };
+    for (uint32_t i = 0; i < m_ends.size(); ++i) {
+        if (m_taken[i]) continue;
+        const uint32_t a = pointOf(m_ends[i].sx, m_ends[i].sy), b = pointOf(m_ends[i].ex, m_ends[i].ey);
+        m_aPointOf[2 * i] = a;
+        m_aPointOf[2 * i + 1] = b;
+        ++m_aPoints[a].nEnd;
+        if (b != a) ++m_aPoints[b].nEnd;
+    }
+    // Counts become ranges; paths go in ascending order, each once per point.
+    uint32_t nNext = 0;
+    for (Point& p : m_aPoints) {
+        p.nFront = nNext;
+        nNext += p.nEnd;
+        p.nEnd = p.nFront;
+    }
+    m_aIds.resize(nNext);
+    for (uint32_t i = 0; i < m_ends.size(); ++i) {
+        if (m_taken[i]) continue;
+        const uint32_t a = m_aPointOf[2 * i], b = m_aPointOf[2 * i + 1];
+        m_aIds[m_aPoints[a].nEnd++] = i;
+        if (b != a) m_aIds[m_aPoints[b].nEnd++] = i;
+    }
 }
 
-void EndGrid::Build(const Ends& current) {
-    double minX = std::min(current.sx, current.ex), maxX = std::max(current.sx, current.ex);
-    double minY = std::min(current.sy, current.ey), maxY = std::max(current.sy, current.ey);
-    size_t nLive = 0;
-    for (size_t i = 0; i < m_ends.size(); ++i) {
-        if (m_taken[i]) continue;
-        const Ends& e = m_ends[i];
-        minX = std::min({minX, e.sx, e.ex});
-        maxX = std::max({maxX, e.sx, e.ex});
-        minY = std::min({minY, e.sy, e.ey});
-        maxY = std::max({maxY, e.sy, e.ey});
-        ++nLive;
+void EndTree::Build() {
+    m_nLive = 0;
+    for (uint8_t t : m_taken) m_nLive += t ? 0 : 1;
+    m_nBuiltFor = m_nLive;
+    MergeEqualPoints();
+    m_aNodes.clear();
+    if (m_aPoints.empty()) return;
+    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+    for (const Point& p : m_aPoints) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
-    m_nLive = m_nBuiltFor = nLive;
-    const double ex = maxX - minX, ey = maxY - minY;
-    const double nPoints = static_cast<double>(2 * nLive + 1);
-    double dCell;
-    if (ex > 0 && ey > 0)
-        dCell = std::sqrt(ex * ey / nPoints);
-    else
-        dCell = std::max(ex, ey) / nPoints;
-    if (!(dCell > 0) || !std::isfinite(dCell)) dCell = 1.0;
-    const double kMaxSide = 1 << 15;
-    double fx = std::floor(ex / dCell) + 1, fy = std::floor(ey / dCell) + 1;
-    if (fx > kMaxSide) fx = kMaxSide;
-    if (fy > kMaxSide) fy = kMaxSide;
-    while (fx * fy > 4 * nPoints + 16) {
-        dCell *= 1.5;
-        fx = std::min(kMaxSide, std::floor(ex / dCell) + 1);
-        fy = std::min(kMaxSide, std::floor(ey / dCell) + 1);
+    m_aNodes.reserve(4 * (m_aPoints.size() / kLeafPoints + 1));
+    m_aLeafOf.resize(m_aPoints.size());
+    BuildNode(0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY);
+    // The tree has put the points in its order: the paths' ends follow them.
+    std::vector<uint32_t> placeOf(m_aPoints.size());
+    for (uint32_t k = 0; k < m_aPoints.size(); ++k) placeOf[m_aPoints[k].nMerged] = k;
+    for (uint32_t& nPoint : m_aPointOf)
+        if (nPoint != kNone) nPoint = placeOf[nPoint];
+    // Tight boxes and minima from the leaves up.
+    for (uint32_t nNode = static_cast<uint32_t>(m_aNodes.size()); nNode-- > 0;) {
+        Node& n = m_aNodes[nNode];
+        if (n.nLeft == kNone) {
+            n.minX = n.minY = DBL_MAX;
+            n.maxX = n.maxY = -DBL_MAX;
+            for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
+                const Point& p = m_aPoints[k];
+                n.minX = std::min(n.minX, p.x);
+                n.maxX = std::max(n.maxX, p.x);
+                n.minY = std::min(n.minY, p.y);
+                n.maxY = std::max(n.maxY, p.y);
+                m_aLeafOf[k] = nNode;
+            }
+            n.nMinLive = LeafMinimum(n);
+        } else {
+            const Node& l = m_aNodes[n.nLeft];
+            const Node& r = m_aNodes[n.nRight];
+            n.minX = std::min(l.minX, r.minX);
+            n.minY = std::min(l.minY, r.minY);
+            n.maxX = std::max(l.maxX, r.maxX);
+            n.maxY = std::max(l.maxY, r.maxY);
+            n.nMinLive = std::min(l.nMinLive, r.nMinLive);
+        }
     }
-    m_x0 = minX;
-    m_y0 = minY;
-    m_dCell = dCell;
-    m_dInv = 1.0 / dCell;
-    m_nx = static_cast<int>(fx);
-    m_ny = static_cast<int>(fy);
-    const size_t nCells = static_cast<size_t>(m_nx) * static_cast<size_t>(m_ny);
-
-    std::vector<uint32_t> cellOf;
-    cellOf.reserve(2 * nLive);
-    m_aStart.assign(nCells + 1, 0);
-    for (size_t i = 0; i < m_ends.size(); ++i) {
-        if (m_taken[i]) continue;
-        const Ends& e = m_ends[i];
-        int cx, cy;
-        CellOf(e.sx, e.sy, cx, cy);
-        cellOf.push_back(static_cast<uint32_t>(cy * m_nx + cx));
-        CellOf(e.ex, e.ey, cx, cy);
-        cellOf.push_back(static_cast<uint32_t>(cy * m_nx + cx));
-    }
-    for (uint32_t c : cellOf) ++m_aStart[c + 1];
-    for (size_t c = 0; c < nCells; ++c) m_aStart[c + 1] += m_aStart[c];
-    m_aLiveInCell.assign(nCells, 0);
-    for (size_t c = 0; c < nCells; ++c) m_aLiveInCell[c] = m_aStart[c + 1] - m_aStart[c];
-    m_aEntries.assign(cellOf.size(), 0);
-    std::vector<uint32_t> fill(m_aStart.begin(), m_aStart.end() - 1);
-    size_t k = 0;
-    for (size_t i = 0; i < m_ends.size(); ++i) {
-        if (m_taken[i]) continue;
-        m_aEntries[fill[cellOf[k++]]++] = static_cast<uint32_t>(2 * i);
-        m_aEntries[fill[cellOf[k++]]++] = static_cast<uint32_t>(2 * i + 1);
-    }
-    m_aFront.assign(m_aStart.begin(), m_aStart.end() - 1);
 }
 
-void EndGrid::Remove(uint32_t nPath) {
-    const Ends& e = m_ends[nPath];
-    int cx, cy;
-    CellOf(e.sx, e.sy, cx, cy);
-    --m_aLiveInCell[static_cast<size_t>(cy * m_nx + cx)];
-    CellOf(e.ex, e.ey, cx, cy);
-    --m_aLiveInCell[static_cast<size_t>(cy * m_nx + cx)];
+// Splits the wider side of the box the parent's split left (minX..maxY) at the median.
+uint32_t EndTree::BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
+                            double maxY) {
+    const uint32_t nNode = static_cast<uint32_t>(m_aNodes.size());
+    m_aNodes.emplace_back();
+    m_aNodes[nNode].nBegin = nBegin;
+    m_aNodes[nNode].nEnd = nEnd;
+    m_aNodes[nNode].nParent = nParent;
+    if (nEnd - nBegin <= kLeafPoints) return nNode;
+    const bool bAlongX = maxX - minX >= maxY - minY;
+    const uint32_t nMid = nBegin + (nEnd - nBegin) / 2;
+    auto first = m_aPoints.begin() + nBegin, mid = m_aPoints.begin() + nMid, last = m_aPoints.begin() + nEnd;
+    double dSplit;
+    if (bAlongX) {
+        std::nth_element(first, mid, last, [](const Point& a, const Point& b) { return a.x < b.x; });
+        dSplit = mid->x;
+    } else {
+        std::nth_element(first, mid, last, [](const Point& a, const Point& b) { return a.y < b.y; });
+        dSplit = mid->y;
+    }
+    const uint32_t nLeft = bAlongX ? BuildNode(nBegin, nMid, nNode, minX, minY, dSplit, maxY)
+                                   : BuildNode(nBegin, nMid, nNode, minX, minY, maxX, dSplit);
+    const uint32_t nRight = bAlongX ? BuildNode(nMid, nEnd, nNode, dSplit, minY, maxX, maxY)
+                                    : BuildNode(nMid, nEnd, nNode, minX, dSplit, maxX, maxY);
+    m_aNodes[nNode].nLeft = nLeft;
+    m_aNodes[nNode].nRight = nRight;
+    return nNode;
+}
+
+uint32_t EndTree::LeafMinimum(const Node& n) const {
+    uint32_t nMin = kNone;
+    for (uint32_t k = n.nBegin; k < n.nEnd; ++k)
+        if (m_aPoints[k].nFront < m_aPoints[k].nEnd) nMin = std::min(nMin, m_aIds[m_aPoints[k].nFront]);
+    return nMin;
+}
+
+void EndTree::Refresh(uint32_t nPoint) {
+    Point& p = m_aPoints[nPoint];
+    while (p.nFront < p.nEnd && m_taken[m_aIds[p.nFront]]) ++p.nFront;
+    uint32_t nNode = m_aLeafOf[nPoint];
+    uint32_t nMin = LeafMinimum(m_aNodes[nNode]);
+    while (nNode != kNone && m_aNodes[nNode].nMinLive != nMin) {
+        m_aNodes[nNode].nMinLive = nMin;
+        const uint32_t nParent = m_aNodes[nNode].nParent;
+        if (nParent != kNone)
+            nMin = std::min(m_aNodes[m_aNodes[nParent].nLeft].nMinLive, m_aNodes[m_aNodes[nParent].nRight].nMinLive);
+        nNode = nParent;
+    }
+}
+
+void EndTree::Remove(uint32_t nPath) {
     --m_nLive;
+    if (m_aPointOf[2 * nPath] == kNone) return;  // taken before the tree was built
+    Refresh(m_aPointOf[2 * nPath]);
+    if (m_aPointOf[2 * nPath + 1] != m_aPointOf[2 * nPath]) Refresh(m_aPointOf[2 * nPath + 1]);
 }
 
-void EndGrid::ScanCell(int cx, int cy, const Ends& current, double& dBest, uint32_t& nBest) const {
-    const size_t c = static_cast<size_t>(cy * m_nx + cx);
-    if (m_aLiveInCell[c] == 0) return;
-    uint32_t& front = m_aFront[c];
-    const uint32_t end = m_aStart[c + 1];
-    while (front < end && m_taken[m_aEntries[front] >> 1]) ++front;
-    for (uint32_t k = front; k < end; ++k) {
-        const uint32_t nPath = m_aEntries[k] >> 1;
-        if (nPath > nBest && dBest == 0) break;  // nothing later in this cell can win
-        if (m_taken[nPath]) continue;
-        // All four distances of the path, so that ties resolve as in the plain rule.
-        double d = DBL_MAX;
-        uint32_t n = kNone;
-        Consider(current, m_ends[nPath], nPath, d, n);
-        if (n == kNone) continue;
-        if (d < dBest || (d == dBest && nPath < nBest)) {
-            dBest = d;
-            nBest = nPath;
+// No point of the node lies nearer to either end of c. Each step rounds in the same
+// direction as the distance of a point inside, so the bound never exceeds it.
+double EndTree::Bound(const Node& n, const Ends& c) {
+    auto one = [&n](double qx, double qy) {
+        const double dx = qx < n.minX ? n.minX - qx : qx > n.maxX ? qx - n.maxX : 0.0;
+        const double dy = qy < n.minY ? n.minY - qy : qy > n.maxY ? qy - n.maxY : 0.0;
+        return dx * dx + dy * dy;
+    };
+    return std::min(one(c.sx, c.sy), one(c.ex, c.ey));
+}
+
+void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const {
+    const Node& n = m_aNodes[nNode];
+    // Nothing here is nearer, and an equal distance wins only with a lower path.
+    if (n.nMinLive == kNone || dBound > dBest || (dBound == dBest && n.nMinLive >= nBest)) return;
+    if (n.nLeft == kNone) {
+        for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
+            const Point& p = m_aPoints[k];
+            if (p.nFront >= p.nEnd) continue;
+            const uint32_t nPath = m_aIds[p.nFront];
+            const double d = std::min(Dist2(p.x, p.y, c.sx, c.sy), Dist2(p.x, p.y, c.ex, c.ey));
+            if (d < dBest || (d == dBest && nPath < nBest)) {
+                dBest = d;
+                nBest = nPath;
+            }
         }
+        return;
+    }
+    const Node& l = m_aNodes[n.nLeft];
+    const Node& r = m_aNodes[n.nRight];
+    const double dLeft = Bound(l, c), dRight = Bound(r, c);
+    if (dLeft < dRight || (dLeft == dRight && l.nMinLive <= r.nMinLive)) {
+        Visit(n.nLeft, dLeft, c, dBest, nBest);
+        Visit(n.nRight, dRight, c, dBest, nBest);
+    } else {
+        Visit(n.nRight, dRight, c, dBest, nBest);
+        Visit(n.nLeft, dLeft, c, dBest, nBest);
     }
 }
 
-void EndGrid::Search(double qx, double qy, const Ends& current, double& dBest, uint32_t& nBest) const {
-    int cx, cy;
-    CellOf(qx, qy, cx, cy);
-    const int rMax = std::max({cx, cy, m_nx - 1 - cx, m_ny - 1 - cy});
-    for (int r = 0; r <= rMax; ++r) {
-        if (r > 0 && nBest != kNone) {
-            // Every point of ring r lies at least this far from q.
-            const double lx = std::min(qx - (m_x0 + (cx - r + 1) * m_dCell), m_x0 + (cx + r) * m_dCell - qx);
-            const double ly = std::min(qy - (m_y0 + (cy - r + 1) * m_dCell), m_y0 + (cy + r) * m_dCell - qy);
-            const double lb = std::min(lx, ly);
-            if (lb > 0 && lb * lb * (1.0 - 1e-9) > dBest) return;
-        }
-        const int x0 = cx - r, x1 = cx + r, y0 = cy - r, y1 = cy + r;
-        for (int x = std::max(x0, 0); x <= std::min(x1, m_nx - 1); ++x) {
-            if (y0 >= 0) ScanCell(x, y0, current, dBest, nBest);
-            if (y1 < m_ny && y1 != y0) ScanCell(x, y1, current, dBest, nBest);
-        }
-        for (int y = std::max(y0 + 1, 0); y <= std::min(y1 - 1, m_ny - 1); ++y) {
-            if (x0 >= 0) ScanCell(x0, y, current, dBest, nBest);
-            if (x1 < m_nx && x1 != x0) ScanCell(x1, y, current, dBest, nBest);
-        }
-    }
-}
-
-uint32_t EndGrid::Nearest(const Ends& current) const {
+uint32_t EndTree::Nearest(const Ends& current) const {
     double dBest = DBL_MAX;
     uint32_t nBest = kNone;
-    Search(current.sx, current.sy, current, dBest, nBest);
-    Search(current.ex, current.ey, current, dBest, nBest);
+    if (!m_aNodes.empty()) Visit(0, Bound(m_aNodes[0], current), current, dBest, nBest);
     return nBest;
 }
 
@@ -323,20 +418,20 @@ void OrderPaths(PenNode* pPen) {
     }
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
-    EndGrid grid(ends, taken, ends[0]);
+    EndTree tree(ends, taken);
     std::vector<PathNode*> order;
     order.reserve(n);
     order.push_back(paths[0]);
     uint32_t c = 0;
     for (size_t step = 1; step < n; ++step) {
-        if (grid.Live() * 4 < grid.BuiltFor() && grid.Live() > 64) grid.Build(ends[c]);
-        uint32_t next = grid.Nearest(ends[c]);
+        if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) tree.Build();
+        uint32_t next = tree.Nearest(ends[c]);
         if (next == kNone) {  // cannot happen with finite coordinates; keep ring order
             next = 0;
             while (taken[next]) ++next;
         }
         taken[next] = 1;
-        grid.Remove(next);
+        tree.Remove(next);
         order.push_back(paths[next]);
         c = next;
     }

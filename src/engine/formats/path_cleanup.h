@@ -13,7 +13,7 @@ void PrunePens(PenNode** ppHead);
 // Orders the paths of one pen by nearest neighbour from its first path: each next path
 // is the remaining one with an end point nearest to either end of the current path
 // (squared distances; ties keep the earlier path in ring order). Paths keep their
-// direction. Runs in about n log n through a grid of end points.
+// direction. Runs in about n log n through a tree of end points.
 void OrderPaths(PenNode* pPen);
 
 // OrderPaths for every pen of the list, in ring order.

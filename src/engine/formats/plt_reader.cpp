@@ -296,10 +296,8 @@ bool CPltReader::ReadPltBytes(std::string_view bytes, PenNode** ppHead) {
 }
 
 bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
-    const int64_t nSize = FileSize(strPath);
-    if (nSize < 0 || nSize > kMaxPlotFileBytes) return false;
     std::string bytes;
-    if (!ReadWholeFile(strPath, bytes)) return false;
+    if (!ReadWholeFile(strPath, bytes, kMaxPlotFileBytes)) return false;
     return ReadPltBytes(bytes, ppHead);
 }
 

@@ -13,9 +13,7 @@ namespace {
 constexpr size_t kHeaderBytes = 512;
 
 bool ReadStitchFile(const std::string& strPath, std::string& bytes) {
-    const int64_t nSize = FileSize(strPath);
-    if (nSize < 0 || nSize > kMaxStitchFileBytes) return false;
-    return ReadWholeFile(strPath, bytes);
+    return ReadWholeFile(strPath, bytes, kMaxStitchFileBytes);
 }
 
 // Needle movement of one DST record, in 0.1 mm steps (X right, Y up).

@@ -191,6 +191,14 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     std::vector<std::optional<PenListBuilder>> aDone;
     std::vector<char> aRefused;
     bool bMore = true, bStop = false;
+    // XML text starts with '<', after a byte-order mark and blanks.
+    {
+        std::string_view t = bytes;
+        if (t.starts_with("\xEF\xBB\xBF")) t.remove_prefix(3);
+        while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n'))
+            t.remove_prefix(1);
+        if (t.empty() || t.front() != '<') return SvgReadResult::NotXml;
+    }
     CSvgPlan plan;
     auto drawParts = [&] {
         for (;;) {

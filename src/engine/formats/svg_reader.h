@@ -67,6 +67,7 @@ bool IsSvgFileName(const std::string& strPath);
 
 enum class SvgReadResult {
     Read,    // *ppHead holds the drawing
+    NotXml,  // the bytes are no XML text at all (the opener tries its other readers)
     Empty,   // a sound document that draws nothing
     Failed,  // unreadable, damaged, refused or too large; the failure tells why
 };

@@ -1,6 +1,9 @@
 #include "engine/job/job_run.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_pen.h"
@@ -47,15 +50,21 @@ private:
         return p;
     }
 
-    // Every pen of the colour table, stacked by sequence, into *ppStack.
+    // Every pen of the colour table, stacked by sequence, into *ppStack (empty on
+    // entry). The drawing's ring is walked once beside the table; the built pens are
+    // put in sequence order at the end, as StackPens one by one would put them (the
+    // pens of one built ring share its sequence, so this is a stable sort).
     bool StackAllPens(PenNode** ppStack, int nDoneBefore, int nTotal) {
-        for (size_t i = 0; i < m_colors.size(); ++i) {
-            if (Stopped()) return false;
-            PenNode* pDraw = PenAt(i);
-            if (pDraw == nullptr) break;
-            StackPens(ppStack, BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder));
+        std::vector<std::pair<uint32_t, PenNode*>> built;
+        PenNode* pDraw = m_pPens;
+        for (size_t i = 0; i < m_colors.size() && pDraw != nullptr && !Stopped(); ++i) {
+            PenNode* pJob = BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder);
+            if (pJob != nullptr) built.emplace_back(pJob->nSequence, pJob);
             Report(nDoneBefore + static_cast<int>(i) + 1, nTotal);
+            pDraw = pDraw->pNext != m_pPens ? pDraw->pNext : nullptr;
         }
+        std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [nSeq, pJob] : built) AppendPenRing(ppStack, pJob);
         return !Stopped();
     }
 

@@ -138,7 +138,7 @@ void ProjectJobPreview(const JobPreview& pv, int nWidth, int nHeight, int nMargi
     for (size_t i = 0; i + 3 < pv.arrTravel.size(); i += 4) {
         const CanvasPoint a = px(pv.arrTravel[i], pv.arrTravel[i + 1]);
         const CanvasPoint b = px(pv.arrTravel[i + 2], pv.arrTravel[i + 3]);
-        if (a == b) continue;
+        if (std::abs(a.x - b.x) < 3 && std::abs(a.y - b.y) < 3) continue;  // a hop too short to see
         out.arrTravel.push_back(a);
         out.arrTravel.push_back(b);
     }

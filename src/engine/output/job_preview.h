@@ -33,7 +33,7 @@ struct ProjectedPreview {
     std::vector<CanvasPoint> arrPoints;
     std::vector<int> arrCounts;          // points of each polyline
     std::vector<uint32_t> arrColors;     // colour of each polyline
-    std::vector<CanvasPoint> arrTravel;  // pairs of end points
+    std::vector<CanvasPoint> arrTravel;  // pairs of end points (hops under 3 pixels left out)
     CanvasPoint ptOrigin;                // the anchor, pixels
     double dScale = 0;                   // pixels per millimetre
 };

@@ -11,6 +11,11 @@ InterfaceMsgRecord InterfaceMsgRecord::Defaults() {
     return r;
 }
 
+int32_t InterfaceMsgRecord::PltPrecision() const {
+    const int32_t n = GetInt(InterfaceWord::PltPrecision);
+    return n >= 1 && n <= 2000 ? n : Defaults().GetInt(InterfaceWord::PltPrecision);
+}
+
 void InterfaceMsgRecord::ToBytes(uint8_t out[kInterfaceMsgBytes]) const {
     for (size_t i = 0; i < aWords.size(); ++i) PutU32(out + 4 * i, aWords[i]);
 }

@@ -42,6 +42,10 @@ struct InterfaceMsgRecord {
     float GetFloat(InterfaceWord w) const { float f; std::memcpy(&f, &aWords[static_cast<int>(w)], 4); return f; }
     void SetFloat(InterfaceWord w, float f) { std::memcpy(&aWords[static_cast<int>(w)], &f, 4); }
 
+    // The plot precision, units per inch: word 7 when it lies within 1..2000, else the
+    // default 1016.
+    int32_t PltPrecision() const;
+
     // Little-endian bytes of the record and back.
     void ToBytes(uint8_t out[kInterfaceMsgBytes]) const;
     void FromBytes(const uint8_t in[kInterfaceMsgBytes]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model/pen_color.h"
+#include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
 
@@ -63,7 +64,7 @@ bool ReadColorRecord(const FileHandle& f, int nPen, uint32_t* pColor, std::strin
     if (f.ReadAt(ColorOffset(nPen), rec, sizeof rec) < 0) return false;
     *pColor = MakeColor(GetU32(rec), GetU32(rec + 8), GetU32(rec + 16));
     const char* name = reinterpret_cast<const char*>(rec + 24);
-    *pName = std::string(name, strnlen(name, kNameBytes));
+    *pName = TextFromFileBytes(std::string_view(name, strnlen(name, kNameBytes)));
     return true;
 }
 

@@ -46,7 +46,8 @@ void ReadParamSlots(const FileHandle& f, ParamRecord* table);
 // its field. False when a write fails.
 bool WriteParamSlots(FileHandle& f, const ParamRecord* table);
 
-// Reads the colour record of pen nPen (1..8): the packed colour and the name.
+// Reads the colour record of pen nPen (1..8): the packed colour and the name (read as
+// language files are: UTF-8, else GB18030).
 bool ReadColorRecord(const FileHandle& f, int nPen, uint32_t* pColor, std::string* pName);
 
 // Writes the colour record of pen nPen (1..8); a name of 255 bytes or more is cut to 254.

@@ -87,8 +87,7 @@ void CInterfaceText::WriteLanguageFile(const std::string& strPath) const {
 void CInterfaceText::ReadLanguageFile(const std::string& strPath) {
     std::string bytes;
     if (!ReadWholeFile(strPath, bytes)) return;
-    if (!IsValidUtf8(bytes)) bytes = Gb18030ToUtf8(bytes);
-    ReadLanguageBytes(bytes);
+    ReadLanguageBytes(TextFromFileBytes(bytes));
 }
 
 void CInterfaceText::ReadLanguageBytes(std::string_view bytes) {
@@ -164,7 +163,12 @@ bool IsValidUtf8(std::string_view s) {
 
 std::string Gb18030ToUtf8(std::string_view bytes) {
     iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // no converter: the ASCII bytes alone
+        std::string ascii;
+        for (char c : bytes)
+            if (static_cast<unsigned char>(c) < 0x80) ascii.push_back(c);
+        return ascii;
+    }
     std::string out;
     out.resize(bytes.size() * 4 + 16);
     char* in = const_cast<char*>(bytes.data());
@@ -184,4 +188,8 @@ std::string Gb18030ToUtf8(std::string_view bytes) {
     iconv_close(cd);
     out.resize(out.size() - outLeft);
     return out;
+}
+
+std::string TextFromFileBytes(std::string_view bytes) {
+    return IsValidUtf8(bytes) ? std::string(bytes) : Gb18030ToUtf8(bytes);
 }

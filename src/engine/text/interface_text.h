@@ -63,6 +63,10 @@ bool IsValidUtf8(std::string_view bytes);
 // GB18030 bytes converted to UTF-8 (undecodable bytes dropped).
 std::string Gb18030ToUtf8(std::string_view bytes);
 
+// Text read from a file: the bytes when they are valid UTF-8, else their reading as
+// GB18030. The result is always valid UTF-8.
+std::string TextFromFileBytes(std::string_view bytes);
+
 namespace corvexa_text_detail {
 extern const int kSegmentSizes[kBaseTextSegments];
 extern const char* const kBuiltInTexts[kTextEntries];

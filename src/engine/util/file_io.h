@@ -3,44 +3,53 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// Reads the whole file into out. False when it does not open or a read fails.
-bool ReadWholeFile(const std::string& strPath, std::string& out);
+// Reads the whole file into out. False when it does not open (not a regular file
+// included), is larger than nMaxBytes, or a read fails.
+bool ReadWholeFile(const std::string& strPath, std::string& out, int64_t nMaxBytes = INT64_MAX);
 
 // Creates or replaces strPath with bytes. False on any failure.
 bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 
-// Writes bytes into a temporary file beside strPath (a fresh name, the old file's
-// permissions) and renames it over strPath only once everything is written and
-// flushed, so that a failure leaves the old file whole and no temporary file behind.
+// Writes bytes into a temporary file "<target>.saving-XXXXXX" beside the target (a
+// fresh name, the old file's permissions) and renames it over the target only once
+// everything is written and flushed; the folder is flushed after the rename. The
+// target is strPath with symbolic links followed, so a link stays a link; a target
+// that exists but is not a regular file is refused. A failure leaves the old file
+// whole and no temporary file behind; SIGINT or SIGTERM that ends the process during
+// the save (one it does not handle itself) removes the temporary file first;
+// temporary files of the same target left by a save that was killed are removed by
+// the next one.
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
 
-// A file written piece by piece into a temporary file beside its target and renamed
-// over it only by Commit, after everything is written and flushed; destroyed without
-// a successful Commit, it leaves the old file whole and no temporary file behind.
+// A file written piece by piece as WriteFileAtomically writes it: into a temporary
+// file beside its target, renamed over the target only by Commit, after everything is
+// written and flushed. Destroyed without a successful Commit, it leaves the old file
+// whole and no temporary file behind.
 class AtomicFile {
 public:
-    explicit AtomicFile(std::string strPath);
+    explicit AtomicFile(const std::string& strPath);
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
     ~AtomicFile();
 
     // False when the temporary file could not be made or a write failed.
-    bool Ok() const { return m_bOk; }
+    bool Ok() const;
     // Appends bytes; false (and stays failed) on a failed write.
     bool Write(std::string_view bytes);
     // Flushes and renames the file over its target; false on any failure.
     bool Commit();
 
 private:
-    std::string m_strPath, m_strTemp;
-    int m_fd = -1;
-    bool m_bOk = false;
+    struct State;
+    std::unique_ptr<State> m_p;
 };
 
 // True when a file (or folder) exists at strPath.
@@ -59,7 +68,9 @@ public:
     FileHandle(FileHandle&& o) noexcept : m_fd(o.m_fd) { o.m_fd = -1; }
     ~FileHandle();
 
-    // Opens with open(2) flags; mode applies when O_CREAT is given.
+    // Opens with open(2) flags; mode applies when O_CREAT is given. Only regular files
+    // (after following links) open: a device, a FIFO, a socket or a folder is refused
+    // without blocking, so no reader waits on a pipe or reads an endless device.
     bool Open(const std::string& strPath, int nFlags, int nMode = 0644);
     bool IsOpen() const { return m_fd >= 0; }
     int Fd() const { return m_fd; }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <vector>
 
 #include "ui/view/qt_canvas.h"
 
@@ -14,20 +15,26 @@ void PaintPreview(QPainter& p, const ProjectedPreview& pr, int w, int h) {
     QPen travel(QColor(150, 150, 150), 0, Qt::DashLine);
     travel.setCosmetic(true);
     p.setPen(travel);
-    for (size_t i = 0; i + 1 < pr.arrTravel.size(); i += 2)
-        p.drawLine(pr.arrTravel[i].x, pr.arrTravel[i].y, pr.arrTravel[i + 1].x, pr.arrTravel[i + 1].y);
-    static_assert(sizeof(CanvasPoint) == sizeof(QPoint));
+    static_assert(sizeof(CanvasPoint) == sizeof(QPoint) && sizeof(QLine) == 2 * sizeof(QPoint));
+    p.drawLines(reinterpret_cast<const QLine*>(pr.arrTravel.data()), static_cast<int>(pr.arrTravel.size() / 2));
+    // The polylines as line batches, one drawing call per colour run: a picture job
+    // has many short runs, and each call costs more than its few pixels.
     const QPoint* pts = reinterpret_cast<const QPoint*>(pr.arrPoints.data());
+    std::vector<QLine> lines;
+    lines.reserve(std::min<size_t>(pr.arrPoints.size(), 1u << 20));
+    auto flush = [&](uint32_t cr) {
+        if (lines.empty()) return;
+        p.setPen(QPen(QtCanvas::ToQColor(cr), 0));
+        p.drawLines(lines.data(), static_cast<int>(lines.size()));
+        lines.clear();
+    };
     size_t at = 0;
-    uint32_t cr = ~0u;
     for (size_t i = 0; i < pr.arrCounts.size(); ++i) {
-        if (pr.arrColors[i] != cr) {
-            cr = pr.arrColors[i];
-            p.setPen(QPen(QtCanvas::ToQColor(cr), 0));
-        }
-        p.drawPolyline(pts + at, pr.arrCounts[i]);
+        if (i > 0 && pr.arrColors[i] != pr.arrColors[i - 1]) flush(pr.arrColors[i - 1]);
+        for (int k = 1; k < pr.arrCounts[i]; ++k) lines.emplace_back(pts[at + k - 1], pts[at + k]);
         at += static_cast<size_t>(pr.arrCounts[i]);
     }
+    if (!pr.arrColors.empty()) flush(pr.arrColors.back());
     // The anchor (the program's origin) and the machine's +X and +Y from it.
     const QPoint o(pr.ptOrigin.x, pr.ptOrigin.y);
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -39,11 +46,15 @@ void PaintPreview(QPainter& p, const ProjectedPreview& pr, int w, int h) {
     p.drawLine(o, o + QPoint(28, 0));
     p.drawLine(o + QPoint(28, 0), o + QPoint(23, -3));
     p.drawLine(o + QPoint(28, 0), o + QPoint(23, 3));
-    p.drawText(o + QPoint(30, 4), QStringLiteral("X"));
+    // The letters as strokes: no font is needed to paint the preview.
+    p.drawLine(o + QPoint(31, -3), o + QPoint(36, 3));
+    p.drawLine(o + QPoint(31, 3), o + QPoint(36, -3));
     p.drawLine(o, o + QPoint(0, -28));
     p.drawLine(o + QPoint(0, -28), o + QPoint(-3, -23));
     p.drawLine(o + QPoint(0, -28), o + QPoint(3, -23));
-    p.drawText(o + QPoint(-4, -31), QStringLiteral("Y"));
+    p.drawLine(o + QPoint(-3, -38), o + QPoint(0, -34));
+    p.drawLine(o + QPoint(3, -38), o + QPoint(0, -34));
+    p.drawLine(o + QPoint(0, -34), o + QPoint(0, -31));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ CPrecisionDlg::CPrecisionDlg(QWidget* pParent) : QDialog(pParent) {
     // The stored precision decides the starting choice; without a settings file, 1000.
     InterfaceMsgRecord rec;
     if (ReadInterfaceMsg(g_strInterfaceMsgPath, rec))
-        m_strOther = QString::number(rec.GetInt(InterfaceWord::PltPrecision));
+        m_strOther = QString::number(rec.PltPrecision());
     const int nValue = WholeNumber(m_strOther);
     m_nChoice = nValue == 1000 ? 0 : nValue == 1016 ? 1 : 2;
     ShowChoice();

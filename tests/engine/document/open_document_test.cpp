@@ -77,6 +77,23 @@ TEST(OpenDocument, PlotFileAsksPrecisionAndCleansUp) {
     }
 }
 
+TEST(OpenDocument, StoredPrecisionOutsideItsRangeCountsAsTheDefault) {
+    TempDataDir data;
+    const std::string path = data.Write("a.plt", "SP1;PU0,0;PD1,1;PU;");
+    struct {
+        uint32_t nWord;
+        int nSeen;
+    } const kCases[] = {{0, 1016}, {0xFFFFFFFFu, 1016}, {2147483647u, 1016}, {2001, 1016}, {1, 1}, {2000, 2000}};
+    for (const auto& c : kCases) {
+        UpdateInterfaceMsg(g_strInterfaceMsgPath, [&c](InterfaceMsgRecord& r) { r.Set(InterfaceWord::PltPrecision, c.nWord); });
+        CCorvexaDoc doc;
+        CountingPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, path, prompts));
+        EXPECT_EQ(prompts.m_nStoredSeen, c.nSeen) << c.nWord;
+        EXPECT_EQ(doc.m_dUnitsPerInch, c.nSeen) << c.nWord;
+    }
+}
+
 TEST(OpenDocument, PrecisionBelowOneBecomesOne) {
     TempDataDir data;
     CCorvexaDoc doc;

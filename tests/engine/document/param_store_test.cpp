@@ -4,6 +4,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
 #include "support/builders.h"
@@ -124,4 +125,34 @@ TEST(Document, ShortStoreIsExtendedBeforeWriting) {
     const std::string reg = data.Read("RegMsg");
     EXPECT_EQ(reg.size(), 46104u);
     EXPECT_EQ(reg[0], 1);
+}
+
+TEST(Document, StoreOfBytesThatAreNotTextGivesValidNamesAndTheDefaultAnchor) {
+    TempDataDir data;
+    // A store of 0xFF throughout (its exact length keeps it as it is), then one of
+    // random bytes: names come out as UTF-8, the anchor as 3.
+    std::string bytes(55000, '\xFF');
+    ASSERT_TRUE(WriteWholeFile(g_strRegMsgPath, bytes));
+    {
+        CCorvexaDoc doc;
+        OpenVector(doc);
+        EXPECT_EQ(doc.m_nAnchor, 3);
+        for (const PenColor& pc : doc.m_arrPenColors) EXPECT_TRUE(IsValidUtf8(pc.strName)) << pc.strName;
+    }
+    uint32_t nSeed = 12345;
+    for (char& c : bytes) {
+        nSeed = nSeed * 1103515245u + 12345u;
+        c = static_cast<char>(nSeed >> 24);
+    }
+    // A GB18030 name ("切割") stays readable; the anchor byte 10 counts as 3, 9 is kept.
+    bytes.replace(50000 + 24, 5, "\xC7\xD0\xB8\xEE\0", 5);
+    for (uint8_t nAnchor : {uint8_t{10}, uint8_t{0}, uint8_t{9}}) {
+        bytes[53000] = static_cast<char>(nAnchor);
+        ASSERT_TRUE(WriteWholeFile(g_strRegMsgPath, bytes));
+        CCorvexaDoc doc;
+        OpenVector(doc);
+        EXPECT_EQ(doc.m_nAnchor, nAnchor == 9 ? 9 : 3);
+        EXPECT_EQ(doc.m_arrPenColors[0].strName, "\u5207\u5272");
+        for (const PenColor& pc : doc.m_arrPenColors) EXPECT_TRUE(IsValidUtf8(pc.strName));
+    }
 }

@@ -235,6 +235,14 @@ TEST(DxfReader, RefusesWhatIsNotACompleteDrawing) {
         {"GroupsAfterEof", good + "0\nLINE\n"},
         {"BlankCoordinate", DxfFile(Groups({{0, "LINE"}, {8, "0"}, {10, ""}, {20, "0"}, {11, "1"}, {21, "1"}}))},
         {"BlankRadius", DxfFile(Groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, " "}}))},
+        {"NanRadius", DxfFile(Groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "nan"}}))},
+        {"InfCoordinate", DxfFile(Groups({{0, "LINE"}, {8, "0"}, {10, "-INF"}, {20, "0"}, {11, "1"}, {21, "1"}}))},
+        {"InfinityPlainLine", DxfFile(Groups({{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "+Infinity"}, {11, "1"}, {21, "1"}}))},
+        // dxflib's reading of a line of 1024 bytes or more never returns.
+        {"LongComment", Groups({{999, std::string(1024, 'C')}}) + good},
+        {"LongLayerName", DxfFile(DxfLine(0, 0, 1, 1, 1, std::string(1500, 'L').c_str()))},
+        {"LongNumber", DxfFile(Groups({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1." + std::string(1100, '0')}}))},
+        {"LongLineAfterEof", good + std::string(2000, ' ') + "\n"},
     };
     for (const auto& c : kCases) {
         CDxfReader reader;
@@ -243,4 +251,7 @@ TEST(DxfReader, RefusesWhatIsNotACompleteDrawing) {
     CDxfReader reader;
     EXPECT_TRUE(reader.OpenDxfBytes(good));
     EXPECT_TRUE(reader.OpenDxfBytes(good + "\n\n"));
+    EXPECT_TRUE(reader.OpenDxfBytes(Groups({{999, std::string(1023, 'C')}}) + good));
+    EXPECT_TRUE(reader.OpenDxfBytes(DxfFile(DxfLine(0, 0, 1, 1, 1, std::string(1023, 'L').c_str()))));
+    EXPECT_FALSE(reader.OpenDxf(CORVEXA_FIXTURES "/dxf/long-line.dxf"));
 }

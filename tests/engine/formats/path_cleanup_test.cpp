@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/order_layouts.h"
 #include "engine/formats/pen_text.h"
 #include "engine/model/pen_list.h"
 #include "support/builders.h"
@@ -145,6 +146,21 @@ TEST(Cleanup, OrderMatchesThePlainRule) {
         OrderPaths(a.Get());
         OrderPathsQuadratic(b.Get());
         ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << "round " << nRound;
+    }
+}
+
+// Layouts where a search by fixed cells visits most cells or scans crowded ones: the
+// order stays that of the plain rule.
+TEST(Cleanup, OrderOfLayoutsThatDefeatCellsMatchesThePlainRule) {
+    for (int k = 0; k < static_cast<int>(OrderLayout::Count); ++k) {
+        const auto layout = static_cast<OrderLayout>(k);
+        for (uint32_t nSeed : {1u, 2u}) {
+            const std::vector<SegmentEnds> ends = MakeOrderLayout(layout, 1500, nSeed);
+            PenListHandle a = PenOfSegmentEnds(ends), b = PenOfSegmentEnds(ends);
+            OrderPaths(a.Get());
+            OrderPathsQuadratic(b.Get());
+            ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << OrderLayoutName(layout) << " seed " << nSeed;
+        }
     }
 }
 

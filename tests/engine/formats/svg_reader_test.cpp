@@ -385,6 +385,13 @@ TEST_F(SvgTest, BadInputOpensNothingWithAMessage) {
     }
 }
 
+TEST_F(SvgTest, FileNamedSvgWithoutXmlGoesToTheOtherReaders) {
+    CCorvexaDoc doc;
+    ASSERT_TRUE(Open(m_data.Write("plot.svg", "IN;SP1;PU0,0;PD400,0,400,400;SP0;"), doc));
+    EXPECT_EQ(doc.m_nDocKind, kDocVector);
+    EXPECT_DOUBLE_EQ(doc.m_dWidth, 400);
+}
+
 TEST_F(SvgTest, NumbersBeyondTheLibraryLeaveTheirElementOut) {
     const std::string xml = std::string(kHead) +
                             R"(<rect width="1e308" height="1e308" stroke="red"/><rect x="-1e308" y="NaN" width="1" height="1" stroke="red"/>)" +

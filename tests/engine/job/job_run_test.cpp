@@ -1,13 +1,17 @@
 // Whole runs: a picture with two groups and an imported pen, a vector drawing with
 // methods 6, 9 and 12, stopping and empty documents.
+#include <algorithm>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/open_document.h"
+#include "engine/document/prompts.h"
 #include "engine/job/job_run.h"
 #include "engine/job/job_test_util.h"
 #include "support/builders.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -308,6 +312,34 @@ TEST(JobRun, EmptyDocumentsAndEmptyPicturesGiveAnEmptyJob) {
     ASSERT_EQ(PensOf(blank.m_pPenList).size(), 1u);
     EXPECT_EQ(SegsOf(PathsOf(blank.m_pPenList)[0]).size(), 5u);
     EXPECT_EQ(blank.m_pBits[0], 0);
+}
+
+TEST(JobRun, StitchFileOfManyColoursStacksEveryPenBySequence) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    QuietPrompts prompts;
+    ASSERT_TRUE(OpenDocumentFile(doc, CORVEXA_FIXTURES "/stitch/three-hundred-colours.dst", prompts));
+    Runs r;
+    r.drawing.Reset(doc.m_pPenList);
+    doc.m_pPenList = nullptr;
+    r.colors = doc.m_arrPenColors;
+    ASSERT_EQ(r.colors.size(), 300u);
+    // Sequences 0..6 in a scrambled order, many pens sharing each one; the pens of one
+    // sequence keep the table's order.
+    for (size_t i = 0; i < r.colors.size(); ++i) r.colors[i].nOrder = static_cast<uint32_t>((i * 5 + i / 7) % 7);
+    std::vector<size_t> expected(r.colors.size());
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&r](size_t a, size_t b) { return r.colors[a].nOrder < r.colors[b].nOrder; });
+    PrepareSource(r);
+    SetJobExtent(doc, r.drawing.Get());
+    ASSERT_EQ(RunJob(doc, r.source, JobRunOptions{}), JobRunStatus::Done);
+    const std::vector<const PenNode*> pens = PensOf(doc.m_pPenList);
+    ASSERT_EQ(pens.size(), expected.size());
+    for (size_t k = 0; k < pens.size(); ++k) {
+        EXPECT_EQ(pens[k]->nPen, r.colors[expected[k]].nPen) << k;
+        EXPECT_EQ(pens[k]->nSequence, r.colors[expected[k]].nOrder) << k;
+    }
 }
 
 }  // namespace

@@ -162,6 +162,22 @@ private slots:
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 
+    void closingDuringASendStopsIt() {
+        auto s = Start();
+        QVERIFY(s);
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            dlg->reject();  // the link is stopped before the dialog goes
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(pChild->Doc().m_pPenList != nullptr);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
     void aJobFileThatCannotBeSentIsReported_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("vanished") << "vanished";

@@ -141,11 +141,31 @@ bool IsRealCode(int nCode) {
            (nCode >= 460 && nCode <= 469) || (nCode >= 1010 && nCode <= 1059);
 }
 
-// Walks the group pairs once. False when a code is not a number, a count is beyond
-// what the file could hold, a real value is blank, or the file does not end with its EOF group.
+// The longest line dxflib reads: its buffer holds DL_DXF_MAXLINE bytes with the
+// terminating zero. A longer line stops its reading without ending the file, and
+// the reading never returns.
+constexpr size_t kMaxLineBytes = DL_DXF_MAXLINE - 1;
+
+// A real value that names no number: "nan" or "inf" (any case, either sign, any
+// tail), which dxflib would read as 0.
+bool NamesNoNumber(std::string_view v) {
+    if (!v.empty() && (v[0] == '+' || v[0] == '-')) v.remove_prefix(1);
+    if (v.size() < 3) return false;
+    const std::string head = DxfKey(std::string(v.substr(0, 3)));
+    return head == "NAN" || head == "INF";
+}
+
+// Walks the group pairs once. False when a line is longer than dxflib reads, a code
+// is not a number, a count is beyond what the file could hold, a real value is blank
+// or not a number, or the file does not end with its EOF group.
 bool ScanGroups(std::string_view bytes, Prescan& scan) {
     size_t nPos = 0;
-    auto nextLine = [&](std::string_view& line) { return NextLine(bytes, nPos, line); };
+    bool bTooLong = false;
+    auto nextLine = [&](std::string_view& line) {
+        if (!NextLine(bytes, nPos, line)) return false;
+        bTooLong = bTooLong || line.size() > kMaxLineBytes;
+        return !bTooLong;
+    };
     const int64_t nMaxCount = static_cast<int64_t>(bytes.size() / 4 + 16);
     std::string_view strSection, strEntity;
     std::string strSet, strLineType;
@@ -158,7 +178,10 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
     constexpr size_t kLongLine = 256;  // longer lines are left to dxflib, which reads lines up to a limit
     while (true) {
         const size_t nGroupBegin = nPos;
-        if (!nextLine(codeLine)) break;
+        if (!nextLine(codeLine)) {
+            if (bTooLong) return false;
+            break;
+        }
         bool bLong = codeLine.size() > kLongLine;
         codeLine = Trim(codeLine);
         if (codeLine.empty() && bEof) continue;
@@ -172,7 +195,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         value = Trim(value);
         // dxflib leaves an empty real value unset and reads whatever the memory held;
         // a drawing with a blank coordinate or size is refused instead.
-        if (value.empty() && IsRealCode(nCode)) return false;
+        if (IsRealCode(nCode) && (value.empty() || NamesNoNumber(value))) return false;
         if (bInLine) bInLine = !bLong && (nCode == 0 || TakePlainGroup(line, nCode, value));
         if (nCode == 0) {
             if (bInLine) {

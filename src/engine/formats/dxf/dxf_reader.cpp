@@ -31,12 +31,10 @@ bool CDxfReader::OpenDxfBytes(std::string_view bytes) {
 }
 
 bool CDxfReader::OpenDxf(const std::string& strPath) {
-    const int64_t nSize = FileSize(strPath);
-    if (nSize < 0 || nSize > kMaxDxfFileBytes) return false;
     bool bOpened;
     {
         std::string bytes;
-        if (!ReadWholeFile(strPath, bytes)) return false;
+        if (!ReadWholeFile(strPath, bytes, kMaxDxfFileBytes)) return false;
         bOpened = OpenDxfBytes(bytes);
     }
     // The parse leaves its scratch memory free in the heap, where the nodes made

@@ -1,0 +1,119 @@
+// The inputs that once cost far more than their size: the path ordering on the
+// layouts that defeat a search by fixed cells, the DXF files where it was found, and
+// the job of a stitch file made of colour changes. Run by hand in a Release build:
+// build-bench/bin/bench_worst_case.
+//
+// Targets: OrderPaths on 200,000 paths of any layout within 3 times the time of an
+// evenly spread one (near n log n); each slow-order DXF opens with annotations in
+// under 1 s; the job of a DST of 80,000 pens builds in under 0.5 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/document/open_document.h"
+#include "engine/document/prompts.h"
+#include "engine/formats/order_layouts.h"
+#include "engine/formats/path_cleanup.h"
+#include "engine/job/job_run.h"
+#include "engine/settings/startup.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+// A data directory with the start-up files, made once.
+const std::string& DataDir() {
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
+        std::string d = mkdtemp(tmpl);
+        d += "/";
+        RunStartupFiles(d);
+        return d;
+    }();
+    return dir;
+}
+
+void BM_OrderLayout(benchmark::State& state) {
+    const auto layout = static_cast<OrderLayout>(state.range(0));
+    const std::vector<SegmentEnds> ends = MakeOrderLayout(layout, 200000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PenListHandle list = PenOfSegmentEnds(ends);
+        state.ResumeTiming();
+        OrderPaths(list.Get());
+        state.PauseTiming();
+        list.Reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(OrderLayoutName(layout));
+}
+BENCHMARK(BM_OrderLayout)->DenseRange(0, static_cast<int>(OrderLayout::Count) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opens with the DXF annotations on, as `corvexa-cli open --dxf-annotations` does.
+class AnnotationPrompts : public QuietPrompts {
+public:
+    void AskDxfOptions(bool& bAnnotations, bool&) override { bAnnotations = true; }
+};
+
+void BM_OpenSlowOrderDxf(benchmark::State& state) {
+    const std::string path = std::string(CORVEXA_FIXTURES "/dxf/slow-order-") + (state.range(0) == 0 ? "a" : "b") + ".dxf";
+    DataDir();
+    size_t nPaths = 0;
+    for (auto _ : state) {
+        CCorvexaDoc doc;
+        AnnotationPrompts prompts;
+        OpenDocumentFile(doc, path, prompts);
+        state.PauseTiming();
+        nPaths = 0;
+        if (doc.m_pPenList != nullptr) {
+            const PenNode* p = doc.m_pPenList;
+            do {
+                nPaths += RingCount(p->pFirstPath);
+                p = p->pNext;
+            } while (p != doc.m_pPenList);
+        }
+        FreePenList(&doc.m_pPenList);
+        state.ResumeTiming();
+    }
+    state.counters["paths"] = static_cast<double>(nPaths);
+}
+BENCHMARK(BM_OpenSlowOrderDxf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A DST file of nPens colour changes, each after one stitch, so each starts a pen.
+std::string ColourChangesDst(int nPens) {
+    std::string s = "LA:COLOURS";
+    s.resize(512, ' ');
+    for (int i = 0; i < nPens; ++i) {
+        s += std::string(i % 2 ? "\x80\x00\x03" : "\x01\x00\x03", 3);
+        s += std::string("\x00\x00\xC3", 3);
+    }
+    s += std::string("\x00\x00\xF3", 3);
+    return s;
+}
+
+void BM_JobOfDstColourChanges(benchmark::State& state) {
+    const std::string path = DataDir() + "colours.dst";
+    WriteWholeFile(path, ColourChangesDst(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCorvexaDoc doc;
+        QuietPrompts prompts;
+        OpenDocumentFile(doc, path, prompts);
+        PenListHandle drawing(doc.m_pPenList);
+        doc.m_pPenList = nullptr;
+        const std::vector<PenColor> colors = doc.m_arrPenColors;
+        SetJobExtent(doc, drawing.Get());
+        JobSource source;
+        source.pPens = drawing.Get();
+        source.pPenColors = &colors;
+        state.ResumeTiming();
+        RunJob(doc, source, JobRunOptions{});
+        state.PauseTiming();
+        FreePenList(&doc.m_pPenList);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_JobOfDstColourChanges)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
