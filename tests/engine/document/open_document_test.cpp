@@ -194,7 +194,7 @@ TEST(OpenDocument, StitchDrawingKeepsItsTrailingJumpInItsBox) {
     CCorvexaDoc doc;
     QuietPrompts prompts;
     ASSERT_TRUE(OpenDocumentFile(doc, data.Write("jump.dst", dst), prompts));
-    EXPECT_EQ(PenListText(doc.m_pPenList), "1:(28,4)(32,4)(32,0)");
+    EXPECT_EQ(PenListText(doc.m_pPenList), "1:(28,4)(32,4)(32,0)(36,0)");
     EXPECT_EQ(doc.m_dWidth, 36);
     EXPECT_EQ(doc.m_dHeight, 4);
     const PathNode* pPath = doc.m_pPenList->pFirstPath;
