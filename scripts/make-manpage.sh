@@ -24,7 +24,12 @@ summary="$(printf '%s\n' "$top" | head -n 1)"
   printf '.SH OPTIONS\n.nf\n%s\n.fi\n' "$(printf '%s\n' "$top" | tail -n +2 | roff)"
   printf '.SH SUBCOMMANDS\n'
   for s in $subs; do
-    printf '.SS %s\n.nf\n%s\n.fi\n' "$s" "$(help_of "$s" | roff)"
+    sub="$(help_of "$s")"
+    printf '.SS %s\n.nf\n%s\n.fi\n' "$s" "$(printf '%s\n' "$sub" | roff)"
+    # A subcommand with subcommands of its own (params show, set, reset).
+    for t in $(printf '%s\n' "$sub" | awk '/^Subcommands:/ {on = 1; next} on && NF {print $1}'); do
+      printf '.SS %s %s\n.nf\n%s\n.fi\n' "$s" "$t" "$(help_of "$s" "$t" | roff)"
+    done
   done
   printf '.SH FILES\n'
   printf 'The data directory holds InterfaceMsg, RegMsg, machine.ini, the language files and the language index: \\fI$XDG_CONFIG_HOME/corvexa\\fR (default \\fI~/.config/corvexa\\fR) for an installed program; \\fB\\-\\-data\\-dir\\fR or \\fBCORVEXA_HOME\\fR choose another.\n'

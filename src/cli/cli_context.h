@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A bad argument found after the options were read (a --set key the document does
+// not have, a malformed value): its text goes to standard error, exit status 2.
+class CliBadArgument : public CliError {
+public:
+    using CliError::CliError;
+};
+
 struct CliContext {
     std::string strDataDir;  // --data-dir, before or after the subcommand
 
@@ -60,3 +67,4 @@ void AddJobCommand(CLI::App& app, CliContext& ctx);
 void AddGcodeCommand(CLI::App& app, CliContext& ctx);
 void AddSendCommand(CLI::App& app, CliContext& ctx);
 void AddMachineCommands(CLI::App& app, CliContext& ctx);  // unlock, home, status
+void AddParamsCommand(CLI::App& app, CliContext& ctx);

@@ -1,5 +1,6 @@
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
+#include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
 
 void AddOpenCommand(CLI::App& app, CliContext& ctx) {
@@ -10,6 +11,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         int nPrecision = 0;
         bool bDxfAnnotations = false;
         bool bDxfText = false;
+        std::vector<std::string> sets;
     };
     auto opts = std::make_shared<Options>();
     cmd->add_option("FILE", opts->strFile, "File to open; without it, the empty start-up document")->check(NonEmpty());
@@ -19,7 +21,9 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         ->check(CLI::PositiveNumber);
     cmd->add_flag("--dxf-annotations", opts->bDxfAnnotations, "DXF: output the annotations (dimensions)");
     cmd->add_flag("--dxf-text", opts->bDxfText, "DXF: output the text as outlines");
+    AddSetOption(cmd, opts->sets);
     cmd->callback([&ctx, opts] {
+        const std::vector<ParamSet> sets = ParseParamSets(opts->sets);
         ctx.Startup();
         CCorvexaDoc doc;
         if (!opts->strFile.empty()) {
@@ -29,6 +33,7 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
             prompts.m_bDxfText = opts->bDxfText;
             OpenOrThrow(doc, opts->strFile, prompts);
         }
+        ApplyParamSets(doc, sets);
         PrintDocumentJson(DocumentToJson(doc, opts->bParams, false), doc.m_pPenList);
     });
 }

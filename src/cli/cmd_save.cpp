@@ -1,5 +1,8 @@
+#include <cstdio>
+
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
+#include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/save_document.h"
@@ -15,6 +18,7 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         int nTargetPrecision = 0;
         bool bDxfAnnotations = false;
         bool bDxfText = false;
+        std::vector<std::string> sets;
     };
     auto opts = std::make_shared<Options>();
     cmd->add_option("FILE", opts->strFile, "File to open")->required()->check(NonEmpty());
@@ -27,7 +31,9 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         ->check(CLI::Range(1, 1000000));
     cmd->add_flag("--dxf-annotations", opts->bDxfAnnotations, "DXF: output the annotations");
     cmd->add_flag("--dxf-text", opts->bDxfText, "DXF: output the text");
+    AddSetOption(cmd, opts->sets);
     cmd->callback([&ctx, opts] {
+        const std::vector<ParamSet> sets = ParseParamSets(opts->sets);
         ctx.Startup();
         CCorvexaDoc doc;
         CliPrompts prompts;
@@ -37,6 +43,10 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         OpenOrThrow(doc, opts->strFile, prompts);
         if (opts->bPlt && doc.m_nDocKind != kDocVector)
             throw CliError("\"" + opts->strFile + "\" is a picture; only vector drawings can be exported as plot files");
+        ApplyParamSets(doc, sets);
+        if (doc.m_nDocKind == kDocVector && !sets.empty())
+            std::fprintf(stderr, "corvexa-cli: note: a drawing's pen records live in the parameter store, not in the saved "
+                                 "file; use corvexa-cli params set to keep them.\n");
         prompts.m_nPrecision = opts->nTargetPrecision;
         prompts.m_strMessage.clear();
         const SaveType type = opts->bPlt ? SaveType::Plot : SaveType::Project;

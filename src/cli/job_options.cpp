@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/cli_context.h"
+#include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 
@@ -18,6 +19,7 @@ void AddJobOptions(CLI::App* cmd, JobCliOptions& opts) {
     cmd->add_flag("--mirror", opts.bMirror, "Mirror the job in x");
     cmd->add_option("--entry", opts.strEntry, "What to output: all, group:N (group:0 = all groups) or pen:N");
     cmd->add_flag("--no-groups", opts.bNoGroups, "Picture: leave the groups and imported pens out");
+    AddSetOption(cmd, opts.sets);
 }
 
 namespace {
@@ -61,11 +63,13 @@ void RequireJobOutput(const CCorvexaDoc& doc, const JobCliOptions& opts) {
 
 void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts) {
     const JobRunOptions run = MakeJobRunOptions(opts);
+    const std::vector<ParamSet> sets = ParseParamSets(opts.sets);
     CliPrompts prompts;
     prompts.m_nPrecision = opts.nPrecision;
     prompts.m_bDxfAnnotations = opts.bDxfAnnotations;
     prompts.m_bDxfText = opts.bDxfText;
     OpenOrThrow(doc, opts.strFile, prompts);
+    ApplyParamSets(doc, sets);
     if (opts.nAnchor != 0) doc.m_nAnchor = static_cast<uint8_t>(opts.nAnchor);
 
     // The drawing is taken over as the view takes it over when a document is shown.

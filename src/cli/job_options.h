@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -20,6 +21,7 @@ struct JobCliOptions {
     bool bMirror = false;          // --mirror
     std::string strEntry = "all";  // --entry all|group:N|pen:N (group:0 = all groups)
     bool bNoGroups = false;        // --no-groups
+    std::vector<std::string> sets; // --set KEY=VALUE, applied after opening
 };
 
 // Adds FILE and the job options to cmd.

@@ -19,11 +19,15 @@ int main(int argc, char** argv) {
     AddGcodeCommand(app, ctx);
     AddSendCommand(app, ctx);
     AddMachineCommands(app, ctx);
+    AddParamsCommand(app, ctx);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        std::fprintf(stderr, "corvexa-cli: %s\n", e.what());
+        return 2;
+    } catch (const CliBadArgument& e) {
         std::fprintf(stderr, "corvexa-cli: %s\n", e.what());
         return 2;
     } catch (const CliError& e) {

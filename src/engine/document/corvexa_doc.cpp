@@ -66,12 +66,15 @@ void CCorvexaDoc::ReadAnchorFromStore() {
         m_nAnchor = slot[0] >= 1 && slot[0] <= 9 ? slot[0] : 3;
 }
 
-void CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) const {
+bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) const {
     FileHandle f;
-    if (!f.Open(g_strRegMsgPath, O_WRONLY)) return;
-    if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return;
-    if (!WriteParamSlots(f, m_pParams.get())) return;
+    if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
+    if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return false;
+    if (!WriteParamSlots(f, m_pParams.get())) return false;
+    bool bOk = true;
     for (const PenColor& pc : penColors) {
-        if (pc.nPen >= 1 && pc.nPen <= 8) WriteColorRecord(f, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
+        if (pc.nPen >= 1 && pc.nPen <= 8)
+            bOk &= WriteColorRecord(f, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
     }
+    return bOk;
 }

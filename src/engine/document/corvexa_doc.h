@@ -38,7 +38,9 @@ public:
     void ReadParamsFromStore();
     void ReadPenColorsFromStore();
     void ReadAnchorFromStore();
-    void WriteParamsToStore(const std::vector<PenColor>& penColors) const;
+    // Writes the records and the colours of pens 1..8 of penColors; false when the
+    // store cannot be written.
+    bool WriteParamsToStore(const std::vector<PenColor>& penColors) const;
 
     // Frees the bitmap layer (description and pixels); the palette stays.
     void FreeBitmap();

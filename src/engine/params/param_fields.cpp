@@ -45,12 +45,6 @@ constexpr std::array<const char*, 13> kKeys = {
     "depthMost", "depthLeast", "repair", "hitPoint", "hitTime", "hitRange",
 };
 
-std::string Format(const char* pszFormat, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pszFormat, v);
-    return buf;
-}
-
 }  // namespace
 
 int TextToInt(std::string_view text) {
@@ -186,16 +180,22 @@ std::string FormatParamField(const ParamRecord& rec, ParamField field) {
     case ParamField::kMethod: return std::to_string(rec.nMethod);
     case ParamField::kSweep: return std::to_string(rec.nSweep);
     case ParamField::kPrecision: return std::to_string(rec.nPrecision);
-    case ParamField::kOutlineSpeed: return Format("%.3f", rec.fOutlineSpeed);
-    case ParamField::kCarveSpeed: return Format("%.3f", rec.fCarveSpeed);
-    case ParamField::kSpeed: return Format("%.3f", rec.fSpeed);
-    case ParamField::kIncline: return Format("%.3f", rec.fIncline);
-    case ParamField::kDepthMost: return Format("%.2f", rec.nDepthMost * 0.01);
-    case ParamField::kDepthLeast: return Format("%.2f", rec.nDepthLeast * 0.01);
-    case ParamField::kRepair: return Format("%.3f", rec.fRepair);
+    case ParamField::kOutlineSpeed: return FormatFixed(rec.fOutlineSpeed, 3);
+    case ParamField::kCarveSpeed: return FormatFixed(rec.fCarveSpeed, 3);
+    case ParamField::kSpeed: return FormatFixed(rec.fSpeed, 3);
+    case ParamField::kIncline: return FormatFixed(rec.fIncline, 3);
+    case ParamField::kDepthMost: return FormatFixed(rec.nDepthMost * 0.01, 2);
+    case ParamField::kDepthLeast: return FormatFixed(rec.nDepthLeast * 0.01, 2);
+    case ParamField::kRepair: return FormatFixed(rec.fRepair, 3);
     case ParamField::kHitPoint: return std::to_string(rec.bHitPoint);
-    case ParamField::kHitTime: return Format("%.3f", rec.fHitTime);
-    case ParamField::kHitRange: return Format("%.3f", rec.fHitRange);
+    case ParamField::kHitTime: return FormatFixed(rec.fHitTime, 3);
+    case ParamField::kHitRange: return FormatFixed(rec.fHitRange, 3);
     }
     return {};
+}
+
+std::string FormatFixed(double v, int nPlaces) {
+    char buf[400];  // room for the largest double
+    std::snprintf(buf, sizeof buf, "%.*f", nPlaces, v);
+    return buf;
 }

@@ -116,3 +116,6 @@ FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view 
 // The field as the sheets' edits show it: "%d" for the integer fields, "%.3f" for the
 // decimals, "%.2f" of the hundredths x 0.01 for the depths.
 std::string FormatParamField(const ParamRecord& rec, ParamField field);
+
+// v written with nPlaces decimals, as printf's "%.*f" writes it.
+std::string FormatFixed(double v, int nPlaces);

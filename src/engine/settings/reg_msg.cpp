@@ -16,7 +16,11 @@ void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName)
     FileHandle f;
     if (!f.Open(strPath, O_RDWR | O_CREAT)) return;
     if (bExisted && f.Size() == kFileLength) return;
-    if (!f.Truncate(kFileLength)) return;
+    WriteRegMsgDefaults(f, strDefaultName);
+}
+
+bool WriteRegMsgDefaults(FileHandle& f, const std::string& strDefaultName) {
+    if (!f.Truncate(kFileLength)) return false;
 
     std::vector<uint8_t> image(kFileLength, 0);
     for (int r = 0; r < kParamRecordCount; ++r) {
@@ -32,10 +36,12 @@ void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName)
     PutU32(image.data() + kFixedBlockOffset + 8, 1200);
 
     // Only the defined blocks are written; unused areas keep what they held.
-    f.WriteAt(0, image.data(), static_cast<size_t>(RecordOffset(kParamRecordCount)));
-    f.WriteAt(kColorBase, image.data() + kColorBase, static_cast<size_t>(8 * kColorRecordBytes));
-    f.WriteAt(kAnchorOffset, image.data() + kAnchorOffset, 32);
-    f.WriteAt(kFixedBlockOffset, image.data() + kFixedBlockOffset, 32);
+    auto write = [&](int64_t nOffset, size_t nBytes) {
+        return f.WriteAt(nOffset, image.data() + nOffset, nBytes);
+    };
+    return write(0, static_cast<size_t>(RecordOffset(kParamRecordCount))) &&
+           write(kColorBase, static_cast<size_t>(8 * kColorRecordBytes)) && write(kAnchorOffset, 32) &&
+           write(kFixedBlockOffset, 32);
 }
 
 void ReadParamSlots(const FileHandle& f, ParamRecord* table) {

@@ -39,6 +39,11 @@ inline constexpr SlotField kSlots[12] = {
 // strDefaultName). Failures are silent.
 void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName);
 
+// Writes the defaults into the open store f (sized to 55000 bytes): every record
+// method 6, sweep 1, precision 1000; colour names strDefaultName; anchor 3; the fixed
+// block. False when a write fails.
+bool WriteRegMsgDefaults(FileHandle& f, const std::string& strDefaultName);
+
 // Reads every slot of the 457 records into the fields of table.
 void ReadParamSlots(const FileHandle& f, ParamRecord* table);
 

@@ -214,6 +214,12 @@ public:
     // Remove Block: removes the blocks under the context point and renumbers the
     // group assignments.
     ViewEffects RemoveBlock();
+    // Group settings, before its sheet opens: drops the import frame's rectangle,
+    // collects the blocks under the context point into m_arrGroupList (rectangles by
+    // their zoomed box, index + 1; polygons by their zoomed outline, alternate rule,
+    // rectangles + index + 1) and resets the context point to (0, 0). True when the
+    // view must repaint.
+    bool PrepareGroupSelection();
 
     // Plot commands (plot_commands.cpp).
     ViewEffects AddPen();

@@ -908,6 +908,32 @@ ViewEffects CViewModel::SelectTool(ViewTool nTool) {
     return TakeEffects();
 }
 
+bool CViewModel::PrepareGroupSelection() {
+    CCorvexaDoc& doc = *m_pDoc;
+    bool bRepaint = false;
+    if (m_bImportFrame) {
+        if (!doc.m_arrGroupRects.empty()) doc.m_arrGroupRects.pop_back();
+        ClearImportFrame();
+        bRepaint = true;
+    }
+    const double z = m_fZoom;
+    const CanvasPoint c = m_ptContext;
+    m_arrGroupList.clear();
+    const auto nRects = static_cast<int32_t>(doc.m_arrGroupRects.size());
+    for (int32_t i = 0; i < nRects; ++i) {
+        const PixelRect r = Zoomed(doc.m_arrGroupRects[static_cast<size_t>(i)], z);
+        if (InRect(r.l, r.t, r.r, r.b, c)) m_arrGroupList.push_back(i + 1);
+    }
+    size_t nFirst = 0, nCount = 0;
+    for (size_t i = 0; PolygonRange(doc, i, nFirst, nCount); ++i) {
+        const std::vector<IntPoint> pts = ZoomedPoints(doc.m_arrGroupPoints.data() + nFirst, nCount, z);
+        if (CPolygonRegion(pts, FillRule::Alternate).Contains(c.x, c.y))
+            m_arrGroupList.push_back(nRects + static_cast<int32_t>(i) + 1);
+    }
+    m_ptContext = CanvasPoint{0, 0};
+    return bRepaint;
+}
+
 ViewEffects CViewModel::RemoveBlock() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;

@@ -10,8 +10,12 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "ui/app/commands.h"
+#include "ui/params/group_sheet.h"
+#include "ui/params/plt_sheet.h"
+#include "ui/params/whole_sheet.h"
 #include "ui/view/qt_canvas.h"
 
+CCorvexaView::~CCorvexaView() = default;
 
 CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScrollArea(pParent), m_model(doc) {
     setFrameShape(QFrame::NoFrame);
@@ -27,7 +31,6 @@ void CCorvexaView::SetPrompts(Prompts* pPrompts) {
     m_model.SetPrompts(pPrompts);
 }
 
-CCorvexaView::~CCorvexaView() = default;
 
 void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
@@ -136,6 +139,7 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 
 bool CCorvexaView::OnCommand(int nId) {
     if (OnToolCommand(nId)) return true;
+    if (OnSheetCommand(nId)) return true;
     switch (nId) {
     case ID_CARVE_OUT: OnCarveOut(); return true;
     case ID_MACHINE_OPERATION: OnMachineOperation(); return true;
@@ -147,6 +151,7 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     bChecked = false;
     bEnabled = true;
     if (UpdateToolCommand(nId, bEnabled, bChecked)) return true;
+    if (UpdateSheetCommand(nId, bEnabled)) return true;
     switch (nId) {
     case ID_CARVE_OUT:
     case ID_MACHINE_OPERATION: return true;

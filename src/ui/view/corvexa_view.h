@@ -6,11 +6,15 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>
+#include <memory>
 
 #include "engine/view/view_model.h"
 #include "ui/view/view_renderer.h"
 
 class CCorvexaDoc;
+class CGroupSheet;
+class CPltSheet;
+class CWholeSheet;
 class Prompts;
 class QPrinter;
 
@@ -49,6 +53,11 @@ public:
     // Renders the client area as it is painted (for tests and screenshots).
     QImage RenderClient();
 
+    // The parameter sheets the view owns, made at their first use.
+    CPltSheet& PltSheet();
+    CWholeSheet& WholeSheet();
+    CGroupSheet& GroupSheet();
+
     // Zooms by fFactor about client point pt (the point under it stays put).
     void ZoomAbout(float fFactor, QPoint pt);
 
@@ -77,6 +86,16 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
     // The pointer shape for the pointer inside (bInside) or outside the client area.
     void UpdateCursor(bool bInside = true);
+    // The parameter-sheet commands (view_sheet_commands.cpp): whole settings, group
+    // settings, import settings.
+    bool OnSheetCommand(int nId);
+    bool UpdateSheetCommand(int nId, bool& bEnabled) const;
+    void OnWholeSettings();
+    void OnGroupSettings();
+    void OnImportSettings();
+    // Runs the pen sheet; on OK the pens' records go to the document (bLimit: with the
+    // limits of whole settings), on Cancel the records and the colour table come back.
+    void RunPenSheet(bool bLimit);
     void OnCarveOut();  // view_output_commands.cpp
     // Machine operation: the machine dialog, then its anchor into the document.
     void OnMachineOperation();
@@ -91,4 +110,7 @@ private:
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
+    std::unique_ptr<CPltSheet> m_pPltSheet;
+    std::unique_ptr<CWholeSheet> m_pWholeSheet;
+    std::unique_ptr<CGroupSheet> m_pGroupSheet;
 };

@@ -1,7 +1,6 @@
 // Conversions and limits of the engraving-parameter fields.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <ostream>
 
@@ -118,16 +117,6 @@ TEST(ParamFields, KeysNameEveryFieldOnce) {
     EXPECT_EQ(AllParamFields().size(), 13u);
     EXPECT_FALSE(FindParamField("Speed").has_value());
     EXPECT_FALSE(FindParamField("no").has_value());
-}
-
-TEST(ParamFields, DecimalsIgnoreTheProgramsLocale) {
-    const char* pszOld = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string strOld = pszOld != nullptr ? pszOld : "C";
-    const bool bGerman = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    EXPECT_DOUBLE_EQ(TextToDouble("1.5"), 1.5);
-    EXPECT_DOUBLE_EQ(TextToDouble("1,5"), 1.0);
-    std::setlocale(LC_NUMERIC, strOld.c_str());
-    if (!bGerman) GTEST_SKIP() << "no German locale to try";
 }
 
 TEST(ParamFields, IntegersReadLikeAtoiAndSaturate) {

@@ -1,0 +1,84 @@
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "cli/cli_context.h"
+#include "cli/document_json.h"
+#include "cli/param_sets.h"
+#include "engine/document/corvexa_doc.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/reg_msg.h"
+#include "engine/text/interface_text.h"
+#include "engine/util/file_io.h"
+
+namespace {
+
+void PrintParams(const CCorvexaDoc& doc) {
+    Json params = Json::array();
+    for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+    PrintJson(params.dump());
+}
+
+[[noreturn]] void StoreError() {
+    throw CliError("Cannot write the parameter store \"" + g_strRegMsgPath + "\": " + std::strerror(errno) + ".");
+}
+
+}  // namespace
+
+void AddParamsCommand(CLI::App& app, CliContext& ctx) {
+    CLI::App* params = app.add_subcommand("params", "Show, set or reset the engraving parameters of the parameter store");
+    params->require_subcommand(1);
+
+    CLI::App* show = params->add_subcommand(
+        "show", "Print the parameter store's 457 records, or those of FILE after opening it, as the JSON params array");
+    auto file = std::make_shared<std::string>();
+    show->add_option("FILE", *file, "Drawing, picture or project whose records to print (default: the store's)")
+        ->check(NonEmpty());
+    show->callback([&ctx, file] {
+        ctx.Startup();
+        CCorvexaDoc doc;
+        if (file->empty()) {
+            doc.ReadParamsFromStore();
+        } else {
+            CliPrompts prompts;
+            OpenOrThrow(doc, *file, prompts);
+        }
+        PrintParams(doc);
+    });
+
+    CLI::App* set = params->add_subcommand(
+        "set", "Write pen records into the parameter store (the records a drawing opens with), then print them");
+    auto sets = std::make_shared<std::vector<std::string>>();
+    set->add_option("KEY=VALUE", *sets, "pen:N.FIELD=V, pen:N.color=#rrggbb or pen:N.name=TEXT (pens 1..8 for colours and names)")
+        ->required();
+    set->callback([&ctx, sets] {
+        const std::vector<ParamSet> parsed = ParseParamSets(*sets);
+        ctx.Startup();
+        CCorvexaDoc doc;
+        doc.ReadParamsFromStore();
+        std::vector<PenColor> colors(8);
+        {
+            FileHandle f;
+            if (!f.Open(g_strRegMsgPath, O_RDONLY)) StoreError();
+            for (int n = 1; n <= 8; ++n) {
+                colors[n - 1].nPen = static_cast<uint32_t>(n);
+                if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
+            }
+        }
+        ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+        if (!doc.WriteParamsToStore(colors)) StoreError();
+        PrintParams(doc);
+    });
+
+    CLI::App* reset = params->add_subcommand("reset", "Write the parameter store's defaults, then print its records");
+    reset->callback([&ctx] {
+        ctx.Startup();
+        {
+            FileHandle f;
+            if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
+        }
+        CCorvexaDoc doc;
+        doc.ReadParamsFromStore();
+        PrintParams(doc);
+    });
+}

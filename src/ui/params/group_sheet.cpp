@@ -1,0 +1,221 @@
+#include "ui/params/group_sheet.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "engine/document/corvexa_doc.h"
+#include "engine/view/view_model.h"
+#include "ui/params/sheet_frame.h"
+#include "ui/params/sheet_widgets.h"
+#include "ui/view/qt_canvas.h"
+
+namespace {
+std::string S(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+CGroupPreview::CGroupPreview(const CGroupPage1Model& model, QWidget* pParent) : QWidget(pParent), m(model) {
+    setObjectName(QStringLiteral("preview"));
+    setFixedSize(kThumbnailSide, kThumbnailSide);
+}
+
+QSize CGroupPreview::sizeHint() const { return QSize(kThumbnailSide, kThumbnailSide); }
+
+void CGroupPreview::paintEvent(QPaintEvent*) {
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(palette().color(QPalette::Window));
+    {
+        QtCanvas canvas(image);
+        m.PaintPreview(canvas, CanvasPoint{0, 0});
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+}
+
+CGroupSheet::CGroupSheet(QWidget* pParent) : QDialog(pParent) {
+    setObjectName(QStringLiteral("CGroupSheet"));
+    m_pTabs = BuildSheetFrame(this);
+    m_pTabs->addTab(BuildPage1(), SheetText(11, 0));
+    m_pTabs->addTab(BuildPage2(), SheetText(12, 0));
+    m_pTabs->addTab(BuildPage3(), SheetText(13, 0));
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &CGroupSheet::OnPageChanged);
+}
+
+QWidget* CGroupSheet::BuildPage1() {
+    auto* pPage = new QWidget(m_pTabs);
+    CGroupPage1Model& m = m_model.m_page1;
+    auto* pGroup = new QGroupBox(SheetText(11, 1), pPage);
+    m_pBlock = NewCombo("combo1036", SheetText(11, 2), pGroup);
+    m_pGroup1 = NewCombo("combo1095", SheetText(11, 3), pGroup);
+    auto* pGroupGrid = new QGridLayout(pGroup);
+    AddRow(pGroupGrid, 0, SheetText(11, 2), m_pBlock, {}, pGroup);
+    AddRow(pGroupGrid, 1, SheetText(11, 3), m_pGroup1, {}, pGroup);
+
+    auto* pArea = new QGroupBox(SheetText(11, 4), pPage);
+    m_pTopLeft = NewEdit("edit1033", pArea);
+    m_pBottomRight = NewEdit("edit1034", pArea);
+    m_pTopLeft->setReadOnly(true);
+    m_pBottomRight->setReadOnly(true);
+    auto* pAreaGrid = new QGridLayout(pArea);
+    AddRow(pAreaGrid, 0, SheetText(11, 5), m_pTopLeft, SheetText(11, 7), pArea);
+    AddRow(pAreaGrid, 1, SheetText(11, 6), m_pBottomRight, SheetText(11, 7), pArea);
+
+    m_pPreview = new CGroupPreview(m, pPage);
+    auto* pRight = new QVBoxLayout;
+    pRight->addWidget(pGroup);
+    pRight->addWidget(pArea);
+    pRight->addStretch(1);
+    auto* pLayout = new QHBoxLayout(pPage);
+    pLayout->addWidget(m_pPreview, 0, Qt::AlignTop);
+    pLayout->addLayout(pRight, 1);
+
+    connect(m_pBlock, &QComboBox::activated, this, [this, &m](int i) { m.OnSelectBlock(i); Refresh(); });
+    connect(m_pGroup1, &QComboBox::activated, this, [this, &m](int i) { m.OnSelectGroup(i); Refresh(); });
+    return pPage;
+}
+
+QWidget* CGroupSheet::BuildPage2() {
+    auto* pPage = new QWidget(m_pTabs);
+    CGroupPage2Model& m = m_model.m_page2;
+    m_pGroup2 = NewCombo("combo1036", SheetText(12, 1), pPage);
+    auto* pTop = new QGridLayout;
+    AddRow(pTop, 0, SheetText(12, 1), m_pGroup2, {}, pPage);
+
+    auto* pMethod = new QGroupBox(SheetText(12, 4), pPage);
+    // Radio index order: Outline, TowardLine, FemaleCarve, MaleCarve.
+    m_pMethod[0] = NewRadio(SheetText(12, 5), "radio1000", pMethod);
+    m_pMethod[1] = NewRadio(SheetText(12, 6), "radio1003", pMethod);
+    m_pMethod[2] = NewRadio(SheetText(12, 7), "radio1001", pMethod);
+    m_pMethod[3] = NewRadio(SheetText(12, 8), "radio1002", pMethod);
+    m_pFemale = NewCombo("combo1012", SheetText(12, 9), pMethod);
+    m_pMale = NewCombo("combo1013", SheetText(12, 9), pMethod);
+    auto* pMethodGrid = new QGridLayout(pMethod);
+    for (int i = 0; i < 4; ++i) pMethodGrid->addWidget(m_pMethod[i], i, 0);
+    pMethodGrid->addWidget(new QLabel(SheetText(12, 9), pMethod), 2, 1);
+    pMethodGrid->addWidget(m_pFemale, 2, 2);
+    pMethodGrid->addWidget(new QLabel(SheetText(12, 9), pMethod), 3, 1);
+    pMethodGrid->addWidget(m_pMale, 3, 2);
+
+    m_pPrecision = NewEdit("edit1037", pPage);
+    auto* pFields = new QGridLayout;
+    AddRow(pFields, 0, SheetText(12, 2), m_pPrecision, SheetText(12, 3), pPage);
+
+    auto* pLayout = new QVBoxLayout(pPage);
+    pLayout->addLayout(pTop);
+    pLayout->addWidget(pMethod);
+    pLayout->addLayout(pFields);
+    pLayout->addStretch(1);
+
+    connect(m_pGroup2, &QComboBox::activated, this, [this, &m](int i) { m.OnSelectGroup(i); Refresh(); });
+    for (int i = 0; i < 4; ++i) {
+        connect(m_pMethod[i], &QRadioButton::clicked, this, [this, &m, i] { m.OnMethod(i); Refresh(); });
+    }
+    connect(m_pFemale, &QComboBox::activated, this, [this, &m](int i) { m.OnFemaleDirection(i); Refresh(); });
+    connect(m_pMale, &QComboBox::activated, this, [this, &m](int i) { m.OnMaleDirection(i); Refresh(); });
+    connect(m_pPrecision, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnPrecisionText(S(s)); });
+    return pPage;
+}
+
+QWidget* CGroupSheet::BuildPage3() {
+    auto* pPage = new QWidget(m_pTabs);
+    CGroupPage3Model& m = m_model.m_page3;
+    m_pGroup3 = NewCombo("combo1036", SheetText(13, 1), pPage);
+    m_pIncline = NewEdit("edit1021", pPage);
+    auto* pTop = new QGridLayout;
+    AddRow(pTop, 0, SheetText(13, 1), m_pGroup3, {}, pPage);
+    AddRow(pTop, 1, SheetText(13, 2), m_pIncline, SheetText(13, 3), pPage);
+
+    auto* pSpeed = new QGroupBox(SheetText(13, 4), pPage);
+    m_pSpeedDefault = NewRadio(SheetText(13, 5), "radio1014", pSpeed);
+    m_pSpeedDefine = NewRadio(SheetText(13, 6), "radio1023", pSpeed);
+    m_pSpeed = NewEdit("edit1022", pSpeed);
+    NameControl(m_pSpeed, SheetText(13, 6));
+    auto* pSpeedGrid = new QGridLayout(pSpeed);
+    pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
+    pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
+    pSpeedGrid->addWidget(m_pSpeed, 1, 1);
+
+    auto* pDepth = new QGroupBox(SheetText(13, 7), pPage);
+    m_pDepthDefault = NewRadio(SheetText(13, 8), "radio1024", pDepth);
+    m_pDepthOwn = NewRadio(QString(), "radio1096", pDepth);
+    NameControl(m_pDepthOwn, SheetText(13, 9) + QLatin1String(" / ") + SheetText(13, 10));
+    m_pLeast = NewEdit("edit1015", pDepth);
+    m_pMost = NewEdit("edit1016", pDepth);
+    auto* pDepthGrid = new QGridLayout(pDepth);
+    pDepthGrid->addWidget(m_pDepthDefault, 0, 0, 1, 3);
+    pDepthGrid->addWidget(m_pDepthOwn, 1, 0, 2, 1);
+    pDepthGrid->addWidget(LabelFor(SheetText(13, 9), m_pLeast, pDepth), 1, 1);
+    pDepthGrid->addWidget(m_pLeast, 1, 2);
+    pDepthGrid->addWidget(LabelFor(SheetText(13, 10), m_pMost, pDepth), 2, 1);
+    pDepthGrid->addWidget(m_pMost, 2, 2);
+
+    auto* pLayout = new QVBoxLayout(pPage);
+    pLayout->addLayout(pTop);
+    pLayout->addWidget(pSpeed);
+    pLayout->addWidget(pDepth);
+    pLayout->addStretch(1);
+
+    connect(m_pGroup3, &QComboBox::activated, this, [this, &m](int i) { m.OnSelectGroup(i); Refresh(); });
+    connect(m_pSpeedDefault, &QRadioButton::clicked, this, [this, &m] { m.OnSpeedDefault(); Refresh(); });
+    connect(m_pSpeedDefine, &QRadioButton::clicked, this, [this, &m] { m.OnSpeedDefine(); Refresh(); });
+    connect(m_pDepthDefault, &QRadioButton::clicked, this, [this, &m] { m.OnDepthDefault(); Refresh(); });
+    connect(m_pDepthOwn, &QRadioButton::clicked, this, [this, &m] { m.OnDepthOwn(); Refresh(); });
+    connect(m_pIncline, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnInclineText(S(s)); });
+    connect(m_pSpeed, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnSpeedText(S(s)); });
+    connect(m_pLeast, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnLeastText(S(s)); });
+    connect(m_pMost, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnMostText(S(s)); });
+    return pPage;
+}
+
+bool CGroupSheet::Run(CViewModel& view, const std::vector<int32_t>& selection) {
+    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection);
+    {
+        const QSignalBlocker block(m_pTabs);
+        m_pTabs->setCurrentIndex(0);
+    }
+    OnPageChanged(0);
+    return exec() == QDialog::Accepted;
+}
+
+void CGroupSheet::OnPageChanged(int nPage) {
+    m_model.ShowPage(nPage);
+    Refresh();
+}
+
+void CGroupSheet::accept() {
+    m_model.LeavePage();
+    QDialog::accept();
+}
+
+void CGroupSheet::Refresh() {
+    const CGroupPage1Model& p1 = m_model.m_page1;
+    ShowCombo(m_pBlock, p1.m_cbBlock);
+    ShowCombo(m_pGroup1, p1.m_cbGroup);
+    ShowEdit(m_pTopLeft, p1.m_edTopLeft);
+    ShowEdit(m_pBottomRight, p1.m_edBottomRight);
+    m_pPreview->update();
+    const CGroupPage2Model& p2 = m_model.m_page2;
+    ShowCombo(m_pGroup2, p2.m_cbGroup);
+    for (int i = 0; i < 4; ++i) ShowCheck(m_pMethod[i], p2.m_rbMethod[i]);
+    ShowCombo(m_pFemale, p2.m_cbFemale);
+    ShowCombo(m_pMale, p2.m_cbMale);
+    ShowEdit(m_pPrecision, p2.m_edPrecision);
+    const CGroupPage3Model& p3 = m_model.m_page3;
+    ShowCombo(m_pGroup3, p3.m_cbGroup);
+    ShowEdit(m_pIncline, p3.m_edIncline);
+    ShowEdit(m_pSpeed, p3.m_edSpeed);
+    ShowEdit(m_pLeast, p3.m_edLeast);
+    ShowEdit(m_pMost, p3.m_edMost);
+    ShowCheck(m_pSpeedDefault, p3.m_rbSpeedDefault);
+    ShowCheck(m_pSpeedDefine, p3.m_rbSpeedDefine);
+    ShowCheck(m_pDepthDefault, p3.m_rbDepthDefault);
+    ShowCheck(m_pDepthOwn, p3.m_rbDepthOwn);
+}

@@ -1,0 +1,185 @@
+#include "ui/params/whole_sheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "ui/params/sheet_frame.h"
+#include "ui/params/sheet_widgets.h"
+
+namespace {
+std::string S(const QString& s) { return s.toStdString(); }
+}  // namespace
+
+CWholeSheet::CWholeSheet(QWidget* pParent) : QDialog(pParent) {
+    setObjectName(QStringLiteral("CWholeSheet"));
+    m_pTabs = BuildSheetFrame(this);
+    m_pTabs->addTab(BuildPage1(), SheetText(8, 0));
+    m_pTabs->addTab(BuildPage2(), SheetText(9, 0));
+    m_pTabs->addTab(BuildPage3(), SheetText(10, 0));
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &CWholeSheet::OnPageChanged);
+}
+
+QWidget* CWholeSheet::BuildPage1() {
+    auto* pPage = new QWidget(m_pTabs);
+    CWholePage1Model& m = m_model.m_page1;
+    auto* pMethod = new QGroupBox(SheetText(8, 1), pPage);
+    // Radio index order: Outline, TowardLine, FemaleCarve, MaleCarve.
+    m_pMethod[0] = NewRadio(SheetText(8, 2), "radio1000", pMethod);
+    m_pMethod[1] = NewRadio(SheetText(8, 4), "radio1001", pMethod);
+    m_pMethod[2] = NewRadio(SheetText(8, 3), "radio1091", pMethod);
+    m_pMethod[3] = NewRadio(SheetText(8, 5), "radio1092", pMethod);
+    m_pFemale = NewCombo("combo1012", SheetText(8, 3), pMethod);
+    m_pMale = NewCombo("combo1013", SheetText(8, 5), pMethod);
+    auto* pMethodGrid = new QGridLayout(pMethod);
+    for (int i = 0; i < 4; ++i) pMethodGrid->addWidget(m_pMethod[i], i, 0);
+    pMethodGrid->addWidget(m_pFemale, 2, 1);
+    pMethodGrid->addWidget(m_pMale, 3, 1);
+
+    m_pHitPoint = NewCheck(SheetText(8, 6), "check1007", pPage);
+    m_pHitTime = NewEdit("edit1008", pPage);
+    m_pHitRange = NewEdit("edit1009", pPage);
+    m_pPrecision = NewEdit("edit1010", pPage);
+    m_pFrame = NewCheck(SheetText(8, 11), "check1011", pPage);
+    auto* pFields = new QGridLayout;
+    pFields->addWidget(m_pHitPoint, 0, 0, 1, 3);
+    AddRow(pFields, 1, SheetText(8, 7), m_pHitTime, {}, pPage);
+    AddRow(pFields, 2, SheetText(8, 8), m_pHitRange, {}, pPage);
+    AddRow(pFields, 3, SheetText(8, 9), m_pPrecision, SheetText(8, 10), pPage);
+    pFields->addWidget(m_pFrame, 4, 0, 1, 3);
+
+    auto* pLayout = new QVBoxLayout(pPage);
+    pLayout->addWidget(pMethod);
+    pLayout->addLayout(pFields);
+    pLayout->addStretch(1);
+
+    for (int i = 0; i < 4; ++i) {
+        connect(m_pMethod[i], &QRadioButton::clicked, this, [this, &m, i] { m.OnMethod(i); Refresh(); });
+    }
+    connect(m_pFemale, &QComboBox::activated, this, [this, &m](int i) { m.OnFemaleDirection(i); Refresh(); });
+    connect(m_pMale, &QComboBox::activated, this, [this, &m](int i) { m.OnMaleDirection(i); Refresh(); });
+    connect(m_pHitPoint, &QCheckBox::toggled, this, [this, &m](bool b) { m.OnHitPoint(b); Refresh(); });
+    connect(m_pFrame, &QCheckBox::toggled, this, [&m](bool b) { m.OnFrame(b); });
+    connect(m_pHitTime, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnHitTimeText(S(s)); });
+    connect(m_pHitRange, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnHitRangeText(S(s)); });
+    connect(m_pPrecision, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnPrecisionText(S(s)); });
+    return pPage;
+}
+
+QWidget* CWholeSheet::BuildPage2() {
+    auto* pPage = new QWidget(m_pTabs);
+    CWholePage2Model& m = m_model.m_page2;
+    auto* pSpeed = new QGroupBox(SheetText(9, 1), pPage);
+    m_pSpeedDefault = NewRadio(SheetText(9, 2), "radio1014", pSpeed);
+    m_pSpeedDefine = NewRadio(SheetText(9, 3), "radio1023", pSpeed);
+    m_pSpeed = NewEdit("edit1022", pSpeed);
+    NameControl(m_pSpeed, SheetText(9, 3));
+    auto* pSpeedGrid = new QGridLayout(pSpeed);
+    pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
+    pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
+    pSpeedGrid->addWidget(m_pSpeed, 1, 1);
+
+    auto* pDepth = new QGroupBox(SheetText(9, 4), pPage);
+    m_pDepthDefault = NewRadio(SheetText(9, 5), "radio1024", pDepth);
+    m_pDepthOwn = NewRadio(SheetText(9, 6), "radio1003", pDepth);
+    m_pLeast = NewEdit("edit1015", pDepth);
+    NameControl(m_pLeast, SheetText(9, 6));
+    m_pMost = NewEdit("edit1016", pDepth);
+    auto* pDepthGrid = new QGridLayout(pDepth);
+    pDepthGrid->addWidget(m_pDepthDefault, 0, 0, 1, 2);
+    pDepthGrid->addWidget(m_pDepthOwn, 1, 0, 1, 2);
+    pDepthGrid->addWidget(m_pLeast, 2, 1);
+    AddRow(pDepthGrid, 3, SheetText(9, 7), m_pMost, {}, pDepth);
+
+    m_pRepair = NewEdit("edit1224", pPage);
+    m_pIncline = NewEdit("edit1021", pPage);
+    auto* pFields = new QGridLayout;
+    AddRow(pFields, 0, SheetText(9, 8), m_pRepair, SheetText(9, 9), pPage);
+    AddRow(pFields, 1, SheetText(9, 10), m_pIncline, SheetText(9, 11), pPage);
+
+    auto* pLayout = new QVBoxLayout(pPage);
+    pLayout->addWidget(pSpeed);
+    pLayout->addWidget(pDepth);
+    pLayout->addLayout(pFields);
+    pLayout->addStretch(1);
+
+    connect(m_pSpeedDefault, &QRadioButton::clicked, this, [this, &m] { m.OnSpeedDefault(); Refresh(); });
+    connect(m_pSpeedDefine, &QRadioButton::clicked, this, [this, &m] { m.OnSpeedDefine(); Refresh(); });
+    connect(m_pDepthDefault, &QRadioButton::clicked, this, [this, &m] { m.OnDepthDefault(); Refresh(); });
+    connect(m_pDepthOwn, &QRadioButton::clicked, this, [this, &m] { m.OnDepthOwn(); Refresh(); });
+    connect(m_pSpeed, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnSpeedText(S(s)); });
+    connect(m_pLeast, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnLeastText(S(s)); });
+    connect(m_pMost, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnMostText(S(s)); });
+    connect(m_pRepair, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnRepairText(S(s)); });
+    connect(m_pIncline, &QLineEdit::textEdited, this, [&m](const QString& s) { m.OnInclineText(S(s)); });
+    return pPage;
+}
+
+QWidget* CWholeSheet::BuildPage3() {
+    auto* pPage = new QWidget(m_pTabs);
+    static const char* const kNames[4] = {"edit1174", "edit1177", "edit1175", "edit1176"};
+    auto* pGrid = new QGridLayout(pPage);
+    for (int i = 0; i < 4; ++i) {
+        m_pInfo[i] = NewEdit(kNames[i], pPage);
+        m_pInfo[i]->setReadOnly(true);
+        // Each label ends with a colon; a text that brings its own keeps just that one.
+        QString strLabel = SheetText(10, 1 + i).trimmed();
+        if (!strLabel.endsWith(QLatin1Char(':')) && !strLabel.endsWith(QChar(0xFF1A))) strLabel += QLatin1Char(':');
+        AddRow(pGrid, i, strLabel, m_pInfo[i], {}, pPage);
+    }
+    pGrid->setRowStretch(4, 1);
+    return pPage;
+}
+
+bool CWholeSheet::Run(ParamRecord& r0, const BmpInfo* pInfo) {
+    m_model.Open(r0, pInfo);
+    {
+        const QSignalBlocker block(m_pTabs);
+        m_pTabs->setCurrentIndex(0);
+    }
+    OnPageChanged(0);
+    if (exec() != QDialog::Accepted) return false;
+    m_model.Commit(r0);
+    return true;
+}
+
+void CWholeSheet::OnPageChanged(int nPage) {
+    m_model.ShowPage(nPage);
+    Refresh();
+}
+
+void CWholeSheet::accept() {
+    m_model.LeavePage();
+    QDialog::accept();
+}
+
+void CWholeSheet::Refresh() {
+    const CWholePage1Model& p1 = m_model.m_page1;
+    for (int i = 0; i < 4; ++i) ShowCheck(m_pMethod[i], CheckState{p1.m_nMethod == i, true});
+    ShowCombo(m_pFemale, p1.m_cbFemale);
+    ShowCombo(m_pMale, p1.m_cbMale);
+    ShowCheck(m_pHitPoint, p1.m_chkHitPoint);
+    ShowCheck(m_pFrame, p1.m_chkFrame);
+    ShowEdit(m_pHitTime, p1.m_edHitTime);
+    ShowEdit(m_pHitRange, p1.m_edHitRange);
+    ShowEdit(m_pPrecision, p1.m_edPrecision);
+    const CWholePage2Model& p2 = m_model.m_page2;
+    ShowCheck(m_pSpeedDefault, p2.m_rbSpeedDefault);
+    ShowCheck(m_pSpeedDefine, p2.m_rbSpeedDefine);
+    ShowCheck(m_pDepthDefault, p2.m_rbDepthDefault);
+    ShowCheck(m_pDepthOwn, p2.m_rbDepthOwn);
+    ShowEdit(m_pSpeed, p2.m_edSpeed);
+    ShowEdit(m_pLeast, p2.m_edLeast);
+    ShowEdit(m_pMost, p2.m_edMost);
+    ShowEdit(m_pRepair, p2.m_edRepair);
+    ShowEdit(m_pIncline, p2.m_edIncline);
+    const CWholePage3Model& p3 = m_model.m_page3;
+    const std::string* texts[4] = {&p3.m_strHeight, &p3.m_strWidth, &p3.m_strPicturePrecision, &p3.m_strMachinePrecision};
+    for (int i = 0; i < 4; ++i) ShowEdit(m_pInfo[i], EditState{*texts[i], true});
+}

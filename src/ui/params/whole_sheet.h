@@ -1,0 +1,44 @@
+// The general-settings sheet of a picture: method, direction, hit points and precision
+// (page 1), speed, depths, compensation and incline (page 2), the picture's size and
+// resolution (page 3). The rules live in CWholeSheetModel.
+#pragma once
+
+#include <QDialog>
+
+#include "engine/params/whole_sheet_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+
+class CWholeSheet : public QDialog {
+    Q_OBJECT
+public:
+    explicit CWholeSheet(QWidget* pParent = nullptr);
+
+    // Runs the sheet modally on record 0 and the picture description; on OK writes
+    // record 0 and returns true.
+    bool Run(ParamRecord& r0, const BmpInfo* pInfo);
+
+    CWholeSheetModel& Model() { return m_model; }
+    void accept() override;
+
+private:
+    QWidget* BuildPage1();
+    QWidget* BuildPage2();
+    QWidget* BuildPage3();
+    void Refresh();
+    void OnPageChanged(int nPage);
+
+    CWholeSheetModel m_model;
+    QTabWidget* m_pTabs;
+    QRadioButton* m_pMethod[4];
+    QComboBox *m_pFemale, *m_pMale;
+    QCheckBox *m_pHitPoint, *m_pFrame;
+    QLineEdit *m_pHitTime, *m_pHitRange, *m_pPrecision;
+    QRadioButton *m_pSpeedDefault, *m_pSpeedDefine, *m_pDepthDefault, *m_pDepthOwn;
+    QLineEdit *m_pSpeed, *m_pLeast, *m_pMost, *m_pRepair, *m_pIncline;
+    QLineEdit* m_pInfo[4];
+};
