@@ -70,10 +70,20 @@ void BM_OrderShortest100kPaths(benchmark::State& state) {
         benchmark::DoNotOptimize(order.data());
     }
     drawn = TravelLength(PathsAsDrawn(pens.Get()), 0, 0);
+    const double greedy = TravelLength(OrderGreedy(pens.Get(), 0, 0), 0, 0);
     state.counters["travel_mm"] = travel;
+    state.counters["greedy_mm"] = greedy;
+    state.counters["shorter_than_greedy_pct"] = 100.0 * (1.0 - travel / greedy);
     state.counters["as_drawn_mm"] = drawn;
 }
 BENCHMARK(BM_OrderShortest100kPaths)->Unit(benchmark::kMillisecond);
+
+// The greedy order the search starts from, alone.
+void BM_OrderGreedy100kPaths(benchmark::State& state) {
+    PenListHandle pens = RandomPaths(100000, 3);
+    for (auto _ : state) benchmark::DoNotOptimize(OrderGreedy(pens.Get(), 0, 0).data());
+}
+BENCHMARK(BM_OrderGreedy100kPaths)->Unit(benchmark::kMillisecond);
 
 // Streams about 40 KB to the simulator at 115200 baud and reports how full the
 // receive buffer was kept and the share of the line's byte rate reached.

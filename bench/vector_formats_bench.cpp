@@ -8,6 +8,12 @@
 // a fresh process, against limitMB); an SVG drawing of 100,000 paths (20 MB) opens in
 // under 1 s within three times the file plus the nodes. Times are wall-clock: part of the work runs on
 // helper threads.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -205,3 +211,101 @@ void BM_OpenSvg100k(benchmark::State& state) {
 BENCHMARK(BM_OpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
+
+extern char** environ;
+
+// Whole commands of corvexa-cli, each a fresh process as a user runs it (its output to
+// /dev/null), on the inputs of the comparison with hp2xx and dime's dxf2vrml
+// (docs/formats-vector.md, "Whole commands").
+namespace {
+
+double RunCli(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    std::string cli = CORVEXA_CLI;
+    argv.push_back(cli.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A DXF drawing of 100,000 lines, 10,000 arcs, 10,000 circles and 20,000 polylines of
+// 20 vertices (about 29 MB).
+std::string MakeMixedDxf() {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pos(0, 1000), r(1, 30), a(0, 360);
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    char buf[200];
+    for (int i = 0; i < 100000; ++i) {
+        std::snprintf(buf, sizeof buf, "0\nLINE\n8\n0\n62\n%d\n10\n%.4f\n20\n%.4f\n11\n%.4f\n21\n%.4f\n", i % 8 + 1,
+                      pos(rng), pos(rng), pos(rng), pos(rng));
+        s += buf;
+    }
+    for (int i = 0; i < 10000; ++i) {
+        std::snprintf(buf, sizeof buf, "0\nARC\n8\n0\n10\n%.4f\n20\n%.4f\n40\n%.4f\n50\n%.4f\n51\n%.4f\n", pos(rng),
+                      pos(rng), r(rng), a(rng), a(rng));
+        s += buf;
+        std::snprintf(buf, sizeof buf, "0\nCIRCLE\n8\n0\n10\n%.4f\n20\n%.4f\n40\n%.4f\n", pos(rng), pos(rng), r(rng));
+        s += buf;
+    }
+    for (int i = 0; i < 20000; ++i) {
+        s += "0\nLWPOLYLINE\n8\n0\n90\n20\n70\n0\n";
+        double x = pos(rng), y = pos(rng);
+        for (int k = 0; k < 20; ++k) {
+            std::snprintf(buf, sizeof buf, "10\n%.4f\n20\n%.4f\n", x, y);
+            s += buf;
+            x += r(rng) / 10;
+            y += r(rng) / 10 - 1.5;
+        }
+    }
+    s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+void MeasureCommand(benchmark::State& state, const std::vector<std::string>& args) {
+    setenv("CORVEXA_HOME", DataDir().c_str(), 1);
+    for (auto _ : state) {
+        const double s = RunCli(args);
+        if (s < 0) {
+            state.SkipWithError("corvexa-cli failed");
+            return;
+        }
+        state.SetIterationTime(s);
+    }
+}
+
+const std::string& Plot560k() {
+    static const std::string path = WriteTemp("paths560k.plt", MakePlot(560000, 8));
+    return path;
+}
+
+}  // namespace
+
+void BM_CommandOpenPlt560k(benchmark::State& state) {
+    MeasureCommand(state, {"open", "--precision", "1016", Plot560k()});
+    state.counters["fileMB"] = static_cast<double>(FileSize(Plot560k())) / 1e6;
+}
+BENCHMARK(BM_CommandOpenPlt560k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_CommandSavePlt560k(benchmark::State& state) {
+    MeasureCommand(state, {"save", "--plt", "--precision", "1016", "--target-precision", "1016", Plot560k(),
+                           DataDir() + "out560k.plt"});
+}
+BENCHMARK(BM_CommandSavePlt560k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_CommandOpenDxfMixed(benchmark::State& state) {
+    static const std::string path = WriteTemp("mixed.dxf", MakeMixedDxf());
+    MeasureCommand(state, {"open", path});
+    state.counters["fileMB"] = static_cast<double>(FileSize(path)) / 1e6;
+}
+BENCHMARK(BM_CommandOpenDxfMixed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -1,10 +1,12 @@
 #include "cli/document_json.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/util/sha256.h"
+#include "engine/util/text_buffer.h"
 
 namespace {
 
@@ -60,29 +62,80 @@ bool SplitAtNull(std::string_view text, std::string_view key, std::string_view& 
     return true;
 }
 
-void WritePens(const PenNode* pHead, const JsonSink& sink) {
-    sink("[");
+// Numbers as the JSON library dumps them: integers in decimal, doubles in the same
+// shortest digits (its own conversion), null for what is not finite.
+void PutNumber(TextBuffer& out, double v) {
+    if (!std::isfinite(v)) {
+        out.Put("null");
+        return;
+    }
+    char* p = out.Room(64);
+    out.Done(nlohmann::detail::to_chars(p, p + 64, v));
+}
+
+void PutPath(TextBuffer& out, const PathNode* pPath) {
+    out.Put("{\"closed\":");
+    out.PutInt(pPath->bClosed);
+    out.Put(",\"hit\":");
+    out.PutInt(pPath->bHitPoint);
+    out.Put(",\"box\":[");
+    PutNumber(out, pPath->dMinX);
+    out.Put(',');
+    PutNumber(out, pPath->dMinY);
+    out.Put(',');
+    PutNumber(out, pPath->dMaxX);
+    out.Put(',');
+    PutNumber(out, pPath->dMaxY);
+    out.Put("],\"segs\":[");
+    if (const SegNode* pSegFirst = pPath->pFirstSeg) {
+        const SegNode* s = pSegFirst;
+        do {
+            if (s != pSegFirst) out.Put(',');
+            out.Put('[');
+            PutNumber(out, s->x1);
+            out.Put(',');
+            PutNumber(out, s->y1);
+            out.Put(',');
+            PutNumber(out, s->x2);
+            out.Put(',');
+            PutNumber(out, s->y2);
+            out.Put(',');
+            out.PutInt(s->nType);
+            out.Put(',');
+            out.PutInt(s->wWord2);
+            out.Put(',');
+            out.PutInt(s->wWord3);
+            out.Put(']');
+            s = s->pNext;
+        } while (s != pSegFirst);
+    }
+    out.Put("]}");
+}
+
+// The pens written straight into blocks of text: no JSON value per path or pen.
+void WritePens(const PenNode* pHead, TextBuffer& out) {
+    out.Put('[');
     if (pHead != nullptr) {
         const PenNode* pPen = pHead;
         do {
-            if (pPen != pHead) sink(",");
+            if (pPen != pHead) out.Put(',');
             const std::string strPen = PenToJson(pPen, nullptr).dump();
             std::string_view before = strPen, after;
             SplitAtNull(strPen, "paths", before, after);
-            sink(before);
-            sink("[");
+            out.Put(before);
+            out.Put('[');
             bool bFirst = true;
             ForEachPenPath(pPen, [&](const PathNode* pPath) {
-                if (!bFirst) sink(",");
+                if (!bFirst) out.Put(',');
                 bFirst = false;
-                sink(PathToJson(pPath).dump());
+                PutPath(out, pPath);
             });
-            sink("]");
-            sink(after);
+            out.Put(']');
+            out.Put(after);
             pPen = pPen->pNext;
         } while (pPen != pHead);
     }
-    sink("]");
+    out.Put(']');
 }
 
 }  // namespace
@@ -107,9 +160,14 @@ void WriteDocumentJson(const Json& document, const PenNode* pHead, const JsonSin
         sink(strDocument);  // no pens to fill in
         return;
     }
-    sink(before);
-    WritePens(pHead, sink);
-    sink(after);
+    TextBuffer out([&sink](std::string_view block) {
+        sink(block);
+        return true;
+    });
+    out.Put(before);
+    WritePens(pHead, out);
+    out.Put(after);
+    out.Flush();
 }
 
 void PrintDocumentJson(const Json& document, const PenNode* pHead) {

@@ -11,6 +11,11 @@
 
 namespace dravikon {
 
+static void AppendInt(std::string& out, long long n) {
+    char buf[24];
+    out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
+}
+
 void AppendNumber(std::string& out, double v) {
     double r = std::round(v * 1000.0);
     if (r == 0.0 || !std::isfinite(r)) {
@@ -88,7 +93,7 @@ public:
         }
         if (s != m_s) {
             m_out += " S";
-            m_out += std::to_string(s);
+            AppendInt(m_out, s);
             m_s = s;
         }
         if (m_out[nStart] == ' ') m_out.erase(nStart, 1);  // no motion word: the line starts with its first word
@@ -112,7 +117,7 @@ public:
     // A dot: the laser on at constant power s for dSeconds, then off.
     void Dwell(int s, double dSeconds) {
         m_out += "M3 S";
-        m_out += std::to_string(s);
+        AppendInt(m_out, s);
         m_out += "\nG4 P";
         AppendNumber(m_out, dSeconds);
         m_out += "\nM5\n";

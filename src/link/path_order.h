@@ -1,8 +1,9 @@
 // Shortest-path order of one pen's paths: greedy nearest neighbour over every
 // possible entry point (either end of an open path, any vertex of a closed one),
-// then a pass of local improvements that are only taken when they shorten the
-// travel. The result is never longer in travel than plain greedy nearest neighbour
-// from the same start.
+// then local search on the order (2-opt and Or-opt moves over each end's nearest
+// neighbours, each open path's direction, each closed path's entry vertex), a move
+// only taken when it shortens the travel. The result is never longer in travel than
+// plain greedy nearest neighbour from the same start.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,9 @@ std::vector<PathVisit> PathsAsDrawn(const PenNode* pPen);
 
 // The paths of pPen ordered for short travel, starting from (dStartX, dStartY).
 std::vector<PathVisit> OrderShortest(const PenNode* pPen, double dStartX, double dStartY);
+
+// Plain greedy nearest neighbour over every entry point, the order the search starts from.
+std::vector<PathVisit> OrderGreedy(const PenNode* pPen, double dStartX, double dStartY);
 
 // Where a visit starts and where it ends.
 void VisitEnds(const PathVisit& v, double& dInX, double& dInY, double& dOutX, double& dOutY);

@@ -1,6 +1,7 @@
 // Character counting, memory-writing lines, answers, the profile and path order.
 #include <cmath>
 #include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,76 @@ TEST(PathOrder, NeverLongerThanGreedyNearestNeighbour) {
         EXPECT_LE(TravelLength(order, 0, 0), GreedyTravel(pen, 0, 0) + 1e-9);
         EXPECT_LT(TravelLength(order, 0, 0), TravelLength(PathsAsDrawn(pen), 0, 0));
     }
+}
+
+// Seeded layouts of several shapes: the search never lengthens greedy's travel and
+// visits every path exactly once; on spread-out layouts it shortens it clearly.
+TEST(PathOrder, SearchNeverLongerThanGreedyAndVisitsEveryPathOnce) {
+    enum Layout { kRandom, kClustered, kGrid, kMixedClosed };
+    for (const Layout layout : {kRandom, kClustered, kGrid, kMixedClosed}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " seed " << seed);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> u(0, 300), small(-4, 4);
+            PenListHandle pens;
+            PenNode* pen = AppendPen(pens.Address(), 1);
+            const int n = 400;
+            for (int i = 0; i < n; ++i) {
+                double x = u(rng), y = u(rng);
+                if (layout == kClustered) {
+                    x = 60.0 * (i % 5) + small(rng);
+                    y = 40.0 * ((i / 5) % 3) + small(rng);
+                } else if (layout == kGrid) {
+                    x = 7.0 * (i % 20);
+                    y = 7.0 * (i / 20);
+                }
+                if (layout == kMixedClosed && i % 2 == 0)
+                    MakePath(pen, {{x, y}, {x + 3, y}, {x + 3, y + 2}, {x, y + 2}, {x, y}}, true);
+                else
+                    MakePath(pen, {{x, y}, {x + 2.5, y + small(rng) / 2}, {x + 5, y + 1}});
+            }
+            const auto greedy = OrderGreedy(pen, 0, 0);
+            const auto order = OrderShortest(pen, 0, 0);
+            if (layout != kGrid) {  // no ties of equal distances to break differently
+                EXPECT_NEAR(TravelLength(greedy, 0, 0), GreedyTravel(pen, 0, 0), 1e-6);
+            }
+            ASSERT_EQ(order.size(), static_cast<size_t>(n));
+            std::set<const PathNode*> seen;
+            for (const PathVisit& v : order) {
+                EXPECT_TRUE(seen.insert(v.pPath).second);
+                if (IsClosedPath(v.pPath)) {
+                    EXPECT_FALSE(v.bReversed);
+                } else {
+                    EXPECT_EQ(v.pStart, v.pPath->pFirstSeg);
+                }
+            }
+            EXPECT_EQ(seen.size(), static_cast<size_t>(n));
+            EXPECT_LE(TravelLength(order, 0, 0), TravelLength(greedy, 0, 0));
+            if (layout == kRandom || layout == kMixedClosed) {
+                EXPECT_LT(TravelLength(order, 0, 0), 0.95 * TravelLength(greedy, 0, 0));
+            }
+        }
+    }
+}
+
+// A dot is never drawn backwards, even inside a stretch the search turns round.
+TEST(PathOrder, DotsKeepTheirDirection) {
+    PenListHandle pens;
+    PenNode* pen = AppendPen(pens.Address(), 1);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(0, 100);
+    for (int i = 0; i < 200; ++i) {
+        const double x = u(rng), y = u(rng);
+        PathNode* p = MakePath(pen, {{x, y}, {x + 1, y + 1}});
+        if (i % 4 == 0) p->bHitPoint = 1;
+    }
+    const auto order = OrderShortest(pen, 0, 0);
+    ASSERT_EQ(order.size(), 200u);
+    for (const PathVisit& v : order)
+        if (v.pPath->bHitPoint == 1) {
+            EXPECT_FALSE(v.bReversed);
+        }
+    EXPECT_LE(TravelLength(order, 0, 0), TravelLength(OrderGreedy(pen, 0, 0), 0, 0));
 }
 
 TEST(PathOrder, ReversesOpenPathsAndEntersClosedOnesAtTheNearestVertex) {

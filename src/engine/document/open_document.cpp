@@ -130,7 +130,9 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
     if (nRead == 0) return Attempt::Refused;
     PrunePens(list.Address());
     if (!list) return Attempt::Accepted;
-    if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
+    // The boxes the reader built hold the jumps too: the drawing is measured and
+    // moved by them, not by its stitches alone.
+    if (!DrawingIsUsable(list.Get(), true)) return Attempt::Failed;
     PrunePens(list.Address());
     reader.NormalizeStitch(list.Get(), &doc.m_dWidth, &doc.m_dHeight);
     doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
@@ -181,10 +183,10 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     return Attempt::Accepted;
 }
 
-// The last step of every open.
-bool Finish(CCorvexaDoc& doc) {
+// The last step of every open (bKeepBoxes: measured by the paths' boxes as read).
+bool Finish(CCorvexaDoc& doc, bool bKeepBoxes = false) {
     if (doc.m_nDocKind == kDocVector) {
-        ReduceLargeDrawing(doc);
+        ReduceLargeDrawing(doc, bKeepBoxes);
         doc.ReadParamsFromStore();
         doc.ReadPenColorsFromStore();
     }
@@ -200,19 +202,19 @@ bool IsDxfFileName(const std::string& strPath) {
     return strEnd == ".dxf";
 }
 
-bool DrawingIsUsable(PenNode* pHead) {
+bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) {
     if (!PenListIsFinite(pHead)) return false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY);
+    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, bKeepBoxes);
     const double w = maxX - minX, h = maxY - minY;
     const double a = w * h;
     // The reduction divisor of the drawing must be a whole number the document can hold.
     return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
 }
 
-void ReduceLargeDrawing(CCorvexaDoc& doc) {
+void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY);
+    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY, bKeepBoxes);
     const double a = (maxX - minX) * (maxY - minY);
     if (!(a >= kReduceArea) || !(a * kReduceSlope + 2.0 < INT_MAX)) return;
     doc.m_nScaleDiv = static_cast<int32_t>(a * kReduceSlope + 2.0);
@@ -256,7 +258,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1);
-        if (a == Attempt::Accepted) return Finish(doc);
+        if (a == Attempt::Accepted) return Finish(doc, nTry > 0);
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));

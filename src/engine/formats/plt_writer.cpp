@@ -1,11 +1,12 @@
 #include "engine/formats/plt_writer.h"
 
-#include <cstdio>
+#include <string_view>
 
 #include "engine/document/prompts.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "engine/util/text_buffer.h"
 
 namespace {
 
@@ -40,47 +41,39 @@ double LargestY(const PenNode* pHead) {
 
 class PointWriter {
 public:
-    PointWriter(std::string& out, double dMaxY, int nSource, int nTarget)
+    PointWriter(TextBuffer& out, double dMaxY, int nSource, int nTarget)
         : m_out(out), m_dMaxY(dMaxY), m_dTarget(nTarget), m_dSource(nSource) {}
 
-    void Write(const char* pCommand, double x, double y) {
-        char buf[128];
-        const int n = std::snprintf(buf, sizeof buf, "%s%.8f %.8f;\n", pCommand, x * m_dTarget / m_dSource,
-                                    (m_dMaxY - y) * m_dTarget / m_dSource);
-        if (n > 0 && static_cast<size_t>(n) < sizeof buf) {
-            m_out.append(buf, static_cast<size_t>(n));
-        } else {
-            std::string big(static_cast<size_t>(n) + 1, '\0');
-            std::snprintf(big.data(), big.size(), "%s%.8f %.8f;\n", pCommand, x * m_dTarget / m_dSource,
-                          (m_dMaxY - y) * m_dTarget / m_dSource);
-            big.pop_back();
-            m_out += big;
-        }
+    void Write(std::string_view command, double x, double y) {
+        m_out.Put(command);
+        m_out.PutFixed(x * m_dTarget / m_dSource, 8);
+        m_out.Put(' ');
+        m_out.PutFixed((m_dMaxY - y) * m_dTarget / m_dSource, 8);
+        m_out.Put(";\n");
     }
 
 private:
-    std::string& m_out;
+    TextBuffer& m_out;
     double m_dMaxY;
     double m_dTarget;
     double m_dSource;
 };
 
-}  // namespace
-
-std::string BuildPltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits) {
-    std::string out;
-    if (pHead == nullptr) return out;
+void WritePltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits, TextBuffer& out) {
+    if (pHead == nullptr) return;
     if (nSourceUnits <= 0 || nTargetUnits <= 0) nSourceUnits = nTargetUnits = 1;
     PointWriter points(out, LargestY(pHead), nSourceUnits, nTargetUnits);
-    out += kHeader;
+    out.Put(kHeader);
     const PenNode* pPen = pHead;
     do {
-        out += "SP" + std::to_string(pPen->nPen) + ";\n";
+        out.Put("SP");
+        out.PutInt(pPen->nPen);
+        out.Put(";\n");
         if (const PathNode* pFirstPath = pPen->pFirstPath) {
             const PathNode* pPath = pFirstPath;
             do {
                 if (const SegNode* pFirstSeg = pPath->pFirstSeg) {
-                    out += "LT;\n";
+                    out.Put("LT;\n");
                     points.Write("PU", pFirstSeg->x1, pFirstSeg->y1);
                     for (const SegNode* s = pFirstSeg->pNext; s != pFirstSeg; s = s->pNext) points.Write("PD", s->x1, s->y1);
                     points.Write("PD", pFirstSeg->pPrev->x2, pFirstSeg->pPrev->y2);
@@ -90,13 +83,29 @@ std::string BuildPltText(const PenNode* pHead, int nSourceUnits, int nTargetUnit
         }
         pPen = pPen->pNext;
     } while (pPen != pHead);
-    out += "SP0;";
-    return out;
+    out.Put("SP0;");
+}
+
+}  // namespace
+
+std::string BuildPltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits) {
+    std::string text;
+    TextBuffer out([&text](std::string_view block) {
+        text.append(block);
+        return true;
+    });
+    WritePltText(pHead, nSourceUnits, nTargetUnits, out);
+    out.Flush();
+    return text;
 }
 
 bool WritePlt(const PenNode* pHead, const std::string& strPath, int nSourceUnits, int nTargetUnits,
               Prompts& prompts) {
-    if (!WriteFileAtomically(strPath, BuildPltText(pHead, nSourceUnits, nTargetUnits))) {
+    // Written to the file block by block: the whole text never stands in memory.
+    AtomicFile file(strPath);
+    TextBuffer out([&file](std::string_view block) { return file.Write(block); });
+    WritePltText(pHead, nSourceUnits, nTargetUnits, out);
+    if (!out.Flush() || !file.Commit()) {
         prompts.ShowMessage(IText(3, 8));
         return false;
     }

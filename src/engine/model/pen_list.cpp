@@ -130,6 +130,10 @@ void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, doubl
 }
 
 void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
+    GetPenListBounds(pFirst, pMinX, pMinY, pMaxX, pMaxY, false);
+}
+
+void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY, bool bKeepBoxes) {
     if (pFirst == nullptr || pFirst->pFirstPath == nullptr || pFirst->pFirstPath->pFirstSeg == nullptr) return;
     double minX = pFirst->pFirstPath->pFirstSeg->x1;
     double minY = pFirst->pFirstPath->pFirstSeg->y1;
@@ -139,7 +143,8 @@ void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMa
         if (PathNode* pPathFirst = pPen->pFirstPath) {
             PathNode* pPath = pPathFirst;
             do {
-                GetSegRingBounds(pPath->pFirstSeg, &pPath->dMinX, &pPath->dMinY, &pPath->dMaxX, &pPath->dMaxY);
+                if (!bKeepBoxes)
+                    GetSegRingBounds(pPath->pFirstSeg, &pPath->dMinX, &pPath->dMinY, &pPath->dMaxX, &pPath->dMaxY);
                 if (pPath->dMinX < minX) minX = pPath->dMinX;
                 if (pPath->dMinY < minY) minY = pPath->dMinY;
                 if (pPath->dMaxX > maxX) maxX = pPath->dMaxX;

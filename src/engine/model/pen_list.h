@@ -114,6 +114,9 @@ void FreePath(PathNode* pPath);
 // minX and minY at the first segment's start. Nothing is written when the list, its
 // first pen's first path or that path's first segment is missing.
 void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY);
+// The same from the paths' boxes as they stand (bKeepBoxes), without recomputing them:
+// a stitch path's box also holds the jumps' positions.
+void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY, bool bKeepBoxes);
 
 // Box of all start and end points of the segment ring starting at pFirst.
 void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY);

@@ -7,7 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,23 +213,38 @@ private:
 }  // namespace
 
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces) {
-    const std::string strTarget = FollowLinks(strPath);
+    AtomicFile f(strPath);
+    for (std::string_view piece : pieces) f.Write(piece);
+    return f.Commit();
+}
+
+struct AtomicFile::State {
+    std::string strTarget, strDir, strTemp;
+    std::unique_lock<std::mutex> lock{g_saveMutex, std::defer_lock};  // one save at a time
+    std::optional<SignalGuard> guard;
+    int fd = -1;
+    bool bOk = false;
+};
+
+AtomicFile::AtomicFile(const std::string& strPath) : m_p(std::make_unique<State>()) {
+    State& s = *m_p;
+    s.strTarget = FollowLinks(strPath);
     struct stat st;
-    const bool bExists = ::stat(strTarget.c_str(), &st) == 0;
+    const bool bExists = ::stat(s.strTarget.c_str(), &st) == 0;
     if (bExists && !S_ISREG(st.st_mode)) {  // a device, a FIFO or a folder is never replaced
         errno = EINVAL;
-        return false;
+        return;
     }
-    std::string strDir, strName;
-    SplitPath(strTarget, strDir, strName);
-    const std::lock_guard<std::mutex> lock(g_saveMutex);
-    RemoveStaleTemporaries(strDir, strName);
+    std::string strName;
+    SplitPath(s.strTarget, s.strDir, strName);
+    s.lock.lock();
+    RemoveStaleTemporaries(s.strDir, strName);
     // A fresh name beside the target, so that no other file is touched; the new file
     // takes the old one's permissions (a new target: 0666 less the umask).
-    std::string strTemp = strTarget + kTempMark + std::string(kTempRandom, 'X');
-    FileHandle f(::mkostemp(strTemp.data(), O_CLOEXEC));
-    if (!f.IsOpen()) return false;
-    const SignalGuard guard(strTemp);
+    s.strTemp = s.strTarget + kTempMark + std::string(kTempRandom, 'X');
+    s.fd = ::mkostemp(s.strTemp.data(), O_CLOEXEC);
+    if (s.fd < 0) return;
+    s.guard.emplace(s.strTemp);
     mode_t nMode;
     if (bExists) {
         nMode = st.st_mode & 07777;
@@ -236,19 +253,49 @@ bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::
         ::umask(nMask);
         nMode = 0666 & ~nMask;
     }
-    int64_t nOffset = 0;
-    bool bOk = ::fchmod(f.Fd(), nMode) == 0;
-    for (std::string_view piece : pieces) {
-        bOk = bOk && f.WriteAt(nOffset, piece.data(), piece.size());
-        nOffset += static_cast<int64_t>(piece.size());
+    s.bOk = ::fchmod(s.fd, nMode) == 0;
+}
+
+AtomicFile::~AtomicFile() {
+    if (m_p->fd >= 0) {
+        ::close(m_p->fd);
+        ::unlink(m_p->strTemp.c_str());
     }
-    bOk = bOk && ::fsync(f.Fd()) == 0;
-    if (!bOk || ::rename(strTemp.c_str(), strTarget.c_str()) != 0) {
-        ::unlink(strTemp.c_str());
+}
+
+bool AtomicFile::Ok() const { return m_p->bOk; }
+
+bool AtomicFile::Write(std::string_view bytes) {
+    State& s = *m_p;
+    if (!s.bOk) return false;
+    const char* src = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(s.fd, src, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            s.bOk = false;
+            return false;
+        }
+        src += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    State& s = *m_p;
+    if (s.fd < 0) return false;
+    bool bOk = s.bOk && ::fsync(s.fd) == 0;
+    bOk = ::close(s.fd) == 0 && bOk;
+    s.fd = -1;
+    if (!bOk || ::rename(s.strTemp.c_str(), s.strTarget.c_str()) != 0) {
+        ::unlink(s.strTemp.c_str());
+        s.bOk = false;
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int nDir = ::open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int nDir = ::open(s.strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nDir >= 0) {
         ::fsync(nDir);
         ::close(nDir);

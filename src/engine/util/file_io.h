@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <climits>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,29 @@ bool WriteWholeFile(const std::string& strPath, std::string_view bytes);
 bool WriteFileAtomically(const std::string& strPath, std::string_view bytes);
 // The same for a file made of several pieces, written one after the other.
 bool WriteFileAtomically(const std::string& strPath, std::initializer_list<std::string_view> pieces);
+
+// A file written piece by piece as WriteFileAtomically writes it: into a temporary
+// file beside its target, renamed over the target only by Commit, after everything is
+// written and flushed. Destroyed without a successful Commit, it leaves the old file
+// whole and no temporary file behind.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& strPath);
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    // False when the temporary file could not be made or a write failed.
+    bool Ok() const;
+    // Appends bytes; false (and stays failed) on a failed write.
+    bool Write(std::string_view bytes);
+    // Flushes and renames the file over its target; false on any failure.
+    bool Commit();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_p;
+};
 
 // True when a file (or folder) exists at strPath.
 bool PathExists(const std::string& strPath);

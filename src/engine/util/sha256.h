@@ -1,4 +1,4 @@
-// SHA-256 (FIPS 180-4) of a byte buffer, as lower-case hex.
+// SHA-256 of a byte buffer, as lower-case hex (libcrypto).
 #pragma once
 
 #include <cstddef>

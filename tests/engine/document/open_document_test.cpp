@@ -183,6 +183,27 @@ TEST(OpenDocument, StitchFilesOpenWithTheirUnits) {
     EXPECT_EQ(prompts.m_strLastMessage, "");
 }
 
+// A DST path's box grows with every position, the jump that ends it included: the
+// drawing is measured and placed by those boxes, not by its stitches alone.
+TEST(OpenDocument, StitchDrawingKeepsItsTrailingJumpInItsBox) {
+    TempDataDir data;
+    std::string dst = "LA:JUMP";
+    dst.resize(512, ' ');
+    // +1 x, +1 y, +1 x as stitches, a jump of -9 x, the end record.
+    dst += std::string("\x01\x00\x03\x80\x00\x03\x01\x00\x03\x08\x00\x83\x00\x00\xF3", 15);
+    CCorvexaDoc doc;
+    QuietPrompts prompts;
+    ASSERT_TRUE(OpenDocumentFile(doc, data.Write("jump.dst", dst), prompts));
+    EXPECT_EQ(PenListText(doc.m_pPenList), "1:(28,4)(32,4)(32,0)(36,0)");
+    EXPECT_EQ(doc.m_dWidth, 36);
+    EXPECT_EQ(doc.m_dHeight, 4);
+    const PathNode* pPath = doc.m_pPenList->pFirstPath;
+    EXPECT_EQ(pPath->dMinX, 0);
+    EXPECT_EQ(pPath->dMaxX, 36);
+    EXPECT_EQ(pPath->dMinY, 0);
+    EXPECT_EQ(pPath->dMaxY, 4);
+}
+
 namespace {
 
 // Records the DXF question and answers it with fixed switches.

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <random>
 
 #include "engine/document/prompts.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
+#include "engine/util/file_io.h"
+#include "engine/util/text_buffer.h"
 #include "support/builders.h"
 #include "support/temp_dir.h"
 
@@ -139,3 +148,109 @@ TEST(PltWriter, Hp2xxReadsTheFile) {
 }
 
 }  // namespace
+
+// Fixed decimals written in place read exactly as printf's, for the values a drawing
+// holds and for the awkward ones: halves at the last digit, signed zeros, the tiny,
+// the huge, what is not finite.
+TEST(PltWriter, FixedDecimalsAsPrintfGivesThem) {
+    std::vector<double> values = {0.0, -0.0, 0.5e-8, 1.5e-8, 2.5e-8, -0.5e-8, 0.125, 1e-300, 5e-9, -5e-9,
+                                  123456789.123456789, 1e15, 1e22, 1e299, 1e300, -1e308,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t bits = rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(i % 2 ? d : static_cast<double>(static_cast<int64_t>(bits % 200000000) - 100000000) / 1024.0);
+    }
+    for (const int decimals : {0, 3, 8}) {
+        std::string written, expected;
+        TextBuffer out([&written](std::string_view block) {
+            written.append(block);
+            return true;
+        });
+        for (const double v : values) {
+            out.PutFixed(v, decimals);
+            out.Put(' ');
+            const int n = std::snprintf(nullptr, 0, "%.*f ", decimals, v);
+            std::string one(static_cast<size_t>(n) + 1, '\0');
+            std::snprintf(one.data(), one.size(), "%.*f ", decimals, v);
+            one.pop_back();
+            expected += one;
+        }
+        out.Flush();
+        EXPECT_EQ(written, expected) << decimals << " decimals";
+    }
+}
+
+// The plot text as the writer made it with printf before it wrote in blocks.
+std::string PrintfPltText(const PenNode* pHead, int nSource, int nTarget) {
+    double dMaxY = 0.0;
+    ForEachPath(const_cast<PenNode*>(pHead), [&](PenNode*, PathNode* pPath) {
+        ForEachSeg(pPath, [&](SegNode* s) { dMaxY = std::max({dMaxY, s->y1, s->y2}); });
+    });
+    std::string out = kHeader;
+    auto point = [&](const char* cmd, double x, double y) {
+        char buf[800];
+        std::snprintf(buf, sizeof buf, "%s%.8f %.8f;\n", cmd, x * nTarget / nSource, (dMaxY - y) * nTarget / nSource);
+        out += buf;
+    };
+    const PenNode* pPen = pHead;
+    do {
+        out += "SP" + std::to_string(pPen->nPen) + ";\n";
+        ForEachPath(const_cast<PenNode*>(pPen), [&](PenNode* pOf, PathNode* pPath) {
+            if (pOf != pPen || pPath->pFirstSeg == nullptr) return;
+            out += "LT;\n";
+            point("PU", pPath->pFirstSeg->x1, pPath->pFirstSeg->y1);
+            for (const SegNode* s = pPath->pFirstSeg->pNext; s != pPath->pFirstSeg; s = s->pNext) point("PD", s->x1, s->y1);
+            point("PD", pPath->pFirstSeg->pPrev->x2, pPath->pFirstSeg->pPrev->y2);
+        });
+        pPen = pPen->pNext;
+    } while (pPen != pHead);
+    return out + "SP0;";
+}
+
+// A generated drawing of several megabytes, in memory and through the file: the same
+// text as printf's, unit conversion included.
+TEST(PltWriter, LargeDrawingAsPrintfWroteIt) {
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> u(-5000, 5000);
+    PenListHandle pens;
+    for (int p = 0; p < 3; ++p) {
+        PenNode* pPen = AppendPen(pens.Address(), static_cast<uint16_t>(p + 1));
+        for (int i = 0; i < 8000; ++i) {
+            PathNode* pPath = AppendPath(pPen);
+            for (int k = 0; k < 4; ++k) {
+                const double x = i % 3 ? std::round(u(rng) * 1000) / 1000 : u(rng);
+                AppendSeg(pPath, x, u(rng), x + 0.001 * k, u(rng));
+            }
+        }
+    }
+    for (const auto& [src, dst] : {std::pair{1016, 1016}, std::pair{1016, 1000}, std::pair{1000, 2540}}) {
+        const std::string expected = PrintfPltText(pens.Get(), src, dst);
+        EXPECT_GT(expected.size(), 3u << 20);
+        EXPECT_EQ(BuildPltText(pens.Get(), src, dst), expected);
+        TempDir dir;
+        QuietPrompts prompts;
+        ASSERT_TRUE(WritePlt(pens.Get(), dir.File("big.plt"), src, dst, prompts));
+        EXPECT_EQ(dir.Read("big.plt"), expected);
+    }
+}
+
+// Every vector fixture, read as the program reads it and written as a plot file.
+TEST(PltWriter, EveryVectorFixtureAsPrintfWroteIt) {
+    const std::filesystem::path root = CORVEXA_FIXTURES;
+    for (const char* name : {"plt/inkscape-pens.plt", "plt/inkscape-shapes.plt"}) {
+        SCOPED_TRACE(name);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile((root / name).string(), bytes));
+        PenListHandle pens;
+        CPltReader reader;
+        ASSERT_TRUE(reader.ReadPltBytes(bytes, pens.Address()));
+        double w = 0, h = 0;
+        NormalizePenList(pens.Get(), 0, 0, &w, &h);
+        EXPECT_EQ(BuildPltText(pens.Get(), 1016, 1000), PrintfPltText(pens.Get(), 1016, 1000));
+    }
+}
