@@ -214,6 +214,9 @@ public:
     // Remove Block: removes the blocks under the context point and renumbers the
     // group assignments.
     ViewEffects RemoveBlock();
+    // Remove Block from its key (Shift+D): the context point becomes the client point
+    // pt (the pointer), then as above.
+    ViewEffects RemoveBlockAt(CanvasPoint pt, const ViewPort& vp);
     // Group settings, before its sheet opens: drops the import frame's rectangle,
     // collects the blocks under the context point into m_arrGroupList (rectangles by
     // their zoomed box, index + 1; polygons by their zoomed outline, alternate rule,

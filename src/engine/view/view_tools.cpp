@@ -934,6 +934,11 @@ bool CViewModel::PrepareGroupSelection() {
     return bRepaint;
 }
 
+ViewEffects CViewModel::RemoveBlockAt(CanvasPoint pt, const ViewPort& vp) {
+    m_ptContext = Logical(pt, vp);
+    return RemoveBlock();
+}
+
 ViewEffects CViewModel::RemoveBlock() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;

@@ -126,6 +126,8 @@ const std::vector<AcceleratorDef>& Accelerators() {
         {alt | Qt::Key_W, ID_WHOLE_SETTINGS},     {shift | Qt::Key_W, ID_WHOLE_SETTINGS},
         {alt | Qt::Key_X, ID_GROUP_SETTINGS},     {shift | Qt::Key_X, ID_GROUP_SETTINGS},
         {shift | Qt::Key_Delete, ID_DELETE_PLOT}, {ctrl | Qt::Key_Z, ID_UNDO_PLOT},
+        // The keys the Remove Block and Machine Setting items announce.
+        {shift | Qt::Key_D, ID_REMOVE_BLOCK},     {shift | Qt::Key_G, ID_MACHINE_SETTING},
         {ctrl | Qt::Key_N, ID_FILE_NEW},          {ctrl | Qt::Key_O, ID_FILE_OPEN},
         {ctrl | Qt::Key_S, ID_FILE_SAVE},         {ctrl | Qt::Key_P, ID_FILE_PRINT},
         {ctrl | Qt::Key_C, ID_EDIT_COPY},         {ctrl | Qt::Key_Insert, ID_EDIT_COPY},

@@ -1,5 +1,6 @@
 // The view's tool and plot commands, its context menu and its pointer shapes.
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -88,7 +89,17 @@ bool CCorvexaView::OnToolCommand(int nId) {
         SyncScrollBars();
         viewport()->update();
         return true;
-    case ID_REMOVE_BLOCK: ApplyEffects(m_model.RemoveBlock()); return true;
+    case ID_REMOVE_BLOCK: {
+        if (m_bInContextMenu) {
+            ApplyEffects(m_model.RemoveBlock());
+            return true;
+        }
+        // From its key: at the pointer, or the middle of the view when it is elsewhere.
+        QPoint pt = viewport()->mapFromGlobal(QCursor::pos());
+        if (!viewport()->rect().contains(pt)) pt = viewport()->rect().center();
+        ApplyEffects(m_model.RemoveBlockAt(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
+        return true;
+    }
     case ID_ADD_PEN: ApplyEffects(m_model.AddPen()); return true;
     case ID_DELETE_PLOT: ApplyEffects(m_model.DeletePlt()); return true;
     case ID_UNDO_PLOT: ApplyEffects(m_model.UndoPlt()); return true;
@@ -138,5 +149,7 @@ void CCorvexaView::ShowContextMenu(const QPoint& globalPos) {
         const int nId = item.nId;
         connect(pAction, &QAction::triggered, this, [this, nId] { OnCommand(nId); });
     }
+    m_bInContextMenu = true;
     menu.exec(globalPos);
+    m_bInContextMenu = false;
 }

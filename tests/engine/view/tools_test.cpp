@@ -288,6 +288,13 @@ TEST(Tools, RemoveBlockRenumbersTheLaterAssignments) {
     h.view.RemoveBlock();
     EXPECT_TRUE(doc.m_arrGroupPointCounts.empty());
     EXPECT_EQ(h.view.m_arrPairs.size(), 2u);
+    // From its key, at the pointer: the first rectangle goes, the other keeps its group.
+    h.view.RemoveBlockAt(CanvasPoint{30, 30}, h.vp);
+    ASSERT_EQ(doc.m_arrGroupRects.size(), 1u);
+    EXPECT_EQ(doc.m_arrGroupRects[0].x1, 200);
+    ASSERT_EQ(h.view.m_arrPairs.size(), 1u);
+    EXPECT_EQ(h.view.m_arrPairs[0].nBlock, 1);
+    EXPECT_EQ(h.view.m_arrPairs[0].nGroup, 3);
 }
 
 TEST(Tools, ToolCommandsAndTheArrowsLassoFromARectangle) {
