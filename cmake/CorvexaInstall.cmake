@@ -8,10 +8,11 @@ install(TARGETS corvexa-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS dravikon LIBRARY DESTINATION ${CORVEXA_INSTALL_LINKDIR} NAMELINK_SKIP)
 # The shared data folder marks the layout as installed, even before any file of its own.
 install(DIRECTORY DESTINATION ${CORVEXA_INSTALL_DATADIR})
-if(EXISTS ${CMAKE_SOURCE_DIR}/data/lang)
-  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/lang/ DESTINATION ${CORVEXA_INSTALL_DATADIR}/lang
-          FILES_MATCHING PATTERN "*.txt")
-endif()
+# The shipped translations (the program carries them too; the installed copies are
+# for translators and packagers).
+install(FILES ${CMAKE_SOURCE_DIR}/data/lang/che2.txt ${CMAKE_SOURCE_DIR}/data/lang/eng.txt
+              ${CMAKE_SOURCE_DIR}/data/lang/jan.txt
+        DESTINATION ${CORVEXA_INSTALL_DATADIR}/lang)
 
 # Files installed compressed, as manual pages and Debian's documentation are:
 # corvexa_gzip(OUT_VAR SOURCE) compresses SOURCE into the build folder.
