@@ -73,32 +73,31 @@ void PutNumber(TextBuffer& out, double v) {
     out.Done(nlohmann::detail::to_chars(p, p + 64, v));
 }
 
+// Four doubles separated by commas: a path's box, a segment's end points.
+void PutFour(TextBuffer& out, double a, double b, double c, double d) {
+    PutNumber(out, a);
+    out.Put(',');
+    PutNumber(out, b);
+    out.Put(',');
+    PutNumber(out, c);
+    out.Put(',');
+    PutNumber(out, d);
+}
+
 void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("{\"closed\":");
     out.PutInt(pPath->bClosed);
     out.Put(",\"hit\":");
     out.PutInt(pPath->bHitPoint);
     out.Put(",\"box\":[");
-    PutNumber(out, pPath->dMinX);
-    out.Put(',');
-    PutNumber(out, pPath->dMinY);
-    out.Put(',');
-    PutNumber(out, pPath->dMaxX);
-    out.Put(',');
-    PutNumber(out, pPath->dMaxY);
+    PutFour(out, pPath->dMinX, pPath->dMinY, pPath->dMaxX, pPath->dMaxY);
     out.Put("],\"segs\":[");
     if (const SegNode* pSegFirst = pPath->pFirstSeg) {
         const SegNode* s = pSegFirst;
         do {
             if (s != pSegFirst) out.Put(',');
             out.Put('[');
-            PutNumber(out, s->x1);
-            out.Put(',');
-            PutNumber(out, s->y1);
-            out.Put(',');
-            PutNumber(out, s->x2);
-            out.Put(',');
-            PutNumber(out, s->y2);
+            PutFour(out, s->x1, s->y1, s->x2, s->y2);
             out.Put(',');
             out.PutInt(s->nType);
             out.Put(',');
