@@ -35,6 +35,23 @@ int StoredPrecision() {
     return rec.PltPrecision();
 }
 
+// The box of the drawing: of its paths' boxes as they are (bKeepBoxes), or after each
+// path's box is measured again from its segments.
+void MeasureDrawing(PenNode* pHead, bool bKeepBoxes, double& minX, double& minY, double& maxX, double& maxY) {
+    if (!bKeepBoxes) MeasurePaths(pHead);
+    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, true);
+}
+
+// DrawingIsUsable without the look at every coordinate.
+bool SizeIsUsable(PenNode* pHead, bool bKeepBoxes) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    MeasureDrawing(pHead, bKeepBoxes, minX, minY, maxX, maxY);
+    const double w = maxX - minX, h = maxY - minY;
+    const double a = w * h;
+    // The reduction divisor of the drawing must be a whole number the document can hold.
+    return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
+}
+
 enum class Attempt { Refused, Accepted, Failed };
 
 // The steps after reading that plot and SVG drawings share: the list, in plot
@@ -93,7 +110,9 @@ Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, s
         prompts.ShowMessage("empty file!");
         return Attempt::Failed;
     }
-    if (!DrawingIsUsable(list.Get())) {
+    // The reader's points are finite and its boxes those of the points (svg_reader.h):
+    // the boxes tell the size.
+    if (!SizeIsUsable(list.Get(), true)) {
         prompts.ShowMessage(IText(3, 2));
         return Attempt::Failed;
     }
@@ -203,18 +222,12 @@ bool IsDxfFileName(const std::string& strPath) {
 }
 
 bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) {
-    if (!PenListIsFinite(pHead)) return false;
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, bKeepBoxes);
-    const double w = maxX - minX, h = maxY - minY;
-    const double a = w * h;
-    // The reduction divisor of the drawing must be a whole number the document can hold.
-    return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
+    return PenListIsFinite(pHead) && SizeIsUsable(pHead, bKeepBoxes);
 }
 
 void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY, bKeepBoxes);
+    MeasureDrawing(doc.m_pPenList, bKeepBoxes, minX, minY, maxX, maxY);
     const double a = (maxX - minX) * (maxY - minY);
     if (!(a >= kReduceArea) || !(a * kReduceSlope + 2.0 < INT_MAX)) return;
     doc.m_nScaleDiv = static_cast<int32_t>(a * kReduceSlope + 2.0);

@@ -438,13 +438,40 @@ void OrderPaths(PenNode* pPen) {
     Relink(pPen, order);
 }
 
-void OrderPenList(PenNode* pHead) {
-    if (pHead == nullptr) return;
+namespace {
+
+// Pens ordered or joined at once, each by a thread of its own.
+constexpr unsigned kMaxPenThreads = 8;
+
+// Calls fn(pen) for every pen of the list; the pens of a drawing of kParallelPaths
+// paths or more several at a time, each pen by one thread (the pens' rings are
+// their own, so the result is the same).
+template <typename Fn>
+void ForEachPenShared(PenNode* pHead, const Fn& fn) {
+    std::vector<PenNode*> aPens;
+    size_t nPaths = 0;  // counted up to kParallelPaths
     PenNode* p = pHead;
     do {
-        OrderPaths(p);
+        aPens.push_back(p);
+        if (const PathNode* pFirst = p->pFirstPath) {
+            const PathNode* q = pFirst;
+            do {
+                ++nPaths;
+                q = q->pNext;
+            } while (q != pFirst && nPaths < kParallelPaths);
+        }
         p = p->pNext;
     } while (p != pHead);
+    ParallelFor(aPens.size(), 1, nPaths < kParallelPaths ? 1 : kMaxPenThreads, [&aPens, &fn](size_t nBegin, size_t nEnd) {
+        for (size_t i = nBegin; i < nEnd; ++i) fn(aPens[i]);
+    });
+}
+
+}  // namespace
+
+void OrderPenList(PenNode* pHead) {
+    if (pHead == nullptr) return;
+    ForEachPenShared(pHead, [](PenNode* pPen) { OrderPaths(pPen); });
 }
 
 void ReversePath(PathNode* pPath) {
@@ -554,15 +581,17 @@ void JoinPen(PenNode* pPen, double t) {
 
 void JoinPaths(PenNode* pHead, double dTolerance) {
     if (pHead == nullptr) return;
-    PenNode* p = pHead;
-    do {
-        JoinPen(p, dTolerance);
-        p = p->pNext;
-    } while (p != pHead);
+    ForEachPenShared(pHead, [dTolerance](PenNode* pPen) { JoinPen(pPen, dTolerance); });
+}
+
+void MeasurePaths(PenNode* pHead) {
+    ForEachPathShared(ListPaths(pHead), [](PathNode* p) {
+        GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+    });
 }
 
 void ScaleDrawing(PenNode* pHead, double dFactor) {
-    ForEachPath(pHead, [dFactor](PenNode*, PathNode* p) {
+    ForEachPathShared(ListPaths(pHead), [dFactor](PathNode* p) {
         p->dMinX *= dFactor;
         p->dMinY *= dFactor;
         p->dMaxX *= dFactor;

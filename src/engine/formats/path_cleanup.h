@@ -1,6 +1,7 @@
 // Clean-up of imported vector paths: pens without geometry removed, paths ordered by
 // nearest neighbour, touching pieces joined, closed contours snapped shut, scaling.
-// Every operation works in place on the rings and accepts an empty list.
+// Every operation works in place on the rings and accepts an empty list; those over
+// every pen or path share a large drawing among several threads, with the same result.
 #pragma once
 
 struct PenNode;
@@ -31,6 +32,9 @@ void JoinPaths(PenNode* pHead, double dTolerance);
 // Reverses a path: every segment's ends exchanged, the ring run the other way, the
 // former last segment first. The box is unchanged.
 void ReversePath(PathNode* pPath);
+
+// Sets every path's box to the box of its segments' ends.
+void MeasurePaths(PenNode* pHead);
 
 // Multiplies every path box and segment coordinate by dFactor.
 void ScaleDrawing(PenNode* pHead, double dFactor);
