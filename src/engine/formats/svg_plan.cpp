@@ -15,6 +15,8 @@ namespace {
 constexpr double kMmPerPx = 25.4 / 96.0;
 // Bytes handed to expat at a time.
 constexpr size_t kFeedBytes = size_t{256} << 10;
+// Shared definitions every part repeats, at most (or a quarter of a part, if more).
+constexpr size_t kMaxSharedBytes = size_t{64} << 10;
 
 std::string_view LocalName(std::string_view qname) {
     const size_t n = qname.rfind(':');
@@ -627,7 +629,7 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
     std::stable_sort(m_aEdits.begin(), m_aEdits.end(),
                      [](const Edit& a, const Edit& b) { return a.nBegin < b.nBegin; });
     m_bSplit = planner.bSane && !bCrossRefs && !m_aParts.empty() && planner.nRootContentEnd > planner.nPartBegin &&
-               planner.nSharedBytes * 4 <= nPartBytes;
+               planner.nSharedBytes <= std::max(nPartBytes / 4, kMaxSharedBytes);
     if (m_bSplit) {
         Part last;
         last.nBegin = planner.nPartBegin;
