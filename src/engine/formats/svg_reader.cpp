@@ -16,6 +16,7 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/formats/svg_plan.h"
+#include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
@@ -211,6 +212,7 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
     }
     CSvgPlan plan;
     auto drawParts = [&] {
+        size_t nDrawn = 0;
         for (;;) {
             Job job;
             {
@@ -238,6 +240,10 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
                 aDone[job.i] = std::move(part);
             }
             cv.notify_all();
+            // What the library freed, and the planner's documents once drawn, stay in
+            // the heap's free lists; given back now and then, they do not add up
+            // with the drawing's nodes at its peak.
+            if (++nDrawn % 8 == 0) ReturnFreeHeapMemory();
         }
     };
     const unsigned nMaxThreads = std::min(UsableCores(), kMaxRenderThreads);
