@@ -88,7 +88,8 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     } else {
         lines = {"$J=G91 G21 " + move};
     }
-    return StartCommand(nPort, Greeting::Work, [this, lines, profile](GrblSession& s, std::string& strError, std::string&) {
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile](GrblSession& s, std::string& strError,
+                                                                       std::string&) {
         std::string used;
         for (const std::string& l : lines) used += AxesUsed(l);
         strError = MissingAxes(s, profile, used, "the move is along");

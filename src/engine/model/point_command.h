@@ -23,11 +23,16 @@ enum class PointCommand : int32_t {
 constexpr PointCommand PointCommandOf(int32_t nCommand) { return static_cast<PointCommand>(nCommand); }
 constexpr int32_t PointCommandCode(PointCommand command) { return static_cast<int32_t>(command); }
 constexpr bool IsPointCommand(int32_t nCommand) {
-    return nCommand >= PointCommandCode(PointCommand::kSetAnchor) && nCommand <= PointCommandCode(PointCommand::kSelectHome);
+    return nCommand >= PointCommandCode(PointCommand::kSetAnchor) &&
+           nCommand <= PointCommandCode(PointCommand::kSelectHome);
 }
 // Commands 6..11, and the axis (0..5) the home point takes from the current position.
-constexpr bool IsHomeAxis(PointCommand c) { return c >= PointCommand::kHomeAxisFirst && c <= PointCommand::kHomeAxisLast; }
-constexpr int HomeAxisOf(PointCommand c) { return PointCommandCode(c) - PointCommandCode(PointCommand::kHomeAxisFirst); }
+constexpr bool IsHomeAxis(PointCommand c) {
+    return c >= PointCommand::kHomeAxisFirst && c <= PointCommand::kHomeAxisLast;
+}
+constexpr int HomeAxisOf(PointCommand c) {
+    return PointCommandCode(c) - PointCommandCode(PointCommand::kHomeAxisFirst);
+}
 
 // KS_PosRecord::nKind: what a record of the machine's position table holds.
 enum class PointKind : uint8_t {
