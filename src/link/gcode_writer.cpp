@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/model/pen_list.h"
-#include "engine/model/work_method.h"
+#include "layout/nodes.h"
+#include "layout/work_method.h"
 #include "link/path_order.h"
 
 namespace dravikon {

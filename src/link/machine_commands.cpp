@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model/point_command.h"
+#include "layout/point_command.h"
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/link_service.h"

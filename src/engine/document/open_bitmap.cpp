@@ -12,9 +12,9 @@
 #include "engine/formats/image_decoder.h"
 #include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
-#include "engine/model/work_method.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "layout/work_method.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/model/pen_list.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 namespace {
 

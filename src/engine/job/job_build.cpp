@@ -9,7 +9,7 @@
 #include "engine/job/placement.h"
 #include "engine/job/raster.h"
 #include "engine/job/trace_contours.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 namespace {
 

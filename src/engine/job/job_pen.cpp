@@ -2,7 +2,7 @@
 
 #include "engine/model/param_record.h"
 #include "engine/model/pen_list.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 float MetresPerMinuteToMmPerSecond(float fMetresPerMinute) {
     return static_cast<float>(static_cast<double>(fMetresPerMinute) * 100.0 * (1.0 / 6.0));

@@ -4,7 +4,7 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/job/raster.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/machine/machine_link.h"
-#include "engine/model/point_command.h"
+#include "layout/point_command.h"
 
 // The application profile entry "value" of section "Com" (the port 1..8).
 class IComProfile {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/model/pen_list.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 namespace {
 

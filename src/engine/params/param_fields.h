@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "engine/model/param_record.h"
-#include "engine/model/work_method.h"
+#include "layout/work_method.h"
 
 // The fields the sheets edit, named as in the document JSON's "params".
 enum class ParamField : int {

@@ -6,9 +6,9 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
-#include "engine/model/work_method.h"
 #include "engine/text/interface_text.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 

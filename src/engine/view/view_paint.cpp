@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "engine/document/corvexa_doc.h"
-#include "engine/model/work_method.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
-#include "engine/model/work_method.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 

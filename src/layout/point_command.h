@@ -1,7 +1,6 @@
 // Names of the codes of the machine dialog's point commands and of the position table
-// the machine link fills (KS_SetPos, KS_PosRecord in link/dravikon.h, which carry them
-// as plain integers). No dependencies: the engine and the machine link both include
-// this header.
+// the machine link fills (KS_SetPos, KS_PosRecord in dravikon.h, which carry them as
+// plain integers). No dependencies: the engine and the machine link both include it.
 #pragma once
 
 #include <cstdint>
