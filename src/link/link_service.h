@@ -1,6 +1,9 @@
 // The library's one instance behind the C entry points: it owns the transfer
 // thread (one job or machine command at a time), the registered receiver, the
-// position table and the data folder holding machine.ini.
+// position table and the data folder holding machine.ini. Its members are defined in
+// link_service.cpp (messages, the transfer thread, jobs, sessions, the status
+// connection), machine_commands.cpp (the single machine commands) and
+// link_motion.cpp (jogging, framing).
 #pragma once
 
 #include <atomic>
@@ -59,11 +62,20 @@ private:
     // Starts work on port nPort on the transfer thread; false when busy.
     bool Start(int nPort, std::function<void()> work);
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    // A machine command's work on an open session: false with the reason in strError;
+    // strText is the text of its last message on success.
+    using CommandBody = std::function<bool(GrblSession& session, std::string& strError, std::string& strText)>;
     // Opens the port, greets the controller and runs body; the last 1126 message
     // carries body's text (strText) on success, the reason on failure.
-    void RunCommand(int nPort, Greeting purpose,
-                    const std::function<bool(GrblSession&, std::string& strError, std::string& strText)>& body);
+    void RunCommand(int nPort, Greeting purpose, const CommandBody& body);
+    // Runs a machine command on the transfer thread (RunCommand): 1, or 0 with a
+    // failure message when the link is busy.
+    int32_t StartCommand(int nPort, Greeting purpose, CommandBody body);
     MachineProfile Profile();
+    // The sentence refusing work that moves the axes used (letters) which the
+    // controller lacks, or "". pszWhat says what moves them ("the job moves").
+    static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
+                                   const char* pszWhat);
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
     std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
@@ -128,13 +140,5 @@ private:
     };
     FinalMessage m_final;   // sent once the link is idle again
 };
-
-// Checks a job file's text before it is streamed: printable G-code lines that fit
-// the controller's buffer, without characters the controller takes as immediate
-// commands. Carriage returns are dropped. False with one sentence in strError.
-bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError);
-
-// Writes a program into a job file (through a temporary file renamed over it).
-bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError);
 
 }  // namespace dravikon
