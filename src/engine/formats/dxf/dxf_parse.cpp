@@ -43,8 +43,7 @@ struct PlainEntity {
     double dRadius = 0, dA0 = 0, dA1 = 0;   // ARC and CIRCLE; ARC angles in degrees
     bool bMirror = false;
     // LWPOLYLINE: group 70, group 90 (-1 until read), the vertices begun so far and what
-    // the last of them holds (kX, kY, kBulge); the vertices themselves go to pVerts
-    // when set (the scan only checks them).
+    // the last of them holds (kX, kY, kBulge); the vertices themselves go to pVerts.
     int nFlags = 0, nCount = -1, nVerts = 0, nParts = 0;
     std::vector<DxfVertex>* pVerts = nullptr;
     static constexpr int kX = 1, kY = 2, kBulge = 4;
@@ -113,19 +112,19 @@ bool TakePlainVertexGroup(PlainEntity& e, int nCode, std::string_view value) {
                 return false;
             ++e.nVerts;
             e.nParts = PlainEntity::kX;
-            if (e.pVerts != nullptr) e.pVerts->push_back({d, 0, 0});
+            e.pVerts->push_back({d, 0, 0});
             return true;
         case 20:
             if (e.nParts != PlainEntity::kX || !PlainReal(value, d)) return false;
             e.nParts |= PlainEntity::kY;
-            if (e.pVerts != nullptr) e.pVerts->back().y = d;
+            e.pVerts->back().y = d;
             return true;
         case 42:
             if (e.nParts != (PlainEntity::kX | PlainEntity::kY) || !PlainReal(value, d)) return false;
             e.nParts |= PlainEntity::kBulge;
-            if (e.pVerts != nullptr) e.pVerts->back().bulge = d;
+            e.pVerts->back().bulge = d;
             return true;
-        case 70: return PlainInt(value, e.nFlags);
+        case 70: return PlainInt(value, e.nFlags) && (e.nFlags & (16 | 64)) == 0;  // meshes: dxflib's way
         case 38: case 43: return true;
         default: return false;
     }
@@ -181,11 +180,57 @@ bool PlainComplete(const PlainEntity& e) {
 }
 
 // A stretch of the file, from the "0" line of its first plain entity to the "0" line
-// after its last (files are far below 4 GiB). Its values are read again when dxflib
-// reaches its stand-in.
-struct PlainSpan {
+// after its last (files are far below 4 GiB), and its entities as dxflib would have
+// given them, their names numbered by the scan (PlainNames).
+struct PlainRun {
     uint32_t nBegin = 0, nEnd = 0;
+    std::vector<DxfEntity> aEntities;
 };
+
+// The layer and line-type names of plain entities, numbered in the order the scan met
+// them (views into the file).
+class PlainNames {
+public:
+    uint32_t Number(std::string_view name) {
+        if (m_nLast < m_aNames.size() && m_aNames[m_nLast] == name) return m_nLast;
+        const auto [it, bNew] = m_map.try_emplace(name, static_cast<uint32_t>(m_aNames.size()));
+        if (bNew) m_aNames.push_back(name);
+        m_nLast = it->second;
+        return m_nLast;
+    }
+    std::string_view Name(uint32_t n) const { return m_aNames[n]; }
+    size_t Size() const { return m_aNames.size(); }
+
+private:
+    std::vector<std::string_view> m_aNames;
+    std::unordered_map<std::string_view, uint32_t> m_map;
+    uint32_t m_nLast = UINT32_MAX;
+};
+
+// The entity a complete plain entity stands for.
+DxfEntity MakePlainEntity(const PlainEntity& p, PlainNames& names) {
+    DxfEntity e;
+    e.kind = p.kind;
+    e.nColour = p.nColour;
+    e.nLayer = names.Number(p.layer);
+    e.nLineType = names.Number(p.lineType);
+    e.bMirror = p.bMirror;
+    e.x1 = p.x1, e.y1 = p.y1;
+    switch (p.kind) {
+        case DxfKind::Line: e.x2 = p.x2, e.y2 = p.y2; break;
+        case DxfKind::Arc:
+            e.dRadius = p.dRadius;
+            e.dA0 = p.dA0 * kDegToRad, e.dA1 = p.dA1 * kDegToRad;
+            break;
+        case DxfKind::Circle: e.dRadius = p.dRadius; break;
+        case DxfKind::Polyline:
+            e.bClosed = (p.nFlags & 1) != 0;
+            e.Extra().aVerts = *p.pVerts;
+            break;
+        default: break;
+    }
+    return e;
+}
 
 // One line at nPos, moving nPos past it; false at the end.
 bool NextLine(std::string_view bytes, size_t& nPos, std::string_view& line) {
@@ -203,39 +248,14 @@ std::string_view DxflibValue(std::string_view line) {
     return line;
 }
 
-// Calls take(entity) for each plain entity of the run [nBegin, nEnd), read again.
-template <typename Take>
-void ReadPlainRun(std::string_view bytes, PlainSpan run, std::vector<DxfVertex>& aVerts, Take take) {
-    PlainEntity e;
-    bool bOpen = false;
-    size_t nPos = run.nBegin;
-    std::string_view codeLine, value;
-    while (nPos < run.nEnd && NextLine(bytes, nPos, codeLine) && NextLine(bytes, nPos, value)) {
-        codeLine = Trim(codeLine);
-        int nCode = 0;
-        std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), nCode);
-        value = DxflibValue(value);
-        if (nCode == 0) {
-            if (bOpen) take(e);
-            e = PlainEntity{};
-            PlainKind(value, e.kind);
-            aVerts.clear();
-            e.pVerts = &aVerts;
-            bOpen = true;
-            continue;
-        }
-        TakePlainGroup(e, nCode, value);
-    }
-    if (bOpen) take(e);
-}
-
 // What dxflib does not report: dimension geometry blocks and line-type groups.
 struct Prescan {
     std::map<std::string, std::vector<std::string>> mapDims;  // entity set ("" model) -> blocks
     std::map<std::string, std::pair<bool, std::string>> mapLineTypes;  // complex flag, definition
     bool bPlain = false;                  // collect aPlainRuns
     bool bPlainPolylines = true;          // LWPOLYLINE too
-    std::vector<PlainSpan> aPlainRuns;    // runs of plain entities, in file order
+    std::vector<PlainRun> aPlainRuns;     // runs of plain entities, in file order
+    PlainNames names;                     // their layer and line-type names
     // A LWPOLYLINE left to dxflib takes vertices before its count group or has none:
     // dxflib gives it what the polyline before it left, so no LWPOLYLINE may be read
     // without dxflib.
@@ -280,6 +300,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
     std::string_view codeLine, value;
     // The entity being read, while it stays plain.
     PlainEntity plain;
+    std::vector<DxfVertex> aVerts;  // its vertices
     uint32_t nPlainBegin = 0;
     bool bInPlain = false;
     // The LWPOLYLINE being read: its count group met, a vertex group before it.
@@ -315,10 +336,10 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
             bInPlain = bInPlain && PlainComplete(plain);
             if (bInPlain) {
                 const auto nEnd = static_cast<uint32_t>(nGroupBegin);
-                if (!scan.aPlainRuns.empty() && scan.aPlainRuns.back().nEnd == nPlainBegin)
-                    scan.aPlainRuns.back().nEnd = nEnd;
-                else
-                    scan.aPlainRuns.push_back({nPlainBegin, nEnd});
+                if (scan.aPlainRuns.empty() || scan.aPlainRuns.back().nEnd != nPlainBegin)
+                    scan.aPlainRuns.push_back({nPlainBegin, nEnd, {}});
+                scan.aPlainRuns.back().nEnd = nEnd;
+                scan.aPlainRuns.back().aEntities.push_back(MakePlainEntity(plain, scan.names));
             } else if (strEntity == "LWPOLYLINE" && (bCarry || !bCount)) {
                 scan.bPolylineCarry = true;
             }
@@ -330,6 +351,8 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
                 const DxfKind kind = plain.kind;
                 plain = PlainEntity{};
                 plain.kind = kind;
+                aVerts.clear();
+                plain.pVerts = &aVerts;
                 nPlainBegin = static_cast<uint32_t>(nGroupBegin);
                 bInPlain = true;
             }
@@ -385,8 +408,9 @@ public:
 
 class Builder : public DL_CreationAdapter {
 public:
-    Builder(DxfDrawing& d, std::string_view bytes, const std::vector<PlainSpan>& aPlainRuns)
-        : m_d(d), m_pSet(&d.aEntities), m_bytes(bytes), m_aPlainRuns(aPlainRuns) {}
+    Builder(DxfDrawing& d, std::vector<PlainRun>& aPlainRuns, const PlainNames& plainNames)
+        : m_d(d), m_pSet(&d.aEntities), m_aPlainRuns(aPlainRuns), m_plainNames(plainNames),
+          m_aPlainNumbers(plainNames.Size(), kNoName) {}
 
     void setVariableString(const std::string& key, const std::string& value, int) override {
         if (key == "$ACADVER") m_d.strVersion = value;
@@ -418,8 +442,7 @@ public:
     }
     void addPoint(const DL_PointData& d) override {
         if (!m_aPlainRuns.empty() && attributes.getLayer() == kStandInLayer) {
-            if (m_nPlainRun < m_aPlainRuns.size())
-                ReadPlainRun(m_bytes, m_aPlainRuns[m_nPlainRun++], m_aVerts, [this](const PlainEntity& e) { AddPlain(e); });
+            if (m_nPlainRun < m_aPlainRuns.size()) AddPlainRun(m_aPlainRuns[m_nPlainRun++].aEntities);
             return;
         }
         DxfEntity& e = New(DxfKind::Point);
@@ -507,18 +530,28 @@ private:
         if (m_nPoly == kNoPoly || m_nPoly == kSkipPoly || m_nPoly >= m_pSet->size()) return;
         (*m_pSet)[m_nPoly].Extra().aVerts.push_back(v);
     }
-    // A plain entity as dxflib would have given it.
-    void AddPlain(const PlainEntity& p) {
-        if (p.kind == DxfKind::Polyline) {
-            AddPolyline(p.nFlags, p.nColour, p.layer, p.lineType, p.bMirror);
-            for (const DxfVertex& v : m_aVerts) AddVertex(v);
-            return;
+    // The entities of a run of plain ones, each as dxflib would have given it: their
+    // names numbered here in the order dxflib would have met them.
+    void AddPlainRun(std::vector<DxfEntity>& aRun) {
+        if (aRun.empty()) return;
+        for (DxfEntity& e : aRun) {
+            e.nLayer = PlainNumber(e.nLayer);
+            e.nLineType = PlainNumber(e.nLineType);
         }
-        DxfEntity& e = New(p.kind, p.nColour, p.layer, p.lineType, p.bMirror);
-        e.x1 = p.x1, e.y1 = p.y1;
-        if (p.kind == DxfKind::Line) e.x2 = p.x2, e.y2 = p.y2;
-        if (p.kind != DxfKind::Line) e.dRadius = p.dRadius;
-        if (p.kind == DxfKind::Arc) e.dA0 = p.dA0 * kDegToRad, e.dA1 = p.dA1 * kDegToRad;
+        if (m_pSet->empty()) {
+            m_pSet->swap(aRun);
+        } else {
+            m_pSet->reserve(m_pSet->size() + aRun.size());
+            for (DxfEntity& e : aRun) m_pSet->push_back(std::move(e));
+        }
+        std::vector<DxfEntity>().swap(aRun);
+        // What New and AddPolyline leave after the run's last entity.
+        m_nLeader = kNoPoly;
+        m_nPoly = m_pSet->back().kind == DxfKind::Polyline ? m_pSet->size() - 1 : kNoPoly;
+    }
+    uint32_t PlainNumber(uint32_t nScan) {
+        if (m_aPlainNumbers[nScan] == kNoName) m_aPlainNumbers[nScan] = Intern(m_plainNames.Name(nScan));
+        return m_aPlainNumbers[nScan];
     }
     void AddText(const DL_TextData& d) {
         DxfEntity& e = New(DxfKind::Text);
@@ -543,10 +576,11 @@ private:
     size_t m_nLeader = kNoPoly;       // leader taking vertices
     std::vector<double> m_aPendingDashes;
     std::string m_strChunks;          // MTEXT text before its last part
-    std::string_view m_bytes;         // the file
-    const std::vector<PlainSpan>& m_aPlainRuns;  // what the stand-ins stand for, in order
+    std::vector<PlainRun>& m_aPlainRuns;  // what the stand-ins stand for, in order
     size_t m_nPlainRun = 0;           // the next of them
-    std::vector<DxfVertex> m_aVerts;  // the vertices of the plain polyline being read
+    const PlainNames& m_plainNames;   // the names the scan numbered
+    std::vector<uint32_t> m_aPlainNumbers;  // the number here of each of them
+    static constexpr uint32_t kNoName = UINT32_MAX;
     std::string m_strKey;             // Intern's look-up key
 };
 
@@ -566,10 +600,10 @@ bool ParseDxf(std::string_view bytes, DxfDrawing& drawing, bool bPlain) {
     std::string strFed;
     if (!scan.aPlainRuns.empty()) {
         size_t nSize = bytes.size();
-        for (const PlainSpan& r : scan.aPlainRuns) nSize = nSize - (r.nEnd - r.nBegin) + kStandIn.size();
+        for (const PlainRun& r : scan.aPlainRuns) nSize = nSize - (r.nEnd - r.nBegin) + kStandIn.size();
         strFed.reserve(nSize);
         size_t nFrom = 0;
-        for (const PlainSpan& r : scan.aPlainRuns) {
+        for (const PlainRun& r : scan.aPlainRuns) {
             strFed.append(bytes.substr(nFrom, r.nBegin - nFrom));
             strFed.append(kStandIn);
             nFrom = r.nEnd;
@@ -580,7 +614,7 @@ bool ParseDxf(std::string_view bytes, DxfDrawing& drawing, bool bPlain) {
         ViewBuf buf(scan.aPlainRuns.empty() ? bytes : std::string_view(strFed));
         std::istream in(&buf);
         DL_Dxf dxf;
-        Builder builder(drawing, bytes, scan.aPlainRuns);
+        Builder builder(drawing, scan.aPlainRuns, scan.names);
         if (!dxf.in(in, &builder)) return false;
     } catch (const std::exception&) {
         return false;
