@@ -9,8 +9,16 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/shares.h"
 
 namespace {
+
+// Drawings with at least this many paths are ordered and scaled by several threads at
+// once: pens are ordered each on its own, and nodes scaled each on its own, so the
+// split changes nothing in the result.
+constexpr size_t kParallelPaths = 16384;
+constexpr unsigned kMaxThreads = 4;
+constexpr size_t kPathsPerShare = 4096;
 
 inline SegNode* LastSeg(const PathNode* p) { return p->pFirstSeg->pPrev; }
 
@@ -440,30 +448,49 @@ void OrderPaths(PenNode* pPen) {
 
 namespace {
 
-// Pens ordered or joined at once, each by a thread of its own.
-constexpr unsigned kMaxPenThreads = 8;
-
-// Calls fn(pen) for every pen of the list; the pens of a drawing of kParallelPaths
-// paths or more several at a time, each pen by one thread (the pens' rings are
-// their own, so the result is the same).
+// Calls work(pen) for every pen of the list; in a drawing of kParallelPaths paths or
+// more on several threads, each pen by one.
 template <typename Fn>
-void ForEachPenShared(PenNode* pHead, const Fn& fn) {
-    std::vector<PenNode*> aPens;
-    size_t nPaths = 0;  // counted up to kParallelPaths
+void ForEachPenShared(PenNode* pHead, const Fn& work) {
+    std::vector<std::pair<size_t, PenNode*>> aPens;  // paths of each pen, the pen
+    size_t nPaths = 0;
     PenNode* p = pHead;
     do {
-        aPens.push_back(p);
+        size_t n = 0;
         if (const PathNode* pFirst = p->pFirstPath) {
             const PathNode* q = pFirst;
             do {
-                ++nPaths;
+                ++n;
                 q = q->pNext;
-            } while (q != pFirst && nPaths < kParallelPaths);
+            } while (q != pFirst);
         }
+        aPens.emplace_back(n, p);
+        nPaths += n;
         p = p->pNext;
     } while (p != pHead);
-    ParallelFor(aPens.size(), 1, nPaths < kParallelPaths ? 1 : kMaxPenThreads, [&aPens, &fn](size_t nBegin, size_t nEnd) {
-        for (size_t i = nBegin; i < nEnd; ++i) fn(aPens[i]);
+    if (nPaths < kParallelPaths || aPens.size() < 2) {
+        for (const auto& pen : aPens) work(pen.second);
+        return;
+    }
+    // The largest pens first, so that no thread is left with a large one at the end.
+    std::stable_sort(aPens.begin(), aPens.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    RunShares(aPens.size(), kMaxThreads, [&aPens, &work](size_t k) { work(aPens[k].second); });
+}
+
+// Calls work(path) for every path of the list; in a drawing of kParallelPaths paths
+// or more on several threads, kPathsPerShare paths at a time.
+template <typename Fn>
+void ForEachPathShared(PenNode* pHead, const Fn& work) {
+    std::vector<PathNode*> aPaths;
+    ForEachPath(pHead, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
+    if (aPaths.size() < kParallelPaths) {
+        for (PathNode* p : aPaths) work(p);
+        return;
+    }
+    const size_t nShares = (aPaths.size() + kPathsPerShare - 1) / kPathsPerShare;
+    RunShares(nShares, kMaxThreads, [&](size_t k) {
+        const size_t nEnd = std::min(aPaths.size(), (k + 1) * kPathsPerShare);
+        for (size_t i = k * kPathsPerShare; i < nEnd; ++i) work(aPaths[i]);
     });
 }
 
@@ -585,13 +612,13 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
 }
 
 void MeasurePaths(PenNode* pHead) {
-    ForEachPathShared(ListPaths(pHead), [](PathNode* p) {
+    ForEachPathShared(pHead, [](PathNode* p) {
         GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
     });
 }
 
 void ScaleDrawing(PenNode* pHead, double dFactor) {
-    ForEachPathShared(ListPaths(pHead), [dFactor](PathNode* p) {
+    ForEachPathShared(pHead, [dFactor](PathNode* p) {
         p->dMinX *= dFactor;
         p->dMinY *= dFactor;
         p->dMaxX *= dFactor;

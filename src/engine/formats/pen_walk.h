@@ -1,16 +1,7 @@
 // Walks over the rings of a pen list in ring order.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "engine/model/pen_list.h"
-#include "engine/util/cores.h"
-
-// Drawings with at least this many paths are walked by several threads at once: a
-// walk over the nodes waits on memory, and each core brings its own share.
-inline constexpr size_t kParallelPaths = 16384;
-inline constexpr unsigned kMaxWalkThreads = 4;
 
 // Calls fn(pen, path) for every path of every pen.
 template <typename Pen, typename Fn>
@@ -28,26 +19,6 @@ void ForEachPath(Pen* pHead, Fn&& fn) {
         }
         pPen = pPen->pNext;
     } while (pPen != pHead);
-}
-
-// The paths of every pen, in ring order.
-template <typename Pen>
-auto ListPaths(Pen* pHead) {
-    std::vector<decltype(pHead->pFirstPath)> aPaths;
-    ForEachPath(pHead, [&aPaths](Pen*, auto* p) { aPaths.push_back(p); });
-    return aPaths;
-}
-
-// Calls fn(path) once for every path of aPaths, on several threads at once when
-// there are kParallelPaths or more; fn must touch nothing but the path and its
-// segments.
-template <typename Path, typename Fn>
-void ForEachPathShared(const std::vector<Path*>& aPaths, const Fn& fn) {
-    const size_t n = aPaths.size();
-    ParallelFor(n, kParallelPaths / kMaxWalkThreads, n < kParallelPaths ? 1 : kMaxWalkThreads,
-                [&aPaths, &fn](size_t nBegin, size_t nEnd) {
-                    for (size_t i = nBegin; i < nEnd; ++i) fn(aPaths[i]);
-                });
 }
 
 // Calls fn(seg) for every segment of a path.
