@@ -12,16 +12,15 @@ void PrunePens(PenNode** ppHead);
 
 // Orders the paths of one pen by nearest neighbour from its first path: each next path
 // is the remaining one with an end point nearest to either end of the current path
-// (squared distances; ties keep the earlier path in ring order). Paths keep their
-// direction. Runs in about n log n through a tree of end points.
+// (squared distances; ties keep the earlier path in ring order). A distance counts
+// only when it is a number below DBL_MAX; where none does, the earliest remaining
+// path comes next. Paths keep their direction. Runs in about n log n through a tree
+// of end points; the result must equal comparing every remaining path at each step,
+// which the tests do (tests/support/path_order_reference.h).
 void OrderPaths(PenNode* pPen);
 
 // OrderPaths for every pen of the list, in ring order.
 void OrderPenList(PenNode* pHead);
-
-// The same order found by comparing every remaining path at each step (n squared);
-// kept as the plain statement of the rule.
-void OrderPathsQuadratic(PenNode* pPen);
 
 // Joins, within each pen, each open path with the one before it in the ring when
 // their ends meet within dTolerance on both axes (strictly), reversing it when needed,
