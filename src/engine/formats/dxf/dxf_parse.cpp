@@ -111,7 +111,13 @@ bool NextLine(std::string_view bytes, size_t& nPos, std::string_view& line) {
     return true;
 }
 
-// The values of the plain LINE whose groups span [nBegin, nEnd).
+// The values of the plain LINE whose groups span [nBegin, nEnd): the one way into the
+// drawing of our own scan. It must give what dxflib gives for the same groups, its
+// addLine end points with the colour, layer, line type and extrusion its attributes
+// hold (ParseDxf with bPlainLines false; the tests compare the two on every DXF
+// fixture and fuzz seed).
+// PlainReal and PlainInt take only the number forms on which from_chars and dxflib's
+// string-stream conversion agree; the scan leaves any other LINE to dxflib.
 PlainLine ReadPlainLine(std::string_view bytes, PlainSpan span) {
     PlainLine l;
     size_t nPos = span.nBegin;
