@@ -73,7 +73,7 @@ enum class Says { Nothing, FileError, EmptyFile, EmptyFileText };
 struct ReaderCase {
     const char* pszName;  // file name: its extension picks the reader
     std::string bytes;
-    int nKind;            // the document kind it opens as, kDocNone when it fails
+    DocKind nKind;        // the document kind it opens as, DocKind::None when it fails
     Says says;            // the message a failure shows (Nothing when it opens)
 };
 
@@ -103,57 +103,57 @@ protected:
 TEST_F(ReaderRules, EveryReaderOpensOrRefusesWithAMessage) {
     const ReaderCase kCases[] = {
         // plot
-        {"empty.plt", "", kDocNone, Says::FileError},
-        {"byte.plt", "I", kDocNone, Says::FileError},
-        {"header.plt", "IN;", kDocNone, Says::FileError},
-        {"zero.plt", "IN;SP1;PU10,10;PD10,10;SP0;", kDocVector, Says::Nothing},
+        {"empty.plt", "", DocKind::None, Says::FileError},
+        {"byte.plt", "I", DocKind::None, Says::FileError},
+        {"header.plt", "IN;", DocKind::None, Says::FileError},
+        {"zero.plt", "IN;SP1;PU10,10;PD10,10;SP0;", DocKind::Vector, Says::Nothing},
         // DXF: read, but nothing to draw, is the DXF reader's own "empty file!"
-        {"empty.dxf", "", kDocNone, Says::FileError},
-        {"byte.dxf", "0", kDocNone, Says::FileError},
-        {"header.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", kDocNone, Says::EmptyFile},
+        {"empty.dxf", "", DocKind::None, Says::FileError},
+        {"byte.dxf", "0", DocKind::None, Says::FileError},
+        {"header.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", DocKind::None, Says::EmptyFile},
         {"zero.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5\n20\n5\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n",
-         kDocVector, Says::Nothing},
+         DocKind::Vector, Says::Nothing},
         // stitch files: a DSB file needs more than its header; a DST file that is only
         // its header is read, and holds no stitch
-        {"empty.dst", "", kDocNone, Says::FileError},
-        {"byte.dst", "L", kDocNone, Says::FileError},
-        {"header.dst", StitchHeader(false), kDocNone, Says::EmptyFile},
-        {"zero.dst", StitchHeader(false) + std::string("\x00\x00\x03\x00\x00\x03\x00\x00\xF3", 9), kDocVector,
+        {"empty.dst", "", DocKind::None, Says::FileError},
+        {"byte.dst", "L", DocKind::None, Says::FileError},
+        {"header.dst", StitchHeader(false), DocKind::None, Says::EmptyFile},
+        {"zero.dst", StitchHeader(false) + std::string("\x00\x00\x03\x00\x00\x03\x00\x00\xF3", 9), DocKind::Vector,
          Says::Nothing},
-        {"empty.dsb", "", kDocNone, Says::FileError},
-        {"byte.dsb", " ", kDocNone, Says::FileError},
-        {"header.dsb", StitchHeader(true), kDocNone, Says::FileError},
-        {"end.dsb", StitchHeader(true) + std::string("\xF8\x00\x00", 3), kDocNone, Says::EmptyFile},
-        {"zero.dsb", StitchHeader(true) + std::string("\x80\x00\x00\x80\x00\x00\xF8\x00\x00", 9), kDocVector,
+        {"empty.dsb", "", DocKind::None, Says::FileError},
+        {"byte.dsb", " ", DocKind::None, Says::FileError},
+        {"header.dsb", StitchHeader(true), DocKind::None, Says::FileError},
+        {"end.dsb", StitchHeader(true) + std::string("\xF8\x00\x00", 3), DocKind::None, Says::EmptyFile},
+        {"zero.dsb", StitchHeader(true) + std::string("\x80\x00\x00\x80\x00\x00\xF8\x00\x00", 9), DocKind::Vector,
          Says::Nothing},
         // bitmap: the smallest whole bitmaps are 58 bytes, one pixel of 24 or 32 bits
-        {"empty.bmp", "", kDocNone, Says::FileError},
-        {"byte.bmp", "B", kDocNone, Says::FileError},
-        {"header.bmp", BmpHeaderOnly(), kDocNone, Says::FileError},
-        {"pixel.bmp", OnePixelBmp(24), kDocBitmap, Says::Nothing},
-        {"pixel32.bmp", OnePixelBmp(32), kDocBitmap, Says::Nothing},
-        {"pixel1.bmp", OnePixelBmp(1, {0x000000, 0xFFFFFF}), kDocBitmap, Says::Nothing},
-        {"pixel8.bmp", OnePixelBmp(8, {0x808080}), kDocBitmap, Says::Nothing},
+        {"empty.bmp", "", DocKind::None, Says::FileError},
+        {"byte.bmp", "B", DocKind::None, Says::FileError},
+        {"header.bmp", BmpHeaderOnly(), DocKind::None, Says::FileError},
+        {"pixel.bmp", OnePixelBmp(24), DocKind::Bitmap, Says::Nothing},
+        {"pixel32.bmp", OnePixelBmp(32), DocKind::Bitmap, Says::Nothing},
+        {"pixel1.bmp", OnePixelBmp(1, {0x000000, 0xFFFFFF}), DocKind::Bitmap, Says::Nothing},
+        {"pixel8.bmp", OnePixelBmp(8, {0x808080}), DocKind::Bitmap, Says::Nothing},
         // project: a bitmap project that is only its bitmap takes the default records;
         // a vector project opens as its plot text
-        {"empty.carve", "", kDocNone, Says::FileError},
-        {"byte.carve", "I", kDocNone, Says::FileError},
-        {"header.carve", OnePixelBmp(24), kDocBitmap, Says::Nothing},
-        {"nothing.carve", VectorProject("IN;SP0;"), kDocNone, Says::FileError},
-        {"zero.carve", VectorProject("IN;SP1;PU10,10;PD10,10;SP0;"), kDocVector, Says::Nothing},
+        {"empty.carve", "", DocKind::None, Says::FileError},
+        {"byte.carve", "I", DocKind::None, Says::FileError},
+        {"header.carve", OnePixelBmp(24), DocKind::Bitmap, Says::Nothing},
+        {"nothing.carve", VectorProject("IN;SP0;"), DocKind::None, Says::FileError},
+        {"zero.carve", VectorProject("IN;SP1;PU10,10;PD10,10;SP0;"), DocKind::Vector, Says::Nothing},
         // PCX
-        {"empty.pcx", "", kDocNone, Says::FileError},
-        {"byte.pcx", "\x0A", kDocNone, Says::FileError},
-        {"header.pcx", PcxHeader(1, 1), kDocNone, Says::FileError},
-        {"pixel.pcx", PcxHeader(1, 1) + std::string("\x80\x00", 2), kDocBitmap, Says::Nothing},
+        {"empty.pcx", "", DocKind::None, Says::FileError},
+        {"byte.pcx", "\x0A", DocKind::None, Says::FileError},
+        {"header.pcx", PcxHeader(1, 1), DocKind::None, Says::FileError},
+        {"pixel.pcx", PcxHeader(1, 1) + std::string("\x80\x00", 2), DocKind::Bitmap, Says::Nothing},
         // SVG: XML that is not well formed is "File Error!" with the parser's reason; a
         // path of no length draws nothing, like a drawing without shapes
-        {"empty.svg", "", kDocNone, Says::FileError},
-        {"byte.svg", "<", kDocNone, Says::FileError},
-        {"header.svg", std::string(kSvgHead) + "/>", kDocNone, Says::EmptyFileText},
-        {"zero.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5 5\" stroke=\"black\"/></svg>", kDocNone,
+        {"empty.svg", "", DocKind::None, Says::FileError},
+        {"byte.svg", "<", DocKind::None, Says::FileError},
+        {"header.svg", std::string(kSvgHead) + "/>", DocKind::None, Says::EmptyFileText},
+        {"zero.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5 5\" stroke=\"black\"/></svg>", DocKind::None,
          Says::EmptyFileText},
-        {"dot.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5.1 5\" stroke=\"black\"/></svg>", kDocVector,
+        {"dot.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5.1 5\" stroke=\"black\"/></svg>", DocKind::Vector,
          Says::Nothing},
     };
     for (const ReaderCase& c : kCases) {
@@ -162,7 +162,7 @@ TEST_F(ReaderRules, EveryReaderOpensOrRefusesWithAMessage) {
         CCorvexaDoc doc;
         QuietPrompts prompts;
         const bool bOpened = OpenDocumentFile(doc, path, prompts);
-        EXPECT_EQ(bOpened, c.nKind != kDocNone) << prompts.m_strLastMessage;
+        EXPECT_EQ(bOpened, c.nKind != DocKind::None) << prompts.m_strLastMessage;
         EXPECT_EQ(doc.m_nDocKind, c.nKind);
         // The message, or for "File Error!" its first line (a reason may follow).
         const std::string strWanted = Message(c.says);
