@@ -48,6 +48,10 @@ Ends EndsOf(const PathNode* p) {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
+// Pens of up to this many paths are ordered by the plain comparison, which is faster
+// there than building and walking the tree (bench_worst_case, BM_OrderSmallPens).
+constexpr size_t kPlainPaths = 48;
+
 // The end points of the paths still to be placed, for the nearest-path search: equal
 // points merged into one that holds its paths in ascending order, the merged points
 // in a k-d tree of boxes split at the median. Every node keeps the lowest path still
@@ -356,11 +360,49 @@ void PrunePens(PenNode** ppHead) {
     }
 }
 
+void OrderPathsQuadratic(PenNode* pPen) {
+    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
+    PathNode* pHead = pPen->pFirstPath;
+    PathNode* c = pHead;
+    // The remaining set is the part of the ring after c, in ring order.
+    while (c->pNext != pHead) {
+        const Ends ce = EndsOf(c);
+        double dBest = DBL_MAX;
+        PathNode* pBest = nullptr;
+        for (PathNode* p = c->pNext; p != pHead; p = p->pNext) {
+            const Ends pe = EndsOf(p);
+            const double d[4] = {Dist2(pe.sx, pe.sy, ce.sx, ce.sy), Dist2(pe.sx, pe.sy, ce.ex, ce.ey),
+                                 Dist2(pe.ex, pe.ey, ce.sx, ce.sy), Dist2(pe.ex, pe.ey, ce.ex, ce.ey)};
+            for (double v : d) {
+                if (v < dBest) {
+                    dBest = v;
+                    pBest = p;
+                }
+            }
+            if (dBest == 0) break;
+        }
+        if (pBest == nullptr) pBest = c->pNext;  // no distance below DBL_MAX: the earliest remaining
+        if (pBest != c->pNext) {
+            pBest->pPrev->pNext = pBest->pNext;
+            pBest->pNext->pPrev = pBest->pPrev;
+            pBest->pPrev = c;
+            pBest->pNext = c->pNext;
+            c->pNext->pPrev = pBest;
+            c->pNext = pBest;
+        }
+        c = pBest;
+    }
+}
+
 void OrderPaths(PenNode* pPen) {
     if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
     std::vector<PathNode*> paths = PathsOf(pPen);
     const size_t n = paths.size();
     if (n < 2) return;
+    if (n <= kPlainPaths) {
+        OrderPathsQuadratic(pPen);
+        return;
+    }
     std::vector<Ends> ends(n);
     for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
     std::vector<uint8_t> taken(n, 0);

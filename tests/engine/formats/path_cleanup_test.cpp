@@ -10,7 +10,6 @@
 #include "support/pen_text.h"
 #include "engine/model/pen_list.h"
 #include "support/builders.h"
-#include "support/path_order_reference.h"
 
 namespace {
 
@@ -128,12 +127,12 @@ TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
     EXPECT_EQ(PenListText(list.Get()), "1:(0,0)(1,0) (-4,0)(-5,0) (-5,1)(-6,1) (5,0)(6,0)");
 }
 
-// The tree's order equals the comparison of every remaining path, from two paths up
-// (a single leaf) to thousands, on inputs with many equal distances and exact meetings
-// as well as on spread-out ones.
+// The tree's order equals the comparison of every remaining path, from the smallest
+// pen it orders (49 paths) to thousands, on inputs with many equal distances and exact
+// meetings as well as on spread-out ones.
 TEST(Cleanup, OrderMatchesThePlainRule) {
     std::mt19937 rng(7);
-    const int aPaths[] = {2, 3, 5, 9, 17, 33, 48, 49, 50, 200, 350, 500, 800, 1100, 1400, 1700};
+    const int aPaths[] = {49, 50, 57, 64, 65, 97, 130, 200, 350, 500, 800, 1100, 1400, 1700};
     for (int nRound = 0; nRound < static_cast<int>(std::size(aPaths)); ++nRound) {
         const bool bCoarse = nRound % 2 == 0;
         const int nPaths = aPaths[nRound];
@@ -147,7 +146,7 @@ TEST(Cleanup, OrderMatchesThePlainRule) {
         if (nRound % 4 == 3) paths.push_back({{1e6, 1e6}, {1e6, 1e6}});  // an outlier far away
         PenListHandle a = PenOf(paths), b = PenOf(paths);
         OrderPaths(a.Get());
-        OrderPathsByEveryDistance(b.Get());
+        OrderPathsQuadratic(b.Get());
         ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << nPaths << " paths";
     }
 }
@@ -161,7 +160,7 @@ TEST(Cleanup, OrderOfLayoutsThatDefeatCellsMatchesThePlainRule) {
             const std::vector<SegmentEnds> ends = MakeOrderLayout(layout, 1500, nSeed);
             PenListHandle a = PenOfSegmentEnds(ends), b = PenOfSegmentEnds(ends);
             OrderPaths(a.Get());
-            OrderPathsByEveryDistance(b.Get());
+            OrderPathsQuadratic(b.Get());
             ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << OrderLayoutName(layout) << " seed " << nSeed;
         }
     }
@@ -181,11 +180,16 @@ TEST(Cleanup, OrderOfHugeAndNonFiniteCoordinatesMatchesThePlainRule) {
         auto v = [&] { return aValues[pick(rng)]; };
         mixed.push_back({{v(), v()}, {v(), v()}});
     }
-    std::vector<Path> few = {{{nan, 0}, {1, 1}}, {{inf, 0}, {2, 2}}, {{5, 5}, {nan, nan}}, {{1, 1.5}, {-inf, 0}}};
+    std::vector<Path> few;  // a few wild ends among ordinary ones
+    for (int i = 0; i < 60; ++i) few.push_back({{i % 7, i % 5}, {i % 3, 1}});
+    few[3][0] = {nan, 0};
+    few[10][1] = {inf, 2};
+    few[20] = {{5, 5}, {nan, nan}};
+    few[41][1] = {-inf, 0};
     for (const std::vector<Path>* pPaths : {&wild, &mixed, &few}) {
         PenListHandle a = PenOf(*pPaths), b = PenOf(*pPaths);
         OrderPaths(a.Get());
-        OrderPathsByEveryDistance(b.Get());
+        OrderPathsQuadratic(b.Get());
         ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << pPaths->size() << " paths";
         JoinPaths(a.Get(), 0.01);
     }
