@@ -116,48 +116,20 @@ void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("]}");
 }
 
-// Paths [nBegin, nEnd) of aPaths, separated by commas.
-void PutPathRange(TextBuffer& out, const std::vector<const PathNode*>& aPaths, size_t nBegin, size_t nEnd) {
-    for (size_t i = nBegin; i < nEnd; ++i) {
-        if (i != nBegin) out.Put(',');
-        PutPath(out, aPaths[i]);
-    }
-}
-
 // Paths per batch of text a thread writes.
 constexpr size_t kBatchPaths = 8192;
 
-// The paths of a pen, separated by commas. A large pen is written in batches of
-// kBatchPaths paths, several at a time by threads of their own into texts of their
-// own that are then handed on in order: the text is the same however it is split.
+// The paths of a pen, separated by commas; a large pen is written by several threads.
 void PutPaths(TextBuffer& out, const PenNode* pPen) {
     std::vector<const PathNode*> aPaths;
     ForEachPenPath(pPen, [&aPaths](const PathNode* pPath) { aPaths.push_back(pPath); });
-    const unsigned nShares = SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads);
-    if (nShares <= 1) {
-        PutPathRange(out, aPaths, 0, aPaths.size());
-        return;
-    }
-    std::vector<std::string> aTexts(nShares);
-    for (size_t nStart = 0; nStart < aPaths.size(); nStart += nShares * kBatchPaths) {
-        RunInShares(nShares, nShares, [&](size_t k0, size_t k1) {
-            for (size_t k = k0; k < k1; ++k) {
-                std::string& text = aTexts[k];
-                text.clear();
-                TextBuffer batch([&text](std::string_view block) {
-                    text.append(block);
-                    return true;
-                });
-                const size_t nBegin = std::min(aPaths.size(), nStart + k * kBatchPaths);
-                PutPathRange(batch, aPaths, nBegin, std::min(aPaths.size(), nBegin + kBatchPaths));
-                batch.Flush();
-            }
-        });
-        for (size_t k = 0; k < nShares && !aTexts[k].empty(); ++k) {
-            if (nStart + k * kBatchPaths != 0) out.Put(',');
-            out.Put(aTexts[k]);
-        }
-    }
+    out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+                     [&aPaths](TextBuffer& text, size_t nBegin, size_t nEnd) {
+                         for (size_t i = nBegin; i < nEnd; ++i) {
+                             if (i != 0) text.Put(',');
+                             PutPath(text, aPaths[i]);
+                         }
+                     });
 }
 
 // The pens written straight into blocks of text: no JSON value per path or pen.
