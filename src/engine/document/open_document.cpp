@@ -65,7 +65,7 @@ void AdoptPlotDrawing(CCorvexaDoc& doc, PenListHandle& list, int nUnits) {
     JoinPaths(list.Get(), 0.01);
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
 }
 
 // A plot file, or a vector project beginning with one.
@@ -157,7 +157,7 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
     doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
 
@@ -198,7 +198,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.m_dWidth = maxX - minX;
     doc.m_dHeight = maxY - minY;
     doc.m_dUnitsPerInch = 1016.0;
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
 
@@ -206,12 +206,12 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
 // those of the segments (measured by DrawingIsUsable, then moved, joined and scaled
 // with them), or for stitch files those the reader built.
 bool Finish(CCorvexaDoc& doc) {
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         ReduceLargeDrawing(doc, true);
         doc.ReadParamsFromStore();
         doc.ReadPenColorsFromStore();
     }
-    return doc.m_nDocKind != kDocNone;
+    return doc.m_nDocKind != DocKind::None;
 }
 
 }  // namespace
