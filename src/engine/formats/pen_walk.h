@@ -1,12 +1,7 @@
 // Walks over the rings of a pen list in ring order.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "engine/model/pen_list.h"
-#include "engine/util/cores.h"
-
 
 // Calls fn(pen, path) for every path of every pen.
 template <typename Pen, typename Fn>
@@ -24,19 +19,6 @@ void ForEachPath(Pen* pHead, Fn&& fn) {
         }
         pPen = pPen->pNext;
     } while (pPen != pHead);
-}
-
-// Calls fn(path) for every path of the list, by up to kMaxWalkThreads threads at once
-// when it has kParallelPaths paths or more: fn may change only its path and its
-// segments, and the result may not depend on the order.
-template <typename Fn>
-void ForEachPathShared(PenNode* pHead, Fn&& fn) {
-    std::vector<PathNode*> aPaths;
-    ForEachPath(pHead, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
-    RunInShares(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads),
-                [&aPaths, &fn](size_t nBegin, size_t nEnd) {
-                    for (size_t i = nBegin; i < nEnd; ++i) fn(aPaths[i]);
-                });
 }
 
 // Calls fn(seg) for every segment of a path.

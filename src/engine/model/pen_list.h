@@ -20,9 +20,9 @@ void CopyPath(const PathNode* pSrc, PathNode** ppOut);
 // a null first segment gives null.
 void CopySegRing(const SegNode* pFirst, SegNode** ppOut);
 
-// Drawings with at least this many paths are walked by several threads at once (see
-// ForEachPathShared, FreePenList): the walk over the nodes waits on memory, and each
-// core brings its own share.
+// Drawings with at least this many paths are walked by several threads at once (the
+// move of NormalizePenList, ordering, scaling, FreePenList, the batch writers): the
+// walk over the nodes waits on memory, and each core brings its own share.
 inline constexpr size_t kParallelPaths = 16384;
 inline constexpr unsigned kMaxWalkThreads = 4;
 

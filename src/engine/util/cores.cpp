@@ -3,9 +3,9 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <system_error>
 #include <thread>
-#include <vector>
+
+#include "engine/util/shares.h"
 
 unsigned UsableCores() noexcept {
     cpu_set_t set;
@@ -23,18 +23,7 @@ void RunInShares(size_t n, unsigned nShares, const std::function<void(size_t, si
         fn(0, n);
         return;
     }
-    std::vector<std::thread> aThreads;
-    unsigned k = 1;
-    for (; k < nShares; ++k) {
-        try {
-            aThreads.emplace_back(fn, n * k / nShares, n * (k + 1) / nShares);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    fn(0, n / nShares);
-    if (k < nShares) fn(n * k / nShares, n);
-    for (std::thread& t : aThreads) t.join();
+    RunShares(nShares, nShares, [&](size_t k) { fn(n * k / nShares, n * (k + 1) / nShares); });
 }
 
 unsigned SharesFor(size_t n, size_t nParallel, unsigned nMost) noexcept {

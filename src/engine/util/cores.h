@@ -8,9 +8,9 @@
 unsigned UsableCores() noexcept;
 
 // Runs fn(begin, end) over [0, n) in nShares contiguous shares, share k being
-// [n k / nShares, n (k + 1) / nShares): share 0 and any share no thread could be
-// started for on the calling thread, the others on threads of their own; returns
-// when all are done. For work whose result does not depend on the split.
+// [n k / nShares, n (k + 1) / nShares), through RunShares (shares.h) with up to
+// nShares threads; returns when all are done. For work whose result does not depend
+// on the split.
 void RunInShares(size_t n, unsigned nShares, const std::function<void(size_t, size_t)>& fn);
 
 // The shares for n items of walking work: one below nParallel items, else as many as
