@@ -1,7 +1,6 @@
 // Clean-up of imported vector paths: pens without geometry removed, paths ordered by
 // nearest neighbour, touching pieces joined, closed contours snapped shut, scaling.
-// Every operation works in place on the rings and accepts an empty list; those over
-// every pen or path share a large drawing among several threads, with the same result.
+// Every operation works in place on the rings and accepts an empty list.
 #pragma once
 
 struct PenNode;
@@ -31,14 +30,13 @@ void OrderPathsQuadratic(PenNode* pPen);
 // Joins, within each pen, each open path with the one before it in the ring when
 // their ends meet within dTolerance on both axes (strictly), reversing it when needed,
 // and snaps closed paths shut (start set to end). A closed path is never extended.
+// Every path whose points this moved or joined is measured again: a list whose boxes
+// were those of their segments (GetSegRingBounds) keeps them so.
 void JoinPaths(PenNode* pHead, double dTolerance);
 
 // Reverses a path: every segment's ends exchanged, the ring run the other way, the
 // former last segment first. The box is unchanged.
 void ReversePath(PathNode* pPath);
-
-// Sets every path's box to the box of its segments' ends.
-void MeasurePaths(PenNode* pHead);
 
 // Multiplies every path box and segment coordinate by dFactor.
 void ScaleDrawing(PenNode* pHead, double dFactor);
