@@ -193,7 +193,14 @@ Json ParamToJson(const ParamRecord& r) {
                 {"blockCount", r.nBlockCount}};
 }
 
-Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
+std::future<std::string> StartPixelHash(const CCorvexaDoc& doc) {
+    if (!doc.m_pBmpInfo || !doc.m_pBits) return std::async(std::launch::deferred, [] { return std::string(); });
+    const uint8_t* pBits = doc.m_pBits.get();
+    const size_t nBytes = doc.BitsSize();
+    return std::async(std::launch::async, [pBits, nBytes] { return Sha256Hex(pBits, nBytes); });
+}
+
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std::string* pPixelHash) {
     Json j;
     j["kind"] = doc.m_nDocKind;
     j["unitsPerInch"] = doc.m_dUnitsPerInch;
@@ -219,7 +226,7 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
                            {"bytesPerRow", bi.nBytesPerRow},
                            {"ppmX", bi.nPpmX},
                            {"ppmY", bi.nPpmY},
-                           {"sha256", Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+                           {"sha256", pPixelHash != nullptr ? *pPixelHash : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
     } else {
         j["bitmap"] = nullptr;
     }
