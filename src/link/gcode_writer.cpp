@@ -84,7 +84,7 @@ void AppendNumber(std::string& out, double v) {
         out += '0';
         return;
     }
-    char buf[40];
+    char buf[320];  // the largest double has 309 digits before the point
     auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
     char* end = res.ptr;
     while (end > buf && end[-1] == '0') --end;
