@@ -194,7 +194,8 @@ Json ParamToJson(const ParamRecord& r) {
 }
 
 std::future<std::string> StartPixelHash(const CCorvexaDoc& doc) {
-    if (!doc.m_pBmpInfo || !doc.m_pBits) return std::async(std::launch::deferred, [] { return std::string(); });
+    if (!doc.m_pBmpInfo || !doc.m_pBits || !doc.m_strBitsSha256.empty())
+        return std::async(std::launch::deferred, [&doc] { return doc.m_strBitsSha256; });
     const uint8_t* pBits = doc.m_pBits.get();
     const size_t nBytes = doc.BitsSize();
     return std::async(std::launch::async, [pBits, nBytes] { return Sha256Hex(pBits, nBytes); });
@@ -226,7 +227,9 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std:
                            {"bytesPerRow", bi.nBytesPerRow},
                            {"ppmX", bi.nPpmX},
                            {"ppmY", bi.nPpmY},
-                           {"sha256", pPixelHash != nullptr ? *pPixelHash : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+                           {"sha256", !doc.m_strBitsSha256.empty() ? doc.m_strBitsSha256
+                                      : pPixelHash != nullptr   ? *pPixelHash
+                                                                : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
     } else {
         j["bitmap"] = nullptr;
     }
