@@ -1,5 +1,5 @@
 // Whole corvexa-cli commands of picture jobs beside the tools users compare them with
-// (docs/formats-bitmap.md, "Whole commands"): a fresh process per run, its output to
+// (docs/job.md, "Whole commands beside potrace"): a fresh process per run, its output to
 // /dev/null, on pictures generated here.
 //
 //   BM_CommandOutlineJob5000  corvexa-cli job of a 5000 x 5000 picture with 10,000
