@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "engine/model/pen_list.h"
+#include "layout/nodes.h"
 #include "link/path_order.h"
 
 namespace dravikon {
