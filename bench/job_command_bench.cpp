@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "command_run.h"
+#include "bench_data_dir.h"
 #include "engine/formats/bmp_file.h"
 #include "engine/settings/startup.h"
 #include "engine/util/file_io.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-const std::string& DataDir() {
-    static const std::string dir = [] {
-        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
-        d += "/";
-        RunStartupFiles(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& DataDir() { return BenchDataDir(); }
 
 // A white w x h picture with nShapes ink shapes, written as an 8-bit BMP (grey
 // palette) and as a PBM of the same pixels.

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "command_run.h"
+#include "bench_data_dir.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
@@ -79,17 +80,7 @@ std::string MakeDxf(size_t n) {
     return s;
 }
 
-// A data directory with the start-up files, made once.
-const std::string& DataDir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
-        d += "/";
-        RunStartupFiles(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& DataDir() { return BenchDataDir(); }
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
     const std::string path = DataDir() + name;
