@@ -203,7 +203,7 @@ std::future<std::string> StartPixelHash(const CCorvexaDoc& doc) {
 
 Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std::string* pPixelHash) {
     Json j;
-    j["kind"] = doc.m_nDocKind;
+    j["kind"] = static_cast<int>(doc.m_nDocKind);
     j["unitsPerInch"] = doc.m_dUnitsPerInch;
     j["width"] = doc.m_dWidth;
     j["height"] = doc.m_dHeight;

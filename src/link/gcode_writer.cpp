@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "layout/nodes.h"
+#include "layout/work_method.h"
 #include "link/path_order.h"
 
 namespace dravikon {
@@ -309,8 +310,8 @@ public:
         const PenNode* pen = first;
         do {
             if (pen->pFirstPath != nullptr) {
-                if (pen->nKind == 2) WriteRaster(pen, at);
-                else if (pen->nKind == 1) WriteVector(pen, at);
+                if (KindOf(pen->nKind) == PenKind::kRaster) WriteRaster(pen, at);
+                else if (KindOf(pen->nKind) == PenKind::kVector) WriteVector(pen, at);
             }
             pen = pen->pNext;
         } while (pen != first && !Enough(m_out));

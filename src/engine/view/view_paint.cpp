@@ -3,6 +3,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -39,25 +40,25 @@ void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
 
 void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBitmap(canvas, vp);
         DrawPens(canvas, vp, 0, 0);
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
-    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
+    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
     DrawPens(canvas, vp, kPenMargin, kPenMargin);
 }
 
 void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
         DrawRubberBand(canvas, 0, 0);
         return;
     }
-    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
+    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
     if (!m_bRotateBoxShown) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
@@ -68,7 +69,7 @@ void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
 }
 
 bool CViewModel::DrawingUnchangedByDrag() const {
-    return m_bButtonDown && m_pDoc->m_nDocKind == kDocVector && !m_bImportFrame;
+    return m_bButtonDown && m_pDoc->m_nDocKind == DocKind::Vector && !m_bImportFrame;
 }
 
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
@@ -147,7 +148,7 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) co
             nPenNo = m_arrPenColors[nIndex].nPen;
         }
         const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
-        const bool bFillMethod = nMethod == 9 || nMethod == 12;
+        const bool bFillMethod = IsSweep(MethodOf(nMethod));
         canvas.SetPen(crColor, CanvasLine::Solid);
         fillPoints.clear();
         fillCounts.clear();

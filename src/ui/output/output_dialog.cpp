@@ -333,7 +333,7 @@ void COutputDialog::OnProcess() {
                     CloseRings(m_doc.m_pPenList);
                 }
                 auto preview = std::make_shared<JobPreview>(BuildJobPreview(
-                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == kDocVector ? source.pPenColors : nullptr));
+                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
                 ProjectJobPreview(*preview, nFrameW, nFrameH, CJobPreviewWidget::kMargin, result->projected);
                 result->nFrameW = nFrameW;
                 result->nFrameH = nFrameH;
@@ -501,7 +501,7 @@ void COutputDialog::OnPathEditor() {
     m_pEstimate->clear();
     m_model.m_strStatus.clear();
     m_pStatus->clear();
-    if (m_doc.m_nDocKind != kDocVector) return;
+    if (m_doc.m_nDocKind != DocKind::Vector) return;
     CPathEditDlg dlg(m_view, this);
     dlg.exec();
     m_view.viewport()->update();
