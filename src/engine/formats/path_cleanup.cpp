@@ -9,8 +9,16 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/shares.h"
 
 namespace {
+
+// Drawings with at least this many paths are ordered and scaled by several threads at
+// once: pens are ordered each on its own, and nodes scaled each on its own, so the
+// split changes nothing in the result.
+constexpr size_t kParallelPaths = 16384;
+constexpr unsigned kMaxThreads = 4;
+constexpr size_t kPathsPerShare = 4096;
 
 inline SegNode* LastSeg(const PathNode* p) { return p->pFirstSeg->pPrev; }
 
@@ -440,11 +448,29 @@ void OrderPaths(PenNode* pPen) {
 
 void OrderPenList(PenNode* pHead) {
     if (pHead == nullptr) return;
+    std::vector<std::pair<size_t, PenNode*>> aPens;  // paths of each pen, the pen
+    size_t nPaths = 0;
     PenNode* p = pHead;
     do {
-        OrderPaths(p);
+        size_t n = 0;
+        if (const PathNode* pFirst = p->pFirstPath) {
+            const PathNode* q = pFirst;
+            do {
+                ++n;
+                q = q->pNext;
+            } while (q != pFirst);
+        }
+        aPens.emplace_back(n, p);
+        nPaths += n;
         p = p->pNext;
     } while (p != pHead);
+    if (nPaths < kParallelPaths || aPens.size() < 2) {
+        for (const auto& pen : aPens) OrderPaths(pen.second);
+        return;
+    }
+    // The largest pens first, so that no thread is left with a large one at the end.
+    std::stable_sort(aPens.begin(), aPens.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    RunShares(aPens.size(), kMaxThreads, [&aPens](size_t k) { OrderPaths(aPens[k].second); });
 }
 
 void ReversePath(PathNode* pPath) {
@@ -562,7 +588,7 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
 }
 
 void ScaleDrawing(PenNode* pHead, double dFactor) {
-    ForEachPath(pHead, [dFactor](PenNode*, PathNode* p) {
+    auto scale = [dFactor](PathNode* p) {
         p->dMinX *= dFactor;
         p->dMinY *= dFactor;
         p->dMaxX *= dFactor;
@@ -573,6 +599,17 @@ void ScaleDrawing(PenNode* pHead, double dFactor) {
             s->x2 *= dFactor;
             s->y2 *= dFactor;
         });
+    };
+    std::vector<PathNode*> aPaths;
+    ForEachPath(pHead, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
+    if (aPaths.size() < kParallelPaths) {
+        for (PathNode* p : aPaths) scale(p);
+        return;
+    }
+    const size_t nShares = (aPaths.size() + kPathsPerShare - 1) / kPathsPerShare;
+    RunShares(nShares, kMaxThreads, [&](size_t k) {
+        const size_t nEnd = std::min(aPaths.size(), (k + 1) * kPathsPerShare);
+        for (size_t i = k * kPathsPerShare; i < nEnd; ++i) scale(aPaths[i]);
     });
 }
 

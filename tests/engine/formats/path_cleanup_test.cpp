@@ -120,6 +120,46 @@ TEST(Cleanup, ScaleDrawingScalesPointsAndBoxes) {
     OrderPenList(nullptr);
 }
 
+// Drawings large enough to be ordered and scaled by several threads: the same as
+// one pen at a time, one path at a time.
+TEST(Cleanup, ThreadedOrderAndScaleMatchOneAtATime) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> pos(-1000, 1000);
+    auto make = [&rng, &pos](PenListHandle& list) {
+        rng.seed(9);
+        for (uint16_t nPen = 1; nPen <= 6; ++nPen) {
+            PenNode* pen = AppendPen(list.Address(), nPen);
+            for (int i = 0; i < (nPen == 3 ? 12000 : 2000); ++i) {
+                PathNode* p = AppendPath(pen);
+                AppendSeg(p, pos(rng), pos(rng), pos(rng), pos(rng));
+                GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+            }
+        }
+    };
+    PenListHandle threaded, single;
+    make(threaded);
+    make(single);
+    OrderPenList(threaded.Get());
+    ScaleDrawing(threaded.Get(), 0.1);
+    PenNode* pen = single.Get();
+    do {
+        OrderPaths(pen);
+        for (PathNode* p = pen->pFirstPath; ; ) {
+            p->dMinX *= 0.1, p->dMinY *= 0.1, p->dMaxX *= 0.1, p->dMaxY *= 0.1;
+            SegNode* s = p->pFirstSeg;
+            s->x1 *= 0.1, s->y1 *= 0.1, s->x2 *= 0.1, s->y2 *= 0.1;
+            p = p->pNext;
+            if (p == pen->pFirstPath) break;
+        }
+        pen = pen->pNext;
+    } while (pen != single.Get());
+    EXPECT_EQ(PenListText(threaded.Get()), PenListText(single.Get()));
+    double a[4], b[4];
+    GetPenListBounds(threaded.Get(), &a[0], &a[1], &a[2], &a[3], true);
+    GetPenListBounds(single.Get(), &b[0], &b[1], &b[2], &b[3], true);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]);
+}
+
 TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
     // Both candidates lie 4 from the first path; the earlier one in ring order comes next.
     PenListHandle list = PenOf({{{0, 0}, {1, 0}}, {{-4, 0}, {-5, 0}}, {{5, 0}, {6, 0}}, {{-5, 1}, {-6, 1}}});
