@@ -131,7 +131,9 @@ bool TakePlainVertexGroup(PlainEntity& e, int nCode, std::string_view value) {
 }
 
 // Takes one group of a plain entity (the value as dxflib reads it); false when the
-// entity must go to dxflib.
+// entity must go to dxflib. The one way a value enters our scan: what it keeps must be
+// what dxflib's callbacks would have given for the same groups (ParseDxf with bPlain
+// false, which the tests compare with it on every DXF fixture and fuzz seed).
 bool TakePlainGroup(PlainEntity& e, int nCode, std::string_view value) {
     switch (nCode) {
         case 8: e.layer = value; return PlainName(value);
