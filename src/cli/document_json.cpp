@@ -116,8 +116,9 @@ void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("]}");
 }
 
-// Paths per batch of text a thread writes.
-constexpr size_t kBatchPaths = 8192;
+// Paths per batch of text a thread writes: the batches of a round are held at once, so
+// paths of many segments (an SVG's curves) must not make them large.
+constexpr size_t kBatchPaths = 1024;
 
 // The paths of a pen, separated by commas; a large pen is written by several threads.
 void PutPaths(TextBuffer& out, const PenNode* pPen) {
