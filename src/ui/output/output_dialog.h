@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -54,8 +55,7 @@ private:
         bool bDone = false;
         Estimate estimate;
         std::shared_ptr<const JobPreview> preview;
-        ProjectedPreview projected;  // fitted into the preview frame's size at Process
-        int nFrameW = 0, nFrameH = 0;
+        QImage drawing;  // the preview drawn for the preview frame's size at Process
     };
 
     void BuildControls();
