@@ -45,7 +45,7 @@ QString FormatSeconds(double s) {
 
 }  // namespace
 
-COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent)
+COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
     : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_prompts(prompts) {
     setWindowTitle(Text(14, 17));
     setObjectName(QStringLiteral("dialog144"));
@@ -53,7 +53,7 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
     m_pProgress->setRange(0, 100);
 
     std::string err;
-    if (m_lib.Load("", err)) {
+    if (m_lib.Load(strLinkDir, err)) {
         m_lib.pfnSetReceiver(&COutputDialog::LinkReceiver, this, g_strDataDir.c_str());
     } else {
         m_prompts.ShowMessage(LinkLibrary::kLoadError);

@@ -32,7 +32,9 @@ class QRadioButton;
 class COutputDialog : public QDialog {
     Q_OBJECT
 public:
-    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr);
+    // strLinkDir: the folder of the machine-link library (empty: the program's own).
+    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
+                  const std::string& strLinkDir = std::string());
     ~COutputDialog() override;
 
     COutputModel& Model() { return m_model; }
