@@ -33,6 +33,7 @@
 #include "ui/app/main_frame.h"
 #include "ui/output/copies_dialog.h"
 #include "ui/output/destination_dialog.h"
+#include "ui/output/job_preview_widget.h"
 #include "ui/output/path_edit_dialog.h"
 #include "ui/output/output_dialog.h"
 #include "ui/view/corvexa_view.h"
@@ -159,6 +160,11 @@ private slots:
             QVERIFY(ProcessAndWait(dlg));
             QVERIFY(dlg->LastEstimate().bValid);
             QVERIFY(!dlg->LastPreview().Empty());
+            // The worker drew the preview for the frame as it is: nothing is left to
+            // draw on this thread.
+            auto* preview = Child<CJobPreviewWidget>(dlg, "jobPreview");
+            QCOMPARE(preview->Drawing().size(), preview->size());
+            QVERIFY(!preview->Redrawing());
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1059")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
             QTRY_COMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
@@ -369,6 +375,40 @@ private slots:
         InterfaceMsgRecord rec;
         ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
         QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
+    }
+
+    void aResizedPreviewIsDrawnAgainOffTheWindowsThread() {
+        PenNode* pPens = nullptr;
+        PenNode* pPen = AppendPen(&pPens, 1);
+        PathNode* p = AppendPath(pPen);
+        AppendSeg(p, 0, 0, 100, 0);
+        AppendSeg(p, 100, 0, 100, 50);
+        auto first = std::make_shared<JobPreview>(BuildJobPreview(pPens, 7, nullptr));
+        AppendSeg(AppendPath(pPen), 200, 50, 200, 150);
+        auto second = std::make_shared<JobPreview>(BuildJobPreview(pPens, 7, nullptr));
+        FreePenList(&pPens);
+        CJobPreviewWidget w;
+        w.resize(300, 200);
+        w.SetPreview(first, CJobPreviewWidget::DrawPreview(*first, QSize(300, 200)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.Redrawing());
+        w.resize(400, 320);
+        QTRY_COMPARE(w.Drawing().size(), QSize(400, 320));
+        QVERIFY(!w.Redrawing());
+        QCOMPARE(w.Drawing(), CJobPreviewWidget::DrawPreview(*first, QSize(400, 320)));
+        // A new preview while a drawing of the old one is under way: the old drawing
+        // is dropped when it arrives, and the new preview is drawn for the frame.
+        w.resize(420, 330);
+        w.repaint();
+        QVERIFY(w.Redrawing());
+        w.SetPreview(second);
+        QTRY_VERIFY(!w.Redrawing() && w.Drawing().size() == QSize(420, 330));
+        QCOMPARE(w.Drawing(), CJobPreviewWidget::DrawPreview(*second, QSize(420, 330)));
+        // No preview: a clear frame, nothing drawn.
+        w.SetPreview(nullptr);
+        w.repaint();
+        QVERIFY(!w.Redrawing());
     }
 
     void thePathEditorChangesTheDrawing() {
