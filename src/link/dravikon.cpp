@@ -1,5 +1,5 @@
 // The C entry points of libdravikon.so. Nothing thrown inside crosses them.
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/model/pen_list.h"
+#include "layout/nodes.h"
 #include "link/path_order.h"
 
 namespace dravikon {

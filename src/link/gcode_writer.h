@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
 

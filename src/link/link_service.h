@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 #include "link/grbl_session.h"
 #include "link/machine_profile.h"
 #include "link/program.h"

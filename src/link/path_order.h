@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/model/pen_list.h"
+#include "layout/nodes.h"
 
 namespace dravikon {
 

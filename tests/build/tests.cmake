@@ -1,3 +1,6 @@
 # The build itself: a listed file that is missing fails the configure with its name.
 add_test(NAME ConfigureNamesMissingFile
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/missing_source_test.sh ${CMAKE_SOURCE_DIR})
+# The engine and the link share only the layout headers.
+add_test(NAME LayersShareOnlyTheLayout
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/layer_includes_test.sh ${CMAKE_SOURCE_DIR})

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
 #include "support/builders.h"

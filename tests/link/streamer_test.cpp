@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 #include "link/grbl_protocol.h"
 #include "link/grbl_streamer.h"
 #include "link/machine_profile.h"

@@ -13,7 +13,7 @@
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
-#include "link/dravikon.h"
+#include "layout/job_blocks.h"
 
 enum DocKind : int32_t {
     kDocNone = 0,    // nothing loaded

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 
 class LinkLibrary {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "link/dravikon.h"
+#include "layout/job_blocks.h"
 
 struct PenNode;
 struct PathNode;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 
 class IMachineLink {
 public:

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "layout/nodes.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define CORVEXA_NODES_ON_HEAP 1
 #elif defined(__has_feature)
@@ -302,6 +304,14 @@ void FreeNode(void* pNode) noexcept {
     else
         NodePool::Free(pNode);
 }
+
+// The nodes' own operators: every node of the drawing and the job is made here.
+void* PenNode::operator new(size_t nBytes) { return AllocateNode(nBytes); }
+void PenNode::operator delete(void* pNode) noexcept { FreeNode(pNode); }
+void* PathNode::operator new(size_t nBytes) { return AllocateNode(nBytes); }
+void PathNode::operator delete(void* pNode) noexcept { FreeNode(pNode); }
+void* SegNode::operator new(size_t nBytes) { return AllocateNode(nBytes); }
+void SegNode::operator delete(void* pNode) noexcept { FreeNode(pNode); }
 
 void NodeFreeBatch::Free(void* pNode) noexcept {
     if (NodesOnHeap())

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/job_blocks.h"
 
 // Control ids of the dialog.
 enum DestinationControl : int {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/dravikon.h"
+#include "layout/job_blocks.h"
 
 // The largest job file that is sent (the link takes its length in 32 bits).
 inline constexpr int64_t kMaxJobFileBytes = int64_t(1) << 30;

@@ -11,7 +11,7 @@
 
 #include "engine/job/job_run.h"
 #include "engine/job/picture.h"
-#include "link/dravikon.h"
+#include "layout/dravikon.h"
 
 class CCorvexaDoc;
 struct PenColor;

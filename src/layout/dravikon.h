@@ -4,59 +4,19 @@
  * points; the library streams them to a GRBL controller over a serial line, or
  * writes a job file, and reports progress through a registered receiver.
  * Integers are 32-bit, doubles 64-bit IEEE, all little-endian. */
-#ifndef CORVEXA_LINK_DRAVIKON_H
-#define CORVEXA_LINK_DRAVIKON_H
+#ifndef CORVEXA_LAYOUT_DRAVIKON_H
+#define CORVEXA_LAYOUT_DRAVIKON_H
 
 #include <stdint.h>
 
+#include "layout/job_blocks.h"
+
 #ifdef __cplusplus
 #include <cstddef>
-struct PenNode;
 extern "C" {
 #else
 #include <stddef.h>
-struct PenNode;
 #endif
-
-/* The job block a document carries: where the job goes, its size and placement,
- * copies and feed, and its first pen (nodes of the drawing model). 320 bytes. */
-typedef struct JobHeader {
-    uint32_t nZero0;              /* 0 */
-    uint32_t nDestination;        /* 0 the machine, 2 a job file */
-    char szFileName[50];          /* job-file name without folder, NUL-terminated */
-    char szFilePath[150];         /* job-file full path, NUL-terminated */
-    double dWidth;                /* job width, millimetres */
-    double dHeight;               /* job height, millimetres */
-    uint32_t nZero224[2];         /* 0 */
-    double dXOffset;              /* x offset of the anchor, millimetres */
-    double dYOffset;              /* y offset of the anchor, millimetres */
-    uint32_t nZero248[2];         /* 0 */
-    uint32_t nCurrentPosition;    /* start from the machine's current point: 1 yes; 0 or 2 no */
-    uint32_t nPort;               /* serial port number, 1 to 8 */
-    uint32_t bCopies;             /* 1 when more than one row or column is output */
-    uint32_t nRows;               /* rows, at least 1 */
-    uint32_t nColumns;            /* columns, at least 1 */
-    uint32_t nReserved276;
-    double dColumnInterval;       /* millimetres (whole) */
-    double dRowInterval;          /* millimetres (whole) */
-    uint32_t nFeedCount;          /* 0 to 5 000 000 */
-    uint32_t nReserved300;
-    double dFeedLength;           /* millimetres, 0 to 50 000 000 */
-    struct PenNode* pFirstPen;    /* first pen of the job */
-} JobHeader;
-
-/* The parameter block handed with every job. 84 bytes. */
-typedef struct LinkParams {
-    uint32_t nZero0;              /* 0 */
-    char szCaller[52];            /* caller tag, NUL-terminated */
-    uint32_t nZero56;             /* 0 */
-    uint32_t nSource;             /* 0 the JobHeader, 1 a job-file image behind a header copy */
-    uint32_t nImageLength;        /* source 1: image length in bytes (file length + 320) */
-    uint32_t bShortestPath;       /* 1 when the link orders each vector pen's paths itself */
-    uint32_t nAnchor;             /* source 0: anchor point 1 to 9 */
-    uint32_t nReceiver;           /* receiver id of the progress messages */
-    uint32_t nMessage;            /* progress message number, 1125 */
-} LinkParams;
 
 /* One record of the position table KS_GetMachinePosData fills (ten of them). 56 bytes. */
 typedef struct KS_PosRecord {
@@ -208,15 +168,7 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
               offsetof(KS_PosRecord, dAxis) == 8, "a position record is 56 bytes");
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
-static_assert(sizeof(JobHeader) == 320, "the job header is 320 bytes");
-static_assert(offsetof(JobHeader, szFileName) == 8 && offsetof(JobHeader, szFilePath) == 58);
-static_assert(offsetof(JobHeader, dWidth) == 208 && offsetof(JobHeader, dXOffset) == 232);
-static_assert(offsetof(JobHeader, nCurrentPosition) == 256 && offsetof(JobHeader, nRows) == 268);
-static_assert(offsetof(JobHeader, dColumnInterval) == 280 && offsetof(JobHeader, nFeedCount) == 296);
-static_assert(offsetof(JobHeader, dFeedLength) == 304 && offsetof(JobHeader, pFirstPen) == 312);
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
-static_assert(sizeof(LinkParams) == 84, "the link parameter block is 84 bytes");
-static_assert(offsetof(LinkParams, nSource) == 60 && offsetof(LinkParams, nMessage) == 80);
 #endif
 
-#endif /* CORVEXA_LINK_DRAVIKON_H */
+#endif /* CORVEXA_LAYOUT_DRAVIKON_H */
