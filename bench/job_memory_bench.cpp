@@ -38,7 +38,7 @@ void BM_RunPeak100MP(benchmark::State& state) {
         std::memset(doc.m_pBits.get(), 255, bi.nDataSize);
         ScatterShapesWith(w, h, 20000, 60, 3, [&](int x, int y) { doc.m_pBits[static_cast<size_t>(h - 1 - y) * w + static_cast<size_t>(x)] = 0; });
     }
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
     doc.m_nAnchor = 1;
     for (int i = 0; i < kParamRecordCount; ++i) {
         doc.m_pParams[i].nNo = static_cast<uint16_t>(i);

@@ -125,7 +125,7 @@ void MakePicture(CCorvexaDoc& doc) {
             row[x] = (dx * dx + dy * dy < 4.0e6 * (1.2 + std::sin(x * 0.002))) ? 0 : 255;
         }
     }
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
     doc.m_dWidth = w;
     doc.m_dHeight = h;
     doc.m_dUnitsPerInch = 254;

@@ -38,7 +38,7 @@ void BuildDrawing(CCorvexaDoc& doc) {
             }
         }
     }
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
 }
 
 void BM_PaintMillionSegmentsAtFit(benchmark::State& state) {

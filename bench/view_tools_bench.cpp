@@ -39,7 +39,7 @@ void BuildDrawing(CCorvexaDoc& doc) {
             }
         }
     }
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
 }
 

@@ -41,10 +41,10 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         prompts.m_bDxfAnnotations = opts->bDxfAnnotations;
         prompts.m_bDxfText = opts->bDxfText;
         OpenOrThrow(doc, opts->strFile, prompts);
-        if (opts->bPlt && doc.m_nDocKind != kDocVector)
+        if (opts->bPlt && doc.m_nDocKind != DocKind::Vector)
             throw CliError("\"" + opts->strFile + "\" is a picture; only vector drawings can be exported as plot files");
         ApplyParamSets(doc, sets);
-        if (doc.m_nDocKind == kDocVector && !sets.empty())
+        if (doc.m_nDocKind == DocKind::Vector && !sets.empty())
             std::fprintf(stderr, "corvexa-cli: note: a drawing's pen records live in the parameter store, not in the saved "
                                  "file; use corvexa-cli params set to keep them.\n");
         prompts.m_nPrecision = opts->nTargetPrecision;
@@ -55,7 +55,7 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
                            (prompts.m_strMessage.empty() ? std::string(".") : ": " + prompts.m_strMessage));
         PrintJson(Json{{"file", opts->strOut},
                        {"type", opts->bPlt ? "plot" : "project"},
-                       {"kind", doc.m_nDocKind},
+                       {"kind", static_cast<int>(doc.m_nDocKind)},
                        {"bytes", FileSize(opts->strOut)}}
                       .dump());
     });

@@ -195,7 +195,7 @@ Json ParamToJson(const ParamRecord& r) {
 
 Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
     Json j;
-    j["kind"] = doc.m_nDocKind;
+    j["kind"] = static_cast<int>(doc.m_nDocKind);
     j["unitsPerInch"] = doc.m_dUnitsPerInch;
     j["width"] = doc.m_dWidth;
     j["height"] = doc.m_dHeight;

@@ -83,7 +83,7 @@ void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts) {
             std::none_of(colors.begin(), colors.end(), [&](const PenColor& c) { return static_cast<int>(c.nPen) == run.nEntryPen; }))
             throw CliError("\"" + opts.strFile + "\" has no pen " + std::to_string(run.nEntryPen));
         if (run.nEntryGroup >= 0) {
-            if (doc.m_nDocKind != kDocBitmap) throw CliError("\"" + opts.strFile + "\" is not a picture and has no groups");
+            if (doc.m_nDocKind != DocKind::Bitmap) throw CliError("\"" + opts.strFile + "\" is not a picture and has no groups");
             const std::vector<int> groups = JobGroupList(doc);
             if (run.nEntryGroup > 0 && std::find(groups.begin(), groups.end(), run.nEntryGroup) == groups.end())
                 throw CliError("\"" + opts.strFile + "\" has no group " + std::to_string(run.nEntryGroup));

@@ -151,7 +151,7 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
         if (set.nTarget == ParamSet::Target::kPen) {
             if (set.nNumber >= kParamRecordCount || penColor(set.nNumber) == doc.m_arrPenColors.end())
                 Bad(set.strText, "the document has no pen " + std::to_string(set.nNumber));
-        } else if (doc.m_nDocKind != kDocBitmap) {
+        } else if (doc.m_nDocKind != DocKind::Bitmap) {
             Bad(set.strText, "whole and group records belong to pictures; this document is a drawing");
         }
     }

@@ -37,7 +37,7 @@ void MakeBitmap(CCorvexaDoc& doc, int32_t w, int32_t h, uint32_t nPpm) {
         for (int c = 0; c < 3; ++c) doc.m_pPalette[static_cast<size_t>(i) * 4 + static_cast<size_t>(c)] = static_cast<uint8_t>(i);
     doc.m_pBits = std::make_unique<uint8_t[]>(bi.nDataSize);
     std::memset(doc.m_pBits.get(), 255, bi.nDataSize);
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
     doc.m_dWidth = w;
     doc.m_dHeight = h;
     doc.m_dUnitsPerInch = static_cast<int>(nPpm * 254 * 0.0001 + 0.5);

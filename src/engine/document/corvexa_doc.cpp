@@ -27,7 +27,7 @@ size_t CCorvexaDoc::BitsSize() const {
 
 void CCorvexaDoc::OnCloseDocument(const std::vector<PenColor>* pPenColors) {
     FreeBitmap();
-    if (m_nDocKind == kDocVector) WriteParamsToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
+    if (m_nDocKind == DocKind::Vector) WriteParamsToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
     FreePenList(&m_pPenList);
 }
 

@@ -8,18 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/doc_kind.h"
 #include "engine/model/bmp_info.h"
 #include "engine/model/geometry.h"
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
 #include "layout/job_blocks.h"
-
-enum DocKind : int32_t {
-    kDocNone = 0,    // nothing loaded
-    kDocVector = 1,  // vector drawing
-    kDocBitmap = 2,  // bitmap
-};
 
 class CCorvexaDoc {
 public:
@@ -62,7 +57,7 @@ public:
     double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
     double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)
     double m_dHeight = 0.0;                       // drawing height, its units (bitmap: pixels)
-    int32_t m_nDocKind = kDocNone;                // DocKind
+    DocKind m_nDocKind = DocKind::None;           // what the document holds
     uint8_t m_nAnchor = 3;                        // anchor point 1..9 of the job
     double m_dJobX0 = 0.0, m_dJobY0 = 0.0;        // job extent set by the output run
     double m_dJobX1 = 0.0, m_dJobY1 = 0.0;

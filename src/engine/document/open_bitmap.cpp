@@ -133,7 +133,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     doc.m_dUnitsPerInch = UnitsPerInch(src.nPpmX);
     doc.m_dWidth = src.nWidth;
     doc.m_dHeight = src.nHeight;
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
     if (bProject) {
         std::copy(std::begin(blocks.aParams), std::end(blocks.aParams), doc.m_pParams.get());
         doc.m_arrGroupPairs = std::move(blocks.arrPairs);

@@ -46,7 +46,7 @@ void AdoptPlotDrawing(CCorvexaDoc& doc, PenListHandle& list, int nUnits) {
     JoinPaths(list.Get(), 0.01);
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
 }
 
 // A plot file, or a vector project beginning with one.
@@ -138,7 +138,7 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
     doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
 
@@ -179,18 +179,18 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.m_dWidth = maxX - minX;
     doc.m_dHeight = maxY - minY;
     doc.m_dUnitsPerInch = 1016.0;
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
 
 // The last step of every open (bKeepBoxes: measured by the paths' boxes as read).
 bool Finish(CCorvexaDoc& doc, bool bKeepBoxes = false) {
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         ReduceLargeDrawing(doc, bKeepBoxes);
         doc.ReadParamsFromStore();
         doc.ReadPenColorsFromStore();
     }
-    return doc.m_nDocKind != kDocNone;
+    return doc.m_nDocKind != DocKind::None;
 }
 
 }  // namespace

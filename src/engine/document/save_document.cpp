@@ -103,12 +103,12 @@ SaveSource DocumentSaveSource(const CCorvexaDoc& doc) {
     return src;
 }
 
-bool CanSave(const CCorvexaDoc& doc) { return doc.m_nDocKind != kDocNone; }
+bool CanSave(const CCorvexaDoc& doc) { return doc.m_nDocKind != DocKind::None; }
 
 std::string SaveFilter(const CCorvexaDoc& doc) {
     switch (doc.m_nDocKind) {
-        case kDocVector: return kVectorFilter;
-        case kDocBitmap: return kBitmapFilter;
+        case DocKind::Vector: return kVectorFilter;
+        case DocKind::Bitmap: return kBitmapFilter;
         default: return std::string();
     }
 }
@@ -116,9 +116,9 @@ std::string SaveFilter(const CCorvexaDoc& doc) {
 bool SaveDocumentTo(const CCorvexaDoc& doc, const SaveSource& src, const std::string& strPath, SaveType type,
                     Prompts& prompts) {
     switch (doc.m_nDocKind) {
-        case kDocBitmap:
+        case DocKind::Bitmap:
             return type == SaveType::Project && SaveBitmapProject(doc, src, strPath, prompts);
-        case kDocVector:
+        case DocKind::Vector:
             return type == SaveType::Plot ? ExportPlot(doc, src, strPath, prompts)
                                           : SaveVectorProject(doc, src, strPath, prompts);
         default:
@@ -146,7 +146,7 @@ bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts,
     int nFilter = 0;
     if (!prompts.AskSavePath(SaveFilter(doc), strPath, nFilter) || strPath.empty()) return false;
     if (!CanSave(doc)) return false;
-    const SaveType type = doc.m_nDocKind == kDocVector && nFilter == 1 ? SaveType::Plot : SaveType::Project;
+    const SaveType type = doc.m_nDocKind == DocKind::Vector && nFilter == 1 ? SaveType::Plot : SaveType::Project;
     strPath = WithSaveExtension(strPath, type);
     if (IsDirectory(strPath)) {
         // A folder is never replaced by a file.

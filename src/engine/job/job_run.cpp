@@ -14,6 +14,36 @@ namespace {
 const std::vector<PenColor> kNoColors;
 const std::vector<BlockGroupPair> kNoPairs;
 
+// Holds the document's pen list (the job header's first pen, where the finished job
+// goes) aside while a run builds the job. However the run ends, the list is left
+// whole: Commit hands it the finished job (and frees the list that was there, unless
+// it is the drawing the caller keeps); any other way out of the run, a stop or an
+// exception, puts the list back as it was.
+class PenListAside {
+public:
+    PenListAside(CCorvexaDoc& doc, const PenNode* pCallersPens)
+        : m_doc(doc), m_pSaved(doc.m_pPenList), m_pCallersPens(pCallersPens) {
+        m_doc.m_pPenList = nullptr;
+    }
+    PenListAside(const PenListAside&) = delete;
+    PenListAside& operator=(const PenListAside&) = delete;
+    ~PenListAside() {
+        if (!m_bCommitted) m_doc.m_pPenList = m_pSaved;
+    }
+
+    void Commit(PenNode* pJob) {
+        m_doc.m_pPenList = pJob;
+        m_bCommitted = true;
+        if (m_pSaved != m_pCallersPens) FreePenList(&m_pSaved);
+    }
+
+private:
+    CCorvexaDoc& m_doc;
+    PenNode* m_pSaved;
+    const PenNode* m_pCallersPens;
+    bool m_bCommitted = false;
+};
+
 class Run {
 public:
     Run(CCorvexaDoc& doc, const JobSource& src, const JobRunOptions& opt, StopFlag pStop, const JobProgress& progress)
@@ -28,8 +58,8 @@ public:
 
     // Builds the job into *ppJob; false when stopped.
     bool Build(PenNode** ppJob) {
-        if (m_doc.m_nDocKind == kDocVector) return BuildVector(ppJob);
-        if (m_doc.m_nDocKind == kDocBitmap) return BuildBitmap(ppJob);
+        if (m_doc.m_nDocKind == DocKind::Vector) return BuildVector(ppJob);
+        if (m_doc.m_nDocKind == DocKind::Bitmap) return BuildBitmap(ppJob);
         return true;
     }
 
@@ -53,18 +83,22 @@ private:
     // Every pen of the colour table, stacked by sequence, into *ppStack (empty on
     // entry). The drawing's ring is walked once beside the table; the built pens are
     // put in sequence order at the end, as StackPens one by one would put them (the
-    // pens of one built ring share its sequence, so this is a stable sort).
+    // pens of one built ring share its sequence, so this is a stable sort). Pens
+    // built so far are freed when the run leaves here by an exception.
     bool StackAllPens(PenNode** ppStack, int nDoneBefore, int nTotal) {
-        std::vector<std::pair<uint32_t, PenNode*>> built;
+        std::vector<std::pair<uint32_t, PenListHandle>> built;
         PenNode* pDraw = m_pPens;
         for (size_t i = 0; i < m_colors.size() && pDraw != nullptr && !Stopped(); ++i) {
-            PenNode* pJob = BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder);
-            if (pJob != nullptr) built.emplace_back(pJob->nSequence, pJob);
+            PenListHandle job(BuildVectorPen(m_ctx, pDraw, m_colors[i].nOrder));
+            if (job) {
+                const uint32_t nSequence = job.Get()->nSequence;
+                built.emplace_back(nSequence, std::move(job));
+            }
             Report(nDoneBefore + static_cast<int>(i) + 1, nTotal);
             pDraw = pDraw->pNext != m_pPens ? pDraw->pNext : nullptr;
         }
         std::stable_sort(built.begin(), built.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [nSeq, pJob] : built) AppendPenRing(ppStack, pJob);
+        for (auto& [nSeq, job] : built) AppendPenRing(ppStack, job.Release());
         return !Stopped();
     }
 
@@ -96,23 +130,22 @@ private:
             // Without groups nothing is blanked: the picture pen works from the
             // document's own pixels.
             Picture working = groups.empty() ? Picture() : PictureFromDocument(m_doc);
-            PenNode* pGroups = nullptr;
+            PenListHandle groupPens;
             int nDone = 0;
             for (int g : groups) {
-                if (Stopped()) { FreePenList(&pGroups); return false; }
-                AppendPenRing(&pGroups, BuildGroupPen(m_ctx, g, m_pairs, pic, &working, m_opt.bIncludeGroups));
+                if (Stopped()) return false;
+                AppendPenRing(groupPens.Address(), BuildGroupPen(m_ctx, g, m_pairs, pic, &working, m_opt.bIncludeGroups));
                 Report(++nDone, nTotal);
             }
-            PenNode* pPicture = Stopped() ? nullptr : BuildPicturePen(m_ctx, std::move(working));
+            *ppJob = Stopped() ? nullptr : BuildPicturePen(m_ctx, std::move(working));
             Report(++nDone, nTotal);
-            *ppJob = pPicture;
-            if (m_opt.bIncludeGroups) AppendPenRing(ppJob, pGroups);
-            else FreePenList(&pGroups);
+            if (m_opt.bIncludeGroups) AppendPenRing(ppJob, groupPens.Release());
+            else groupPens.Reset();
             if (Stopped()) return false;
             if (m_opt.bIncludeGroups && !m_colors.empty()) {
-                PenNode* pStack = nullptr;
-                const bool bOk = StackAllPens(&pStack, nDone, nTotal);
-                AppendPenRing(ppJob, pStack);
+                PenListHandle stack;
+                const bool bOk = StackAllPens(stack.Address(), nDone, nTotal);
+                AppendPenRing(ppJob, stack.Release());
                 if (!bOk) return false;
             }
             return !Stopped();
@@ -124,9 +157,9 @@ private:
                 AppendPenRing(ppJob, BuildGroupPen(m_ctx, g, m_pairs, pic, nullptr, true));
                 Report(++nDone, nTotal);
             }
-            PenNode* pStack = nullptr;
-            const bool bOk = StackAllPens(&pStack, nDone, nTotal);
-            AppendPenRing(ppJob, pStack);
+            PenListHandle stack;
+            const bool bOk = StackAllPens(stack.Address(), nDone, nTotal);
+            AppendPenRing(ppJob, stack.Release());
             return bOk;
         }
         if (m_opt.nEntryGroup > 0) {
@@ -149,13 +182,13 @@ private:
 }  // namespace
 
 void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing) {
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         doc.m_dJobX0 = doc.m_dJobY0 = 0.0;
         doc.m_dJobX1 = doc.m_pBmpInfo ? static_cast<double>(doc.m_pBmpInfo->nWidth) : 0.0;
         doc.m_dJobY1 = doc.m_pBmpInfo ? static_cast<double>(doc.m_pBmpInfo->nHeight) : 0.0;
         return;
     }
-    if (doc.m_nDocKind != kDocVector) return;
+    if (doc.m_nDocKind != DocKind::Vector) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     GetPenListBounds(pDrawing, &x0, &y0, &x1, &y1);
     doc.m_dJobX0 = x0;
@@ -168,24 +201,17 @@ void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing) {
 
 JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptions& options, StopFlag pStop,
                     const JobProgress& progress) {
-    PenNode* pSaved = doc.m_pPenList;
-    doc.m_pPenList = nullptr;
+    PenListAside aside(doc, source.pPens);
     JobHeader& header = doc.m_JobHeader;
     header.dWidth = header.dHeight = header.dXOffset = header.dYOffset = 0.0;
 
     Run run(doc, source, options, pStop, progress);
-    PenNode* pJob = nullptr;
-    const bool bDone = run.Build(&pJob) && !IsStopped(pStop);
-    if (!bDone) {
-        FreePenList(&pJob);
-        doc.m_pPenList = pSaved;
-        return JobRunStatus::Stopped;
-    }
-    doc.m_pPenList = pJob;
-    if (pSaved != source.pPens) FreePenList(&pSaved);
+    PenListHandle job;
+    if (!run.Build(job.Address()) || IsStopped(pStop)) return JobRunStatus::Stopped;
+    aside.Commit(job.Release());
 
     double sx = 1.0, sy = 1.0;
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         sx = sy = doc.m_dUnitsPerInch / 25.4;
     } else if (doc.m_pBmpInfo) {
         sx = doc.m_pBmpInfo->nPpmX * 0.001;

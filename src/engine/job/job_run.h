@@ -45,8 +45,9 @@ void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing);
 
 // Runs the job. The document's pen list is set aside while the run builds the job in
 // it; it is freed when the run completes (unless it is source.pPens, which stays the
-// caller's) and put back when it is stopped. The job header's size and offsets are
-// those of the placed job (0 for an empty one). The stop flag and the progress
-// callback are used from the thread that runs the job.
+// caller's) and put back when the run is stopped or throws (what the run built is
+// freed). The job header's size and offsets are those of the placed job (0 for an
+// empty one). The stop flag and the progress callback are used from the thread that
+// runs the job.
 JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptions& options, StopFlag pStop = nullptr,
                     const JobProgress& progress = nullptr);

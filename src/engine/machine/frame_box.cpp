@@ -45,14 +45,14 @@ FrameBox ExtentFrameBox(double dWidth, double dHeight, int nAnchor) {
 bool DocumentFrameBox(const CCorvexaDoc& doc, PenNode* pDrawing, int nAnchor, FrameBox& box) {
     if (PlacedJobFrameBox(doc.m_pPenList, nAnchor, box)) return true;
     double w = 0, h = 0;
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         if (!HasSegments(pDrawing)) return false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         GetPenListBounds(pDrawing, &x0, &y0, &x1, &y1);
         const double perMm = doc.m_dUnitsPerInch > 0 ? doc.m_dUnitsPerInch / 25.4 : 1.0;
         w = (x1 - x0) / perMm;
         h = (y1 - y0) / perMm;
-    } else if (doc.m_nDocKind == kDocBitmap && doc.m_pBmpInfo) {
+    } else if (doc.m_nDocKind == DocKind::Bitmap && doc.m_pBmpInfo) {
         const double sx = doc.m_pBmpInfo->nPpmX > 0 ? doc.m_pBmpInfo->nPpmX * 0.001 : 1.0;
         const double sy = doc.m_pBmpInfo->nPpmY > 0 ? doc.m_pBmpInfo->nPpmY * 0.001 : 1.0;
         w = doc.m_pBmpInfo->nWidth / sx;

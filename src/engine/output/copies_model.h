@@ -29,7 +29,7 @@ enum CopiesControl : int {
 // What the output dialog hands to the copies preview.
 struct CopiesInput {
     int nAnchor = 3;          // 1..9
-    int nDocKind = 0;         // handed on, not used
+    DocKind nDocKind = DocKind::None;  // handed on, not used
     int nRows = 1;
     int nColumns = 1;
     double dRowInterval = 0;     // millimetres

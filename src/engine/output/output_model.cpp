@@ -66,13 +66,13 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nChoice = 0;
     m_nEntry = 0;
 
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         SetJobExtent(doc, pViewPens);
         const double upi = doc.m_dUnitsPerInch > 0 ? doc.m_dUnitsPerInch : 1016.0;
         m_strRowInterval = FormatWhole((doc.m_dJobY1 - doc.m_dJobY0) * 25.4 / upi + 1);
         m_strColumnInterval = FormatWhole((doc.m_dJobX1 - doc.m_dJobX0) * 25.4 / upi + 1);
         m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
-    } else if (doc.m_nDocKind == kDocBitmap && doc.m_pBmpInfo) {
+    } else if (doc.m_nDocKind == DocKind::Bitmap && doc.m_pBmpInfo) {
         SetJobExtent(doc, nullptr);
         const BmpInfo& bi = *doc.m_pBmpInfo;
         m_strRowInterval = FormatWhole(PixelsToMm(bi.nHeight, bi.nPpmY) + 1);
@@ -84,7 +84,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     }
 
     // The group list: the groups with blocks, then the pens of the colour table.
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         for (int g : JobGroupList(doc)) m_arrEntries.push_back({OutputEntry::Group, g, std::to_string(g)});
     }
     for (const PenColor& c : colors) {
@@ -92,7 +92,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
             {OutputEntry::Pen, static_cast<int>(c.nPen), std::to_string(c.nPen) + IText(14, 18) + "(" + c.strName + ")"});
     }
     m_bHasEntries = !m_arrEntries.empty();
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         if (m_bHasEntries) {
             m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
         } else {
@@ -100,7 +100,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
             m_en.bIncludeGroups = false;
             m_en.bOutGroup = false;
         }
-    } else if (doc.m_nDocKind == kDocVector) {
+    } else if (doc.m_nDocKind == DocKind::Vector) {
         m_en.bIncludeGroups = false;  // a drawing has no groups to include
         m_en.bOutGroup = m_bHasEntries;
     } else {
@@ -113,7 +113,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nPathOrder = std::clamp(rec.GetInt(InterfaceWord::PathOrder), 0, 2);
     m_nPortIndex = std::clamp(rec.GetInt(InterfaceWord::Port), 1, 8) - 1;
 
-    m_en.bProcess = doc.m_nDocKind != kDocNone;
+    m_en.bProcess = doc.m_nDocKind != DocKind::None;
     m_bStarted = m_bFinished = false;
     m_nCurrentEntry = 0;
     m_strStatus.clear();
@@ -122,7 +122,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
 void COutputModel::OnChoice(int nChoice) {
     m_nChoice = nChoice == 1 ? 1 : 0;
     if (m_nChoice == 0) {
-        m_en.bIncludeGroups = m_bHasEntries && m_nDocKind == kDocBitmap;
+        m_en.bIncludeGroups = m_bHasEntries && m_nDocKind == DocKind::Bitmap;
         m_en.bEntryList = false;
     } else {
         m_en.bIncludeGroups = false;
@@ -166,7 +166,7 @@ void COutputModel::OnProcessStarted() {
     m_bFinished = false;
     const JobRunOptions run = RunOptions();
     if (run.bEverything) {
-        m_nCurrentEntry = m_nDocKind == kDocBitmap && !run.bIncludeGroups ? -1 : 0;
+        m_nCurrentEntry = m_nDocKind == DocKind::Bitmap && !run.bIncludeGroups ? -1 : 0;
     } else if (run.nEntryPen >= 0) {
         m_nCurrentEntry = run.nEntryPen;
     } else {
@@ -184,8 +184,8 @@ void COutputModel::OnRunFinished(bool bDone) {
     m_en.bMirror = m_en.bOutAll = true;
     m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = true;
     m_en.bEntryList = m_nChoice == 1;
-    m_en.bOutGroup = m_nDocKind == kDocVector ? m_bHasEntries : m_bHasEntries;
-    m_en.bIncludeGroups = m_nChoice == 0 && m_bHasEntries && m_nDocKind == kDocBitmap;
+    m_en.bOutGroup = m_nDocKind == DocKind::Vector ? m_bHasEntries : m_bHasEntries;
+    m_en.bIncludeGroups = m_nChoice == 0 && m_bHasEntries && m_nDocKind == DocKind::Bitmap;
     m_bStarted = false;
     if (bDone) {
         m_strStatus = IText(14, 16);
@@ -245,7 +245,7 @@ bool COutputModel::WriteSettings(const std::string& strSettingsPath) const {
 void COutputModel::TakeSnapshots(const CCorvexaDoc& doc, const std::vector<BlockGroupPair>& pairs,
                                  const JobRunOptions& options) {
     m_arrSnapshots.clear();
-    if (doc.m_nDocKind != kDocBitmap) return;
+    if (doc.m_nDocKind != DocKind::Bitmap) return;
     const std::vector<int> groups = JobGroupList(doc);
     if (options.bEverything) {
         PictureSnapshot snap;

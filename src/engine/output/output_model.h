@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/doc_kind.h"
 #include "engine/job/job_run.h"
 #include "engine/job/picture.h"
 #include "layout/dravikon.h"
@@ -143,7 +144,7 @@ public:
     int m_nSeconds = 0;
     bool m_bStarted = false;
     bool m_bFinished = false;
-    int m_nDocKind = 0;
+    DocKind m_nDocKind = DocKind::None;
     std::vector<PictureSnapshot> m_arrSnapshots;
 
 private:

@@ -29,14 +29,14 @@ bool RectHolds(const CDRect& rc, double z, CanvasPoint p) {
 }  // namespace
 
 int CViewModel::NextImportPen() const {
-    const int nBase = m_pDoc->m_nDocKind == kDocBitmap ? kBitmapImportBase : kVectorImportBase;
+    const int nBase = m_pDoc->m_nDocKind == DocKind::Bitmap ? kBitmapImportBase : kVectorImportBase;
     return nBase + m_nImportCount + 1;
 }
 
 ViewEffects CViewModel::AddPen() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind != kDocVector) return TakeEffects();
+    if (doc.m_nDocKind != DocKind::Vector) return TakeEffects();
     ClearImportFrame();
     const double z = m_fZoom;
     auto extract = [&](const std::vector<IntPoint>& pts) {
@@ -66,7 +66,7 @@ ViewEffects CViewModel::AddPen() {
 ViewEffects CViewModel::DeletePlt() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind != kDocVector) return TakeEffects();
+    if (doc.m_nDocKind != DocKind::Vector) return TakeEffects();
     ClearImportFrame();
     const double z = m_fZoom;
     const double dOffset = kPenMargin / z;
@@ -124,7 +124,7 @@ ViewEffects CViewModel::DeletePlt() {
 ViewEffects CViewModel::UndoPlt() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind != kDocVector || m_pRemovedPens == nullptr) return TakeEffects();
+    if (doc.m_nDocKind != DocKind::Vector || m_pRemovedPens == nullptr) return TakeEffects();
     m_arrLassoCopy.clear();
     doc.m_arrGroupPoints.clear();
     doc.m_arrGroupPointCounts.clear();
@@ -210,7 +210,7 @@ ViewEffects CViewModel::UndoPlt() {
 
 ViewEffects CViewModel::ImportPlot() {
     m_fx = ViewEffects{};
-    if (m_pDoc->m_nDocKind != kDocVector && m_pDoc->m_nDocKind != kDocBitmap) return TakeEffects();
+    if (m_pDoc->m_nDocKind != DocKind::Vector && m_pDoc->m_nDocKind != DocKind::Bitmap) return TakeEffects();
     m_nTool = ViewTool::Arrow;
     if (m_bRotateBoxShown) {
         m_bRotateBoxShown = false;
@@ -230,7 +230,7 @@ ViewEffects CViewModel::ImportPlot() {
 
 void CViewModel::PlaceImport(CDPoint pt) {
     CCorvexaDoc& doc = *m_pDoc;
-    const bool bVector = doc.m_nDocKind == kDocVector;
+    const bool bVector = doc.m_nDocKind == DocKind::Vector;
     CPltReader reader;
     reader.SetOffsetX(pt.x);
     reader.SetOffsetY(pt.y);

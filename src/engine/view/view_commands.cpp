@@ -5,8 +5,8 @@
 
 bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
     const CCorvexaDoc& doc = view.Doc();
-    const bool bVector = doc.m_nDocKind == kDocVector;
-    const bool bBitmap = doc.m_nDocKind == kDocBitmap;
+    const bool bVector = doc.m_nDocKind == DocKind::Vector;
+    const bool bBitmap = doc.m_nDocKind == DocKind::Bitmap;
     auto tool = [&](ViewTool nTool) {
         state.bChecked = view.m_nTool == nTool;
         return true;
@@ -37,7 +37,7 @@ bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
     case kCmdAddPen:
     case kCmdUndoPlot:
     case kCmdDeletePlot: state.bEnabled = bVector; return true;
-    case kCmdImportPlot: state.bEnabled = doc.m_nDocKind != kDocNone; return true;
+    case kCmdImportPlot: state.bEnabled = doc.m_nDocKind != DocKind::None; return true;
     case kCmdImportSettings: state.bEnabled = bBitmap && !view.m_arrPenColors.empty(); return true;
     default: return false;
     }

@@ -38,7 +38,7 @@ void CViewModel::OnInitialUpdate() {
     m_dHeightExt = kDefaultExtentH;
     std::memcpy(m_pParams.get(), doc.m_pParams.get(), kParamBlockBytes);
 
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         for (PenColor& pc : doc.m_arrPenColors) m_arrPenColors.push_back(std::move(pc));
         doc.m_arrPenColors.clear();
         m_pPenList = doc.m_pPenList;
@@ -73,7 +73,7 @@ void CViewModel::OnInitialUpdate() {
         }
         m_fFitZoom = m_fZoom;
         doc.m_pPenList = nullptr;
-    } else if (doc.m_nDocKind == kDocBitmap) {
+    } else if (doc.m_nDocKind == DocKind::Bitmap) {
         m_arrGroupList.clear();
         for (const BlockGroupPair& pair : doc.m_arrGroupPairs) m_arrPairs.push_back(pair);
         doc.m_arrGroupPairs.clear();
@@ -120,7 +120,7 @@ ZoomResult CViewModel::ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp) {
     m_fZoom = fNew;
     result.bChanged = true;
 
-    const bool bBitmap = doc.m_nDocKind == kDocBitmap;
+    const bool bBitmap = doc.m_nDocKind == DocKind::Bitmap;
     if (bBitmap) {
         if (bIn) {
             if (fOld < 1.0f) {
@@ -139,7 +139,7 @@ ZoomResult CViewModel::ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp) {
             m_rcImage.right = HalfTrunc(m_rcImage.right);
             m_rcImage.bottom = HalfTrunc(m_rcImage.bottom);
         }
-    } else if (doc.m_nDocKind == kDocVector) {
+    } else if (doc.m_nDocKind == DocKind::Vector) {
         // Re-base the selection rectangle and the lasso to the new pen margin.
         auto rebase = [&](double& v) {
             if (bIn) {
@@ -180,7 +180,7 @@ ZoomResult CViewModel::ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp) {
 
 void CViewModel::RestorePicture() {
     CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         m_fZoom = 1.0f;
         const int32_t nW = doc.m_pBmpInfo ? static_cast<int32_t>(doc.m_pBmpInfo->nWidth) : 0;
         const int32_t nH = doc.m_pBmpInfo ? static_cast<int32_t>(doc.m_pBmpInfo->nHeight) : 0;
@@ -188,7 +188,7 @@ void CViewModel::RestorePicture() {
         // The scaled size follows the zoom, so that later zooming starts afresh.
         m_dScaledW = nW;
         m_dScaledH = nH;
-    } else if (doc.m_nDocKind == kDocVector) {
+    } else if (doc.m_nDocKind == DocKind::Vector) {
         m_fZoom = m_fFitZoom;
     }
     SetScrollSizesFromZoom(kRestoreScrollMargin);

@@ -39,25 +39,25 @@ void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
 
 void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBitmap(canvas, vp);
         DrawPens(canvas, vp, 0, 0);
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
-    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
+    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
     DrawPens(canvas, vp, kPenMargin, kPenMargin);
 }
 
 void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
         DrawRubberBand(canvas, 0, 0);
         return;
     }
-    if (doc.m_nDocKind != kDocVector || m_pPenList == nullptr) return;
+    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
     if (!m_bRotateBoxShown) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
@@ -68,7 +68,7 @@ void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
 }
 
 bool CViewModel::DrawingUnchangedByDrag() const {
-    return m_bButtonDown && m_pDoc->m_nDocKind == kDocVector && !m_bImportFrame;
+    return m_bButtonDown && m_pDoc->m_nDocKind == DocKind::Vector && !m_bImportFrame;
 }
 
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {

@@ -104,7 +104,7 @@ void CViewModel::RefitImport(const CDRect& rc) {
     if (m_pPenList == nullptr) return;
     PenNode* pPen = m_pPenList->pPrev;
     RingUnlink(&m_pPenList, pPen);
-    const double m = m_pDoc->m_nDocKind == kDocVector ? kPenMargin / static_cast<double>(m_fZoom) : 0.0;
+    const double m = m_pDoc->m_nDocKind == DocKind::Vector ? kPenMargin / static_cast<double>(m_fZoom) : 0.0;
     FitPensToRect(pPen, rc.x1 - m, rc.y1 - m, rc.x2 - m, rc.y2 - m);
     RingAppend(&m_pPenList, pPen);
 }
@@ -155,8 +155,8 @@ bool CViewModel::InBoxCorner(CanvasPoint p) const {
 
 ViewEffects CViewModel::OnLButtonDown(CanvasPoint pt, const ViewPort& vp) {
     m_fx = ViewEffects{};
-    const int32_t nKind = m_pDoc->m_nDocKind;
-    if (nKind != kDocVector && nKind != kDocBitmap) return TakeEffects();
+    const DocKind nKind = m_pDoc->m_nDocKind;
+    if (nKind != DocKind::Vector && nKind != DocKind::Bitmap) return TakeEffects();
     if (!m_bImportPending) m_fx.bCapture = true;
     ++m_nPressCount;
     m_ptPress = m_ptLast = pt;
@@ -165,8 +165,8 @@ ViewEffects CViewModel::OnLButtonDown(CanvasPoint pt, const ViewPort& vp) {
     m_bButtonDown = true;
     if (m_nTool == ViewTool::AdjustLine) PressAdjustLine(pt, vp);
     if (m_nTool == ViewTool::AdjustRect) PressAdjustRect(pt, vp);
-    if (nKind == kDocBitmap && m_nTool == ViewTool::Line) PressBitmapLine(pt, vp);
-    if (nKind == kDocVector) {
+    if (nKind == DocKind::Bitmap && m_nTool == ViewTool::Line) PressBitmapLine(pt, vp);
+    if (nKind == DocKind::Vector) {
         if (m_nTool == ViewTool::Line) PressVectorLine(pt, vp);
         if (m_nTool == ViewTool::Arrow) PressArrow(pt, vp);
         // Preview collection for a rotation or a lasso move.
@@ -199,7 +199,7 @@ void CViewModel::PressAdjustLine(CanvasPoint pt, const ViewPort& vp) {
         if (!CPolygonRegion(pts, FillRule::Winding).Contains(t.x, t.y)) continue;
         m_nHandle = kHandleMove;
         m_nHitIndex = static_cast<int>(i);
-        if (doc.m_nDocKind == kDocBitmap) {
+        if (doc.m_nDocKind == DocKind::Bitmap) {
             m_arrSavedPolygon.clear();
             for (const IntPoint& p : pts) m_arrSavedPolygon.emplace_back(static_cast<double>(p.x), static_cast<double>(p.y));
         } else {
@@ -215,7 +215,7 @@ void CViewModel::PressAdjustLine(CanvasPoint pt, const ViewPort& vp) {
         }
         break;
     }
-    if (doc.m_nDocKind == kDocVector) m_arrLassoCopy = doc.m_arrGroupPoints;
+    if (doc.m_nDocKind == DocKind::Vector) m_arrLassoCopy = doc.m_arrGroupPoints;
 }
 
 void CViewModel::PressAdjustRect(CanvasPoint pt, const ViewPort& vp) {
@@ -253,12 +253,12 @@ void CViewModel::PressAdjustRect(CanvasPoint pt, const ViewPort& vp) {
     }
     if (m_nHitIndex >= 0) {
         m_rcStart = rects[static_cast<size_t>(m_nHitIndex)];
-        if (doc.m_nDocKind == kDocBitmap) {
+        if (doc.m_nDocKind == DocKind::Bitmap) {
             m_rcSaved = m_rcStart;
             m_bHasSavedRect = true;
         }
     }
-    if (doc.m_nDocKind == kDocVector && !rects.empty()) {
+    if (doc.m_nDocKind == DocKind::Vector && !rects.empty()) {
         m_rcFirstCopy = rects[0];
         if (m_nHandle == kHandleMove && !m_bImportFrame && m_pPreviewPens == nullptr) {
             const std::vector<IntPoint> corners = RectCorners(m_rcFirstCopy);
@@ -349,8 +349,8 @@ void CViewModel::PressArrow(CanvasPoint pt, const ViewPort& vp) {
 
 ViewEffects CViewModel::OnMouseMove(CanvasPoint pt, const ViewPort& vp) {
     m_fx = ViewEffects{};
-    const int32_t nKind = m_pDoc->m_nDocKind;
-    if (nKind != kDocVector && nKind != kDocBitmap) {
+    const DocKind nKind = m_pDoc->m_nDocKind;
+    if (nKind != DocKind::Vector && nKind != DocKind::Bitmap) {
         m_ptLast = pt;
         return TakeEffects();
     }
@@ -372,7 +372,7 @@ ViewEffects CViewModel::OnMouseMove(CanvasPoint pt, const ViewPort& vp) {
         Repaint();
     }
     m_ptLast = pt;
-    if (nKind == kDocVector && m_bRotating && m_pRotateBase != nullptr) UpdateRotationPreview(vp);
+    if (nKind == DocKind::Vector && m_bRotating && m_pRotateBase != nullptr) UpdateRotationPreview(vp);
     return TakeEffects();
 }
 
@@ -485,16 +485,16 @@ void CViewModel::DragAdjustRect(CanvasPoint pt, const ViewPort& vp) {
     }
     if (X1 == nX1 && Y1 == nY1 && X2 == nX2 && Y2 == nY2) return;
     if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2)) return;
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         if (X1 < 0.0 || Y1 < 0.0) return;
-    } else if (doc.m_nDocKind != kDocBitmap) {
+    } else if (doc.m_nDocKind != DocKind::Bitmap) {
         return;
     }
     // Too small, or turned inside out by a handle dragged past the opposite edge.
     if (TruncPixel(X2 - X1) < kMinBlockSize && TruncPixel(Y2 - Y1) < kMinBlockSize) return;
     if (X2 < X1 || Y2 < Y1) return;
     SetRect(nHit, CDRect(X1 / z, Y1 / z, X2 / z, Y2 / z));
-    if (doc.m_nDocKind == kDocVector) MovePreview(dx / z, dy / z);
+    if (doc.m_nDocKind == DocKind::Vector) MovePreview(dx / z, dy / z);
     GrowExtents(X2 / z, Y2 / z);
     if (m_nHandle == kHandleMove &&
         ((X1 < sx && X2 < sx + cw) || (X1 > sx && X2 > sx + cw) || (Y1 < sy && Y2 < sy + ch) ||
@@ -505,7 +505,7 @@ void CViewModel::DragAdjustRect(CanvasPoint pt, const ViewPort& vp) {
 
 void CViewModel::DragAdjustLine(CanvasPoint pt, const ViewPort& vp) {
     CCorvexaDoc& doc = *m_pDoc;
-    const bool bVector = doc.m_nDocKind == kDocVector;
+    const bool bVector = doc.m_nDocKind == DocKind::Vector;
     const double z = m_fZoom;
     const double sx = vp.sx, sy = vp.sy, cw = vp.cw, ch = vp.ch;
     auto zoomedBox = [&] { return Zoomed(m_rcLassoBox, z); };
@@ -630,9 +630,9 @@ void CViewModel::UpdateRotationPreview(const ViewPort& vp) {
 ViewEffects CViewModel::OnLButtonUp(CanvasPoint pt, const ViewPort& vp) {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
-    const int32_t nKind = doc.m_nDocKind;
+    const DocKind nKind = doc.m_nDocKind;
     const bool bWasDown = m_bButtonDown;
-    if (nKind != kDocVector && nKind != kDocBitmap) {
+    if (nKind != DocKind::Vector && nKind != DocKind::Bitmap) {
         m_bButtonDown = false;
         m_fx.bReleaseCapture = true;
         return TakeEffects();
@@ -643,7 +643,7 @@ ViewEffects CViewModel::OnLButtonUp(CanvasPoint pt, const ViewPort& vp) {
     if (m_bImportPending) {
         const CanvasPoint p = Logical(pt, vp);
         const bool bInside = pt.x >= 0 && pt.y >= 0 && pt.x < vp.cw && pt.y < vp.ch;
-        const bool bInImage = nKind != kDocBitmap || InRect(m_rcImage.left, m_rcImage.top, m_rcImage.right, m_rcImage.bottom, p);
+        const bool bInImage = nKind != DocKind::Bitmap || InRect(m_rcImage.left, m_rcImage.top, m_rcImage.right, m_rcImage.bottom, p);
         if (bWasDown && bInside && bInImage) {
             m_fx.bReleaseCapture = true;
             m_bImportPending = false;
@@ -652,12 +652,12 @@ ViewEffects CViewModel::OnLButtonUp(CanvasPoint pt, const ViewPort& vp) {
     } else {
         m_fx.bReleaseCapture = true;
     }
-    if (nKind == kDocBitmap && m_nHitIndex >= 0) ReleaseRevert();
+    if (nKind == DocKind::Bitmap && m_nHitIndex >= 0) ReleaseRevert();
     const bool bHit = m_nHitIndex >= 0;
     m_nHitIndex = -1;
     if (m_nTool == ViewTool::Rectangle && bWasDown) CreateRectangle(pt, vp);
     if (m_nTool != ViewTool::ZoomIn && m_nTool != ViewTool::ZoomOut && m_nTool != ViewTool::Line) Repaint();
-    if (nKind == kDocVector && bWasDown && !m_bImportFrame) {
+    if (nKind == DocKind::Vector && bWasDown && !m_bImportFrame) {
         FreePenList(&m_pPreviewPens);
         FreePenList(&m_pRotateBase);
         const CDPoint a = ClientToModel(m_ptPress, vp), b = ClientToModel(pt, vp);
@@ -714,20 +714,20 @@ void CViewModel::ReleaseRevert() {
 void CViewModel::CreateRectangle(CanvasPoint pt, const ViewPort& vp) {
     CCorvexaDoc& doc = *m_pDoc;
     const CanvasPoint a = Logical(m_ptPress, vp), b = Logical(pt, vp);
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         if (a.x > m_rcImage.right || a.y > m_rcImage.bottom || b.x > m_rcImage.right || b.y > m_rcImage.bottom) return;
-    } else if (doc.m_nDocKind != kDocVector) {
+    } else if (doc.m_nDocKind != DocKind::Vector) {
         return;
     }
     const int l = std::min(a.x, b.x), r = std::max(a.x, b.x), t = std::min(a.y, b.y), bt = std::max(a.y, b.y);
     if (r - l < kMinBlockSize || bt - t < kMinBlockSize) return;
-    if (doc.m_nDocKind == kDocBitmap && m_bImportFrame && !doc.m_arrGroupRects.empty()) doc.m_arrGroupRects.pop_back();
+    if (doc.m_nDocKind == DocKind::Bitmap && m_bImportFrame && !doc.m_arrGroupRects.empty()) doc.m_arrGroupRects.pop_back();
     ClearImportFrame();
     // The new rectangle takes the number after the rectangles: polygons move up one.
     const auto nRects = static_cast<int32_t>(doc.m_arrGroupRects.size());
     for (BlockGroupPair& pair : m_arrPairs)
         if (pair.nBlock > nRects) ++pair.nBlock;
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         doc.m_arrGroupRects.clear();
         doc.m_arrGroupPoints.clear();
         doc.m_arrGroupPointCounts.clear();
@@ -742,10 +742,10 @@ void CViewModel::CreateRectangle(CanvasPoint pt, const ViewPort& vp) {
 
 ViewEffects CViewModel::OnRButtonDown(CanvasPoint pt, const ViewPort& vp) {
     m_fx = ViewEffects{};
-    const int32_t nKind = m_pDoc->m_nDocKind;
+    const DocKind nKind = m_pDoc->m_nDocKind;
     bool bMenu = false;
-    if (nKind == kDocBitmap) bMenu = m_nTool != ViewTool::Line || m_nPolyPoints == 0;
-    if (nKind == kDocVector) bMenu = m_nTool != ViewTool::Line || m_bLassoClosed;
+    if (nKind == DocKind::Bitmap) bMenu = m_nTool != ViewTool::Line || m_nPolyPoints == 0;
+    if (nKind == DocKind::Vector) bMenu = m_nTool != ViewTool::Line || m_bLassoClosed;
     if (!bMenu) return TakeEffects();
     m_nTool = ViewTool::Arrow;
     if (m_bRotateBoxShown) {
@@ -761,7 +761,7 @@ ViewEffects CViewModel::OnRButtonUp(CanvasPoint, const ViewPort&) {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
     if (m_nTool != ViewTool::Line) return TakeEffects();
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         if (m_nPolyPoints > 0 && m_nPolyPoints < 3 && !doc.m_arrGroupPointCounts.empty()) {
             doc.m_arrGroupPointCounts.pop_back();
             const size_t nDrop = std::min(static_cast<size_t>(m_nPolyPoints), doc.m_arrGroupPoints.size());
@@ -769,7 +769,7 @@ ViewEffects CViewModel::OnRButtonUp(CanvasPoint, const ViewPort&) {
         }
         m_nPolyPoints = 0;
         Repaint();
-    } else if (doc.m_nDocKind == kDocVector) {
+    } else if (doc.m_nDocKind == DocKind::Vector) {
         if (m_nPolyPoints > 0 && m_nPolyPoints < 3) {
             doc.m_arrGroupPoints.clear();
             doc.m_arrGroupPointCounts.clear();
@@ -882,7 +882,7 @@ ViewEffects CViewModel::SelectTool(ViewTool nTool) {
             ClearImportFrame();
             Repaint();
         }
-        if (doc.m_nDocKind == kDocVector) {
+        if (doc.m_nDocKind == DocKind::Vector) {
             m_arrLassoCopy = doc.m_arrGroupPoints;
             if (!doc.m_arrGroupRects.empty()) {
                 // The selection rectangle becomes a lasso, so that it can be turned.

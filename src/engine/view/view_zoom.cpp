@@ -22,13 +22,13 @@ ZoomResult CViewModel::ZoomAbout(float fNewZoom, CanvasPoint pt, const ViewPort&
     if (fNewZoom == fOld || !(fNewZoom >= kMinZoom)) return result;
 
     // The drawing point under the pointer, before and after.
-    const bool bVector = doc.m_nDocKind == kDocVector;
+    const bool bVector = doc.m_nDocKind == DocKind::Vector;
     const double dMargin = bVector ? kPenMargin : 0.0;
     const double dX = (pt.x + vp.sx - dMargin) / fOld;
     const double dY = (pt.y + vp.sy - dMargin) / fOld;
     m_fZoom = fNewZoom;
 
-    if (doc.m_nDocKind == kDocBitmap) {
+    if (doc.m_nDocKind == DocKind::Bitmap) {
         m_dScaledW = m_dWidthExt * fNewZoom;
         m_dScaledH = m_dHeightExt * fNewZoom;
         m_rcImage = ImageRect{0, 0, TruncPixel(m_dScaledW), TruncPixel(m_dScaledH)};

@@ -160,7 +160,7 @@ void CMainFrame::OnLanguage(int nIndex) {
 
 void CMainFrame::UpdateZoomPane() {
     CCorvexaView* pView = ActiveView();
-    if (pView == nullptr || pView->Doc().m_nDocKind == kDocNone) {
+    if (pView == nullptr || pView->Doc().m_nDocKind == DocKind::None) {
         m_pZoomPane->clear();
         m_pZoomPane->hide();
         return;

@@ -341,7 +341,7 @@ void COutputDialog::OnProcess() {
                     CloseRings(m_doc.m_pPenList);
                 }
                 auto preview = std::make_shared<JobPreview>(BuildJobPreview(
-                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == kDocVector ? source.pPenColors : nullptr));
+                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
                 // Drawn here too: a large job takes longer to draw than the window may wait.
                 result->drawing = CJobPreviewWidget::DrawPreview(*preview, QSize(nFrameW, nFrameH));
                 result->preview = std::move(preview);
@@ -508,7 +508,7 @@ void COutputDialog::OnPathEditor() {
     m_pEstimate->clear();
     m_model.m_strStatus.clear();
     m_pStatus->clear();
-    if (m_doc.m_nDocKind != kDocVector) return;
+    if (m_doc.m_nDocKind != DocKind::Vector) return;
     CPathEditDlg dlg(m_view, this);
     dlg.exec();
     m_view.viewport()->update();

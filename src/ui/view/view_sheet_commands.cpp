@@ -67,9 +67,9 @@ void CCorvexaView::RunPenSheet(bool bLimit) {
 
 void CCorvexaView::OnWholeSettings() {
     CCorvexaDoc& doc = Doc();
-    if (doc.m_nDocKind == kDocVector) {
+    if (doc.m_nDocKind == DocKind::Vector) {
         RunPenSheet(true);
-    } else if (doc.m_nDocKind == kDocBitmap) {
+    } else if (doc.m_nDocKind == DocKind::Bitmap) {
         CWholeSheet& sheet = WholeSheet();
         sheet.setWindowTitle(Caption(1));
         sheet.Run(doc.m_pParams[0], doc.m_pBmpInfo.get());
@@ -77,13 +77,13 @@ void CCorvexaView::OnWholeSettings() {
 }
 
 void CCorvexaView::OnImportSettings() {
-    if (Doc().m_nDocKind != kDocBitmap || m_model.m_arrPenColors.empty()) return;
+    if (Doc().m_nDocKind != DocKind::Bitmap || m_model.m_arrPenColors.empty()) return;
     RunPenSheet(false);
 }
 
 void CCorvexaView::OnGroupSettings() {
     CCorvexaDoc& doc = Doc();
-    if (doc.m_nDocKind != kDocBitmap) return;
+    if (doc.m_nDocKind != DocKind::Bitmap) return;
     if (m_model.PrepareGroupSelection()) viewport()->update();
     CGroupSheet& sheet = GroupSheet();
     sheet.setWindowTitle(Caption(2));

@@ -21,7 +21,7 @@ bool CCorvexaView::OnZoomCommand(int nId) {
 
 bool CCorvexaView::UpdateZoomCommand(int nId, bool& bEnabled) const {
     if (nId != ID_VIEW_FIT_WINDOW) return false;
-    bEnabled = Doc().m_nDocKind != 0;
+    bEnabled = Doc().m_nDocKind != DocKind::None;
     return true;
 }
 
@@ -37,7 +37,7 @@ void CCorvexaView::ApplyZoom(const ZoomResult& r) {
 }
 
 void CCorvexaView::ZoomAbout(float fFactor, QPoint pt) {
-    if (Doc().m_nDocKind == 0) return;
+    if (Doc().m_nDocKind == DocKind::None) return;
     ApplyZoom(m_model.ZoomAbout(m_model.m_fZoom * fFactor, CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
 }
 

@@ -56,7 +56,7 @@ TEST(OpenBitmap, PictureBecomesABitmapDocumentWithDefaultRecords) {
         CCorvexaDoc doc;
         QuietPrompts prompts;
         ASSERT_EQ(TryOpenBitmap(doc, Fixture(c.file), prompts), BitmapOpenResult::Opened) << c.file;
-        EXPECT_EQ(doc.m_nDocKind, kDocBitmap);
+        EXPECT_EQ(doc.m_nDocKind, DocKind::Bitmap);
         EXPECT_EQ(doc.m_dUnitsPerInch, c.dUnits) << c.file;
         EXPECT_EQ(doc.m_dWidth, 9.0);
         EXPECT_EQ(doc.m_dHeight, 5.0);
@@ -94,7 +94,7 @@ TEST(OpenBitmap, OtherFilesAreLeftToTheOtherReaders) {
     const std::string plot = data.Write("a.plt", "IN;SP1;PU0,0;PD100,0;SP0;");
     EXPECT_EQ(TryOpenBitmap(doc, plot, prompts), BitmapOpenResult::NotBitmap);
     EXPECT_EQ(prompts.m_strLastMessage, "");
-    EXPECT_EQ(doc.m_nDocKind, kDocNone);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::None);
 
     BmpSpec s;
     s.nBitCount = 4;
@@ -104,7 +104,7 @@ TEST(OpenBitmap, OtherFilesAreLeftToTheOtherReaders) {
     EXPECT_EQ(prompts.m_strLastMessage, IText(3, 1));
     EXPECT_EQ(TryOpenBitmap(doc, data.File("missing.bmp"), prompts), BitmapOpenResult::Failed);
     EXPECT_EQ(prompts.m_strLastMessage, IText(3, 0));
-    EXPECT_EQ(doc.m_nDocKind, kDocNone);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::None);
 }
 
 // A bitmap document with three rectangles and one triangle, opened from a fixture.
@@ -133,7 +133,7 @@ TEST(BitmapProject, SavedProjectReopensWithItsBlocks) {
 
     CCorvexaDoc again;
     ASSERT_TRUE(OpenDocumentFile(again, path, prompts));
-    EXPECT_EQ(again.m_nDocKind, kDocBitmap);
+    EXPECT_EQ(again.m_nDocKind, DocKind::Bitmap);
     EXPECT_EQ(again.m_arrGroupRects, doc.m_arrGroupRects);
     EXPECT_EQ(again.m_arrGroupPointCounts, std::vector<int32_t>{3});
     EXPECT_EQ(again.m_arrGroupPoints, doc.m_arrGroupPoints);
@@ -163,7 +163,7 @@ TEST(BitmapProject, TrailingBytesDecideBetweenProjectAndDefaults) {
     // The name does not matter: a picture called .plt is a picture.
     CCorvexaDoc renamed;
     ASSERT_TRUE(OpenDocumentFile(renamed, data.Write("picture.plt", picture), prompts));
-    EXPECT_EQ(renamed.m_nDocKind, kDocBitmap);
+    EXPECT_EQ(renamed.m_nDocKind, DocKind::Bitmap);
 
     // A few stray bytes behind a picture are no project.
     CCorvexaDoc stray;
@@ -189,7 +189,7 @@ TEST(SaveDocument, EnableRuleAndFilters) {
     EXPECT_EQ(prompts.m_strFilterAsked, "CARVE(*.carve)|*.carve||");
 
     CCorvexaDoc vector;
-    vector.m_nDocKind = kDocVector;
+    vector.m_nDocKind = DocKind::Vector;
     vector.m_dUnitsPerInch = 1016;
     EXPECT_EQ(SaveFilter(vector), "CARVE(*.carve)|*.carve|PLT (*.plt)|*.plt||");
 
@@ -200,7 +200,7 @@ TEST(SaveDocument, EnableRuleAndFilters) {
 TEST(SaveDocument, VectorProjectIsPlotTextAndTrailer) {
     TempDataDir data;
     CCorvexaDoc doc;
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
     MakePen(&doc.m_pPenList, 1, {{0, 0}, {10, 0}});
     MakePen(&doc.m_pPenList, 3, {{0, 5}, {0, 10}, {4, 10}});
@@ -242,7 +242,7 @@ TEST(SaveDocument, VectorProjectIsPlotTextAndTrailer) {
 TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWith) {
     TempDataDir data;
     CCorvexaDoc doc;
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
     MakePen(&doc.m_pPenList, 2, {{0, 0}, {50, 0}, {50, 20}});
     doc.m_pParams[2].fSpeed = 9.0f;
@@ -252,7 +252,7 @@ TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWith) {
 
     CCorvexaDoc again;
     ASSERT_TRUE(OpenDocumentFile(again, prompts.m_strPath, prompts));
-    EXPECT_EQ(again.m_nDocKind, kDocVector);
+    EXPECT_EQ(again.m_nDocKind, DocKind::Vector);
     EXPECT_EQ(again.m_dUnitsPerInch, 1016) << "asked like a plot file";
     EXPECT_EQ(CountSegments(again.m_pPenList), 2u);
     EXPECT_EQ(again.m_dWidth, 50);
@@ -286,7 +286,7 @@ TEST(SaveDocument, FailedWriteKeepsTheOldFile) {
     CCorvexaDoc bitmap;
     ASSERT_EQ(TryOpenBitmap(bitmap, Fixture("rgb24.bmp"), prompts), BitmapOpenResult::Opened);
     CCorvexaDoc vector;
-    vector.m_nDocKind = kDocVector;
+    vector.m_nDocKind = DocKind::Vector;
     vector.m_dUnitsPerInch = 1016;
     MakePen(&vector.m_pPenList, 1, {{0, 0}, {10, 0}});
 

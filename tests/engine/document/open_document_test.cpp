@@ -67,7 +67,7 @@ TEST(OpenDocument, PlotFileAsksPrecisionAndCleansUp) {
         EXPECT_EQ(prompts.m_nPrecisionAsked, 1);
         EXPECT_EQ(prompts.m_nStoredSeen, 300);
         EXPECT_EQ(doc.m_dUnitsPerInch, nAnswer ? nAnswer : 300);
-        EXPECT_EQ(doc.m_nDocKind, kDocVector);
+        EXPECT_EQ(doc.m_nDocKind, DocKind::Vector);
         EXPECT_EQ(doc.m_dWidth, 30);
         EXPECT_EQ(doc.m_dHeight, 0.005);
         // Ordered, then joined into one path, Y turned down.
@@ -149,7 +149,7 @@ TEST(OpenDocument, FailuresGiveTheirMessages) {
         QuietPrompts prompts;
         EXPECT_FALSE(OpenDocumentFile(doc, path, prompts)) << path;
         EXPECT_EQ(prompts.m_strLastMessage, IText(3, c.nMessage)) << path;
-        EXPECT_EQ(doc.m_nDocKind, kDocNone);
+        EXPECT_EQ(doc.m_nDocKind, DocKind::None);
         EXPECT_EQ(doc.m_pPenList, nullptr);
     }
 }
@@ -172,7 +172,7 @@ TEST(OpenDocument, StitchFilesOpenWithTheirUnits) {
         EXPECT_EQ(prompts.m_nPrecisionAsked, 0);
         EXPECT_EQ(doc.m_dUnitsPerInch, c.dUnits);
         EXPECT_EQ(PenListText(doc.m_pPenList), c.pszPens);
-        EXPECT_EQ(doc.m_nDocKind, kDocVector);
+        EXPECT_EQ(doc.m_nDocKind, DocKind::Vector);
     }
     // A DSB file with only its header and end record has nothing to draw.
     std::string empty(512, ' ');
@@ -287,7 +287,7 @@ TEST(OpenDocument, BitmapRenamedPlotOpensAsBitmap) {
     CCorvexaDoc doc;
     CountingPrompts prompts;
     ASSERT_TRUE(OpenDocumentFile(doc, data.Write("picture.plt", TinyBmp()), prompts));
-    EXPECT_EQ(doc.m_nDocKind, kDocBitmap);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::Bitmap);
     EXPECT_EQ(prompts.m_nPrecisionAsked, 0);
 }
 

@@ -17,7 +17,7 @@ void OpenVector(CCorvexaDoc& doc) {
     MakePen(&doc.m_pPenList, 1, {{0, 0}, {1, 1}});
     MakePen(&doc.m_pPenList, 3, {{0, 0}, {2, 2}});
     MakePen(&doc.m_pPenList, 12, {{0, 0}, {3, 3}});
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.ReadAnchorFromStore();
     doc.ReadParamsFromStore();
     doc.ReadPenColorsFromStore();
@@ -27,7 +27,7 @@ void OpenVector(CCorvexaDoc& doc) {
 
 TEST(Document, ConstructionDefaults) {
     CCorvexaDoc doc;
-    EXPECT_EQ(doc.m_nDocKind, kDocNone);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::None);
     EXPECT_EQ(doc.m_nAnchor, 3);
     EXPECT_EQ(doc.m_nScaleDiv, 1);
     EXPECT_EQ(doc.m_pPenList, nullptr);
@@ -94,7 +94,7 @@ TEST(Document, LongNameIsCutAndBitmapDocumentsNeverWrite) {
 
     const std::string before = data.Read("RegMsg");
     CCorvexaDoc bitmap;
-    bitmap.m_nDocKind = kDocBitmap;
+    bitmap.m_nDocKind = DocKind::Bitmap;
     bitmap.m_pParams[1].nMethod = 99;
     bitmap.OnCloseDocument();
     EXPECT_EQ(data.Read("RegMsg"), before);
@@ -119,7 +119,7 @@ TEST(Document, ShortStoreIsExtendedBeforeWriting) {
     data.Write("RegMsg", std::string(100, '\0'));
     CCorvexaDoc doc;
     MakePen(&doc.m_pPenList, 2, {{0, 0}, {1, 1}});
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_pParams[0].nMethod = 1;
     doc.OnCloseDocument();
     const std::string reg = data.Read("RegMsg");

@@ -51,7 +51,7 @@ const char* const kSvgHead = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.
 struct ReaderCase {
     const char* pszName;   // file name: its extension picks the reader
     std::string bytes;
-    int nKind;             // the document kind it opens as, kDocNone when it fails
+    DocKind nKind;         // the document kind it opens as, DocKind::None when it fails
     bool bMessage = true;  // a failure says why
 };
 
@@ -61,56 +61,56 @@ TEST(ReaderRules, EveryReaderOpensOrRefusesWithAMessage) {
     TempDataDir data;
     const ReaderCase kCases[] = {
         // plot
-        {"empty.plt", "", kDocNone},
-        {"byte.plt", "I", kDocNone},
-        {"header.plt", "IN;", kDocNone},
-        {"zero.plt", "IN;SP1;PU10,10;PD10,10;SP0;", kDocVector},
+        {"empty.plt", "", DocKind::None},
+        {"byte.plt", "I", DocKind::None},
+        {"header.plt", "IN;", DocKind::None},
+        {"zero.plt", "IN;SP1;PU10,10;PD10,10;SP0;", DocKind::Vector},
         // DXF
-        {"empty.dxf", "", kDocNone},
-        {"byte.dxf", "0", kDocNone},
-        {"header.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", kDocNone},
-        {"zero.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5\n20\n5\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", kDocVector},
+        {"empty.dxf", "", DocKind::None},
+        {"byte.dxf", "0", DocKind::None},
+        {"header.dxf", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n", DocKind::None},
+        {"zero.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n5\n20\n5\n11\n5\n21\n5\n0\nENDSEC\n0\nEOF\n", DocKind::Vector},
         // stitch files
-        {"empty.dst", "", kDocNone},
-        {"byte.dst", "L", kDocNone},
-        {"header.dst", StitchHeader(false), kDocNone, false},
-        {"zero.dst", StitchHeader(false) + std::string("\x00\x00\x03\x00\x00\x03\x00\x00\xF3", 9), kDocVector},
-        {"empty.dsb", "", kDocNone},
-        {"byte.dsb", " ", kDocNone},
-        {"header.dsb", StitchHeader(true), kDocNone},
-        {"zero.dsb", StitchHeader(true) + std::string("\x80\x00\x00\x80\x00\x00\xF8\x00\x00", 9), kDocVector},
+        {"empty.dst", "", DocKind::None},
+        {"byte.dst", "L", DocKind::None},
+        {"header.dst", StitchHeader(false), DocKind::None, false},
+        {"zero.dst", StitchHeader(false) + std::string("\x00\x00\x03\x00\x00\x03\x00\x00\xF3", 9), DocKind::Vector},
+        {"empty.dsb", "", DocKind::None},
+        {"byte.dsb", " ", DocKind::None},
+        {"header.dsb", StitchHeader(true), DocKind::None},
+        {"zero.dsb", StitchHeader(true) + std::string("\x80\x00\x00\x80\x00\x00\xF8\x00\x00", 9), DocKind::Vector},
         // bitmap
-        {"empty.bmp", "", kDocNone},
-        {"byte.bmp", "B", kDocNone},
-        {"header.bmp", BmpHeaderOnly(), kDocNone},
-        {"pixel.bmp", OnePixelBmp(), kDocNone},
+        {"empty.bmp", "", DocKind::None},
+        {"byte.bmp", "B", DocKind::None},
+        {"header.bmp", BmpHeaderOnly(), DocKind::None},
+        {"pixel.bmp", OnePixelBmp(), DocKind::None},
         // project
-        {"empty.carve", "", kDocNone},
-        {"byte.carve", "I", kDocNone},
-        {"header.carve", OnePixelBmp(), kDocNone},
+        {"empty.carve", "", DocKind::None},
+        {"byte.carve", "I", DocKind::None},
+        {"header.carve", OnePixelBmp(), DocKind::None},
         // PCX
-        {"empty.pcx", "", kDocNone},
-        {"byte.pcx", "\x0A", kDocNone},
-        {"header.pcx", PcxHeader(1, 1), kDocNone},
-        {"pixel.pcx", PcxHeader(1, 1) + std::string("\x80\x00", 2), kDocBitmap},
+        {"empty.pcx", "", DocKind::None},
+        {"byte.pcx", "\x0A", DocKind::None},
+        {"header.pcx", PcxHeader(1, 1), DocKind::None},
+        {"pixel.pcx", PcxHeader(1, 1) + std::string("\x80\x00", 2), DocKind::Bitmap},
         // SVG
-        {"empty.svg", "", kDocNone},
-        {"byte.svg", "<", kDocNone},
-        {"header.svg", std::string(kSvgHead) + "/>", kDocNone},
-        {"zero.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5 5\" stroke=\"black\"/></svg>", kDocNone},
+        {"empty.svg", "", DocKind::None},
+        {"byte.svg", "<", DocKind::None},
+        {"header.svg", std::string(kSvgHead) + "/>", DocKind::None},
+        {"zero.svg", std::string(kSvgHead) + "><path d=\"M5 5 L5 5\" stroke=\"black\"/></svg>", DocKind::None},
     };
     for (const ReaderCase& c : kCases) {
         const std::string path = data.Write(c.pszName, c.bytes);
         CCorvexaDoc doc;
         QuietPrompts prompts;
         const bool bOpened = OpenDocumentFile(doc, path, prompts);
-        EXPECT_EQ(bOpened, c.nKind != kDocNone) << c.pszName << ": " << prompts.m_strLastMessage;
+        EXPECT_EQ(bOpened, c.nKind != DocKind::None) << c.pszName << ": " << prompts.m_strLastMessage;
         EXPECT_EQ(doc.m_nDocKind, c.nKind) << c.pszName;
         if (bOpened) {
             EXPECT_TRUE(prompts.m_strLastMessage.empty()) << c.pszName;
         } else {
             EXPECT_EQ(!prompts.m_strLastMessage.empty(), c.bMessage) << c.pszName;
-            EXPECT_EQ(doc.m_nDocKind, kDocNone) << c.pszName;
+            EXPECT_EQ(doc.m_nDocKind, DocKind::None) << c.pszName;
             EXPECT_EQ(doc.m_pPenList, nullptr) << c.pszName;
         }
     }

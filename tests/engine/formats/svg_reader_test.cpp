@@ -136,7 +136,7 @@ TEST(SvgViewportTable, UnitsViewBoxAndAspect) {
 TEST_F(SvgTest, RectangleInMillimetres) {
     CCorvexaDoc doc;
     ASSERT_TRUE(Open("rect_mm.svg", doc));
-    EXPECT_EQ(doc.m_nDocKind, kDocVector);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::Vector);
     EXPECT_EQ(doc.m_dUnitsPerInch, 1016);
     EXPECT_DOUBLE_EQ(doc.m_dWidth, 20 * kMm);
     EXPECT_DOUBLE_EQ(doc.m_dHeight, 10 * kMm);
@@ -378,7 +378,7 @@ TEST_F(SvgTest, BadInputOpensNothingWithAMessage) {
         CCorvexaDoc doc;
         m_prompts.m_strLastMessage.clear();
         EXPECT_FALSE(Open(m_data.Write(c.pszName, c.bytes), doc)) << c.pszName;
-        EXPECT_EQ(doc.m_nDocKind, kDocNone) << c.pszName;
+        EXPECT_EQ(doc.m_nDocKind, DocKind::None) << c.pszName;
         EXPECT_EQ(doc.m_pPenList, nullptr) << c.pszName;
         const std::string strStart = std::string(c.pszMessage) == "empty file!" ? "empty file!" : IText(3, 2);
         EXPECT_EQ(m_prompts.m_strLastMessage.rfind(strStart, 0), 0u) << c.pszName << ": " << m_prompts.m_strLastMessage;
@@ -388,7 +388,7 @@ TEST_F(SvgTest, BadInputOpensNothingWithAMessage) {
 TEST_F(SvgTest, FileNamedSvgWithoutXmlGoesToTheOtherReaders) {
     CCorvexaDoc doc;
     ASSERT_TRUE(Open(m_data.Write("plot.svg", "IN;SP1;PU0,0;PD400,0,400,400;SP0;"), doc));
-    EXPECT_EQ(doc.m_nDocKind, kDocVector);
+    EXPECT_EQ(doc.m_nDocKind, DocKind::Vector);
     EXPECT_DOUBLE_EQ(doc.m_dWidth, 400);
 }
 

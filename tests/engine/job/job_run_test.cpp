@@ -1,7 +1,9 @@
 // Whole runs: a picture with two groups and an imported pen, a vector drawing with
 // methods 6, 9 and 12, stopping and empty documents.
 #include <algorithm>
+#include <atomic>
 #include <limits>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -142,7 +144,7 @@ TEST(JobRun, PictureWithoutGroupsOrOneEntry) {
 // A vector drawing at 254 units per inch (ten units per millimetre): pen 1 method 6,
 // pen 2 method 9, pen 3 method 12, with engraving orders 3, 1 and 2.
 void MakeVectorDrawing(CCorvexaDoc& doc, Runs& r) {
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 254;
     doc.m_nAnchor = 1;
     MakePen(r.drawing.Address(), 1, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, true);
@@ -247,11 +249,81 @@ TEST(JobRun, AStoppedRunFreesItsWorkAndPutsTheListBack) {
     EXPECT_EQ(PensOf(r.drawing.Get()).size(), 3u);
 }
 
+// A run stopped or failing part-way (its progress receiver throws here, as a run out
+// of memory would) frees what it built, puts the document's list back and leaves
+// the drawing whole; the next run works as usual.
+TEST(JobRun, ARunEndedPartWayLeavesTheDrawingAndTheListAsTheyWere) {
+    struct Case {
+        const char* pszName;
+        bool bPicture;
+        bool bDrawingInDocument;  // the document's list is the drawing the run reads
+        int nEntryGroup;          // -1: everything
+        int nEndAt;               // the progress call that stops or throws
+        bool bThrow;
+    };
+    const Case cases[] = {
+        {"vector, the first pen", false, false, -1, 1, true},
+        {"vector, a later pen", false, false, -1, 2, true},
+        {"vector, the drawing in the document", false, true, -1, 2, true},
+        {"vector, stopped, the drawing in the document", false, true, -1, 2, false},
+        {"picture, the first group", true, false, -1, 1, true},
+        {"picture, the picture pen", true, false, -1, 3, true},
+        {"picture, the imported pens", true, false, -1, 4, true},
+        {"picture, stopped at the imported pens", true, false, -1, 4, false},
+        {"picture, all groups", true, false, 0, 2, true},
+        {"picture, all groups then the imported pens", true, true, 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        CCorvexaDoc doc;
+        Runs r;
+        if (c.bPicture)
+            MakeTwoGroupPicture(doc, r);
+        else
+            MakeVectorDrawing(doc, r);
+        PenListHandle previous;
+        if (c.bDrawingInDocument) {
+            doc.m_pPenList = r.drawing.Get();
+        } else {
+            MakePen(previous.Address(), 9, {{0, 0}, {1, 1}});
+            doc.m_pPenList = previous.Release();  // the document owns it from here
+        }
+        PenNode* const pBefore = doc.m_pPenList;
+        const size_t nBefore = CountSegments(pBefore);
+        const size_t nDrawing = CountSegments(r.drawing.Get());
+        JobRunOptions opt;
+        if (c.nEntryGroup >= 0) {
+            opt.bEverything = false;
+            opt.nEntryGroup = c.nEntryGroup;
+        }
+        std::atomic<bool> bStop{false};
+        int nCalls = 0;
+        const JobProgress progress = [&](int, int) {
+            if (++nCalls != c.nEndAt) return;
+            if (c.bThrow) throw std::runtime_error("no memory left");
+            bStop = true;
+        };
+        if (c.bThrow)
+            EXPECT_THROW(RunJob(doc, r.source, opt, &bStop, progress), std::runtime_error) << c.pszName;
+        else
+            EXPECT_EQ(RunJob(doc, r.source, opt, &bStop, progress), JobRunStatus::Stopped) << c.pszName;
+        EXPECT_EQ(nCalls, c.nEndAt) << c.pszName;
+        EXPECT_EQ(doc.m_pPenList, pBefore) << c.pszName;
+        EXPECT_EQ(CountSegments(doc.m_pPenList), nBefore) << c.pszName;
+        EXPECT_EQ(CountSegments(r.drawing.Get()), nDrawing) << c.pszName;
+
+        bStop = false;
+        ASSERT_EQ(RunJob(doc, r.source, opt), JobRunStatus::Done) << c.pszName;
+        EXPECT_NE(doc.m_pPenList, nullptr) << c.pszName;
+        EXPECT_NE(doc.m_pPenList, pBefore) << c.pszName;
+        EXPECT_EQ(CountSegments(r.drawing.Get()), nDrawing) << c.pszName;
+    }
+}
+
 TEST(JobRun, DegenerateAndAbsurdVectorPathsGiveWhatCanBeMade) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     CCorvexaDoc doc;
     Runs r;
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 254;
     doc.m_nAnchor = 5;
     PenNode* pPen = MakePen(r.drawing.Address(), 1, {{5, 5}, {5, 5}, {5, 5}, {5, 5}}, true);  // all points equal

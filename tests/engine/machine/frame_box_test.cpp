@@ -45,7 +45,7 @@ TEST(FrameBox, IsWhereTheProgramCutsForEveryAnchor) {
     for (int anchor = 1; anchor <= 9; ++anchor) {
         SCOPED_TRACE(anchor);
         CCorvexaDoc doc;
-        doc.m_nDocKind = kDocVector;
+        doc.m_nDocKind = DocKind::Vector;
         doc.m_dUnitsPerInch = 25.4;  // one unit per millimetre
         doc.m_nAnchor = static_cast<uint8_t>(anchor);
         doc.m_pParams[1].nMethod = 6;
@@ -79,7 +79,7 @@ TEST(FrameBox, NothingToFrameInAnEmptyDocument) {
     CCorvexaDoc doc;
     FrameBox box;
     EXPECT_FALSE(DocumentFrameBox(doc, nullptr, 5, box));
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     EXPECT_FALSE(DocumentFrameBox(doc, nullptr, 5, box));
 }
 

@@ -146,7 +146,7 @@ TEST(OutputModel, APictureWithGroupsListsAllGroupsFirst) {
 
 TEST(OutputModel, TheRunDisablesAndThenEnablesTheControls) {
     COutputModel m;
-    m.m_nDocKind = kDocVector;
+    m.m_nDocKind = DocKind::Vector;
     m.m_bHasEntries = true;
     m.OnProcessStarted();
     EXPECT_EQ(m.m_strStatus, IText(14, 20));

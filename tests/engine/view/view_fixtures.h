@@ -19,7 +19,7 @@ inline void MakeVectorDoc(CCorvexaDoc& doc, std::initializer_list<std::initializ
         pc.nOrder = nPen;
         doc.m_arrPenColors.push_back(pc);
     }
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
 }
 
@@ -38,5 +38,5 @@ inline void MakeBitmapDoc(CCorvexaDoc& doc, int nW, int nH) {
         doc.m_pPalette[i * 4] = doc.m_pPalette[i * 4 + 1] = doc.m_pPalette[i * 4 + 2] = g;
     }
     doc.m_pBmpInfo = std::move(pInfo);
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
 }

@@ -14,7 +14,7 @@ namespace {
 
 struct FitCase {
     const char* pszName;
-    int32_t nKind;        // document kind
+    DocKind nKind;        // document kind
     double dW, dH;        // largest drawing point (vector) or picture size (bitmap)
     float fZoom;          // zoom after the first update
     ScrollSizes sizes;    // scroll sizes after it
@@ -26,24 +26,24 @@ class FirstUpdate : public ::testing::TestWithParam<FitCase> {};
 TEST_P(FirstUpdate, FitsAndSetsScrollSizes) {
     const FitCase& c = GetParam();
     CCorvexaDoc doc;
-    if (c.nKind == kDocVector) MakeVectorDoc(doc, {{{0, 0}, {c.dW, c.dH}}});
-    if (c.nKind == kDocBitmap) MakeBitmapDoc(doc, static_cast<int>(c.dW), static_cast<int>(c.dH));
+    if (c.nKind == DocKind::Vector) MakeVectorDoc(doc, {{{0, 0}, {c.dW, c.dH}}});
+    if (c.nKind == DocKind::Bitmap) MakeBitmapDoc(doc, static_cast<int>(c.dW), static_cast<int>(c.dH));
     CViewModel view(doc);
     view.OnInitialUpdate();
     EXPECT_FLOAT_EQ(view.m_fZoom, c.fZoom);
-    EXPECT_FLOAT_EQ(view.m_fFitZoom, c.nKind == kDocVector ? c.fZoom : 1.0f);
+    EXPECT_FLOAT_EQ(view.m_fFitZoom, c.nKind == DocKind::Vector ? c.fZoom : 1.0f);
     EXPECT_EQ(view.GetScrollSizes(), c.sizes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     View, FirstUpdate,
-    ::testing::Values(FitCase{"empty_start_document", kDocNone, 0, 0, 1.0f, {890, 640, 445, 320, 17, 12}},
-                      FitCase{"vector_800x500_keeps_zoom_1", kDocVector, 800, 500, 1.0f, {840, 540, 420, 270, 16, 10}},
-                      FitCase{"vector_8000x4000_fits_at_1_16", kDocVector, 8000, 4000, 1.0f / 16,
+    ::testing::Values(FitCase{"empty_start_document", DocKind::None, 0, 0, 1.0f, {890, 640, 445, 320, 17, 12}},
+                      FitCase{"vector_800x500_keeps_zoom_1", DocKind::Vector, 800, 500, 1.0f, {840, 540, 420, 270, 16, 10}},
+                      FitCase{"vector_8000x4000_fits_at_1_16", DocKind::Vector, 8000, 4000, 1.0f / 16,
                               {540, 290, 270, 145, 10, 5}},
-                      FitCase{"vector_811x561_is_at_the_limit", kDocVector, 810, 560, 1.0f, {850, 600, 425, 300, 17, 12}},
-                      FitCase{"vector_811_halves", kDocVector, 811, 560, 0.5f, {445, 320, 222, 160, 8, 6}},
-                      FitCase{"bitmap_1000x800", kDocBitmap, 1000, 800, 1.0f, {1040, 840, 520, 420, 20, 16}}),
+                      FitCase{"vector_811x561_is_at_the_limit", DocKind::Vector, 810, 560, 1.0f, {850, 600, 425, 300, 17, 12}},
+                      FitCase{"vector_811_halves", DocKind::Vector, 811, 560, 0.5f, {445, 320, 222, 160, 8, 6}},
+                      FitCase{"bitmap_1000x800", DocKind::Bitmap, 1000, 800, 1.0f, {1040, 840, 520, 420, 20, 16}}),
     [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(View, FirstUpdateTakesTheDrawingOver) {
@@ -130,7 +130,7 @@ TEST(View, ZoomClicksOnABitmapMoveTheImageRectangle) {
 
 struct ZoomScrollCase {
     const char* pszName;
-    int32_t nKind;
+    DocKind nKind;
     bool bIn;
     int nScrollX, nScrollY;  // expected scroll target for client (100, 60) at scroll (40, 30)
 };
@@ -141,11 +141,11 @@ class ZoomScroll : public ::testing::TestWithParam<ZoomScrollCase> {};
 TEST_P(ZoomScroll, KeepsTheClickedPointUnderThePointer) {
     const ZoomScrollCase& c = GetParam();
     CCorvexaDoc doc;
-    if (c.nKind == kDocBitmap) MakeBitmapDoc(doc, 2000, 2000);
+    if (c.nKind == DocKind::Bitmap) MakeBitmapDoc(doc, 2000, 2000);
     else MakeVectorDoc(doc, {{{0, 0}, {800, 500}}});
     CViewModel view(doc);
     view.OnInitialUpdate();
-    if (c.nKind == kDocBitmap && !c.bIn) view.ZoomClick(true, CanvasPoint{0, 0}, ViewPort{0, 0, 100, 100});
+    if (c.nKind == DocKind::Bitmap && !c.bIn) view.ZoomClick(true, CanvasPoint{0, 0}, ViewPort{0, 0, 100, 100});
     const ZoomResult r = view.ZoomClick(c.bIn, CanvasPoint{100, 60}, ViewPort{40, 30, 300, 200});
     ASSERT_TRUE(r.bScroll);
     EXPECT_EQ(r.nScrollX, c.nScrollX);
@@ -154,10 +154,10 @@ TEST_P(ZoomScroll, KeepsTheClickedPointUnderThePointer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(View, ZoomScroll,
-                         ::testing::Values(ZoomScrollCase{"bitmap_in", kDocBitmap, true, 180, 120},
-                                           ZoomScrollCase{"vector_in", kDocVector, true, 160, 100},
-                                           ZoomScrollCase{"bitmap_out", kDocBitmap, false, -30, -15},
-                                           ZoomScrollCase{"vector_out", kDocVector, false, -20, -5}),
+                         ::testing::Values(ZoomScrollCase{"bitmap_in", DocKind::Bitmap, true, 180, 120},
+                                           ZoomScrollCase{"vector_in", DocKind::Vector, true, 160, 100},
+                                           ZoomScrollCase{"bitmap_out", DocKind::Bitmap, false, -30, -15},
+                                           ZoomScrollCase{"vector_out", DocKind::Vector, false, -20, -5}),
                          [](const auto& info) { return std::string(info.param.pszName); });
 
 TEST(View, ZoomingAVectorDocumentRebasesTheSelectionAndTheLasso) {

@@ -61,7 +61,7 @@ private slots:
         for (const char* name : {"/bmp/rgb.png", "/bmp/rgb.tif", "/bmp/pal.pcx"}) {
             CChildFrame* pChild = s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES) + QLatin1String(name));
             QVERIFY2(pChild, name);
-            QCOMPARE(pChild->Doc().m_nDocKind, 2);
+            QCOMPARE(pChild->Doc().m_nDocKind, DocKind::Bitmap);
             QCOMPARE(pChild->Doc().m_dWidth, 9.0);
         }
     }
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(FileSize(s->prompts.m_strPath), int64_t{60 + 1078 + 27648});
         CChildFrame* pChild = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY(pChild);
-        QCOMPARE(pChild->Doc().m_nDocKind, 2);
+        QCOMPARE(pChild->Doc().m_nDocKind, DocKind::Bitmap);
     }
 };
 

@@ -84,7 +84,7 @@ std::unique_ptr<CCorvexaDoc> DemoDrawing() {
     for (int i = 0; i < 24; ++i) AddPolygon(pDots, {{1500.0 + i * 460, 1200}, {1500.0 + i * 460, 1200}}, false);
     AddPenColor(doc, 5, MakeColor(160, 60, 160), 6);
 
-    doc.m_nDocKind = kDocVector;
+    doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
     return pDoc;
 }
@@ -116,7 +116,7 @@ std::unique_ptr<CCorvexaDoc> DemoPicture() {
     doc.m_arrGroupRects = {CDRect(500, 100, 820, 260), CDRect(530, 320, 790, 530)};
     doc.m_arrGroupPoints = {CDPoint(130, 180), CDPoint(250, 110), CDPoint(370, 190), CDPoint(350, 370), CDPoint(160, 380)};
     doc.m_arrGroupPointCounts = {5};
-    doc.m_nDocKind = kDocBitmap;
+    doc.m_nDocKind = DocKind::Bitmap;
     doc.m_dWidth = W;
     doc.m_dHeight = H;
     return pDoc;

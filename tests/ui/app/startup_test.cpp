@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(WindowCount(*s), 1);
         QVERIFY(pFrame->isMaximized() || pFrame->windowState().testFlag(Qt::WindowMaximized));
         CChildFrame* pChild = pFrame->Children().front();
-        QCOMPARE(pChild->Doc().m_nDocKind, 0);
+        QCOMPARE(pChild->Doc().m_nDocKind, DocKind::None);
         QCOMPARE(pChild->DocTitle(), QString::fromStdString(IText(14, 26) + "1"));
         QTRY_VERIFY_WITH_TIMEOUT(pChild->isMaximized(), 2000);
         QCOMPARE(pFrame->windowTitle(), QString::fromStdString(IText(22, 27) + " - [" + IText(14, 26) + "1]"));
@@ -255,7 +255,7 @@ private slots:
         CMainFrame* pFrame = s->app->MainFrame();
         QCOMPARE(WindowCount(*s), 1);
         CChildFrame* pChild = pFrame->Children().front();
-        QCOMPARE(pChild->Doc().m_nDocKind, 1);
+        QCOMPARE(pChild->Doc().m_nDocKind, DocKind::Vector);
         QCOMPARE(pChild->DocTitle(), QStringLiteral("square.plt"));
         QVERIFY(pChild->View()->Model().m_pPenList != nullptr);
         QCOMPARE(s->app->RecentFiles().size(), 1);

@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
     ShotNextModal(QStringLiteral("09_more_windows"));
     pFrame->OnWindowMore();
     for (CChildFrame* pChild : pFrame->Children())
-        if (pChild->Doc().m_nDocKind == 0) pChild->close();
+        if (pChild->Doc().m_nDocKind == DocKind::None) pChild->close();
     Settle(300);
 
     ShotNextModal(QStringLiteral("10_about"));
