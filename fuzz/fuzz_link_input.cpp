@@ -6,7 +6,7 @@
 
 #include "link/grbl_protocol.h"
 #include "link/grbl_streamer.h"
-#include "link/link_service.h"
+#include "link/job_file.h"
 #include "link/machine_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,4 +3,6 @@ set(CORVEXA_SOURCES
   nodes.h
   job_blocks.h
   dravikon.h
+  work_method.h
+  point_command.h
 )

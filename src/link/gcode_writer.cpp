@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "layout/nodes.h"
+#include "layout/work_method.h"
 #include "link/path_order.h"
 
 namespace dravikon {
@@ -205,8 +206,8 @@ public:
         const PenNode* pen = first;
         do {
             if (pen->pFirstPath != nullptr) {
-                if (pen->nKind == 2) WriteRaster(pen, at);
-                else if (pen->nKind == 1) WriteVector(pen, at);
+                if (KindOf(pen->nKind) == PenKind::kRaster) WriteRaster(pen, at);
+                else if (KindOf(pen->nKind) == PenKind::kVector) WriteVector(pen, at);
             }
             pen = pen->pNext;
         } while (pen != first);

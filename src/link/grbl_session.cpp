@@ -420,168 +420,208 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
     }
 }
 
-StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
-                              const std::function<void(uint64_t, uint64_t)>& progress, std::string& strMessage,
-                              StreamStats* pStats) {
-    const uint64_t total = program.LineCount();
-    GrblStreamer streamer;
-    ProgramCursor cursor(program);
-    uint64_t sentLines = 0;
-    uint64_t skipped = 0;  // settings writes left out in check mode
-    std::string strError;
-    std::string outBuf;
+// One Stream call under way: the program's lines, what is in flight, and the figures.
+struct GrblSession::StreamRun {
+    StreamRun(const Program& program, bool bCheck) : cursor(program), total(program.LineCount()), bCheckMode(bCheck) {}
+
     struct InFlight {
         std::string line;    // for naming a refused line
         int64_t nDwellMs;    // a dwell holds its answer back this long
     };
-    std::deque<InFlight> window;
-    int64_t dwellInFlight = 0;
-    const bool checkMode = m_bHasStatus && m_status.strState == "Check";
-    const auto start = Clock::now();
-    m_tProgress = Clock::now();
-    m_tPoll = Clock::now();
-    auto lastProgress = Clock::now() - std::chrono::seconds(1);
+
+    GrblStreamer streamer;
+    ProgramCursor cursor;
+    const uint64_t total;          // lines of the program
+    const bool bCheckMode;         // the controller is in check mode: settings writes are left out
+    uint64_t sentLines = 0;        // lines sent or left out
+    uint64_t skipped = 0;          // settings writes left out in check mode
+    std::deque<InFlight> window;   // the lines sent and not yet answered
+    int64_t dwellInFlight = 0;     // milliseconds the dwells in flight hold their answers back
+    uint64_t bytesSent = 0;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point lastProgress = start - std::chrono::seconds(1);
+    uint64_t reported = UINT64_MAX;   // the count last handed to the progress callback
     // The fill is averaged over time while lines remain to be sent: the drain after
     // the last line went out says nothing about how full the streamer keeps the buffer.
-    auto lastFillSample = start;
-    double fillIntegral = 0;
-    double fillSeconds = -1;  // set when the last line went out
-    auto sampleFill = [&](Clock::time_point now) {
+    Clock::time_point lastFillSample = start;
+    double fillIntegral = 0;      // byte seconds
+    double fillSeconds = -1;      // set when the last line went out
+    // Why the job ends, when a step ends it; bHalt: the machine is halted first and
+    // the sentence gets how far the job got.
+    std::string strFault;
+    bool bHalt = true;
+
+    uint64_t Done() const { return streamer.Completed() + skipped; }
+    bool AllAnswered() const { return cursor.AtEnd() && streamer.PendingLines() == 0; }
+    void SampleFill(Clock::time_point now) {
         if (fillSeconds >= 0) return;
         fillIntegral += static_cast<double>(streamer.InFlightBytes()) *
                         std::chrono::duration<double>(now - lastFillSample).count();
         lastFillSample = now;
-    };
-    uint64_t bytesSent = 0;
-    uint64_t reported = UINT64_MAX;
-    auto done = [&] { return streamer.Completed() + skipped; };
+    }
+    void Answered() {
+        if (window.empty()) return;
+        dwellInFlight -= window.front().nDwellMs;
+        window.pop_front();
+    }
+    // Hands the answered count on, at most ten times a second (and always the last).
+    void Report(const std::function<void(uint64_t, uint64_t)>& progress) {
+        if (Done() == reported || (MsSince(lastProgress) < 100 && Done() != total)) return;
+        progress(Done(), total);
+        reported = Done();
+        lastProgress = Clock::now();
+    }
+    // Ends the job with strWhy; always false, for the steps to return.
+    bool Fault(std::string strWhy, bool bHaltFirst = true) {
+        strFault = std::move(strWhy);
+        bHalt = bHaltFirst;
+        return false;
+    }
+};
 
-    auto fail = [&](const std::string& why) {
-        const std::string note = Halt();
-        strMessage = why + " The job stopped: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
-        return StreamEnd::Failed;
-    };
-
-    while (true) {
+StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
+                              const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
+                              StreamStats* pStats) {
+    StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
+    m_tProgress = Clock::now();
+    m_tPoll = Clock::now();
+    for (;;) {
         if (stop.load() || Aborted()) {
-            const std::string note = Halt();
-            strMessage = "Stopped by the operator: " + HowFar(done(), total) + "." + (note.empty() ? "" : " " + note);
+            const std::string note = HaltNote();
+            strMessage = "Stopped by the operator: " + HowFar(run.Done(), run.total) + "." + note;
             return StreamEnd::Stopped;
         }
-        // Send what fits. Leaving check mode resets the controller: nothing goes out
-        // until it has greeted again, or it would be lost in the reset.
-        outBuf.clear();
-        sampleFill(Clock::now());
-        const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
-        while (!cursor.AtEnd() && !resetting) {
-            const std::string_view line = cursor.Line();
-            if (checkMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
-                ++skipped;
-                ++sentLines;
-                cursor.Next();
-                continue;
-            }
-            if (!streamer.Fits(line)) {
-                return fail("Line " + std::to_string(sentLines + 1) + " is longer than the controller accepts.");
-            }
-            if (!streamer.CanSend(line)) break;
-            streamer.Sent(line);
-            window.push_back({std::string(line), DwellMs(line)});
-            dwellInFlight += window.back().nDwellMs;
-            outBuf.append(line);
-            outBuf += '\n';
-            ++sentLines;
-            cursor.Next();
-        }
-        if (!outBuf.empty()) {
-            if (!m_transport->Write(outBuf, kWriteTimeoutMs, strError)) return fail(m_strName + ": " + strError);
-            bytesSent += outBuf.size();
-        }
-        if (cursor.AtEnd() && fillSeconds < 0) fillSeconds = std::chrono::duration<double>(lastFillSample - start).count();
-        if (cursor.AtEnd() && streamer.PendingLines() == 0) break;
-
-        std::string line;
-        const int r = ReadLine(line, 20, strError);
-        const auto now = Clock::now();
-        sampleFill(now);
-        if (r < 0) return fail(m_strName + ": " + strError);
-        if (r == 1) {
-            auto answered = [&] {
-                if (window.empty()) return;
-                dwellInFlight -= window.front().nDwellMs;
-                window.pop_front();
-            };
-            switch (streamer.OnLine(line)) {
-                case GrblStreamer::Answer::Ok:
-                    answered();
-                    break;
-                case GrblStreamer::Answer::Error: {
-                    const std::string refused = window.empty() ? std::string() : window.front().line;
-                    return fail("The controller refused line " + std::to_string(streamer.Answered() + skipped) +
-                                " (\"" + refused + "\"): " + DescribeAnswer(line) + ".");
-                }
-                case GrblStreamer::Answer::Unsolicited:
-                    return fail("The controller on " + m_strName + " answered a line that was never sent (\"" + line +
-                                "\" with nothing waiting); its answers cannot be trusted.");
-                case GrblStreamer::Answer::Alarm:
-                    return fail("The controller raised " + DescribeAnswer(line) + ".");
-                case GrblStreamer::Answer::Reset:
-                    // Leaving check mode ($C again) resets the controller on purpose.
-                    if (MsSince(m_tDisabled) < 2000) {
-                        if (!window.empty() && window.front().line == "$C") {
-                            streamer.OnLine("ok");
-                            answered();
-                        }
-                        break;
-                    }
-                    strMessage = "The controller on " + m_strName + " reset itself during the job: " + HowFar(done(), total) +
-                          ".";
-                    return StreamEnd::Failed;
-                case GrblStreamer::Answer::Status: {
-                    const std::string problem = StateProblem(MsSince(m_tPaused));
-                    if (!problem.empty()) return fail(problem);
-                    break;
-                }
-                case GrblStreamer::Answer::Other:
-                    if (!IsPrintable(line) && ++m_nGarbage > 20)
-                        return fail("The controller on " + m_strName + " answers with unreadable data.");
-                    break;
-            }
-        }
-        if (!Poll(kPollMs, strError)) return fail(m_strName + ": " + strError);
-        // Answers owed and nothing happening: the controller is gone. A dwell in
-        // flight holds its answer back, a feed hold or open door pauses the job.
-        const bool paused = m_bHasStatus && IsPause(m_status.strState);
-        if (!paused && streamer.PendingLines() > 0 &&
-            MsSinceProgress() > m_profile.nAnswerTimeoutMs + dwellInFlight) {
-            return fail("The controller on " + m_strName + " stopped answering (nothing for " +
-                        Seconds(m_profile.nAnswerTimeoutMs) + ").");
-        }
-        if (done() != reported && (MsSince(lastProgress) >= 100 || done() == total)) {
-            progress(done(), total);
-            reported = done();
-            lastProgress = Clock::now();
-        }
+        if (!SendWhatFits(run)) break;
+        if (run.AllAnswered()) return FinishStream(run, stop, pfnProgress, strMessage, pStats);
+        if (!ReadAnswer(run) || !WatchProgress(run)) break;
+        run.Report(pfnProgress);
     }
+    if (!run.bHalt) {
+        strMessage = run.strFault;
+    } else {
+        const std::string note = HaltNote();
+        strMessage = run.strFault + " The job stopped: " + HowFar(run.Done(), run.total) + "." + note;
+    }
+    return StreamEnd::Failed;
+}
+
+std::string GrblSession::HaltNote() {
+    const std::string note = Halt();
+    return note.empty() ? "" : " " + note;
+}
+
+bool GrblSession::SendWhatFits(StreamRun& run) {
+    std::string out;
+    run.SampleFill(Clock::now());
+    // Leaving check mode resets the controller: nothing goes out until it has greeted
+    // again, or it would be lost in the reset.
+    const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
+    while (!run.cursor.AtEnd() && !resetting) {
+        const std::string_view line = run.cursor.Line();
+        if (run.bCheckMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
+            ++run.skipped;
+            ++run.sentLines;
+            run.cursor.Next();
+            continue;
+        }
+        if (!run.streamer.Fits(line))
+            return run.Fault("Line " + std::to_string(run.sentLines + 1) + " is longer than the controller accepts.");
+        if (!run.streamer.CanSend(line)) break;
+        run.streamer.Sent(line);
+        run.window.push_back({std::string(line), DwellMs(line)});
+        run.dwellInFlight += run.window.back().nDwellMs;
+        out.append(line);
+        out += '\n';
+        ++run.sentLines;
+        run.cursor.Next();
+    }
+    if (!out.empty()) {
+        std::string strError;
+        if (!m_transport->Write(out, kWriteTimeoutMs, strError)) return run.Fault(m_strName + ": " + strError);
+        run.bytesSent += out.size();
+    }
+    if (run.cursor.AtEnd() && run.fillSeconds < 0)
+        run.fillSeconds = std::chrono::duration<double>(run.lastFillSample - run.start).count();
+    return true;
+}
+
+bool GrblSession::ReadAnswer(StreamRun& run) {
+    std::string line, strError;
+    const int r = ReadLine(line, 20, strError);
+    run.SampleFill(Clock::now());
+    if (r < 0) return run.Fault(m_strName + ": " + strError);
+    if (r == 0) return true;
+    switch (run.streamer.OnLine(line)) {
+        case GrblStreamer::Answer::Ok:
+            run.Answered();
+            return true;
+        case GrblStreamer::Answer::Error: {
+            const std::string refused = run.window.empty() ? std::string() : run.window.front().line;
+            return run.Fault("The controller refused line " + std::to_string(run.streamer.Answered() + run.skipped) +
+                             " (\"" + refused + "\"): " + DescribeAnswer(line) + ".");
+        }
+        case GrblStreamer::Answer::Unsolicited:
+            return run.Fault("The controller on " + m_strName + " answered a line that was never sent (\"" + line +
+                             "\" with nothing waiting); its answers cannot be trusted.");
+        case GrblStreamer::Answer::Alarm:
+            return run.Fault("The controller raised " + DescribeAnswer(line) + ".");
+        case GrblStreamer::Answer::Reset:
+            // Leaving check mode ($C again) resets the controller on purpose.
+            if (MsSince(m_tDisabled) < 2000) {
+                if (!run.window.empty() && run.window.front().line == "$C") {
+                    run.streamer.OnLine("ok");
+                    run.Answered();
+                }
+                return true;
+            }
+            return run.Fault("The controller on " + m_strName + " reset itself during the job: " +
+                                 HowFar(run.Done(), run.total) + ".",
+                             false);
+        case GrblStreamer::Answer::Status: {
+            const std::string problem = StateProblem(MsSince(m_tPaused));
+            return problem.empty() || run.Fault(problem);
+        }
+        case GrblStreamer::Answer::Other:
+            if (!IsPrintable(line) && ++m_nGarbage > 20)
+                return run.Fault("The controller on " + m_strName + " answers with unreadable data.");
+            return true;
+    }
+    return true;
+}
+
+bool GrblSession::WatchProgress(StreamRun& run) {
+    std::string strError;
+    if (!Poll(kPollMs, strError)) return run.Fault(m_strName + ": " + strError);
+    // Answers owed and nothing happening: the controller is gone. A dwell in flight
+    // holds its answer back, a feed hold or open door pauses the job.
+    const bool paused = m_bHasStatus && IsPause(m_status.strState);
+    if (!paused && run.streamer.PendingLines() > 0 && MsSinceProgress() > m_profile.nAnswerTimeoutMs + run.dwellInFlight)
+        return run.Fault("The controller on " + m_strName + " stopped answering (nothing for " +
+                         Seconds(m_profile.nAnswerTimeoutMs) + ").");
+    return true;
+}
+
+StreamEnd GrblSession::FinishStream(StreamRun& run, const std::atomic<bool>& stop,
+                                    const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
+                                    StreamStats* pStats) {
     if (pStats != nullptr) {
-        pStats->dSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-        pStats->nBytes = bytesSent;
-        pStats->dAverageFill = fillSeconds > 0 ? fillIntegral / fillSeconds / 128.0 : 0;
+        pStats->dSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
+        pStats->nBytes = run.bytesSent;
+        pStats->dAverageFill = run.fillSeconds > 0 ? run.fillIntegral / run.fillSeconds / 128.0 : 0;
     }
-    if (reported != total) progress(total, total);
-    if (!WaitIdle(strError, &stop)) {
-        if (stop.load() || Aborted()) {
-            const std::string note = Halt();
-            strMessage = "Stopped by the operator: all " + std::to_string(total) + " lines were sent, the last moves were cut short." +
-                  (note.empty() ? "" : " " + note);
-            return StreamEnd::Stopped;
-        }
-        const std::string note = Halt();
-        strMessage = strError + " The job stopped: " + HowFar(total, total) + ", the last moves may be cut short." +
-              (note.empty() ? "" : " " + note);
-        return StreamEnd::Failed;
+    if (run.reported != run.total) pfnProgress(run.total, run.total);
+    std::string strError;
+    if (WaitIdle(strError, &stop)) return StreamEnd::Finished;
+    const bool bStopped = stop.load() || Aborted();
+    const std::string note = HaltNote();
+    if (bStopped) {
+        strMessage = "Stopped by the operator: all " + std::to_string(run.total) +
+                     " lines were sent, the last moves were cut short." + note;
+        return StreamEnd::Stopped;
     }
-    return StreamEnd::Finished;
+    strMessage = strError + " The job stopped: " + HowFar(run.total, run.total) + ", the last moves may be cut short." +
+                 note;
+    return StreamEnd::Failed;
 }
 
 }  // namespace dravikon

@@ -116,6 +116,22 @@ private:
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
+    // Halt, as a note to append to a sentence: "" or " " and Halt's sentence.
+    std::string HaltNote();
+
+    // The steps of Stream over one call's state. Each returns false when the job ends,
+    // with the reason in the state.
+    struct StreamRun;
+    // Sends the lines that fit the controller's receive buffer.
+    bool SendWhatFits(StreamRun& run);
+    // Reads one line from the controller (waiting up to 20 ms) and takes it in.
+    bool ReadAnswer(StreamRun& run);
+    // Asks for status reports; answers owed without progress end the job.
+    bool WatchProgress(StreamRun& run);
+    // Every line is answered: waits until the machine has done them all.
+    StreamEnd FinishStream(StreamRun& run, const std::atomic<bool>& stop,
+                           const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
+                           StreamStats* pStats);
 
     std::unique_ptr<Transport> m_transport;
     MachineProfile m_profile;

@@ -167,15 +167,11 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     if (power > 0) lines.push_back("M3 S" + std::to_string(power));
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
-    const bool ok = Start(nPort, [this, nPort, lines] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
-            for (const std::string& l : lines)
-                if (!s.Command(l, strError)) return false;
-            return s.WaitIdle(strError, &m_bStop);
-        });
+    return StartCommand(nPort, Greeting::Work, [this, lines](GrblSession& s, std::string& strError, std::string&) {
+        for (const std::string& l : lines)
+            if (!s.Command(l, strError)) return false;
+        return s.WaitIdle(strError, &m_bStop);
     });
-    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
-    return ok ? 1 : 0;
 }
 
 }  // namespace dravikon

@@ -1,11 +1,9 @@
 #include "link/link_service.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-#include <vector>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -13,13 +11,12 @@
 
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
-#include "link/grbl_streamer.h"
+#include "link/job_file.h"
+#include "link/time_estimate.h"
 #include "link/transport.h"
 
 namespace dravikon {
 namespace {
-
-constexpr uint64_t kMaxJobFileBytes = uint64_t(4) << 30;
 
 std::string WithSlash(std::string s) {
     if (!s.empty() && s.back() != '/') s += '/';
@@ -40,77 +37,7 @@ std::string FixedString(const char* p, size_t n) {
     return std::string(p, static_cast<const char*>(z) - p);
 }
 
-int AxisOfLetter(char c) {
-    static const char kLetters[] = "XYZABC";
-    const char* p = std::strchr(kLetters, c);
-    return (p == nullptr || c == '\0') ? -1 : static_cast<int>(p - kLetters);
-}
-
 }  // namespace
-
-bool PrepareJobFileText(const char* p, size_t n, std::string& text, std::string& strError) {
-    text.clear();
-    text.reserve(n + 1);
-    GrblStreamer limits;
-    uint64_t lineNo = 1;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!limits.Fits(std::string_view(text).substr(lineStart))) {
-                strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-                return false;
-            }
-            text += '\n';
-            lineStart = text.size();
-            ++lineNo;
-            continue;
-        }
-        if (c == '?' || c == '!' || c == '~' || c >= 0x80 || (c < 0x20 && c != '\t')) {
-            strError = "Line " + std::to_string(lineNo) +
-                  " of the job file holds a character the controller would take as an immediate command or "
-                  "cannot read; the file is not a job file.";
-            return false;
-        }
-        text += static_cast<char>(c);
-    }
-    if (lineStart < text.size()) {
-        if (!limits.Fits(std::string_view(text).substr(lineStart))) {
-            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-            return false;
-        }
-        text += '\n';
-    }
-    return true;
-}
-
-bool WriteJobFile(const Program& program, const std::string& path, std::string& strError) {
-    if (program.ByteCount() > kMaxJobFileBytes) {
-        strError = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
-              " MiB; lower the feed count or the copies.";
-        return false;
-    }
-    const std::string tmp = path + ".part";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) {
-        strError = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
-        return false;
-    }
-    bool ok = std::fwrite(program.strHead.data(), 1, program.strHead.size(), f) == program.strHead.size();
-    for (uint64_t i = 0; ok && i < program.nRepeat; ++i)
-        ok = std::fwrite(program.strBody.data(), 1, program.strBody.size(), f) == program.strBody.size();
-    ok = ok && std::fwrite(program.strTail.data(), 1, program.strTail.size(), f) == program.strTail.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (::fsync(fileno(f)) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        strError = "The job file " + path + " cannot be written: " + std::strerror(errno) + ".";
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
 
 LinkService& LinkService::Instance() {
     static LinkService service;
@@ -321,15 +248,12 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     return 1;
 }
 
-namespace {
-
-// The sentence refusing work that moves axes the controller lacks, or "".
-std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& used,
-                        const char* pszWhat) {
+std::string LinkService::MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
+                                     const char* pszWhat) {
     const ControllerInfo& info = session.Info();
     if (info.nAxes <= 0) return "";
     std::string missing;
-    for (char c : used)
+    for (char c : strUsed)
         if (info.strAxes.find(c) == std::string::npos) missing += c;
     if (missing.empty()) return "";
     std::string out = "The controller on " + session.Name() + " has the axes " + info.strAxes + "; " + pszWhat + " " +
@@ -338,8 +262,6 @@ std::string MissingAxes(const GrblSession& session, const MachineProfile& profil
         out += std::string(" (the material feed goes to AxisFeed=") + profile.arrAxis[6] + " in machine.ini)";
     return out + ".";
 }
-
-}  // namespace
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& strError) {
@@ -436,8 +358,7 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     }
 }
 
-void LinkService::RunCommand(int nPort, Greeting purpose,
-                             const std::function<bool(GrblSession&, std::string&, std::string&)>& body) {
+void LinkService::RunCommand(int nPort, Greeting purpose, const CommandBody& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
     const MachineProfile profile = Profile();
     std::string strError, text;
@@ -454,242 +375,8 @@ void LinkService::RunCommand(int nPort, Greeting purpose,
     Finish(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, text);
 }
 
-namespace {
-
-// Reads the offsets ($#), the active coordinate system ($G) and the status.
-struct MachinePoints {
-    double wcs[6][6] = {};
-    double g28[6] = {}, g30[6] = {};
-    int nActive = 0;  // 0 = G54
-    Status status;
-};
-
-bool ReadPoints(GrblSession& s, MachinePoints& pts, std::string& strError) {
-    if (!s.QueryStatus(pts.status, strError)) return false;
-    std::vector<std::string> info;
-    if (!s.Command("$#", strError, &info) || !s.Command("$G", strError, &info)) return false;
-    for (const std::string& line : info) {
-        std::string name;
-        double v[6];
-        int n = 0;
-        if (const int wcs = ParseActiveWcs(line); wcs != 0) {
-            pts.nActive = wcs - 54;
-        } else if (ParseOffsetLine(line, name, v, n)) {
-            double* dst = nullptr;
-            if (name.size() == 3 && name[0] == 'G' && name[1] == '5' && name[2] >= '4' && name[2] <= '9')
-                dst = pts.wcs[name[2] - '4'];
-            else if (name == "G28") dst = pts.g28;
-            else if (name == "G30") dst = pts.g30;
-            if (dst != nullptr)
-                for (int i = 0; i < n; ++i) dst[i] = v[i];
-        }
-    }
-    return true;
-}
-
-// "G53 G0 X.. Y.." moving the listed axes (profile letters) to machine values.
-std::string MachineMove(const MachineProfile& profile, const double* values, const bool* axes) {
-    std::string line = "G53 G0";
-    for (int k = 0; k < 6; ++k) {
-        if (!axes[k]) continue;
-        const int c = AxisOfLetter(profile.arrAxis[k]);
-        if (c < 0) continue;
-        line += ' ';
-        line += profile.arrAxis[k];
-        AppendNumber(line, values[c]);
-    }
-    return line;
-}
-
-}  // namespace
-
-int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
-                                  int32_t nPort) {
-    if (nAxis < 1 || nAxis > 7 || !std::isfinite(dDistance) || !std::isfinite(dSpeed)) {
-        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The move asks for an unknown axis or an invalid distance.");
-        return 0;
-    }
-    const MachineProfile profile = Profile();
-    const char letter = profile.arrAxis[nAxis - 1];
-    const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
-    const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));
-    std::vector<std::string> lines;
-    std::string move;
-    move += letter;
-    AppendNumber(move, dDistance);
-    move += " F";
-    AppendNumber(move, feed);
-    if (bLight == 1) {
-        lines = {"G91 G21", "M3", "G1 " + move + " S" + std::to_string(power), "M5", "G90"};
-    } else {
-        lines = {"$J=G91 G21 " + move};
-    }
-    const bool ok = Start(nPort, [this, lines, nPort, profile] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
-            std::string used;
-            for (const std::string& l : lines) used += AxesUsed(l);
-            strError = MissingAxes(s, profile, used, "the move is along");
-            if (!strError.empty()) return false;
-            for (const std::string& l : lines)
-                if (!s.Command(l, strError)) return false;
-            return s.WaitIdle(strError, &m_bStop);
-        });
-    });
-    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
-    return ok ? 1 : 0;
-}
-
-int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
-    if (nCommand < 0 || nCommand > 13) {
-        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "Unknown point command " + std::to_string(nCommand) + ".");
-        return 0;
-    }
-    if ((nCommand == 1 || nCommand == 2) && (nValue < 1 || nValue > 4)) {
-        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "Anchor points are numbered 1 to 4.");
-        return 0;
-    }
-    if ((nCommand == 12 || nCommand == 13) && (nValue < 1 || nValue > 2)) {
-        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0,
-             "A GRBL controller keeps two home points (G28 and G30); home point " + std::to_string(nValue) +
-                 " does not exist.");
-        return 0;
-    }
-    if (nCommand == 13) {
-        m_nHomePoint = nValue;
-        Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
-        Post(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, "");
-        return 1;
-    }
-    const MachineProfile profile = Profile();
-    const int home = m_nHomePoint.load();
-    const bool ok = Start(nPort, [this, nCommand, nValue, nPort, profile, home] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
-            const std::string store = home == 1 ? "G28.1" : "G30.1";
-            auto moveThenStore = [&](const std::string& move, const std::string& storeLine) {
-                return s.Command("M5", strError) && s.Command(move, strError) && s.WaitIdle(strError, &m_bStop) &&
-                       s.Command(storeLine, strError);
-            };
-            MachinePoints pts;
-            switch (nCommand) {
-                case 0:
-                    return s.Command("G10 L20 P0 X0 Y0", strError);
-                case 1: {
-                    if (!ReadPoints(s, pts, strError)) return false;
-                    const bool axes[6] = {true, true, true, false, false, false};
-                    std::string line = "G10 L2 P" + std::to_string(nValue);
-                    line += MachineMove(profile, pts.wcs[pts.nActive], axes).substr(6);
-                    return s.Command(line, strError);
-                }
-                case 2:
-                    return s.Command("G5" + std::to_string(3 + nValue), strError);
-                case 3:
-                    return moveThenStore("G53 G0 X0 Y0", store);
-                case 4:
-                    return moveThenStore("G0 X0 Y0", store);
-                case 5:
-                    return s.Command(store, strError);
-                case 12: {
-                    if (nValue == home) return true;
-                    if (!ReadPoints(s, pts, strError)) return false;
-                    const bool axes[6] = {true, true, true, false, false, false};
-                    return moveThenStore(MachineMove(profile, home == 1 ? pts.g28 : pts.g30, axes),
-                                         nValue == 1 ? "G28.1" : "G30.1");
-                }
-                default: {  // 6..11: one axis of the current position, the others kept
-                    if (!ReadPoints(s, pts, strError)) return false;
-                    const int keep = nCommand - 6;
-                    bool axes[6] = {};
-                    const int nAxes = std::max(3, std::min(6, pts.status.nAxes));
-                    for (int k = 0; k < nAxes; ++k) axes[k] = k != keep;
-                    return moveThenStore(MachineMove(profile, home == 1 ? pts.g28 : pts.g30, axes), store);
-                }
-            }
-        });
-    });
-    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
-    return ok ? 1 : 0;
-}
-
-int32_t LinkService::LookMachinePos(int32_t nPort) {
-    const MachineProfile profile = Profile();
-    const bool ok = Start(nPort, [this, nPort, profile] {
-        RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string&) {
-            MachinePoints pts;
-            if (!ReadPoints(s, pts, strError)) return false;
-            KS_PosRecord t[KS_POS_TABLE_SIZE] = {};
-            auto fill = [&](KS_PosRecord& r, uint8_t kind, uint32_t number, const double* v) {
-                r.nKind = kind;
-                r.nNumber = number;
-                for (int k = 0; k < 6; ++k) {
-                    const int c = AxisOfLetter(profile.arrAxis[k]);
-                    r.dAxis[k] = c >= 0 ? v[c] : 0.0;
-                }
-            };
-            double wpos[6];
-            for (int i = 0; i < 6; ++i) wpos[i] = pts.status.mpos[i] - pts.status.wco[i];
-            fill(t[0], 0, 0, m_nHomePoint.load() == 1 ? pts.g28 : pts.g30);
-            fill(t[1], 1, 0, pts.wcs[pts.nActive]);
-            for (int n = 1; n <= 4; ++n) fill(t[1 + n], 1, static_cast<uint32_t>(n), pts.wcs[n - 1]);
-            fill(t[6], 0, 1, pts.g28);
-            fill(t[7], 0, 2, pts.g30);
-            fill(t[8], 2, 0, pts.status.mpos);
-            fill(t[9], 3, 0, wpos);
-            std::lock_guard<std::mutex> lock(m_tableMutex);
-            std::memcpy(m_table, t, sizeof t);
-            m_bFresh = true;
-            return true;
-        });
-    });
-    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
-    return ok ? 1 : 0;
-}
-
-int32_t LinkService::GetMachinePosData(KS_PosRecord* pTable, int32_t* pCount) {
-    std::lock_guard<std::mutex> lock(m_tableMutex);
-    if (!m_bFresh || pTable == nullptr) return 0;
-    std::memcpy(pTable, m_table, sizeof m_table);
-    if (pCount != nullptr) *pCount = KS_POS_TABLE_SIZE;
-    m_bFresh = false;
-    return 1;
-}
-
-int32_t LinkService::Unlock(int32_t nPort) {
-    const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& strError, std::string& text) {
-            const bool locked = s.LastStatus().strState == "Alarm";
-            std::vector<std::string> info;
-            if (!s.Command("$X", strError, &info)) return false;
-            if (!locked) {
-                text = "The controller on " + s.Name() + " was not locked; nothing changed.";
-                return true;
-            }
-            text = "The controller on " + s.Name() + " is unlocked";
-            if (!s.LastMessage().empty()) text += " (it says \"" + s.LastMessage() + "\")";
-            text += "; home it before relying on its position.";
-            return true;
-        });
-    });
-    if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
-    return ok ? 1 : 0;
-}
-
-int32_t LinkService::Home(int32_t nPort) {
-    const bool ok = Start(nPort, [this, nPort] {
-        RunCommand(nPort, Greeting::Recovery, [&](GrblSession& s, std::string& strError, std::string& text) {
-            // The controller may not report while it homes: allow the whole cycle.
-            if (!s.Command("$H", strError, nullptr, s.HomingMs())) return false;
-            Status st;
-            if (!s.QueryStatus(st, strError)) return false;
-            text = "The controller on " + s.Name() + " is homed; it reports " + st.strState + " at machine position";
-            for (int a = 0; a < std::max(1, std::min(st.nAxes, 6)); ++a) {
-                text += ' ';
-                text += "XYZABC"[a];
-                AppendNumber(text, st.mpos[a]);
-            }
-            text += '.';
-            return true;
-        });
-    });
+int32_t LinkService::StartCommand(int nPort, Greeting purpose, CommandBody body) {
+    const bool ok = Start(nPort, [this, nPort, purpose, body = std::move(body)] { RunCommand(nPort, purpose, body); });
     if (!ok) Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The machine link is busy.");
     return ok ? 1 : 0;
 }

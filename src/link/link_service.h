@@ -59,11 +59,20 @@ private:
     // Starts work on port nPort on the transfer thread; false when busy.
     bool Start(int nPort, std::function<void()> work);
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    // A machine command's work on an open session: false with the reason in strError;
+    // strText is the text of its last message on success.
+    using CommandBody = std::function<bool(GrblSession& session, std::string& strError, std::string& strText)>;
     // Opens the port, greets the controller and runs body; the last 1126 message
     // carries body's text (strText) on success, the reason on failure.
-    void RunCommand(int nPort, Greeting purpose,
-                    const std::function<bool(GrblSession&, std::string& strError, std::string& strText)>& body);
+    void RunCommand(int nPort, Greeting purpose, const CommandBody& body);
+    // Runs a machine command on the transfer thread (RunCommand): 1, or 0 with a
+    // failure message when the link is busy.
+    int32_t StartCommand(int nPort, Greeting purpose, CommandBody body);
     MachineProfile Profile();
+    // The sentence refusing work that moves the axes used (letters) which the
+    // controller lacks, or "". pszWhat says what moves them ("the job moves").
+    static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
+                                   const char* pszWhat);
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
     std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
@@ -128,13 +137,5 @@ private:
     };
     FinalMessage m_final;   // sent once the link is idle again
 };
-
-// Checks a job file's text before it is streamed: printable G-code lines that fit
-// the controller's buffer, without characters the controller takes as immediate
-// commands. Carriage returns are dropped. False with one sentence in strError.
-bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError);
-
-// Writes a program into a job file (through a temporary file renamed over it).
-bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError);
 
 }  // namespace dravikon

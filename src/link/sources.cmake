@@ -11,5 +11,7 @@ set(CORVEXA_SOURCES
   grbl_session.cpp
   time_estimate.cpp
   link_service.cpp
+  job_file.cpp
+  machine_commands.cpp
   link_motion.cpp
 )

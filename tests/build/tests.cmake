@@ -4,3 +4,6 @@ add_test(NAME ConfigureNamesMissingFile
 # The engine and the link share only the layout headers.
 add_test(NAME LayersShareOnlyTheLayout
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/layer_includes_test.sh ${CMAKE_SOURCE_DIR})
+# The machine link needs nothing of the program at load time.
+add_test(NAME LinkLibraryNeedsOnlyTheRuntime
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/link_symbols_test.sh $<TARGET_FILE:dravikon>)

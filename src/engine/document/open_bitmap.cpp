@@ -14,6 +14,7 @@
 #include "engine/formats/project_file.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -74,12 +75,12 @@ void SetBitmapDefaultParams(ParamRecord* pParams, uint32_t nPpmX) {
         r.nBlockCount = 0;
         if (i == 0) {
             r.nNo = 0;
-            r.nMethod = 1;
+            r.nMethod = MethodCode(WorkMethod::kPictureOutline);
         } else {
             r.nNo = static_cast<uint16_t>(i);
             r.fOutlineSpeed = 0.0f;
             r.fCarveSpeed = 0.0f;
-            r.nMethod = i <= 256 ? 5 : 6;
+            r.nMethod = MethodCode(i <= 256 ? WorkMethod::kPictureFemaleCarve : WorkMethod::kPenOutline);
         }
     }
 }

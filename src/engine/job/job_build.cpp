@@ -9,6 +9,7 @@
 #include "engine/job/placement.h"
 #include "engine/job/raster.h"
 #include "engine/job/trace_contours.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void SweepBitmapBlock(const JobBuildContext& ctx, Picture& pic, const ParamRecor
     const ParamRecord& rec0 = ctx.pDoc->m_pParams[0];
     const int c = TruncToInt(static_cast<double>(rec0.fRepair) * 0.001 * pic.nPpmX);
     CompensateRaster(pic, c, rec.nMethod, ctx.pStop);
-    if (rec.nMethod == 5) InvertPicture(pic);
+    if (MethodOf(rec.nMethod) == WorkMethod::kPictureFemaleCarve) InvertPicture(pic);
     const int s = TruncToInt(static_cast<double>(pic.nPpmX) * static_cast<double>(rec.fIncline) * 0.001);
     ShadeSlope(pic, s, ctx.pStop);
     SegNode* pRing = nullptr;
@@ -59,8 +60,8 @@ PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uin
     const CCorvexaDoc& doc = *ctx.pDoc;
     if (pDrawPen == nullptr || pDrawPen->nPen >= kParamRecordCount) return nullptr;
     const ParamRecord& rec = doc.m_pParams[pDrawPen->nPen];
-    const bool bOutline = rec.nMethod == 6 || rec.nMethod == 12;
-    const bool bSweep = rec.nMethod == 9 || rec.nMethod == 12;
+    const bool bOutline = IsOutline(MethodOf(rec.nMethod));
+    const bool bSweep = IsSweep(MethodOf(rec.nMethod));
     if (!bOutline && !bSweep) return nullptr;
     const double dUpi = doc.m_dUnitsPerInch;
 
@@ -130,6 +131,7 @@ PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector
     const CCorvexaDoc& doc = *ctx.pDoc;
     if (nGroup < 1 || nGroup >= kParamRecordCount) return nullptr;
     const ParamRecord& rec = doc.m_pParams[nGroup];
+    const WorkMethod method = MethodOf(rec.nMethod);
     PenNode* pPen = nullptr;
     std::vector<CDPoint> poly;
     for (const BlockGroupPair& pair : pairs) {
@@ -143,7 +145,7 @@ PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector
         Picture block;
         int32_t ox = 0, oy = 0;
         if (!CutBlock(pic, poly, bBuild ? &block : nullptr, pWorking, &ox, &oy, ctx.pStop) || !bBuild) continue;
-        if (rec.nMethod == 1) {
+        if (method == WorkMethod::kPictureOutline) {
             PathNode* pLast = pPen->pFirstPath != nullptr ? pPen->pFirstPath->pPrev : nullptr;
             const uint32_t nPpmX = block.nPpmX;
             TraceContours(std::move(block), pPen, ctx.pStop);
@@ -152,11 +154,11 @@ PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector
             TranslatePaths(pPen, pNew, ox, oy);
             ApplyCompensationToPaths(pPen, pNew, BitmapCompensation(doc, nPpmX));
             if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
-        } else if (rec.nMethod == 4 || rec.nMethod == 5) {
+        } else if (IsCarve(method)) {
             SweepBitmapBlock(ctx, block, rec, ox, oy, pPen);
         }
     }
-    if (pPen != nullptr && rec.nMethod == 1 && doc.m_pParams[0].bHitPoint != 0)
+    if (pPen != nullptr && method == WorkMethod::kPictureOutline && doc.m_pParams[0].bHitPoint != 0)
         MakeHitPoints(BitmapHitRange(doc, pic.nPpmX), pPen);
     DropIfEmpty(pPen);
     return pPen;
@@ -170,14 +172,15 @@ PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic) {
     FillBitmapPenFields(pPen, rec);
     const bool bOwn = pic.Empty();  // the document's own picture
     const uint32_t nPpmX = bOwn ? DocumentPictureRef(doc).nPpmX : pic.nPpmX;
-    if (rec.nMethod == 1) {
+    const WorkMethod method = MethodOf(rec.nMethod);
+    if (method == WorkMethod::kPictureOutline) {
         const double dDist = BitmapCompensation(doc, nPpmX);
         if (bOwn) TraceContours(DocumentPictureRef(doc), pPen, ctx.pStop);
         else TraceContours(std::move(pic), pPen, ctx.pStop);
         ApplyCompensation(pPen, dDist);
         if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
         if (rec.bHitPoint != 0) MakeHitPoints(BitmapHitRange(doc, nPpmX), pPen);
-    } else if (rec.nMethod == 4 || rec.nMethod == 5) {
+    } else if (IsCarve(method)) {
         if (bOwn) pic = PictureFromDocument(doc);
         SweepBitmapBlock(ctx, pic, rec, 0, 0, pPen);
     }

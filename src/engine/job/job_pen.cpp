@@ -2,6 +2,7 @@
 
 #include "engine/model/param_record.h"
 #include "engine/model/pen_list.h"
+#include "layout/work_method.h"
 
 float MetresPerMinuteToMmPerSecond(float fMetresPerMinute) {
     return static_cast<float>(static_cast<double>(fMetresPerMinute) * 100.0 * (1.0 / 6.0));
@@ -10,7 +11,11 @@ float MetresPerMinuteToMmPerSecond(float fMetresPerMinute) {
 void FillBitmapPenFields(PenNode* pPen, const ParamRecord& rec) {
     pPen->nPen = rec.nNo;
     pPen->nSequence = rec.nSequence;
-    pPen->nKind = (rec.nMethod == 4 || rec.nMethod == 5) ? 2 : rec.nMethod == 1 ? 1 : 0;
+    const WorkMethod method = MethodOf(rec.nMethod);
+    const PenKind kind = IsCarve(method)                             ? PenKind::kRaster
+                         : method == WorkMethod::kPictureOutline ? PenKind::kVector
+                                                                 : PenKind::kNone;
+    pPen->nKind = KindCode(kind);
     pPen->nDirection = rec.nSweep;
     pPen->fSpeedA = pPen->fSpeedB = MetresPerMinuteToMmPerSecond(rec.fSpeed);
     pPen->nDepthMost = rec.nDepthMost;
@@ -21,7 +26,7 @@ void FillBitmapPenFields(PenNode* pPen, const ParamRecord& rec) {
 void FillVectorPenFields(PenNode* pPen, const ParamRecord& rec, uint16_t nPen, uint32_t nSequence, bool bSweep) {
     pPen->nPen = nPen;
     pPen->nSequence = nSequence;
-    pPen->nKind = bSweep ? 2 : 1;
+    pPen->nKind = KindCode(bSweep ? PenKind::kRaster : PenKind::kVector);
     pPen->nDirection = rec.nSweep;
     pPen->fSpeedA = pPen->fSpeedB = MetresPerMinuteToMmPerSecond(bSweep ? rec.fCarveSpeed : rec.fOutlineSpeed);
     pPen->nDepthMost = rec.nDepthMost;

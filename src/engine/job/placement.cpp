@@ -4,6 +4,7 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -150,10 +151,12 @@ void MirrorJob(PenNode* pJob, double dAxis) {
 }
 
 int AnchorSortMode(int nAnchor) {
+    SortMode mode = SortMode::kHighYLowX;
     switch (nAnchor) {
-        case 1: case 2: return 1;
-        case 3: return 2;
-        case 6: case 9: return 4;
-        default: return 3;
+        case 1: case 2: mode = SortMode::kLowYLowX; break;
+        case 3: mode = SortMode::kLowYHighX; break;
+        case 6: case 9: mode = SortMode::kHighYHighX; break;
+        default: break;
     }
+    return SortModeCode(mode);
 }

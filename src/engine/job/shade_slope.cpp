@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/job/raster.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -360,7 +361,9 @@ bool ShadeSlope(Picture& pic, int n, StopFlag pStop) {
 
 void CompensateRaster(Picture& pic, int nDistance, int nMethod, StopFlag pStop) {
     if (nDistance == 0 || pic.Empty()) return;
-    const bool bInvert = (nMethod == 5 && nDistance < 0) || (nMethod == 4 && nDistance > 0);
+    const WorkMethod method = MethodOf(nMethod);
+    const bool bInvert = (method == WorkMethod::kPictureFemaleCarve && nDistance < 0) ||
+                         (method == WorkMethod::kPictureMaleCarve && nDistance > 0);
     if (bInvert) InvertPicture(pic);
     ShadeSlope(pic, nDistance < 0 ? -nDistance : nDistance, pStop);
     for (uint8_t& v : pic.pixels)

@@ -46,7 +46,7 @@ CMachineDlgModel::CMachineDlgModel(IMachineLink& link, IComProfile& profile, std
 bool CMachineDlgModel::OnInitDialog() {
     std::string err;
     m_bLoaded = m_link.Load(err);
-    ProgramMachinePositions().aTable[0].nKind = 255;
+    ProgramMachinePositions().aTable[0].nKind = PointKindCode(PointKind::kUnused);
     InterfaceMsgRecord rec;
     ReadInterfaceMsg(m_strSettingsPath, rec);
     const uint32_t anchor = rec.Get(InterfaceWord::Anchor) & 0xff;
@@ -114,17 +114,20 @@ void CMachineDlgModel::OnMove() {
 
 void CMachineDlgModel::OnPointCommand(int nButton) {
     if (!m_bLoaded) return;
-    int nCommand = -1, nValue = 1;
+    PointCommand command = PointCommand::kSetAnchor;
+    int32_t nValue = 1;
     switch (nButton) {
-        case kButtonSetAnchor: nCommand = 0; break;
-        case kButtonNumberAnchor: nCommand = 1; nValue = m_nNumberAnchorPos + 1; break;
-        case kButtonSelectAnchor: nCommand = 2; nValue = m_nSelectAnchorPos + 1; break;
-        case kButtonNewHome: nCommand = 3 + m_nNewHomePos; break;
-        case kButtonNumberHome: nCommand = 12; nValue = m_nNumberHomePos + 1; break;
-        case kButtonSelectHome: nCommand = 13; nValue = m_nSelectHomePos + 1; break;
+        case kButtonSetAnchor: break;
+        case kButtonNumberAnchor: command = PointCommand::kNumberAnchor; nValue = m_nNumberAnchorPos + 1; break;
+        case kButtonSelectAnchor: command = PointCommand::kSelectAnchor; nValue = m_nSelectAnchorPos + 1; break;
+        case kButtonNewHome:  // the list: machine origin, anchor point, current position, one axis of it
+            command = PointCommandOf(PointCommandCode(PointCommand::kHomeMachineOrigin) + m_nNewHomePos);
+            break;
+        case kButtonNumberHome: command = PointCommand::kNumberHome; nValue = m_nNumberHomePos + 1; break;
+        case kButtonSelectHome: command = PointCommand::kSelectHome; nValue = m_nSelectHomePos + 1; break;
         default: return;
     }
-    m_link.SetPos(nCommand, nValue, m_profile.ReadComValue());
+    m_link.SetPos(PointCommandCode(command), nValue, m_profile.ReadComValue());
 }
 
 PollTimer CMachineDlgModel::OnReadPoints() {
@@ -147,19 +150,21 @@ PollTimer CMachineDlgModel::OnTimer(int nId) {
     return {};
 }
 
-double CMachineDlgModel::Coordinate(uint8_t nKind, uint32_t nNumber, int nAxis) {
+double CMachineDlgModel::Coordinate(PointKind kind, uint32_t nNumber, int nAxis) {
     const MachinePositions& pos = ProgramMachinePositions();
     for (const KS_PosRecord& r : pos.aTable)
-        if (r.nKind == nKind && r.nNumber == nNumber) return r.dAxis[std::clamp(nAxis, 0, 5)];
+        if (r.nKind == PointKindCode(kind) && r.nNumber == nNumber) return r.dAxis[std::clamp(nAxis, 0, 5)];
     return 0.0;
 }
 
 void CMachineDlgModel::ShowPoints() {
     m_bPointListsEnabled = true;
-    m_strHomeCoord = Fixed(Coordinate(0, 0, m_nHomeAxisPos), "%f");
-    m_strAnchorCoord = Fixed(Coordinate(1, 0, m_nAnchorAxisPos), "%f");
-    m_strAnchorNumCoord = Fixed(Coordinate(1, static_cast<uint32_t>(m_nShowAnchorNumPos + 1), m_nShowAnchorAxisPos), "%f");
-    m_strHomeNumCoord = Fixed(Coordinate(0, static_cast<uint32_t>(m_nShowHomeNumPos + 1), m_nShowHomeAxisPos), "%f");
+    m_strHomeCoord = Fixed(Coordinate(PointKind::kHome, 0, m_nHomeAxisPos), "%f");
+    m_strAnchorCoord = Fixed(Coordinate(PointKind::kAnchor, 0, m_nAnchorAxisPos), "%f");
+    m_strAnchorNumCoord =
+        Fixed(Coordinate(PointKind::kAnchor, static_cast<uint32_t>(m_nShowAnchorNumPos + 1), m_nShowAnchorAxisPos), "%f");
+    m_strHomeNumCoord =
+        Fixed(Coordinate(PointKind::kHome, static_cast<uint32_t>(m_nShowHomeNumPos + 1), m_nShowHomeAxisPos), "%f");
 }
 
 void CMachineDlgModel::OnMachineMessage(int32_t nCode) {

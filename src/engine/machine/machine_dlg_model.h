@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/machine/machine_link.h"
+#include "layout/point_command.h"
 
 // The application profile entry "value" of section "Com" (the port 1..8).
 class IComProfile {
@@ -128,7 +129,7 @@ public:
 
 private:
     // Coordinate of the first table record with the kind and number, on axis 0..5.
-    static double Coordinate(uint8_t nKind, uint32_t nNumber, int nAxis);
+    static double Coordinate(PointKind kind, uint32_t nNumber, int nAxis);
     void WriteSettings();
 
     IMachineLink& m_link;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/model/pen_list.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -75,11 +76,12 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
     const PenNode* pen = pJob;
     do {
         uint32_t cr = 0;
-        if (pColors != nullptr && pen->nKind != 2) {
+        const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster;
+        if (pColors != nullptr && !bRaster) {
             for (const PenColor& c : *pColors)
                 if (c.nPen == pen->nPen) { cr = c.crColor; break; }
         }
-        if (pen->nKind == 2) cr = MakeColor(64, 64, 64);
+        if (bRaster) cr = MakeColor(64, 64, 64);
         if (const PathNode* pFirst = pen->pFirstPath) {
             const PathNode* p = pFirst;
             do {

@@ -126,10 +126,9 @@ uint16_t LimitDepthWord(uint16_t nDepth) {
 }
 
 bool IsMethodCode(int nMethod, ParamUse use) {
-    if (use == ParamUse::kPen) {
-        return nMethod == kPenNoOutput || nMethod == kPenOutline || nMethod == kPenSweep || nMethod == kPenSweepAndOutline;
-    }
-    return nMethod == kPicOutline || nMethod == kPicTowardLine || nMethod == kPicMaleCarve || nMethod == kPicFemaleCarve;
+    const WorkMethod method = MethodOf(nMethod);
+    if (use == ParamUse::kPen) return method == WorkMethod::kPenNoOutput || IsOutline(method) || IsSweep(method);
+    return method == WorkMethod::kPictureOutline || method == WorkMethod::kPictureTowardLine || IsCarve(method);
 }
 
 const char* ParamFieldKey(ParamField field) {

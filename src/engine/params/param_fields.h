@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/model/param_record.h"
+#include "layout/work_method.h"
 
 // The fields the sheets edit, named as in the document JSON's "params".
 enum class ParamField : int {
@@ -40,22 +41,6 @@ enum class ParamField : int {
 enum class ParamUse {
     kPen,      // a pen of a vector drawing (or a plot imported into a picture): methods 0, 6, 9, 12; precision 0..2000
     kPicture,  // record 0 or a group of a picture: methods 1, 3, 4, 5; precision 1..2000
-};
-
-// Work-method codes of a vector pen.
-enum PenMethod : uint8_t {
-    kPenNoOutput = 0,         // the pen is not engraved
-    kPenOutline = 6,          // cut and line output as drawn
-    kPenSweep = 9,            // sweep
-    kPenSweepAndOutline = 12  // sweep and outline
-};
-
-// Engraving methods of a picture or a group.
-enum PictureMethod : uint8_t {
-    kPicOutline = 1,
-    kPicTowardLine = 3,
-    kPicMaleCarve = 4,
-    kPicFemaleCarve = 5,
 };
 
 // Limits of the fields.

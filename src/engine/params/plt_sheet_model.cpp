@@ -11,8 +11,10 @@ constexpr int kPenTextSegment = 5;   // texts of the colour page
 constexpr int kPenWordEntry = 5;     // text 5.5 "_Pen"
 constexpr int kDirectionSegment = 4; // texts 4.0..4.3, the sweep directions
 
-bool HasOutline(uint8_t nMethod) { return nMethod == kPenOutline || nMethod == kPenSweepAndOutline; }
-bool HasSweep(uint8_t nMethod) { return nMethod == kPenSweep || nMethod == kPenSweepAndOutline; }
+bool HasOutline(uint8_t nMethod) { return IsOutline(MethodOf(nMethod)); }
+bool HasSweep(uint8_t nMethod) { return IsSweep(MethodOf(nMethod)); }
+bool IsNoOutput(uint8_t nMethod) { return MethodOf(nMethod) == WorkMethod::kPenNoOutput; }
+void SetMethod(ParamRecord& r, WorkMethod method) { r.nMethod = MethodCode(method); }
 
 std::string Printf(const char* pszFormat, long long n) {
     char buf[32];
@@ -147,7 +149,7 @@ void CPltPage2Model::Display() {
         return;
     }
     m_chkNoOutput.bEnabled = m_chkHitPoint.bEnabled = true;
-    if (r->nMethod == kPenNoOutput) {
+    if (IsNoOutput(r->nMethod)) {
         m_chkNoOutput.bChecked = true;
         m_chkOutline.bEnabled = m_chkSweep.bEnabled = m_cbDirection.bEnabled = false;
         m_edOutlineSpeed.bEnabled = m_edCarveSpeed.bEnabled = m_edPrecision.bEnabled = false;
@@ -172,15 +174,15 @@ void CPltPage2Model::OnNoOutput(bool bChecked) {
     if (r == nullptr) return;
     m_chkNoOutput.bChecked = bChecked;
     if (bChecked) {
-        r->nMethod = kPenNoOutput;
+        SetMethod(*r, WorkMethod::kPenNoOutput);
         m_chkOutline.bEnabled = m_chkSweep.bEnabled = m_cbDirection.bEnabled = false;
         m_edOutlineSpeed.bEnabled = m_edCarveSpeed.bEnabled = m_edPrecision.bEnabled = false;
         return;
     }
     const bool bOutline = m_chkOutline.bChecked, bSweep = m_chkSweep.bChecked;
-    if (bOutline && bSweep) r->nMethod = kPenSweepAndOutline;
-    else if (bOutline) r->nMethod = kPenOutline;
-    else if (bSweep) r->nMethod = kPenSweep;
+    if (bOutline && bSweep) SetMethod(*r, WorkMethod::kPenSweepAndOutline);
+    else if (bOutline) SetMethod(*r, WorkMethod::kPenOutline);
+    else if (bSweep) SetMethod(*r, WorkMethod::kPenSweep);
     m_edOutlineSpeed.bEnabled = bOutline;
     m_edCarveSpeed.bEnabled = m_cbDirection.bEnabled = bSweep;
     m_edPrecision.bEnabled = m_chkOutline.bEnabled = m_chkSweep.bEnabled = true;
@@ -190,16 +192,16 @@ void CPltPage2Model::OnOutline(bool bChecked) {
     ParamRecord* r = Record();
     if (r == nullptr) return;
     m_chkOutline.bChecked = m_edOutlineSpeed.bEnabled = bChecked;
-    if (bChecked) r->nMethod = m_chkSweep.bChecked ? kPenSweepAndOutline : kPenOutline;
-    else r->nMethod = m_chkSweep.bChecked ? kPenSweep : kPenNoOutput;
+    if (bChecked) SetMethod(*r, m_chkSweep.bChecked ? WorkMethod::kPenSweepAndOutline : WorkMethod::kPenOutline);
+    else SetMethod(*r, m_chkSweep.bChecked ? WorkMethod::kPenSweep : WorkMethod::kPenNoOutput);
 }
 
 void CPltPage2Model::OnSweep(bool bChecked) {
     ParamRecord* r = Record();
     if (r == nullptr) return;
     m_chkSweep.bChecked = m_edCarveSpeed.bEnabled = m_cbDirection.bEnabled = bChecked;
-    if (bChecked) r->nMethod = m_chkOutline.bChecked ? kPenSweepAndOutline : kPenSweep;
-    else r->nMethod = m_chkOutline.bChecked ? kPenOutline : kPenNoOutput;
+    if (bChecked) SetMethod(*r, m_chkOutline.bChecked ? WorkMethod::kPenSweepAndOutline : WorkMethod::kPenSweep);
+    else SetMethod(*r, m_chkOutline.bChecked ? WorkMethod::kPenOutline : WorkMethod::kPenNoOutput);
 }
 
 void CPltPage2Model::OnHitPoint(bool bChecked) {
@@ -274,7 +276,7 @@ void CPltPage3Model::Show(bool bActivation) {
         m_edIncline.bEnabled = false;
         if (bActivation) m_edIncline.strText = "0";
     }
-    if (r->nMethod == kPenNoOutput) {
+    if (IsNoOutput(r->nMethod)) {
         m_edLeast.bEnabled = m_edMost.bEnabled = m_edIncline.bEnabled = m_chkDefault.bEnabled = false;
         if (bActivation) {
             m_edLeast.strText = m_edMost.strText = "0.00";

@@ -9,7 +9,9 @@ namespace {
 
 constexpr int kDirectionSegment = 4;  // texts 4.0..4.3
 constexpr int kInfoSegment = 10;      // texts of the information page
-constexpr uint8_t kMethods[kPictureMethodCount] = {kPicOutline, kPicTowardLine, kPicFemaleCarve, kPicMaleCarve};
+// The methods of the radio buttons, in their order.
+constexpr WorkMethod kMethods[kPictureMethodCount] = {WorkMethod::kPictureOutline, WorkMethod::kPictureTowardLine,
+                                                      WorkMethod::kPictureFemaleCarve, WorkMethod::kPictureMaleCarve};
 
 // Millimetres of n pixels at nPpm pixels per metre, rounded; 0 without a resolution.
 long long PixelsToMm(uint32_t n, uint32_t nPpm) {
@@ -37,12 +39,12 @@ uint8_t DirectionOf(const ComboState& cb, uint8_t nDefault) {
 }  // namespace
 
 uint8_t PictureMethodOfIndex(int nIndex) {
-    return nIndex >= 0 && nIndex < kPictureMethodCount ? kMethods[nIndex] : 0;
+    return nIndex >= 0 && nIndex < kPictureMethodCount ? MethodCode(kMethods[nIndex]) : 0;
 }
 
 int PictureIndexOfMethod(uint8_t nMethod) {
     for (int i = 0; i < kPictureMethodCount; ++i) {
-        if (kMethods[i] == nMethod) return i;
+        if (kMethods[i] == MethodOf(nMethod)) return i;
     }
     return -1;
 }

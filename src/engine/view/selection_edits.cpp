@@ -8,6 +8,7 @@
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ void CViewModel::ResetEmptiedPenRecord(uint16_t nPen) {
     if (nPen >= kParamRecordCount) return;
     ParamRecord& r = m_pParams[nPen];
     r.nNo = nPen;
-    r.nMethod = 6;
+    r.nMethod = MethodCode(WorkMethod::kPenOutline);
     r.nSweep = 1;
     r.fOutlineSpeed = r.fCarveSpeed = 0.0f;
     r.fIncline = 0.0f;

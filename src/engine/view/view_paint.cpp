@@ -3,6 +3,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) co
             nPenNo = m_arrPenColors[nIndex].nPen;
         }
         const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
-        const bool bFillMethod = nMethod == 9 || nMethod == 12;
+        const bool bFillMethod = IsSweep(MethodOf(nMethod));
         canvas.SetPen(crColor, CanvasLine::Solid);
         fillPoints.clear();
         fillCounts.clear();

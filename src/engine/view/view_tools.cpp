@@ -7,6 +7,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/view/view_model.h"
+#include "layout/work_method.h"
 
 namespace {
 
@@ -988,7 +989,7 @@ ViewEffects CViewModel::RemoveBlock() {
                 if (committed.nBlockCount > 0) --committed.nBlockCount;
                 if (view.nBlockCount > 0) --view.nBlockCount;
                 if (view.nBlockCount == 0) {
-                    view.nMethod = 5;
+                    view.nMethod = MethodCode(WorkMethod::kPictureFemaleCarve);
                     view.nSweep = 1;
                     view.fIncline = 0.0f;
                     view.nPrecision = 96;

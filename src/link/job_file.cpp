@@ -1,0 +1,84 @@
+#include "link/job_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "link/grbl_streamer.h"
+
+namespace dravikon {
+namespace {
+
+constexpr uint64_t kMaxJobFileBytes = uint64_t(4) << 30;
+
+}  // namespace
+
+bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError) {
+    strText.clear();
+    strText.reserve(nSize + 1);
+    GrblStreamer limits;
+    uint64_t lineNo = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < nSize; ++i) {
+        const unsigned char c = static_cast<unsigned char>(pBytes[i]);
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
+                strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
+                return false;
+            }
+            strText += '\n';
+            lineStart = strText.size();
+            ++lineNo;
+            continue;
+        }
+        if (c == '?' || c == '!' || c == '~' || c >= 0x80 || (c < 0x20 && c != '\t')) {
+            strError = "Line " + std::to_string(lineNo) +
+                  " of the job file holds a character the controller would take as an immediate command or "
+                  "cannot read; the file is not a job file.";
+            return false;
+        }
+        strText += static_cast<char>(c);
+    }
+    if (lineStart < strText.size()) {
+        if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
+            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
+            return false;
+        }
+        strText += '\n';
+    }
+    return true;
+}
+
+bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError) {
+    if (program.ByteCount() > kMaxJobFileBytes) {
+        strError = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
+              " MiB; lower the feed count or the copies.";
+        return false;
+    }
+    const std::string tmp = strPath + ".part";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr) {
+        strError = "The job file " + strPath + " cannot be written: " + std::strerror(errno) + ".";
+        return false;
+    }
+    bool ok = std::fwrite(program.strHead.data(), 1, program.strHead.size(), f) == program.strHead.size();
+    for (uint64_t i = 0; ok && i < program.nRepeat; ++i)
+        ok = std::fwrite(program.strBody.data(), 1, program.strBody.size(), f) == program.strBody.size();
+    ok = ok && std::fwrite(program.strTail.data(), 1, program.strTail.size(), f) == program.strTail.size();
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || std::rename(tmp.c_str(), strPath.c_str()) != 0) {
+        strError = "The job file " + strPath + " cannot be written: " + std::strerror(errno) + ".";
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace dravikon
