@@ -1,6 +1,9 @@
 // The library's one instance behind the C entry points: it owns the transfer
 // thread (one job or machine command at a time), the registered receiver, the
-// position table and the data folder holding machine.ini.
+// position table and the data folder holding machine.ini. Its members are defined in
+// link_service.cpp (messages, the transfer thread, jobs, sessions, the status
+// connection), machine_commands.cpp (the single machine commands) and
+// link_motion.cpp (jogging, framing).
 #pragma once
 
 #include <atomic>
