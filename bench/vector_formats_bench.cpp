@@ -240,7 +240,7 @@ double RunCli(const std::vector<std::string>& args) {
 }
 
 // A DXF drawing of 100,000 lines, 10,000 arcs, 10,000 circles and 20,000 polylines of
-// 20 vertices (about 29 MB).
+// 20 vertices (17.6 MB).
 std::string MakeMixedDxf() {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> pos(0, 1000), r(1, 30), a(0, 360);

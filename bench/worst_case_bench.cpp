@@ -4,11 +4,14 @@
 // build-bench/bin/bench_worst_case.
 //
 // Targets: OrderPaths on 200,000 paths of any layout within 3 times the time of an
-// evenly spread one (near n log n); each slow-order DXF opens with annotations in
-// under 1 s; the job of a DST of 80,000 pens builds in under 0.5 s.
+// evenly spread one (near n log n); 20,000 pens of a few dozen paths in no more than
+// the time of the plain comparison (pens of up to 48 paths are ordered by it, larger
+// ones by the tree); each slow-order DXF opens with annotations in under 1 s; the job
+// of a DST of 80,000 pens builds in under 0.5 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "engine/document/corvexa_doc.h"
@@ -49,6 +52,40 @@ void BM_OrderLayout(benchmark::State& state) {
     state.SetLabel(OrderLayoutName(layout));
 }
 BENCHMARK(BM_OrderLayout)->DenseRange(0, static_cast<int>(OrderLayout::Count) - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 20,000 pens of range(0) paths each, spread at random, ordered pen by pen through
+// OrderPaths (range(1) 0) or the plain comparison of every remaining path (1): at 48
+// paths OrderPaths is the plain comparison, from 49 on the tree.
+void BM_OrderSmallPens(benchmark::State& state) {
+    const int nPaths = static_cast<int>(state.range(0));
+    const bool bPlain = state.range(1) != 0;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coord(0, 10000);
+    std::vector<std::vector<SegmentEnds>> pens(20000, std::vector<SegmentEnds>(static_cast<size_t>(nPaths)));
+    for (auto& pen : pens)
+        for (SegmentEnds& e : pen) e = {coord(rng), coord(rng), coord(rng), coord(rng)};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<PenListHandle> lists;
+        lists.reserve(pens.size());
+        for (const auto& pen : pens) lists.push_back(PenOfSegmentEnds(pen));
+        state.ResumeTiming();
+        for (PenListHandle& list : lists) {
+            if (bPlain)
+                OrderPathsQuadratic(list.Get());
+            else
+                OrderPaths(list.Get());
+        }
+        state.PauseTiming();
+        lists.clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(bPlain ? "plain" : "OrderPaths");
+}
+BENCHMARK(BM_OrderSmallPens)
+    ->ArgsProduct({{8, 48, 49, 96}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Opens with the DXF annotations on, as `corvexa-cli open --dxf-annotations` does.
 class AnnotationPrompts : public QuietPrompts {

@@ -134,6 +134,7 @@ TEST(CliBadInput, StitchFileWithoutDrawingGivesTheReasonEverywhere) {
         full.insert(full.end(), args.begin(), args.end());
         const CliRun run = RunCli(full);
         EXPECT_EQ(run.nStatus, 1) << args[0];
-        EXPECT_EQ(run.strErr, "corvexa-cli: Cannot open \"" + file + "\": it holds no drawing\n") << args[0];
+        // "empty file!" in the language a fresh data folder starts with
+        EXPECT_EQ(run.strErr, "corvexa-cli: Cannot open \"" + file + "\": \u7A7A\u6587\u4EF6!\n") << args[0];
     }
 }

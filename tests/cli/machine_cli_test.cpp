@@ -1,10 +1,9 @@
 // corvexa-cli unlock, home and status, and a send stopped by SIGTERM or SIGHUP, against
 // the simulated controller and a pseudo-terminal controller that behaves as the firmware.
-#include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <functional>
-#include <thread>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,14 +25,6 @@ std::string DataDirWith(const TempDir& dir, const std::string& device) {
     std::filesystem::create_directories(data);
     dir.Write("data/machine.ini", dravikon::FormatProfile(p));
     return data;
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 1000; ++i) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 }  // namespace
@@ -99,7 +90,8 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
         std::string job;
         for (int i = 0; i < 600; ++i) job += "G1 X" + std::to_string(i % 50) + " F3000\n";
         CliProcess cli({"--data-dir", data, "send", dir.Write("long.gcode", job), "--port", "2"});
-        ASSERT_TRUE(WaitFor([&] { return pty.LinesReceived() > 40; }));
+        ASSERT_TRUE(pty.WaitForLines(
+            [](const std::string& lines) { return std::count(lines.begin(), lines.end(), '\n') > 40; }, 10000));
         ASSERT_EQ(pty.State(), "Run");
         kill(cli.Pid(), sig);
         const CliRun run = cli.Wait();

@@ -365,8 +365,7 @@ TEST_F(LinkServiceTest, StopNowEndsAHomingCycleAtOnce) {
     pty.SetFirmware(Firmware("Alarm"));
     Use(pty.SlavePath());
     ASSERT_EQ(LinkService::Instance().Home(2), 1);
-    for (int i = 0; i < 200 && pty.ReceivedLines().find("$H") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(pty.WaitForLines([](const std::string& lines) { return lines.find("$H") != std::string::npos; }, 5000));
     const auto start = std::chrono::steady_clock::now();
     LinkService::Instance().StopNow();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));  // not the cycle's 8 s

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 
 #include "link/link_jobs.h"
 #include "link/link_service.h"
+#include "support/awaited.h"
 #include "support/temp_dir.h"
 
 struct Message {
@@ -26,17 +25,14 @@ struct Message {
 class Inbox {
 public:
     static void Receive(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, const char* text) {
-        auto* self = static_cast<Inbox*>(user);
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_messages.push_back({msg, code, value, text ? text : ""});
-        self->m_cv.notify_all();
+        static_cast<Inbox*>(user)->m_messages.Change(
+            [&](std::vector<Message>& v) { v.push_back({msg, code, value, text ? text : ""}); });
     }
     // The final message (code 0, 4 or 5) of message number msg, within 20 s.
     Message WaitEnd(uint32_t msg = KS_MSG_PROGRESS) {
-        std::unique_lock<std::mutex> lock(m_mutex);
         Message found{0, -1, 0, "timed out"};
-        m_cv.wait_for(lock, std::chrono::seconds(20), [&] {
-            for (const Message& m : m_messages)
+        m_messages.WaitFor(std::chrono::seconds(20), [&](const std::vector<Message>& v) {
+            for (const Message& m : v)
                 if (m.nMessage == msg && (m.nCode == 0 || m.nCode == 4 || m.nCode == 5)) {
                     found = m;
                     return true;
@@ -45,27 +41,21 @@ public:
         });
         return found;
     }
+    // A progress message saying at least atLeast lines are done, within 10 s.
     bool WaitDone(int64_t atLeast) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(10), [&] {
-            for (const Message& m : m_messages)
+        return m_messages.WaitFor(std::chrono::seconds(10), [&](const std::vector<Message>& v) {
+            for (const Message& m : v)
                 if (m.nCode == KS_CODE_DONE && m.nValue >= atLeast) return true;
             return false;
         });
     }
-    std::vector<Message> All() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_messages;
-    }
+    std::vector<Message> All() { return m_messages.Get(); }
     void Clear() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.clear();
+        m_messages.Change([](std::vector<Message>& v) { v.clear(); });
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    std::vector<Message> m_messages;
+    Awaited<std::vector<Message>> m_messages;
 };
 
 class LinkServiceTest : public ::testing::Test {

@@ -1,9 +1,7 @@
 // The engine's loader finds libdravikon.so beside the executable and drives a job
 // through it on the simulated controller.
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstdint>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,17 +11,18 @@
 #include "engine/document/link_loader.h"
 #include "link/link_jobs.h"
 #include "link/pty_controller.h"
+#include "support/awaited.h"
 #include "support/temp_dir.h"
 
 namespace {
-std::mutex g_mutex;
-std::condition_variable g_cv;
-int g_finished = 0;
+Awaited<int> g_finished;  // jobs that reported their end
 void OnMessage(void*, uint32_t, uint32_t msg, int32_t code, int64_t, const char*) {
-    if (msg != KS_MSG_PROGRESS || code != KS_CODE_FINISHED) return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    ++g_finished;
-    g_cv.notify_all();
+    if (msg == KS_MSG_PROGRESS && code == KS_CODE_FINISHED) g_finished.Change([](int& n) { ++n; });
+}
+
+Awaited<int64_t> g_linesDone;  // the lines a job last reported done
+void OnProgress(void*, uint32_t, uint32_t msg, int32_t code, int64_t value, const char*) {
+    if (msg == KS_MSG_PROGRESS && code == KS_CODE_DONE) g_linesDone.Change([value](int64_t& n) { n = value; });
 }
 }  // namespace
 
@@ -40,11 +39,8 @@ TEST(LinkLoader, ResolvesEveryEntryPointAndSendsAJob) {
     JobHeader h = MakeHeader(pens.Get(), 1);
     LinkParams lp = MakeParams(0);
     ASSERT_EQ(lib.pfnDataProcess(&lp, &h), 1);
-    {
-        std::unique_lock<std::mutex> lock(g_mutex);
-        EXPECT_TRUE(g_cv.wait_for(lock, std::chrono::seconds(10), [] { return g_finished > 0; }));
-        EXPECT_EQ(g_finished, 1);
-    }
+    EXPECT_TRUE(g_finished.WaitFor(std::chrono::seconds(10), [](int n) { return n > 0; }));
+    EXPECT_EQ(g_finished.Get(), 1);
     lib.pfnStopNow();
     lib.pfnSetReceiver(nullptr, nullptr, nullptr);
 }
@@ -74,7 +70,7 @@ TEST(LinkLoader, AProgramThatEndsDuringAJobStopsTheMachine) {
         LinkLibrary lib;
         std::string err;
         if (!lib.Load("", err)) _exit(2);
-        lib.pfnSetReceiver(nullptr, nullptr, dir.Path().c_str());
+        lib.pfnSetReceiver(&OnProgress, nullptr, dir.Path().c_str());
         PenListHandle pens;
         PenNode* pen = AppendPen(pens.Address(), 1);
         pen->nKind = 1;
@@ -83,7 +79,8 @@ TEST(LinkLoader, AProgramThatEndsDuringAJobStopsTheMachine) {
         JobHeader h = MakeHeader(pens.Get(), 2);
         LinkParams lp = MakeParams(0);
         if (lib.pfnDataProcess(&lp, &h) != 1) _exit(3);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Quits once the job is well under way.
+        if (!g_linesDone.WaitFor(std::chrono::seconds(20), [](int64_t n) { return n >= 40; })) _exit(4);
         std::exit(0);
     }
     int status = 0;

@@ -26,11 +26,7 @@ size_t Count(const std::string& s, const std::string& what, size_t from = 0) {
 
 // Waits until the controller has received at least n jog steps.
 bool WaitJogLines(const PtyController& pty, size_t n) {
-    for (int i = 0; i < 500; ++i) {
-        if (Count(pty.ReceivedLines(), "$J=") >= n) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return pty.WaitForLines([n](const std::string& lines) { return Count(lines, "$J=") >= n; }, 5000);
 }
 
 using MotionTest = LinkServiceTest;

@@ -73,6 +73,11 @@ std::string PtyController::ReceivedLines() const {
     return m_lines;
 }
 
+bool PtyController::WaitForLines(const std::function<bool(const std::string&)>& ready, int nTimeoutMs) const {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_linesCv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] { return ready(m_lines); });
+}
+
 void PtyController::Disconnect() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_master >= 0) close(m_master);
@@ -234,6 +239,7 @@ void PtyController::Run() {
                     }
                     m_lines += m_partial + '\n';
                     m_lineTimes.push_back(now);
+                    m_linesCv.notify_all();
                     if (now < m_nResetUntil) {  // arrived while the controller resets
                         m_nUnanswered -= m_partial.size() + 1;
                         m_partial.clear();

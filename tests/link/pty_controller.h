@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -41,6 +42,8 @@ public:
     std::string State() const;                    // the firmware state, "Hold:0" etc.
     std::string Received() const;         // every byte, real-time commands included
     std::string ReceivedLines() const;    // without the real-time commands and the "$$" of the greeting
+    // Waits until ready(ReceivedLines()) holds, at most nTimeoutMs; false when the time ran out.
+    bool WaitForLines(const std::function<bool(const std::string&)>& ready, int nTimeoutMs) const;
     size_t MaxBufferFill() const { return m_nMaxFill.load(); }
     bool GotFeedHold() const { return m_bHold.load(); }
     bool GotReset() const { return m_bReset.load(); }
@@ -68,6 +71,7 @@ private:
     int m_slave = -1;
     std::string m_strSlave;
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_linesCv;  // a line has arrived
     std::vector<std::pair<char, long long>> m_realtime;  // real-time bytes and when they came
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
     std::string m_settings;

@@ -120,8 +120,9 @@ void ApplyDrawingColors(CCorvexaDoc& doc, const std::vector<uint32_t>& aColors) 
     } while (pPen != doc.m_pPenList);
 }
 
-// A DSB (bDsb) or DST stitch file.
-Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
+// A DSB (bDsb) or DST stitch file. One that the reader takes but that holds no stitch
+// (a DST file that is only its header) says so, as an empty DXF drawing does.
+Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb, Prompts& prompts) {
     CStitchReader reader;
     reader.SetOffsetX(0);
     reader.SetOffsetY(0);
@@ -129,7 +130,10 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb) {
     const int nRead = bDsb ? reader.ReadDsb(strPath, list.Address()) : reader.ReadDst(strPath, list.Address());
     if (nRead == 0) return Attempt::Refused;
     PrunePens(list.Address());
-    if (!list) return Attempt::Accepted;
+    if (!list) {
+        prompts.ShowMessage(IText(kWindowSegment, kTextEmptyFile));
+        return Attempt::Accepted;
+    }
     // The boxes the reader built hold the jumps too: the drawing is measured and
     // moved by them, not by its stitches alone.
     if (!DrawingIsUsable(list.Get(), true)) return Attempt::Failed;
@@ -257,7 +261,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
         case BitmapOpenResult::Failed: return false;
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
-        const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1);
+        const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
         if (a == Attempt::Accepted) return Finish(doc, nTry > 0);
         if (a == Attempt::Failed) break;
     }

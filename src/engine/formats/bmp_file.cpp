@@ -27,7 +27,9 @@ constexpr uint32_t kInfoHeaderBytes = 40;     // the header size this writer use
 constexpr uint32_t kLargestInfoHeader = 124;  // the newest header layout
 constexpr uint32_t kBitfields = 3;            // compression code of masked 16/32-bit pixels
 constexpr int32_t kDefaultPpm = 40000;        // pixels per metre when a file gives none
-constexpr uint64_t kMinFileBytes = 59;        // shorter files are not taken for bitmaps
+// Shorter files are not taken for bitmaps: the smallest whole one is its 54 bytes of
+// headers and one row of 4 bytes (one pixel of 24 or 32 bits).
+constexpr uint64_t kMinFileBytes = 58;
 
 bool SupportedBitCount(uint32_t n) { return n == 1 || n == 8 || n == 24 || n == 32; }
 

@@ -15,7 +15,7 @@ class Prompts;
 // What the header check of a bitmap file found.
 enum class BmpStatus {
     Ok,           // a picture this reader handles
-    NotBitmap,    // shorter than 59 bytes or no "BM" signature: another reader may take it
+    NotBitmap,    // shorter than 58 bytes or no "BM" signature: another reader may take it
     Unsupported,  // a bit count other than 1, 8, 24 or 32
     Damaged,      // compressed, or the header disagrees with the file
     Unreadable,   // the file does not open

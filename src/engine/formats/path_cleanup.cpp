@@ -9,8 +9,16 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/shares.h"
 
 namespace {
+
+// Drawings with at least this many paths are ordered and scaled by several threads at
+// once: pens are ordered each on its own, and nodes scaled each on its own, so the
+// split changes nothing in the result.
+constexpr size_t kParallelPaths = 16384;
+constexpr unsigned kMaxThreads = 4;
+constexpr size_t kPathsPerShare = 4096;
 
 inline SegNode* LastSeg(const PathNode* p) { return p->pFirstSeg->pPrev; }
 
@@ -46,20 +54,11 @@ Ends EndsOf(const PathNode* p) {
     return {f->x1, f->y1, l->x2, l->y2};
 }
 
-// The four distances of candidate P from the current path C, in the rule's order;
-// returns the best after them, replacing (best, index) only when strictly smaller.
-inline void Consider(const Ends& c, const Ends& p, uint32_t nIndex, double& dBest, uint32_t& nBest) {
-    const double d[4] = {Dist2(p.sx, p.sy, c.sx, c.sy), Dist2(p.sx, p.sy, c.ex, c.ey),
-                         Dist2(p.ex, p.ey, c.sx, c.sy), Dist2(p.ex, p.ey, c.ex, c.ey)};
-    for (double v : d) {
-        if (v < dBest) {
-            dBest = v;
-            nBest = nIndex;
-        }
-    }
-}
-
 constexpr uint32_t kNone = UINT32_MAX;
+
+// Pens of up to this many paths are ordered by the plain comparison, which is faster
+// there than building and walking the tree (bench_worst_case, BM_OrderSmallPens).
+constexpr size_t kPlainPaths = 48;
 
 // The end points of the paths still to be placed, for the nearest-path search: equal
 // points merged into one that holds its paths in ascending order, the merged points
@@ -119,7 +118,8 @@ private:
 
 // Gives every end of a path not yet taken its point, equal ends one point (by their
 // bits, found through an open hash table), and lists each point's paths in
-// ascending order.
+// ascending order. An end that is not a finite point gets none: no distance from it
+// is a number below DBL_MAX, so it can never be the nearest.
 void EndTree::MergeEqualPoints() {
     m_aPoints.clear();
     m_aPointOf.assign(2 * m_ends.size(), kNone);
@@ -132,6 +132,7 @@ void EndTree::MergeEqualPoints() {
         return u;
     };
     auto pointOf = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return kNone;
         const uint64_t bx = bits(x), by = bits(y);
         uint64_t h = (bx * 0x9E3779B97F4A7C15ull) ^ (by + 0x632BE59BD9B4E019ull + (bx << 6) + (bx >> 2));
         h ^= h >> 29;
@@ -152,8 +153,8 @@ void EndTree::MergeEqualPoints() {
         const uint32_t a = pointOf(m_ends[i].sx, m_ends[i].sy), b = pointOf(m_ends[i].ex, m_ends[i].ey);
         m_aPointOf[2 * i] = a;
         m_aPointOf[2 * i + 1] = b;
-        ++m_aPoints[a].nEnd;
-        if (b != a) ++m_aPoints[b].nEnd;
+        if (a != kNone) ++m_aPoints[a].nEnd;
+        if (b != a && b != kNone) ++m_aPoints[b].nEnd;
     }
     // Counts become ranges; paths go in ascending order, each once per point.
     uint32_t nNext = 0;
@@ -166,8 +167,8 @@ void EndTree::MergeEqualPoints() {
     for (uint32_t i = 0; i < m_ends.size(); ++i) {
         if (m_taken[i]) continue;
         const uint32_t a = m_aPointOf[2 * i], b = m_aPointOf[2 * i + 1];
-        m_aIds[m_aPoints[a].nEnd++] = i;
-        if (b != a) m_aIds[m_aPoints[b].nEnd++] = i;
+        if (a != kNone) m_aIds[m_aPoints[a].nEnd++] = i;
+        if (b != a && b != kNone) m_aIds[m_aPoints[b].nEnd++] = i;
     }
 }
 
@@ -272,9 +273,10 @@ void EndTree::Refresh(uint32_t nPoint) {
 
 void EndTree::Remove(uint32_t nPath) {
     --m_nLive;
-    if (m_aPointOf[2 * nPath] == kNone) return;  // taken before the tree was built
-    Refresh(m_aPointOf[2 * nPath]);
-    if (m_aPointOf[2 * nPath + 1] != m_aPointOf[2 * nPath]) Refresh(m_aPointOf[2 * nPath + 1]);
+    // No point: taken before the tree was built, or an end that is not a finite point.
+    const uint32_t a = m_aPointOf[2 * nPath], b = m_aPointOf[2 * nPath + 1];
+    if (a != kNone) Refresh(a);
+    if (b != a && b != kNone) Refresh(b);
 }
 
 // No point of the node lies nearer to either end of c. Each step rounds in the same
@@ -297,7 +299,12 @@ void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest,
             const Point& p = m_aPoints[k];
             if (p.nFront >= p.nEnd) continue;
             const uint32_t nPath = m_aIds[p.nFront];
-            const double d = std::min(Dist2(p.x, p.y, c.sx, c.sy), Dist2(p.x, p.y, c.ex, c.ey));
+            // A distance counts when it is a number below DBL_MAX (an end of c that is
+            // not finite gives none).
+            const double ds = Dist2(p.x, p.y, c.sx, c.sy), de = Dist2(p.x, p.y, c.ex, c.ey);
+            double d = ds < DBL_MAX ? ds : DBL_MAX;
+            if (de < d) d = de;
+            if (!(d < DBL_MAX)) continue;
             if (d < dBest || (d == dBest && nPath < nBest)) {
                 dBest = d;
                 nBest = nPath;
@@ -344,16 +351,6 @@ void Relink(PenNode* pPen, const std::vector<PathNode*>& order) {
     pPen->pFirstPath = order[0];
 }
 
-// True when all ends are finite and small enough for their squared distances to be.
-bool AllModest(const std::vector<Ends>& ends) {
-    constexpr double kLimit = 1e150;
-    for (const Ends& e : ends)
-        if (!(std::fabs(e.sx) < kLimit && std::fabs(e.sy) < kLimit && std::fabs(e.ex) < kLimit &&
-              std::fabs(e.ey) < kLimit))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 void PrunePens(PenNode** ppHead) {
@@ -392,7 +389,7 @@ void OrderPathsQuadratic(PenNode* pPen) {
             }
             if (dBest == 0) break;
         }
-        if (pBest == nullptr) pBest = c->pNext;  // distances that are not numbers
+        if (pBest == nullptr) pBest = c->pNext;  // no distance below DBL_MAX: the earliest remaining
         if (pBest != c->pNext) {
             pBest->pPrev->pNext = pBest->pNext;
             pBest->pNext->pPrev = pBest->pPrev;
@@ -410,12 +407,12 @@ void OrderPaths(PenNode* pPen) {
     std::vector<PathNode*> paths = PathsOf(pPen);
     const size_t n = paths.size();
     if (n < 2) return;
-    std::vector<Ends> ends(n);
-    for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
-    if (n <= 48 || !AllModest(ends)) {
+    if (n <= kPlainPaths) {
         OrderPathsQuadratic(pPen);
         return;
     }
+    std::vector<Ends> ends(n);
+    for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
     EndTree tree(ends, taken);
@@ -426,7 +423,7 @@ void OrderPaths(PenNode* pPen) {
     for (size_t step = 1; step < n; ++step) {
         if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) tree.Build();
         uint32_t next = tree.Nearest(ends[c]);
-        if (next == kNone) {  // cannot happen with finite coordinates; keep ring order
+        if (next == kNone) {  // no distance counts: the earliest remaining path
             next = 0;
             while (taken[next]) ++next;
         }
@@ -440,11 +437,29 @@ void OrderPaths(PenNode* pPen) {
 
 void OrderPenList(PenNode* pHead) {
     if (pHead == nullptr) return;
+    std::vector<std::pair<size_t, PenNode*>> aPens;  // paths of each pen, the pen
+    size_t nPaths = 0;
     PenNode* p = pHead;
     do {
-        OrderPaths(p);
+        size_t n = 0;
+        if (const PathNode* pFirst = p->pFirstPath) {
+            const PathNode* q = pFirst;
+            do {
+                ++n;
+                q = q->pNext;
+            } while (q != pFirst);
+        }
+        aPens.emplace_back(n, p);
+        nPaths += n;
         p = p->pNext;
     } while (p != pHead);
+    if (nPaths < kParallelPaths || aPens.size() < 2) {
+        for (const auto& pen : aPens) OrderPaths(pen.second);
+        return;
+    }
+    // The largest pens first, so that no thread is left with a large one at the end.
+    std::stable_sort(aPens.begin(), aPens.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    RunShares(aPens.size(), kMaxThreads, [&aPens](size_t k) { OrderPaths(aPens[k].second); });
 }
 
 void ReversePath(PathNode* pPath) {
@@ -562,7 +577,7 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
 }
 
 void ScaleDrawing(PenNode* pHead, double dFactor) {
-    ForEachPath(pHead, [dFactor](PenNode*, PathNode* p) {
+    auto scale = [dFactor](PathNode* p) {
         p->dMinX *= dFactor;
         p->dMinY *= dFactor;
         p->dMaxX *= dFactor;
@@ -573,6 +588,17 @@ void ScaleDrawing(PenNode* pHead, double dFactor) {
             s->x2 *= dFactor;
             s->y2 *= dFactor;
         });
+    };
+    std::vector<PathNode*> aPaths;
+    ForEachPath(pHead, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
+    if (aPaths.size() < kParallelPaths) {
+        for (PathNode* p : aPaths) scale(p);
+        return;
+    }
+    const size_t nShares = (aPaths.size() + kPathsPerShare - 1) / kPathsPerShare;
+    RunShares(nShares, kMaxThreads, [&](size_t k) {
+        const size_t nEnd = std::min(aPaths.size(), (k + 1) * kPathsPerShare);
+        for (size_t i = k * kPathsPerShare; i < nEnd; ++i) scale(aPaths[i]);
     });
 }
 

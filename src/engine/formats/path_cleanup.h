@@ -12,15 +12,19 @@ void PrunePens(PenNode** ppHead);
 
 // Orders the paths of one pen by nearest neighbour from its first path: each next path
 // is the remaining one with an end point nearest to either end of the current path
-// (squared distances; ties keep the earlier path in ring order). Paths keep their
-// direction. Runs in about n log n through a tree of end points.
+// (squared distances; ties keep the earlier path in ring order). A distance counts
+// only when it is a number below DBL_MAX; where none does, the earliest remaining
+// path comes next. Paths keep their direction. Pens of up to 48 paths go through
+// OrderPathsQuadratic, which is the faster there; larger ones through a tree of end
+// points in about n log n, whose result must equal OrderPathsQuadratic's (the tests
+// compare them on random inputs, hard layouts and non-finite coordinates).
 void OrderPaths(PenNode* pPen);
 
 // OrderPaths for every pen of the list, in ring order.
 void OrderPenList(PenNode* pHead);
 
-// The same order found by comparing every remaining path at each step (n squared);
-// kept as the plain statement of the rule.
+// The same order found by comparing every remaining path at each step (n squared):
+// the rule as stated, and what the tree is held to.
 void OrderPathsQuadratic(PenNode* pPen);
 
 // Joins, within each pen, each open path with the one before it in the ring when

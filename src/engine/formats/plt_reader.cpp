@@ -30,7 +30,9 @@ inline uint64_t LittleEndian(uint64_t x) {
 }
 
 // The value of eight decimal digit values (0..9), one per byte, the first digit in
-// the lowest byte.
+// the lowest byte: pairs of digits joined into bytes (×10), pairs of those into
+// 16-bit halves (×100) and the halves into the result (×10000) by two multiplies,
+// the eight-digits-per-word conversion of simdjson and fast_float.
 inline uint32_t EightDigits(uint64_t v) {
     v = v * 10 + (v >> 8);
     v = (((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32))) +
@@ -39,7 +41,11 @@ inline uint32_t EightDigits(uint64_t v) {
 }
 
 // Converts the run [p, pEnd) of digits and '.' the way the standard decimal conversion
-// does: the digits up to the second '.' count. Exact in every case.
+// (strtod, from_chars) does: the digits up to the second '.' count, correctly rounded.
+// Up to 15 significant digits and 22 after the point the mantissa and the power of ten
+// are both exact doubles, so one division rounds as the standard conversion does
+// (Clinger's fast path, "How to Read Floating Point Numbers Accurately", 1990);
+// anything longer goes to from_chars itself.
 double ConvertRun(const char* p, const char* pEnd) {
     uint64_t nMant = 0;
     int nDigits = 0, nFrac = 0;
@@ -86,7 +92,9 @@ public:
 private:
     uint8_t At(size_t i) const { return i < m_n ? m_p[i] : 0; }
     // Reads the number at i (an optional '-', then digits and '.') into the current
-    // path; returns the position of the byte that ended it.
+    // path; returns the position of the byte that ended it. Every way through gives the
+    // value ConvertRun gives for the run, negated after a '-': the tests hold it to
+    // strtod on numbers of every length.
     size_t ReadNumber(size_t i);
     void SelectPen(int nPen);
     void StartPath();
@@ -114,14 +122,15 @@ size_t PltScan::ReadNumber(size_t i) {
     if (bNeg) ++i;
     const size_t nStart = i;
     // The common case: a whole number of at most seven digits, converted eight bytes
-    // at a time.
+    // at a time (exact: below 2^53).
     if (nStart + 8 <= m_n) {
         uint64_t x;
         std::memcpy(&x, m_p + nStart, 8);
         x = LittleEndian(x);
         const uint64_t t = x - 0x3030303030303030u;
-        // The high bit of each byte that is no digit; borrows and carries only reach
-        // bytes after the first such byte.
+        // The high bit of each byte that is no digit (below '0' borrows, above '9'
+        // carries into bit 7: the byte-range test of "Bit Twiddling Hacks"); borrows
+        // and carries only reach bytes after the first such byte.
         const uint64_t nOther = (t | (t + 0x7676767676767676u)) & 0x8080808080808080u;
         if (nOther != 0) {
             const int nLen = std::countr_zero(nOther) >> 3;  // at least 1: the caller saw a digit
@@ -132,7 +141,7 @@ size_t PltScan::ReadNumber(size_t i) {
             }
         }
     }
-    // A whole number of at most 15 digits, exact as it stands.
+    // A whole number of at most 15 digits, exact as it stands (below 2^53).
     {
         uint64_t n = 0;
         const size_t nEnd = std::min(m_n, nStart + 15);
@@ -144,33 +153,11 @@ size_t PltScan::ReadNumber(size_t i) {
             return j;
         }
     }
-    // Digits up to the second '.' make the value; the rest of the run is passed over.
-    uint64_t nMant = 0;
-    int nDigits = 0, nFrac = 0;
-    bool bDot = false;
-    for (; i < m_n; ++i) {
-        const uint8_t c = m_p[i];
-        if (IsDigit(c)) {
-            nMant = nMant * 10 + (c - '0');
-            nDigits += nMant != 0;
-            nFrac += bDot;
-        } else if (c == '.' && !bDot) {
-            bDot = true;
-        } else {
-            break;
-        }
-        if (nDigits > 15) break;
-    }
-    double v;
-    if (nDigits <= 15 && nFrac <= 22 && (i == m_n || !IsDigit(m_p[i]))) {
-        v = static_cast<double>(nMant);
-        if (nFrac != 0) v /= kPow10[static_cast<size_t>(nFrac)];
-        while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
-    } else {
-        while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
-        const char* pRun = reinterpret_cast<const char*>(m_p);
-        v = ConvertRun(pRun + nStart, pRun + i);
-    }
+    // Anything else: digits up to the second '.' make the value; the rest of the run
+    // is passed over.
+    while (i < m_n && (IsDigit(m_p[i]) || m_p[i] == '.')) ++i;
+    const char* pRun = reinterpret_cast<const char*>(m_p);
+    const double v = ConvertRun(pRun + nStart, pRun + i);
     Place(bNeg ? -v : v);
     return i;
 }

@@ -100,14 +100,17 @@ public:
         Unmap(pChunk);
     }
 
-    // Gives back every chunk kept or made ahead, now, from the calling thread.
+    // Gives back every chunk kept or made ahead, now, from the calling thread: it waits
+    // for a chunk the worker is making or giving back, so that on return the pool holds
+    // only the chunks that threads cut from or that hold live nodes.
     void ReleaseAll() noexcept {
         std::vector<void*> aReady, aUnmap;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
+            m_nRun = 0;  // nothing more is made ahead
+            m_idle.wait(lock, [this] { return !m_bWorking; });
             aReady.swap(m_ready);
             aUnmap.swap(m_unmap);
-            m_nRun = 0;
         }
         for (void* p : aReady) Unmap(p);
         for (void* p : aUnmap) Unmap(p);
@@ -161,24 +164,33 @@ private:
         }
     }
 
+    // Runs f with the mutex let go, marked as the worker's chunk in flight.
+    template <class F>
+    void Unlocked(std::unique_lock<std::mutex>& lock, F f) {
+        m_bWorking = true;
+        lock.unlock();
+        f();
+        lock.lock();
+        m_bWorking = false;
+        m_idle.notify_all();
+    }
+
     void Work() {
         std::unique_lock lock(m_mutex);
         for (;;) {
             while (!m_unmap.empty()) {
                 void* p = m_unmap.back();
                 m_unmap.pop_back();
-                lock.unlock();
-                Unmap(p);
-                lock.lock();
+                Unlocked(lock, [p] { Unmap(p); });
             }
             if (m_ready.size() < Ahead()) {
-                lock.unlock();
                 void* p = nullptr;
-                try {
-                    p = MapTouched();
-                } catch (const std::bad_alloc&) {
-                }
-                lock.lock();
+                Unlocked(lock, [&p] {
+                    try {
+                        p = MapTouched();
+                    } catch (const std::bad_alloc&) {
+                    }
+                });
                 if (p == nullptr) {
                     m_nRun = 0;  // no memory to spare: stop making chunks ahead
                 } else if (m_ready.size() < Ahead()) {
@@ -201,12 +213,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_idle;  // the worker has no chunk in flight
     std::vector<void*> m_ready;  // mapped, touched, unused: made ahead or kept
     std::vector<void*> m_unmap;  // to go back to the system
     size_t m_nRun = 0;           // chunks taken since the pool was last quiet
     Clock::time_point m_tLast;   // last take or give
     bool m_bWorker = false;
     bool m_bNoWorker = false;
+    bool m_bWorking = false;  // the worker makes or gives back a chunk, unlocked
 };
 
 ChunkHeader* NewChunk() { return new (ChunkReserve::Get().Take()) ChunkHeader{kActiveBias}; }

@@ -9,7 +9,10 @@
 
 class NodePool {
 public:
-    // Bytes of one chunk, also its alignment (huge pages are not asked for: docs/architecture.md).
+    // Bytes of one chunk, also its alignment, so that a block's chunk is its address
+    // rounded down to a multiple of kChunkBytes. Huge pages are not asked for: on the
+    // virtual machines we run on, their first touch costs more than they save
+    // (docs/architecture.md, Node storage).
     static constexpr size_t kChunkBytes = size_t{2} << 20;
     // Largest block Allocate serves; larger ones come from the general heap.
     static constexpr size_t kMaxBlockBytes = 1024;
@@ -39,7 +42,8 @@ public:
 
     // Chunks currently held from the system, in use or kept (for tests and statistics).
     static size_t ChunkCount() noexcept;
-    // Gives back at once the chunks kept for reuse or made ahead.
+    // Gives back at once the chunks kept for reuse or made ahead, waiting for one the
+    // pool's own thread is making or giving back.
     static void ReleaseKept() noexcept;
 };
 
@@ -56,7 +60,10 @@ private:
 // Where the nodes' operator new and delete go: the pool, except in builds under
 // AddressSanitizer, where every node is its own heap block so that the sanitizer
 // sees each one (use after free, leaks) unless the environment sets
-// CORVEXA_NODE_POOL.
+// CORVEXA_NODE_POOL. This is the one place that chooses; the pool must behave as the
+// global operator new and delete do for nodes (blocks of at least nBytes aligned to
+// 8, freed from any thread, bad_alloc when memory runs out), and NodeFreeBatch::Free
+// on each node as FreeNode on each. The tests run both (the *_pooled_nodes programs).
 void* AllocateNode(size_t nBytes);
 void FreeNode(void* pNode) noexcept;
 

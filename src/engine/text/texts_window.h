@@ -23,7 +23,7 @@ enum WindowText : int {
     kTextReasonBadName,
     kTextReasonNoFolder,
     kTextReasonNameTooLong,
-    kTextEmptyFile,             // a DXF file without anything to draw
+    kTextEmptyFile,             // a DXF or stitch file without anything to draw
     kTextCannotCreate,          // a picture file that cannot be created
     kTextNoMemory,              // no memory for a file's buffer
     kTextLanguageFailed,        // the language choice could not be written

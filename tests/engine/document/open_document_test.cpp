@@ -174,13 +174,13 @@ TEST(OpenDocument, StitchFilesOpenWithTheirUnits) {
         EXPECT_EQ(PenListText(doc.m_pPenList), c.pszPens);
         EXPECT_EQ(doc.m_nDocKind, DocKind::Vector);
     }
-    // A DSB file with only its header and end record has nothing to draw.
+    // A DSB file with only its header and end record has nothing to draw, and says so.
     std::string empty(512, ' ');
     empty += std::string("\xF8\x00\x00", 3);
     CCorvexaDoc doc;
     QuietPrompts prompts;
     EXPECT_FALSE(OpenDocumentFile(doc, data.Write("e.dsb", empty), prompts));
-    EXPECT_EQ(prompts.m_strLastMessage, "");
+    EXPECT_EQ(prompts.m_strLastMessage, IText(kWindowSegment, kTextEmptyFile));
 }
 
 // A DST path's box grows with every position, the jump that ends it included: the

@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"four_bits", [](std::string& b) { b[28] = 4; }, BmpStatus::Unsupported},
         RefusalCase{"sixteen_bits", [](std::string& b) { b[28] = 16; }, BmpStatus::Unsupported},
         RefusalCase{"no_signature", [](std::string& b) { b[0] = 'X'; }, BmpStatus::NotBitmap},
-        RefusalCase{"shorter_than_59", [](std::string& b) { b.resize(58); }, BmpStatus::NotBitmap},
+        RefusalCase{"shorter_than_58", [](std::string& b) { b.resize(57); }, BmpStatus::NotBitmap},
         RefusalCase{"rle8", [](std::string& b) { b[28] = 8; Put32(b, 30, 1); }, BmpStatus::Damaged},
         RefusalCase{"rle4", [](std::string& b) { Put32(b, 30, 2); }, BmpStatus::Damaged},
         RefusalCase{"size_beyond_file", [](std::string& b) { Put32(b, 2, static_cast<uint32_t>(b.size() + 1)); }, BmpStatus::Damaged},

@@ -1,9 +1,11 @@
-// Our own reading of plain LINE entities gives the drawing dxflib alone gives.
+// Our own reading of plain LINE, ARC, CIRCLE and LWPOLYLINE entities gives the drawing
+// dxflib alone gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,60 @@ std::vector<Case> Cases() {
     cases.push_back({"truncated", DxfFile(line + line).substr(0, 60)});
     cases.push_back({"no EOF", DxfFile(line).substr(0, DxfFile(line).size() - 7)});
     cases.push_back({"stand-in byte", DxfFile(line + DxfLine(0, 0, 1, 1, 1, "\x01"))});
+    const std::string arc = Groups({{0, "ARC"}, {5, "2A"}, {100, "AcDbEntity"}, {8, "Arcs"}, {62, "3"}, {100, "AcDbCircle"},
+                                    {10, "12.5"}, {20, "-3.25"}, {30, "0"}, {40, "7.75"}, {100, "AcDbArc"}, {50, "350"},
+                                    {51, "10.5"}});
+    const std::string circle = DxfCircle(-4, 8.5, 2.125, 5);
+    auto lwpolyline = [](std::initializer_list<Group> head, std::initializer_list<Group> verts) {
+        return Groups({{0, "LWPOLYLINE"}, {8, "P"}}) + Groups(head) + Groups(verts);
+    };
+    const std::string poly = lwpolyline({{90, "3"}, {70, "1"}, {43, "0"}},
+                                        {{10, "0"}, {20, "0"}, {10, "10"}, {20, "0"}, {42, "0.5"}, {10, "10"}, {20, "10"}, {42, "-1"}});
+    cases.push_back({"plain arcs, circles and polylines", DxfFile(arc + circle + poly + line + poly + arc)});
+    cases.push_back({"plain entities in a block", DxfFile(Groups({{0, "INSERT"}, {2, "B"}, {10, "1"}, {20, "1"}}), "",
+                                                          Groups({{0, "BLOCK"}, {2, "B"}, {10, "0"}, {20, "0"}}) + arc +
+                                                              poly + circle + Groups({{0, "ENDBLK"}}))});
+    // Entities our scan leaves to dxflib, among plain ones.
+    const std::vector<std::string> awkward = {
+        Groups({{0, "ARC"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "1e1"}, {50, "0"}, {51, "90"}}),
+        Groups({{0, "ARC"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}, {1001, "APP"}, {1040, "2.5"}}),
+        Groups({{0, "CIRCLE"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}, {50, "45"}}),
+        Groups({{0, "CIRCLE"}, {8, " Cut"}, {10, "1"}, {20, "2"}, {40, "3"}}),
+        Groups({{0, "CIRCLE"}, {8, "Cut "}, {6, "\tDASHED"}, {10, "1"}, {20, "2"}, {40, "3"}}),
+        Groups({{0, "CIRCLE "}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}}),
+        Groups({{0, " LINE"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}),
+        Groups({{0, "Line"}, {8, "0"}, {10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}),
+        Groups({{0, "LINE"}, {8, "0"}, {10, " 1"}, {20, "2 "}, {11, "3"}, {21, "4"}}),
+        Groups({{0, "ARC"}, {8, "0"}, {10, "1"}, {20, "2"}, {40, "3"}, {50, "30"}, {51, "60"}, {230, "-1"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}, {10, "3"}, {20, "3"}}),
+        lwpolyline({{90, "4"}}, {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {42, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {20, "1"}, {30, "5"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {20, "1"}, {40, "0.5"}, {41, "0.5"}, {10, "2"}, {20, "2"}, {91, "7"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {20, "1"}, {42, "1"}, {42, "2"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}, {70, "16"}}, {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}, {70, "129"}, {38, "2.5"}, {210, "0"}, {220, "0"}, {230, "-1"}},
+                   {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "0"}}, {}),
+        lwpolyline({{90, "-3"}}, {{10, "1"}, {20, "1"}}),
+        lwpolyline({{90, "2"}, {90, "2"}}, {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}),
+        lwpolyline({{90, "2"}}, {{10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}}) +
+            Groups({{0, "VERTEX"}, {10, "7"}, {20, "7"}, {0, "SEQEND"}}),
+        Groups({{0, "TEXT"}, {8, "0"}, {10, "1"}, {20, "1"}, {40, "2"}, {1, "Hi"}}),
+        polyline,
+    };
+    std::string mixed;
+    for (const std::string& e : awkward) mixed += e + poly + arc;
+    cases.push_back({"awkward entities among plain ones", DxfFile(mixed + circle)});
+    for (size_t i = 0; i < awkward.size(); ++i)
+        cases.push_back({"awkward entity " + std::to_string(i), DxfFile(line + awkward[i] + circle)});
+    // Polylines that take what the one before them left: no vertex count, or vertices
+    // before it.
+    cases.push_back({"polyline without count", DxfFile(poly + lwpolyline({}, {{10, "5"}, {20, "5"}}) + poly)});
+    cases.push_back({"polyline vertex before its count",
+                     DxfFile(poly + lwpolyline({{10, "5"}}, {{90, "2"}, {20, "6"}, {10, "7"}, {20, "8"}}) + arc)});
+    cases.push_back({"polyline after a mesh", DxfFile(lwpolyline({{90, "2"}, {70, "64"}}, {{10, "1"}, {20, "1"}}) + poly)});
     return cases;
 }
 
@@ -111,5 +167,64 @@ TEST_P(PlainLines, SameDrawingAsDxflibAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dxf, PlainLines, testing::ValuesIn(Cases()));
+
+// A large drawing of every kind our scan reads, in plain and awkward forms, on several
+// layers, in model space and in blocks.
+TEST(PlainLines, LargeGeneratedDrawing) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> pos(-500, 500), r(0.01, 40), a(0, 360), bulge(-2, 2);
+    std::uniform_int_distribution<int> pick(0, 99), colour(0, 256), count(1, 12);
+    auto num = [&](double d) {
+        char buf[40];
+        const int k = pick(rng);
+        std::snprintf(buf, sizeof buf, k < 80 ? "%.4f" : k < 95 ? "%.15g" : "%.6e", d);
+        return std::string(buf);
+    };
+    const char* layers[] = {"0", "Cut", "Engrave", "cut"};
+    auto entity = [&] {
+        const int k = pick(rng);
+        std::string s;
+        auto head = [&](const char* kind) {
+            s += Groups({{0, kind}, {8, layers[pick(rng) % 4]}});
+            if (pick(rng) < 50) s += Groups({{62, std::to_string(colour(rng))}});
+            if (pick(rng) < 10) s += Groups({{6, pick(rng) < 50 ? "DASHED" : "BYBLOCK"}});
+            if (pick(rng) < 5) s += Groups({{210, "0"}, {220, "0"}, {230, "-1"}});
+        };
+        if (k < 40) {
+            head("LINE");
+            s += Groups({{10, num(pos(rng))}, {20, num(pos(rng))}, {11, num(pos(rng))}, {21, num(pos(rng))}});
+        } else if (k < 55) {
+            head("ARC");
+            s += Groups({{10, num(pos(rng))}, {20, num(pos(rng))}, {40, num(r(rng))}, {50, num(a(rng))}, {51, num(a(rng))}});
+        } else if (k < 70) {
+            head("CIRCLE");
+            s += Groups({{10, num(pos(rng))}, {20, num(pos(rng))}, {40, num(r(rng))}});
+        } else {
+            head("LWPOLYLINE");
+            const int n = count(rng);
+            const int m = pick(rng) < 5 ? n + 1 : n;
+            s += Groups({{90, std::to_string(n)}, {70, std::to_string(pick(rng) % 2)}});
+            for (int i = 0; i < m; ++i) {
+                s += Groups({{10, num(pos(rng))}, {20, num(pos(rng))}});
+                if (pick(rng) < 30) s += Groups({{42, num(bulge(rng))}});
+            }
+        }
+        return s;
+    };
+    std::string blocks, model;
+    for (int b = 0; b < 5; ++b) {
+        blocks += Groups({{0, "BLOCK"}, {2, "B" + std::to_string(b)}, {10, "0"}, {20, "0"}});
+        for (int i = 0; i < 200; ++i) blocks += entity();
+        blocks += Groups({{0, "ENDBLK"}});
+    }
+    for (int i = 0; i < 8000; ++i) {
+        model += entity();
+        if (i % 1000 == 0) model += Groups({{0, "INSERT"}, {2, "B" + std::to_string(i / 2000)}, {10, "5"}, {20, "5"}});
+    }
+    const std::string bytes = DxfFile(model, "", blocks);
+    const std::string fast = Parse(bytes, true);
+    EXPECT_GT(fast.size(), 1u << 20);
+    EXPECT_EQ(fast, Parse(bytes, false));
+}
 
 }  // namespace

@@ -120,6 +120,46 @@ TEST(Cleanup, ScaleDrawingScalesPointsAndBoxes) {
     OrderPenList(nullptr);
 }
 
+// Drawings large enough to be ordered and scaled by several threads: the same as
+// one pen at a time, one path at a time.
+TEST(Cleanup, ThreadedOrderAndScaleMatchOneAtATime) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> pos(-1000, 1000);
+    auto make = [&rng, &pos](PenListHandle& list) {
+        rng.seed(9);
+        for (uint16_t nPen = 1; nPen <= 6; ++nPen) {
+            PenNode* pen = AppendPen(list.Address(), nPen);
+            for (int i = 0; i < (nPen == 3 ? 12000 : 2000); ++i) {
+                PathNode* p = AppendPath(pen);
+                AppendSeg(p, pos(rng), pos(rng), pos(rng), pos(rng));
+                GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+            }
+        }
+    };
+    PenListHandle threaded, single;
+    make(threaded);
+    make(single);
+    OrderPenList(threaded.Get());
+    ScaleDrawing(threaded.Get(), 0.1);
+    PenNode* pen = single.Get();
+    do {
+        OrderPaths(pen);
+        for (PathNode* p = pen->pFirstPath; ; ) {
+            p->dMinX *= 0.1, p->dMinY *= 0.1, p->dMaxX *= 0.1, p->dMaxY *= 0.1;
+            SegNode* s = p->pFirstSeg;
+            s->x1 *= 0.1, s->y1 *= 0.1, s->x2 *= 0.1, s->y2 *= 0.1;
+            p = p->pNext;
+            if (p == pen->pFirstPath) break;
+        }
+        pen = pen->pNext;
+    } while (pen != single.Get());
+    EXPECT_EQ(PenListText(threaded.Get()), PenListText(single.Get()));
+    double a[4], b[4];
+    GetPenListBounds(threaded.Get(), &a[0], &a[1], &a[2], &a[3], true);
+    GetPenListBounds(single.Get(), &b[0], &b[1], &b[2], &b[3], true);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]);
+}
+
 TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
     // Both candidates lie 4 from the first path; the earlier one in ring order comes next.
     PenListHandle list = PenOf({{{0, 0}, {1, 0}}, {{-4, 0}, {-5, 0}}, {{5, 0}, {6, 0}}, {{-5, 1}, {-6, 1}}});
@@ -127,13 +167,15 @@ TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
     EXPECT_EQ(PenListText(list.Get()), "1:(0,0)(1,0) (-4,0)(-5,0) (-5,1)(-6,1) (5,0)(6,0)");
 }
 
-// The grid order equals the plain comparison of every remaining path, on inputs with
-// many equal distances and exact meetings as well as on spread-out ones.
+// The tree's order equals the comparison of every remaining path, from the smallest
+// pen it orders (49 paths) to thousands, on inputs with many equal distances and exact
+// meetings as well as on spread-out ones.
 TEST(Cleanup, OrderMatchesThePlainRule) {
     std::mt19937 rng(7);
-    for (int nRound = 0; nRound < 12; ++nRound) {
+    const int aPaths[] = {49, 50, 57, 64, 65, 97, 130, 200, 350, 500, 800, 1100, 1400, 1700};
+    for (int nRound = 0; nRound < static_cast<int>(std::size(aPaths)); ++nRound) {
         const bool bCoarse = nRound % 2 == 0;
-        const int nPaths = 50 + nRound * 150;
+        const int nPaths = aPaths[nRound];
         std::uniform_int_distribution<int> coarse(0, 12);
         std::uniform_real_distribution<double> fine(-1000, 1000 + nRound * 1e4);
         std::vector<Path> paths;
@@ -141,11 +183,11 @@ TEST(Cleanup, OrderMatchesThePlainRule) {
             auto v = [&] { return bCoarse ? static_cast<double>(coarse(rng)) : fine(rng); };
             paths.push_back({{v(), v()}, {v(), v()}});
         }
-        if (nRound == 11) paths.push_back({{1e6, 1e6}, {1e6, 1e6}});  // an outlier far away
+        if (nRound % 4 == 3) paths.push_back({{1e6, 1e6}, {1e6, 1e6}});  // an outlier far away
         PenListHandle a = PenOf(paths), b = PenOf(paths);
         OrderPaths(a.Get());
         OrderPathsQuadratic(b.Get());
-        ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << "round " << nRound;
+        ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << nPaths << " paths";
     }
 }
 
@@ -164,12 +206,31 @@ TEST(Cleanup, OrderOfLayoutsThatDefeatCellsMatchesThePlainRule) {
     }
 }
 
-TEST(Cleanup, OrderSurvivesNonFiniteCoordinates) {
+// Coordinates whose squared distances overflow, and ends that are no finite point:
+// distances that are not numbers below DBL_MAX never count, as in the plain rule.
+TEST(Cleanup, OrderOfHugeAndNonFiniteCoordinatesMatchesThePlainRule) {
     const double nan = std::nan(""), inf = HUGE_VAL;
-    std::vector<Path> paths;
-    for (int i = 0; i < 100; ++i) paths.push_back({{i % 3 ? nan : i, inf}, {1e300 * i, -1e300}});
-    PenListHandle a = PenOf(paths);
-    OrderPaths(a.Get());
-    EXPECT_EQ(RingCount(a.Get()->pFirstPath), 100u);
-    JoinPaths(a.Get(), 0.01);
+    std::vector<Path> wild;
+    for (int i = 0; i < 100; ++i) wild.push_back({{i % 3 ? nan : i, inf}, {1e300 * i, -1e300}});
+    std::mt19937 rng(3);
+    std::vector<Path> mixed;
+    const double aValues[] = {0, 1, -1, 1e154, -1e154, 1e200, 1.7e308, -1.7e308, nan, inf, -inf};
+    std::uniform_int_distribution<size_t> pick(0, std::size(aValues) - 1);
+    for (int i = 0; i < 300; ++i) {
+        auto v = [&] { return aValues[pick(rng)]; };
+        mixed.push_back({{v(), v()}, {v(), v()}});
+    }
+    std::vector<Path> few;  // a few wild ends among ordinary ones
+    for (int i = 0; i < 60; ++i) few.push_back({{i % 7, i % 5}, {i % 3, 1}});
+    few[3][0] = {nan, 0};
+    few[10][1] = {inf, 2};
+    few[20] = {{5, 5}, {nan, nan}};
+    few[41][1] = {-inf, 0};
+    for (const std::vector<Path>* pPaths : {&wild, &mixed, &few}) {
+        PenListHandle a = PenOf(*pPaths), b = PenOf(*pPaths);
+        OrderPaths(a.Get());
+        OrderPathsQuadratic(b.Get());
+        ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << pPaths->size() << " paths";
+        JoinPaths(a.Get(), 0.01);
+    }
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -12,7 +11,7 @@
 namespace {
 
 // Allocations are made on a thread of their own, which lets its chunk go when it
-// ends; the test then waits for the pool to hold nChunks again.
+// ends.
 std::vector<void*> AllocateOnThread(size_t nBlocks, size_t nBytes) {
     std::vector<void*> aBlocks;
     std::thread([&] {
@@ -21,19 +20,17 @@ std::vector<void*> AllocateOnThread(size_t nBlocks, size_t nBytes) {
     return aBlocks;
 }
 
-bool PoolHoldsAfterRelease(size_t nChunks) {
-    for (int i = 0; i < 500; ++i) {
-        NodePool::ReleaseKept();
-        if (NodePool::ChunkCount() == nChunks) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+// The chunks the pool holds once it has given back what it keeps: ReleaseKept waits
+// for the chunk its worker may have in hand, so the count is exact at once.
+size_t ChunksAfterRelease() {
+    NodePool::ReleaseKept();
+    return NodePool::ChunkCount();
 }
 
 }  // namespace
 
 TEST(NodePool, BlocksAreAlignedSeparateAndFreeableFromAnyThread) {
-    const size_t nBase = NodePool::ChunkCount();
+    const size_t nBase = ChunksAfterRelease();
     // Several chunks' worth of blocks of the node sizes.
     std::vector<void*> aBlocks = AllocateOnThread(90000, 72);
     for (void* p : AllocateOnThread(20000, 80)) aBlocks.push_back(p);
@@ -56,11 +53,11 @@ TEST(NodePool, BlocksAreAlignedSeparateAndFreeableFromAnyThread) {
     });
     a.join();
     b.join();
-    EXPECT_TRUE(PoolHoldsAfterRelease(nBase));
+    EXPECT_EQ(ChunksAfterRelease(), nBase);
 }
 
 TEST(NodePool, AChunkStaysWhileOneBlockLives) {
-    const size_t nBase = NodePool::ChunkCount();
+    const size_t nBase = ChunksAfterRelease();
     std::vector<void*> aBlocks = AllocateOnThread(60000, 72);
     void* pSurvivor = aBlocks[30000];
     {
@@ -68,10 +65,10 @@ TEST(NodePool, AChunkStaysWhileOneBlockLives) {
         for (size_t i = aBlocks.size(); i-- > 0;)
             if (aBlocks[i] != pSurvivor) batch.Free(aBlocks[i]);
     }
-    EXPECT_TRUE(PoolHoldsAfterRelease(nBase + 1));
+    EXPECT_EQ(ChunksAfterRelease(), nBase + 1);
     std::memset(pSurvivor, 0x5A, 72);
     NodePool::Free(pSurvivor);
-    EXPECT_TRUE(PoolHoldsAfterRelease(nBase));
+    EXPECT_EQ(ChunksAfterRelease(), nBase);
 }
 
 TEST(NodePool, RefusesBlocksLargerThanANode) {

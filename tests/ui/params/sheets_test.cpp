@@ -117,7 +117,7 @@ bool RunSheet(CMainFrame* pFrame, CChildFrame* pChild, int nId, bool bOk, std::f
     if (pFrame->ActiveChild() != pChild) return false;
     pFrame->OnCommand(nId);
     // A command that opened nothing leaves the lookup waiting: let it give up.
-    while (!bShown && nTries < 500) QTest::qWait(10);
+    QTest::qWaitFor([&] { return bShown || nTries >= 500; }, 20000);
     return bShown;
 }
 

@@ -30,19 +30,42 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// A LINE made only of the groups below, read by our own scan: dxflib's conversion of
-// every number through a string stream costs more than the rest of the open. Groups
-// it would keep: 8 layer, 6 line type, 62 colour, 10 20 11 21 the end points, 230 the
-// extrusion's Z. Groups it keeps that we never look at: 5 100 330 30 31 39 210 220 370.
-struct PlainLine {
+// LINE, ARC, CIRCLE and LWPOLYLINE entities of the common plain form are read by our
+// own scan: dxflib's conversion of every number through a string stream costs more
+// than the rest of the open. Groups dxflib would keep for them: 8 layer, 6 line type,
+// 62 colour, 230 the extrusion's Z, and each kind's geometry (below). Groups it keeps
+// that we never look at: 5 100 330 30 31 38 39 43 210 220 370.
+struct PlainEntity {
+    DxfKind kind = DxfKind::Line;
     std::string_view layer = "0", lineType = "BYLAYER";
     int nColour = 256;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // LINE ends, ARC and CIRCLE centre
+    double dRadius = 0, dA0 = 0, dA1 = 0;   // ARC and CIRCLE; ARC angles in degrees
     bool bMirror = false;
+    // LWPOLYLINE: group 70, group 90 (-1 until read), the vertices begun so far and what
+    // the last of them holds (kX, kY, kBulge); the vertices themselves go to pVerts.
+    int nFlags = 0, nCount = -1, nVerts = 0, nParts = 0;
+    std::vector<DxfVertex>* pVerts = nullptr;
+    static constexpr int kX = 1, kY = 2, kBulge = 4;
 };
 
-// What stands in for a plain LINE in the text dxflib reads: a POINT without numbers on a
-// layer no file can name (files holding the byte are read by dxflib alone).
+// The kind of entity our scan reads, by the value of its 0 group as dxflib compares it.
+bool PlainKind(std::string_view value, DxfKind& kind) {
+    if (value == "LINE")
+        kind = DxfKind::Line;
+    else if (value == "ARC")
+        kind = DxfKind::Arc;
+    else if (value == "CIRCLE")
+        kind = DxfKind::Circle;
+    else if (value == "LWPOLYLINE")
+        kind = DxfKind::Polyline;
+    else
+        return false;
+    return true;
+}
+
+// What stands in for a run of plain entities in the text dxflib reads: a POINT without
+// numbers on a layer no file can name (files holding the byte are read by dxflib alone).
 constexpr char kStandInLayer[] = "\x01";
 constexpr std::string_view kStandIn = "0\nPOINT\n8\n\x01\n";
 
@@ -71,37 +94,147 @@ bool PlainInt(std::string_view v, int& n) {
     return res.ec == std::errc() && res.ptr == v.data() + v.size();
 }
 
-// Takes one group of a LINE; false when the LINE must go to dxflib.
-bool TakePlainGroup(PlainLine& l, int nCode, std::string_view value) {
+// A layer or line-type name as dxflib keeps it: not empty (dxflib takes an empty name
+// for a missing one), no zero byte, no blank at either end.
+bool PlainName(std::string_view value) {
+    return !value.empty() && value.find('\0') == std::string_view::npos && value.front() != ' ' &&
+           value.front() != '\t' && value.back() != ' ' && value.back() != '\t';
+}
+
+// One vertex group of a LWPOLYLINE: the plain form gives its count (90) first, then
+// each vertex as 10, 20 and at most one 42, exactly as many vertices as counted.
+bool TakePlainVertexGroup(PlainEntity& e, int nCode, std::string_view value) {
+    double d = 0;
     switch (nCode) {
-        // dxflib takes an empty name for a missing one.
-        case 8: l.layer = value; return !value.empty() && value.find('\0') == std::string_view::npos;
-        case 6: l.lineType = value; return !value.empty() && value.find('\0') == std::string_view::npos;
-        case 62: return PlainInt(value, l.nColour);
-        case 10: return PlainReal(value, l.x1);
-        case 20: return PlainReal(value, l.y1);
-        case 11: return PlainReal(value, l.x2);
-        case 21: return PlainReal(value, l.y2);
-        case 230: {
-            double z = 0;
-            if (!PlainReal(value, z)) return false;
-            l.bMirror = z < 0;
+        case 90: return e.nCount < 0 && e.nVerts == 0 && PlainInt(value, e.nCount) && e.nCount > 0;
+        case 10:
+            if (e.nVerts >= e.nCount || (e.nVerts > 0 && !(e.nParts & PlainEntity::kY)) || !PlainReal(value, d))
+                return false;
+            ++e.nVerts;
+            e.nParts = PlainEntity::kX;
+            e.pVerts->push_back({d, 0, 0});
             return true;
-        }
-        case 5: case 100: case 330: case 30: case 31: case 39: case 210: case 220: case 370:
+        case 20:
+            if (e.nParts != PlainEntity::kX || !PlainReal(value, d)) return false;
+            e.nParts |= PlainEntity::kY;
+            e.pVerts->back().y = d;
             return true;
-        default:
-            return false;
+        case 42:
+            if (e.nParts != (PlainEntity::kX | PlainEntity::kY) || !PlainReal(value, d)) return false;
+            e.nParts |= PlainEntity::kBulge;
+            e.pVerts->back().bulge = d;
+            return true;
+        case 70: return PlainInt(value, e.nFlags) && (e.nFlags & (16 | 64)) == 0;  // meshes: dxflib's way
+        case 38: case 43: return true;
+        default: return false;
     }
 }
 
-// Where a plain LINE's groups lie in the file, from its "0" line to the next "0" line
-// (files are far below 4 GiB). Its values are read again when dxflib reaches it.
-struct PlainSpan {
+// Takes one group of a plain entity (the value as dxflib reads it); false when the
+// entity must go to dxflib. The one way a value enters our scan: what it keeps must be
+// what dxflib's callbacks would have given for the same groups (ParseDxf with bPlain
+// false, which the tests compare with it on every DXF fixture and fuzz seed).
+bool TakePlainGroup(PlainEntity& e, int nCode, std::string_view value) {
+    switch (nCode) {
+        case 8: e.layer = value; return PlainName(value);
+        case 6: e.lineType = value; return PlainName(value);
+        case 62: return PlainInt(value, e.nColour);
+        case 230: {
+            double z = 0;
+            if (!PlainReal(value, z)) return false;
+            e.bMirror = z < 0;
+            return true;
+        }
+        case 5: case 100: case 330: case 39: case 210: case 220: case 370:
+            return true;
+        default:
+            break;
+    }
+    switch (e.kind) {
+        case DxfKind::Line:
+            switch (nCode) {
+                case 10: return PlainReal(value, e.x1);
+                case 20: return PlainReal(value, e.y1);
+                case 11: return PlainReal(value, e.x2);
+                case 21: return PlainReal(value, e.y2);
+                case 30: case 31: return true;
+                default: return false;
+            }
+        case DxfKind::Arc:
+        case DxfKind::Circle:
+            switch (nCode) {
+                case 10: return PlainReal(value, e.x1);
+                case 20: return PlainReal(value, e.y1);
+                case 40: return PlainReal(value, e.dRadius);
+                case 50: return e.kind == DxfKind::Arc && PlainReal(value, e.dA0);
+                case 51: return e.kind == DxfKind::Arc && PlainReal(value, e.dA1);
+                case 30: return true;
+                default: return false;
+            }
+        case DxfKind::Polyline: return TakePlainVertexGroup(e, nCode, value);
+        default: return false;
+    }
+}
+
+// Whether an entity whose groups all were plain is complete in the plain form.
+bool PlainComplete(const PlainEntity& e) {
+    return e.kind != DxfKind::Polyline || (e.nVerts == e.nCount && (e.nParts & PlainEntity::kY));
+}
+
+// A stretch of the file, from the "0" line of its first plain entity to the "0" line
+// after its last (files are far below 4 GiB), and its entities as dxflib would have
+// given them, their names numbered by the scan (PlainNames).
+struct PlainRun {
     uint32_t nBegin = 0, nEnd = 0;
+    std::vector<DxfEntity> aEntities;
 };
 
-// One trimmed line at nPos, moving nPos past it; false at the end.
+// The layer and line-type names of plain entities, numbered in the order the scan met
+// them (views into the file).
+class PlainNames {
+public:
+    uint32_t Number(std::string_view name) {
+        if (m_nLast < m_aNames.size() && m_aNames[m_nLast] == name) return m_nLast;
+        const auto [it, bNew] = m_map.try_emplace(name, static_cast<uint32_t>(m_aNames.size()));
+        if (bNew) m_aNames.push_back(name);
+        m_nLast = it->second;
+        return m_nLast;
+    }
+    std::string_view Name(uint32_t n) const { return m_aNames[n]; }
+    size_t Size() const { return m_aNames.size(); }
+
+private:
+    std::vector<std::string_view> m_aNames;
+    std::unordered_map<std::string_view, uint32_t> m_map;
+    uint32_t m_nLast = UINT32_MAX;
+};
+
+// The entity a complete plain entity stands for.
+DxfEntity MakePlainEntity(const PlainEntity& p, PlainNames& names) {
+    DxfEntity e;
+    e.kind = p.kind;
+    e.nColour = p.nColour;
+    e.nLayer = names.Number(p.layer);
+    e.nLineType = names.Number(p.lineType);
+    e.bMirror = p.bMirror;
+    e.x1 = p.x1, e.y1 = p.y1;
+    switch (p.kind) {
+        case DxfKind::Line: e.x2 = p.x2, e.y2 = p.y2; break;
+        case DxfKind::Arc:
+            e.dRadius = p.dRadius;
+            e.dA0 = p.dA0 * kDegToRad, e.dA1 = p.dA1 * kDegToRad;
+            break;
+        case DxfKind::Circle: e.dRadius = p.dRadius; break;
+        case DxfKind::Polyline:
+            e.bClosed = (p.nFlags & 1) != 0;
+            e.Extra().aVerts = *p.pVerts;
+            break;
+        default: break;
+    }
+    return e;
+}
+
+// One line at nPos, moving nPos past it; false at the end.
 bool NextLine(std::string_view bytes, size_t& nPos, std::string_view& line) {
     if (nPos >= bytes.size()) return false;
     size_t nEnd = bytes.find('\n', nPos);
@@ -111,28 +244,24 @@ bool NextLine(std::string_view bytes, size_t& nPos, std::string_view& line) {
     return true;
 }
 
-// The values of the plain LINE whose groups span [nBegin, nEnd).
-PlainLine ReadPlainLine(std::string_view bytes, PlainSpan span) {
-    PlainLine l;
-    size_t nPos = span.nBegin;
-    std::string_view codeLine, value;
-    NextLine(bytes, nPos, codeLine);  // "0", "LINE"
-    NextLine(bytes, nPos, value);
-    while (nPos < span.nEnd && NextLine(bytes, nPos, codeLine) && NextLine(bytes, nPos, value)) {
-        codeLine = Trim(codeLine);
-        int nCode = 0;
-        std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), nCode);
-        TakePlainGroup(l, nCode, Trim(value));
-    }
-    return l;
+// A value line as dxflib keeps it: without its line end.
+std::string_view DxflibValue(std::string_view line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    return line;
 }
 
 // What dxflib does not report: dimension geometry blocks and line-type groups.
 struct Prescan {
     std::map<std::string, std::vector<std::string>> mapDims;  // entity set ("" model) -> blocks
     std::map<std::string, std::pair<bool, std::string>> mapLineTypes;  // complex flag, definition
-    bool bPlainLines = false;             // collect aPlainLines
-    std::vector<PlainSpan> aPlainLines;   // in file order
+    bool bPlain = false;                  // collect aPlainRuns
+    bool bPlainPolylines = true;          // LWPOLYLINE too
+    std::vector<PlainRun> aPlainRuns;     // runs of plain entities, in file order
+    PlainNames names;                     // their layer and line-type names
+    // A LWPOLYLINE left to dxflib takes vertices before its count group or has none:
+    // dxflib gives it what the polyline before it left, so no LWPOLYLINE may be read
+    // without dxflib.
+    bool bPolylineCarry = false;
 };
 
 // Group codes whose values are real numbers.
@@ -171,10 +300,13 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
     std::string strSet, strLineType;
     bool bEof = false, bSectionName = false;
     std::string_view codeLine, value;
-    // The LINE being read, while it stays plain.
-    PlainLine line;
-    PlainSpan span;
-    bool bInLine = false;
+    // The entity being read, while it stays plain.
+    PlainEntity plain;
+    std::vector<DxfVertex> aVerts;  // its vertices
+    uint32_t nPlainBegin = 0;
+    bool bInPlain = false;
+    // The LWPOLYLINE being read: its count group met, a vertex group before it.
+    bool bCount = false, bCarry = false;
     constexpr size_t kLongLine = 256;  // longer lines are left to dxflib, which reads lines up to a limit
     while (true) {
         const size_t nGroupBegin = nPos;
@@ -192,22 +324,39 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
             return false;
         if (!nextLine(value)) return false;
         bLong = bLong || value.size() > kLongLine;
+        const std::string_view rawValue = DxflibValue(value);
         value = Trim(value);
         // dxflib leaves an empty real value unset and reads whatever the memory held;
         // a drawing with a blank coordinate or size is refused instead.
         if (IsRealCode(nCode) && (value.empty() || NamesNoNumber(value))) return false;
-        if (bInLine) bInLine = !bLong && (nCode == 0 || TakePlainGroup(line, nCode, value));
+        if (bInPlain) bInPlain = !bLong && (nCode == 0 || TakePlainGroup(plain, nCode, rawValue));
+        if (strEntity == "LWPOLYLINE" && nCode != 0) {
+            if (nCode == 90) bCount = true;
+            if (!bCount && (nCode == 10 || nCode == 20 || nCode == 30 || nCode == 42)) bCarry = true;
+        }
         if (nCode == 0) {
-            if (bInLine) {
-                span.nEnd = static_cast<uint32_t>(nGroupBegin);
-                scan.aPlainLines.push_back(span);
-                bInLine = false;
+            bInPlain = bInPlain && PlainComplete(plain);
+            if (bInPlain) {
+                const auto nEnd = static_cast<uint32_t>(nGroupBegin);
+                if (scan.aPlainRuns.empty() || scan.aPlainRuns.back().nEnd != nPlainBegin)
+                    scan.aPlainRuns.push_back({nPlainBegin, nEnd, {}});
+                scan.aPlainRuns.back().nEnd = nEnd;
+                scan.aPlainRuns.back().aEntities.push_back(MakePlainEntity(plain, scan.names));
+            } else if (strEntity == "LWPOLYLINE" && (bCarry || !bCount)) {
+                scan.bPolylineCarry = true;
             }
+            bInPlain = false;
+            bCount = bCarry = false;
             strEntity = value;
-            if (scan.bPlainLines && strEntity == "LINE" && !bLong) {
-                line = PlainLine{};
-                span.nBegin = static_cast<uint32_t>(nGroupBegin);
-                bInLine = true;
+            if (scan.bPlain && !bLong && PlainKind(rawValue, plain.kind) &&
+                (plain.kind != DxfKind::Polyline || scan.bPlainPolylines)) {
+                const DxfKind kind = plain.kind;
+                plain = PlainEntity{};
+                plain.kind = kind;
+                aVerts.clear();
+                plain.pVerts = &aVerts;
+                nPlainBegin = static_cast<uint32_t>(nGroupBegin);
+                bInPlain = true;
             }
             if (strEntity == "EOF") bEof = true;
             bSectionName = strEntity == "SECTION";
@@ -261,8 +410,9 @@ public:
 
 class Builder : public DL_CreationAdapter {
 public:
-    Builder(DxfDrawing& d, std::string_view bytes, const std::vector<PlainSpan>& aPlainLines)
-        : m_d(d), m_pSet(&d.aEntities), m_bytes(bytes), m_aPlainLines(aPlainLines) {}
+    Builder(DxfDrawing& d, std::vector<PlainRun>& aPlainRuns, const PlainNames& plainNames)
+        : m_d(d), m_pSet(&d.aEntities), m_aPlainRuns(aPlainRuns), m_plainNames(plainNames),
+          m_aPlainNumbers(plainNames.Size(), kNoName) {}
 
     void setVariableString(const std::string& key, const std::string& value, int) override {
         if (key == "$ACADVER") m_d.strVersion = value;
@@ -293,8 +443,8 @@ public:
         m_nPoly = kNoPoly;
     }
     void addPoint(const DL_PointData& d) override {
-        if (!m_aPlainLines.empty() && attributes.getLayer() == kStandInLayer) {
-            if (m_nPlainLine < m_aPlainLines.size()) AddPlainLine(ReadPlainLine(m_bytes, m_aPlainLines[m_nPlainLine++]));
+        if (!m_aPlainRuns.empty() && attributes.getLayer() == kStandInLayer) {
+            if (m_nPlainRun < m_aPlainRuns.size()) AddPlainRun(m_aPlainRuns[m_nPlainRun++].aEntities);
             return;
         }
         DxfEntity& e = New(DxfKind::Point);
@@ -319,19 +469,10 @@ public:
         e.dA0 = d.angle1, e.dA1 = d.angle2;
     }
     void addPolyline(const DL_PolylineData& d) override {
-        // Polygon meshes and polyface meshes are surfaces, not outlines.
-        if (d.flags & (16 | 64)) {
-            m_nPoly = kSkipPoly;
-            return;
-        }
-        DxfEntity& e = New(DxfKind::Polyline);
-        e.bClosed = (d.flags & 1) != 0;
-        m_nPoly = m_pSet->size() - 1;
+        AddPolyline(d.flags, attributes.getColor(), attributes.getLayer(), attributes.getLinetype(),
+                    getExtrusion()->getDirection()[2] < 0);
     }
-    void addVertex(const DL_VertexData& d) override {
-        if (m_nPoly == kNoPoly || m_nPoly == kSkipPoly || m_nPoly >= m_pSet->size()) return;
-        (*m_pSet)[m_nPoly].Extra().aVerts.push_back({d.x, d.y, d.bulge});
-    }
+    void addVertex(const DL_VertexData& d) override { AddVertex({d.x, d.y, d.bulge}); }
     void endSequence() override { m_nPoly = kNoPoly; }
     void addInsert(const DL_InsertData& d) override {
         DxfEntity& e = New(DxfKind::Insert);
@@ -377,9 +518,42 @@ private:
         e.bMirror = bMirror;
         return e;
     }
-    void AddPlainLine(const PlainLine& l) {
-        DxfEntity& e = New(DxfKind::Line, l.nColour, l.layer, l.lineType, l.bMirror);
-        e.x1 = l.x1, e.y1 = l.y1, e.x2 = l.x2, e.y2 = l.y2;
+    void AddPolyline(int nFlags, int nColour, std::string_view layer, std::string_view lineType, bool bMirror) {
+        // Polygon meshes and polyface meshes are surfaces, not outlines.
+        if (nFlags & (16 | 64)) {
+            m_nPoly = kSkipPoly;
+            return;
+        }
+        DxfEntity& e = New(DxfKind::Polyline, nColour, layer, lineType, bMirror);
+        e.bClosed = (nFlags & 1) != 0;
+        m_nPoly = m_pSet->size() - 1;
+    }
+    void AddVertex(const DxfVertex& v) {
+        if (m_nPoly == kNoPoly || m_nPoly == kSkipPoly || m_nPoly >= m_pSet->size()) return;
+        (*m_pSet)[m_nPoly].Extra().aVerts.push_back(v);
+    }
+    // The entities of a run of plain ones, each as dxflib would have given it: their
+    // names numbered here in the order dxflib would have met them.
+    void AddPlainRun(std::vector<DxfEntity>& aRun) {
+        if (aRun.empty()) return;
+        for (DxfEntity& e : aRun) {
+            e.nLayer = PlainNumber(e.nLayer);
+            e.nLineType = PlainNumber(e.nLineType);
+        }
+        if (m_pSet->empty()) {
+            m_pSet->swap(aRun);
+        } else {
+            m_pSet->reserve(m_pSet->size() + aRun.size());
+            for (DxfEntity& e : aRun) m_pSet->push_back(std::move(e));
+        }
+        std::vector<DxfEntity>().swap(aRun);
+        // What New and AddPolyline leave after the run's last entity.
+        m_nLeader = kNoPoly;
+        m_nPoly = m_pSet->back().kind == DxfKind::Polyline ? m_pSet->size() - 1 : kNoPoly;
+    }
+    uint32_t PlainNumber(uint32_t nScan) {
+        if (m_aPlainNumbers[nScan] == kNoName) m_aPlainNumbers[nScan] = Intern(m_plainNames.Name(nScan));
+        return m_aPlainNumbers[nScan];
     }
     void AddText(const DL_TextData& d) {
         DxfEntity& e = New(DxfKind::Text);
@@ -404,37 +578,45 @@ private:
     size_t m_nLeader = kNoPoly;       // leader taking vertices
     std::vector<double> m_aPendingDashes;
     std::string m_strChunks;          // MTEXT text before its last part
-    std::string_view m_bytes;         // the file
-    const std::vector<PlainSpan>& m_aPlainLines;  // what the stand-ins stand for, in order
-    size_t m_nPlainLine = 0;          // the next of them
+    std::vector<PlainRun>& m_aPlainRuns;  // what the stand-ins stand for, in order
+    size_t m_nPlainRun = 0;           // the next of them
+    const PlainNames& m_plainNames;   // the names the scan numbered
+    std::vector<uint32_t> m_aPlainNumbers;  // the number here of each of them
+    static constexpr uint32_t kNoName = UINT32_MAX;
     std::string m_strKey;             // Intern's look-up key
 };
 
 }  // namespace
 
-bool ParseDxf(std::string_view bytes, DxfDrawing& drawing, bool bPlainLines) {
+bool ParseDxf(std::string_view bytes, DxfDrawing& drawing, bool bPlain) {
     Prescan scan;
-    scan.bPlainLines = bPlainLines && bytes.size() < UINT32_MAX && bytes.find(kStandInLayer[0]) == std::string_view::npos;
+    scan.bPlain = bPlain && bytes.size() < UINT32_MAX && bytes.find(kStandInLayer[0]) == std::string_view::npos;
     if (!ScanGroups(bytes, scan)) return false;
-    // dxflib reads the file with a stand-in for every plain LINE.
+    if (scan.bPlain && scan.bPolylineCarry) {
+        scan = Prescan{};
+        scan.bPlain = true;
+        scan.bPlainPolylines = false;
+        if (!ScanGroups(bytes, scan)) return false;
+    }
+    // dxflib reads the file with one stand-in for every run of plain entities.
     std::string strFed;
-    if (!scan.aPlainLines.empty()) {
+    if (!scan.aPlainRuns.empty()) {
         size_t nSize = bytes.size();
-        for (const PlainSpan& l : scan.aPlainLines) nSize = nSize - (l.nEnd - l.nBegin) + kStandIn.size();
+        for (const PlainRun& r : scan.aPlainRuns) nSize = nSize - (r.nEnd - r.nBegin) + kStandIn.size();
         strFed.reserve(nSize);
         size_t nFrom = 0;
-        for (const PlainSpan& l : scan.aPlainLines) {
-            strFed.append(bytes.substr(nFrom, l.nBegin - nFrom));
+        for (const PlainRun& r : scan.aPlainRuns) {
+            strFed.append(bytes.substr(nFrom, r.nBegin - nFrom));
             strFed.append(kStandIn);
-            nFrom = l.nEnd;
+            nFrom = r.nEnd;
         }
         strFed.append(bytes.substr(nFrom));
     }
     try {
-        ViewBuf buf(scan.aPlainLines.empty() ? bytes : std::string_view(strFed));
+        ViewBuf buf(scan.aPlainRuns.empty() ? bytes : std::string_view(strFed));
         std::istream in(&buf);
         DL_Dxf dxf;
-        Builder builder(drawing, bytes, scan.aPlainLines);
+        Builder builder(drawing, scan.aPlainRuns, scan.names);
         if (!dxf.in(in, &builder)) return false;
     } catch (const std::exception&) {
         return false;
