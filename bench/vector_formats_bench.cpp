@@ -26,6 +26,9 @@
 #include <random>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "cli/json_number.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
@@ -290,6 +293,32 @@ const std::string& Plot560k() {
 }
 
 }  // namespace
+
+// Doubles as the document JSON writes them: a reduced drawing's coordinates (whole
+// plot units divided by the reduction's divisor), through our conversion and the
+// JSON library's own, which give the same text.
+static std::vector<double> ReducedCoordinates() {
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> pos(0, 400000);
+    std::vector<double> a(1000000);
+    for (double& v : a) v = pos(rng) * (1.0 / 535);
+    return a;
+}
+
+void BM_JsonDoubles(benchmark::State& state) {
+    const std::vector<double> a = ReducedCoordinates();
+    char buf[64];
+    for (auto _ : state) {
+        size_t n = 0;
+        if (state.range(0) == 0)
+            for (const double v : a) n += static_cast<size_t>(WriteJsonDouble(buf, v) - buf);
+        else
+            for (const double v : a) n += static_cast<size_t>(nlohmann::detail::to_chars(buf, buf + sizeof buf, v) - buf);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * a.size()));
+}
+BENCHMARK(BM_JsonDoubles)->Arg(0)->Arg(1)->ArgName("library")->Unit(benchmark::kMillisecond);
 
 void BM_CommandOpenPlt560k(benchmark::State& state) {
     MeasureCommand(state, {"open", "--precision", "1016", Plot560k()});

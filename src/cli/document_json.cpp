@@ -1,10 +1,15 @@
 #include "cli/document_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "cli/json_number.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/model/pen_list.h"
+#include "engine/util/cores.h"
 #include "engine/util/sha256.h"
 #include "engine/util/text_buffer.h"
 
@@ -62,15 +67,15 @@ bool SplitAtNull(std::string_view text, std::string_view key, std::string_view& 
     return true;
 }
 
-// Numbers as the JSON library dumps them: integers in decimal, doubles in the same
-// shortest digits (its own conversion), null for what is not finite.
+// Numbers as the JSON library dumps them: doubles in its digits, null for what is
+// not finite.
 void PutNumber(TextBuffer& out, double v) {
     if (!std::isfinite(v)) {
         out.Put("null");
         return;
     }
-    char* p = out.Room(64);
-    out.Done(nlohmann::detail::to_chars(p, p + 64, v));
+    char* p = out.Room(kJsonDoubleRoom);
+    out.Done(WriteJsonDouble(p, v));
 }
 
 // Four doubles separated by commas: a path's box, a segment's end points.
@@ -111,6 +116,22 @@ void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("]}");
 }
 
+// Paths per batch of text a thread writes.
+constexpr size_t kBatchPaths = 8192;
+
+// The paths of a pen, separated by commas; a large pen is written by several threads.
+void PutPaths(TextBuffer& out, const PenNode* pPen) {
+    std::vector<const PathNode*> aPaths;
+    ForEachPenPath(pPen, [&aPaths](const PathNode* pPath) { aPaths.push_back(pPath); });
+    out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+                     [&aPaths](TextBuffer& text, size_t nBegin, size_t nEnd) {
+                         for (size_t i = nBegin; i < nEnd; ++i) {
+                             if (i != 0) text.Put(',');
+                             PutPath(text, aPaths[i]);
+                         }
+                     });
+}
+
 // The pens written straight into blocks of text: no JSON value per path or pen.
 void WritePens(const PenNode* pHead, TextBuffer& out) {
     out.Put('[');
@@ -123,12 +144,7 @@ void WritePens(const PenNode* pHead, TextBuffer& out) {
             SplitAtNull(strPen, "paths", before, after);
             out.Put(before);
             out.Put('[');
-            bool bFirst = true;
-            ForEachPenPath(pPen, [&](const PathNode* pPath) {
-                if (!bFirst) out.Put(',');
-                bFirst = false;
-                PutPath(out, pPath);
-            });
+            PutPaths(out, pPen);
             out.Put(']');
             out.Put(after);
             pPen = pPen->pNext;

@@ -2,6 +2,7 @@
 set(CORVEXA_SOURCES
   cli_context.cpp
   document_json.cpp
+  json_number.cpp
   cmd_version.cpp
   cmd_open.cpp
   cmd_save.cpp

@@ -54,7 +54,8 @@ std::string Written(const Json& document, const PenNode* pHead) {
 
 // Numbers of every kind (random bits, three decimals, floats widened, integers,
 // signed zeros, the largest and smallest, what is not finite) in a drawing of several
-// megabytes: the blocks written read exactly as the dump of the whole tree.
+// megabytes, one pen large enough to be written by several threads in several rounds
+// of batches: the blocks written read exactly as the dump of the whole tree.
 TEST(DocumentJson, LargeDrawingWithEveryKindOfNumberAsTheTreeDumps) {
     std::mt19937_64 rng(11);
     auto number = [&rng](int kind) -> double {
@@ -74,11 +75,13 @@ TEST(DocumentJson, LargeDrawingWithEveryKindOfNumberAsTheTreeDumps) {
     for (int p = 0; p < 3; ++p) {
         PenNode* pPen = AppendPen(&doc.m_pPenList, static_cast<uint16_t>(p + 1));
         pPen->fSpeedA = static_cast<float>(number(p + 1));
-        for (int i = 0; i < 6000; ++i) {
+        const int nPaths = p == 1 ? 70001 : 6000;
+        const int nSegs = p == 1 ? 1 : 4;
+        for (int i = 0; i < nPaths; ++i) {
             PathNode* pPath = AppendPath(pPen);
             pPath->bClosed = static_cast<uint32_t>(i & 1);
             pPath->bHitPoint = (i % 5 == 0) ? -p : 0;
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < nSegs; ++k) {
                 SegNode* s = AppendSeg(pPath, number(i + k), number(i + 2 * k), number(i + 3 * k + 1), number(k));
                 s->wWord2 = static_cast<uint16_t>(rng());
                 s->wWord3 = 65535;

@@ -7,7 +7,7 @@ function(corvexa_cli_test name)
   add_dependencies(${name} corvexa-cli ${ARG_DEPENDS})
 endfunction()
 
-corvexa_cli_test(test_cli SOURCES cli/cli_test.cpp cli/document_json_test.cpp)
+corvexa_cli_test(test_cli SOURCES cli/cli_test.cpp cli/document_json_test.cpp cli/json_number_test.cpp)
 corvexa_cli_test(test_cli_bitmap SOURCES cli/bitmap_cli_test.cpp)
 corvexa_cli_test(test_cli_open_vector SOURCES cli/open_vector_cli_test.cpp)
 corvexa_cli_test(test_cli_job SOURCES cli/job_cli_test.cpp)

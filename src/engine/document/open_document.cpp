@@ -12,6 +12,7 @@
 #include "engine/document/prompts.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/stitch_reader.h"
 #include "engine/formats/svg_reader.h"
@@ -36,6 +37,24 @@ int StoredPrecision() {
 }
 
 enum class Attempt { Refused, Accepted, Failed };
+
+// The segment walk of the usability check: true when every coordinate and every box
+// value as it stands is finite (PenListIsFinite); meanwhile, unless bKeepBoxes, every
+// path box is measured again from its segments as GetPenListBounds does (not at all
+// when the first pen's first path has no segment).
+bool MeasureDrawing(PenNode* pHead, bool bKeepBoxes) {
+    const bool bMeasure =
+        !bKeepBoxes && pHead != nullptr && pHead->pFirstPath != nullptr && pHead->pFirstPath->pFirstSeg != nullptr;
+    bool bFinite = true;
+    ForEachPath(pHead, [&](PenNode*, PathNode* p) {
+        bFinite = bFinite && std::isfinite(p->dMinX) && std::isfinite(p->dMinY) && std::isfinite(p->dMaxX) &&
+                  std::isfinite(p->dMaxY);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (bMeasure) bFinite = MeasureSegRing(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY) && bFinite;
+        else bFinite = MeasureSegRing(p->pFirstSeg, &x0, &y0, &x1, &y1) && bFinite;
+    });
+    return bFinite;
+}
 
 // The steps after reading that plot and SVG drawings share: the list, in plot
 // orientation, is normalised, ordered and joined, and becomes the document's drawing.
@@ -179,7 +198,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY);
+    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY, true);  // the boxes were scaled with the points
     doc.m_dWidth = maxX - minX;
     doc.m_dHeight = maxY - minY;
     doc.m_dUnitsPerInch = 1016.0;
@@ -187,10 +206,12 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     return Attempt::Accepted;
 }
 
-// The last step of every open (bKeepBoxes: measured by the paths' boxes as read).
-bool Finish(CCorvexaDoc& doc, bool bKeepBoxes = false) {
+// The last step of every open. A vector drawing is measured by its paths' boxes:
+// those of the segments (measured by DrawingIsUsable, then moved, joined and scaled
+// with them), or for stitch files those the reader built.
+bool Finish(CCorvexaDoc& doc) {
     if (doc.m_nDocKind == DocKind::Vector) {
-        ReduceLargeDrawing(doc, bKeepBoxes);
+        ReduceLargeDrawing(doc, true);
         doc.ReadParamsFromStore();
         doc.ReadPenColorsFromStore();
     }
@@ -207,9 +228,9 @@ bool IsDxfFileName(const std::string& strPath) {
 }
 
 bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) {
-    if (!PenListIsFinite(pHead)) return false;
+    if (!MeasureDrawing(pHead, bKeepBoxes)) return false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, bKeepBoxes);
+    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, true);  // the boxes are measured
     const double w = maxX - minX, h = maxY - minY;
     const double a = w * h;
     // The reduction divisor of the drawing must be a whole number the document can hold.
@@ -262,7 +283,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
-        if (a == Attempt::Accepted) return Finish(doc, nTry > 0);
+        if (a == Attempt::Accepted) return Finish(doc);
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));

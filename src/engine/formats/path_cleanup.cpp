@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/formats/pen_walk.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-// Drawings with at least this many paths are ordered and scaled by several threads at
-// once: pens are ordered each on its own, and nodes scaled each on its own, so the
-// split changes nothing in the result.
-constexpr size_t kParallelPaths = 16384;
-constexpr unsigned kMaxThreads = 4;
+// Drawings of kParallelPaths paths or more (pen_list.h) are ordered and scaled by
+// several threads at once: pens are ordered each on its own, and nodes scaled each on
+// its own, kPathsPerShare paths a share, so the split changes nothing in the result.
 constexpr size_t kPathsPerShare = 4096;
 
 inline SegNode* LastSeg(const PathNode* p) { return p->pFirstSeg->pPrev; }
@@ -39,9 +38,14 @@ inline bool IsClosed(const PathNode* p, double t) {
     return Meet(l->x2, l->y2, f->x1, f->y1, t);
 }
 
-inline void SnapShut(PathNode* p) {
-    p->pFirstSeg->x1 = LastSeg(p)->x2;
-    p->pFirstSeg->y1 = LastSeg(p)->y2;
+// Sets the start to the end; true when that changed a coordinate (a zero's sign too).
+inline bool SnapShut(PathNode* p) {
+    SegNode* f = p->pFirstSeg;
+    const SegNode* l = LastSeg(p);
+    const bool bChanged = std::memcmp(&f->x1, &l->x2, sizeof f->x1) != 0 || std::memcmp(&f->y1, &l->y2, sizeof f->y1) != 0;
+    f->x1 = l->x2;
+    f->y1 = l->y2;
+    return bChanged;
 }
 
 struct Ends {
@@ -459,7 +463,7 @@ void OrderPenList(PenNode* pHead) {
     }
     // The largest pens first, so that no thread is left with a large one at the end.
     std::stable_sort(aPens.begin(), aPens.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    RunShares(aPens.size(), kMaxThreads, [&aPens](size_t k) { OrderPaths(aPens[k].second); });
+    RunShares(aPens.size(), kMaxWalkThreads, [&aPens](size_t k) { OrderPaths(aPens[k].second); });
 }
 
 void ReversePath(PathNode* pPath) {
@@ -484,15 +488,14 @@ void SpliceSegs(PathNode* pTo, PathNode* pFrom) {
     pFrom->pFirstSeg = nullptr;
 }
 
-void UnionBox(PathNode* pTo, const PathNode* pFrom) {
-    pTo->dMinX = std::min(pTo->dMinX, pFrom->dMinX);
-    pTo->dMinY = std::min(pTo->dMinY, pFrom->dMinY);
-    pTo->dMaxX = std::max(pTo->dMaxX, pFrom->dMaxX);
-    pTo->dMaxY = std::max(pTo->dMaxY, pFrom->dMaxY);
-}
+// A path's box from its segments again, as GetSegRingBounds gives it.
+void RemeasurePath(PathNode* p) { GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY); }
 
 void JoinPen(PenNode* pPen, double t) {
     if (pPen->pFirstPath == nullptr) return;
+    // Paths whose points were moved, reversed or joined: measured again at the end,
+    // each once, so that every box is that of its segments (as it was before).
+    std::unordered_set<PathNode*> aChanged;
     bool bPrevClosed = true;
     PathNode* cur = pPen->pFirstPath;
     do {
@@ -501,7 +504,7 @@ void JoinPen(PenNode* pPen, double t) {
             continue;
         }
         if (IsClosed(cur, t)) {
-            SnapShut(cur);
+            if (SnapShut(cur)) aChanged.insert(cur);
             bPrevClosed = true;
             cur = cur->pNext;
             continue;
@@ -528,7 +531,7 @@ void JoinPen(PenNode* pPen, double t) {
                 sF->y1 = pL->y2;
                 SpliceSegs(p, s);
                 RingUnlink(&pPen->pFirstPath, s);
-                UnionBox(p, s);
+                aChanged.erase(s);
                 delete s;
                 pSurvivor = p;
             } else if (Meet(sL->x2, sL->y2, pF->x1, pF->y1, t)) {
@@ -538,17 +541,19 @@ void JoinPen(PenNode* pPen, double t) {
                 const bool bWasFirst = pPen->pFirstPath == p;
                 RingUnlink(&pPen->pFirstPath, p);
                 if (bWasFirst) pPen->pFirstPath = s;
-                UnionBox(s, p);
+                aChanged.erase(p);
                 delete p;
                 pSurvivor = s;
             } else if (nTry < 2 && Meet(sF->x1, sF->y1, pF->x1, pF->y1, t)) {
                 pF->x1 = sF->x1;
                 pF->y1 = sF->y1;
                 ReversePath(s);
+                aChanged.insert({p, s});
             } else if (nTry < 2 && Meet(sL->x2, sL->y2, pL->x2, pL->y2, t)) {
                 pL->x2 = sL->x2;
                 pL->y2 = sL->y2;
                 ReversePath(s);
+                aChanged.insert({p, s});
             } else {
                 break;
             }
@@ -557,12 +562,14 @@ void JoinPen(PenNode* pPen, double t) {
             cur = cur->pNext;
             continue;
         }
+        aChanged.insert(pSurvivor);
         if (IsClosed(pSurvivor, t)) {
             SnapShut(pSurvivor);
             bPrevClosed = true;
         }
         cur = pSurvivor->pNext;
     } while (cur != pPen->pFirstPath);
+    for (PathNode* p : aChanged) RemeasurePath(p);
 }
 
 }  // namespace
@@ -596,7 +603,7 @@ void ScaleDrawing(PenNode* pHead, double dFactor) {
         return;
     }
     const size_t nShares = (aPaths.size() + kPathsPerShare - 1) / kPathsPerShare;
-    RunShares(nShares, kMaxThreads, [&](size_t k) {
+    RunShares(nShares, kMaxWalkThreads, [&](size_t k) {
         const size_t nEnd = std::min(aPaths.size(), (k + 1) * kPathsPerShare);
         for (size_t i = k * kPathsPerShare; i < nEnd; ++i) scale(aPaths[i]);
     });

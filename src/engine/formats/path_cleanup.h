@@ -30,6 +30,8 @@ void OrderPathsQuadratic(PenNode* pPen);
 // Joins, within each pen, each open path with the one before it in the ring when
 // their ends meet within dTolerance on both axes (strictly), reversing it when needed,
 // and snaps closed paths shut (start set to end). A closed path is never extended.
+// Every path whose points this moved or joined is measured again: a list whose boxes
+// were those of their segments (GetSegRingBounds) keeps them so.
 void JoinPaths(PenNode* pHead, double dTolerance);
 
 // Reverses a path: every segment's ends exchanged, the ring run the other way, the

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/formats/path_cleanup.h"
@@ -290,11 +288,6 @@ bool CPltReader::ReadPlt(const std::string& strPath, PenNode** ppHead) {
 
 namespace {
 
-// Drawings with at least this many paths are moved by several threads at once: the
-// walk over the nodes waits on memory, and each core brings its own share.
-constexpr size_t kParallelPaths = 16384;
-constexpr unsigned kMaxThreads = 4;
-
 struct Move {
     double minX, maxY, dOffsetX, dOffsetY;
 
@@ -339,24 +332,8 @@ void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* 
     auto moveRange = [&aPaths, &move](size_t nBegin, size_t nEnd) {
         for (size_t i = nBegin; i < nEnd; ++i) move(aPaths[i]);
     };
-    const size_t n = aPaths.size();
-    const unsigned nThreads =
-        n < kParallelPaths ? 1 : std::min(kMaxThreads, UsableCores());
     // Every node is moved on its own, so the split changes nothing in the result.
-    // Share k is paths [n k / nThreads, n (k + 1) / nThreads); this thread takes share
-    // 0 and any share no thread could be started for.
-    std::vector<std::thread> aThreads;
-    unsigned k = 1;
-    for (; k < nThreads; ++k) {
-        try {
-            aThreads.emplace_back(moveRange, n * k / nThreads, n * (k + 1) / nThreads);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    moveRange(0, n / nThreads);
-    if (k < nThreads) moveRange(n * k / nThreads, n);
-    for (std::thread& t : aThreads) t.join();
+    RunInShares(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), moveRange);
 }
 
 void CPltReader::Normalize(PenNode* pHead, int, double* pWidth, double* pHeight) const {

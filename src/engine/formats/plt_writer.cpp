@@ -1,10 +1,12 @@
 #include "engine/formats/plt_writer.h"
 
 #include <string_view>
+#include <vector>
 
 #include "engine/document/prompts.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
+#include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 #include "engine/util/text_buffer.h"
 
@@ -39,21 +41,22 @@ double LargestY(const PenNode* pHead) {
     return dMaxY;
 }
 
+// Paths per batch of text a thread writes.
+constexpr size_t kBatchPaths = 8192;
+
 class PointWriter {
 public:
-    PointWriter(TextBuffer& out, double dMaxY, int nSource, int nTarget)
-        : m_out(out), m_dMaxY(dMaxY), m_dTarget(nTarget), m_dSource(nSource) {}
+    PointWriter(double dMaxY, int nSource, int nTarget) : m_dMaxY(dMaxY), m_dTarget(nTarget), m_dSource(nSource) {}
 
-    void Write(std::string_view command, double x, double y) {
-        m_out.Put(command);
-        m_out.PutFixed(x * m_dTarget / m_dSource, 8);
-        m_out.Put(' ');
-        m_out.PutFixed((m_dMaxY - y) * m_dTarget / m_dSource, 8);
-        m_out.Put(";\n");
+    void Write(TextBuffer& out, std::string_view command, double x, double y) const {
+        out.Put(command);
+        out.PutFixed(x * m_dTarget / m_dSource, 8);
+        out.Put(' ');
+        out.PutFixed((m_dMaxY - y) * m_dTarget / m_dSource, 8);
+        out.Put(";\n");
     }
 
 private:
-    TextBuffer& m_out;
     double m_dMaxY;
     double m_dTarget;
     double m_dSource;
@@ -62,25 +65,34 @@ private:
 void WritePltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits, TextBuffer& out) {
     if (pHead == nullptr) return;
     if (nSourceUnits <= 0 || nTargetUnits <= 0) nSourceUnits = nTargetUnits = 1;
-    PointWriter points(out, LargestY(pHead), nSourceUnits, nTargetUnits);
+    const PointWriter points(LargestY(pHead), nSourceUnits, nTargetUnits);
     out.Put(kHeader);
     const PenNode* pPen = pHead;
     do {
         out.Put("SP");
         out.PutInt(pPen->nPen);
         out.Put(";\n");
+        std::vector<const PathNode*> aPaths;
         if (const PathNode* pFirstPath = pPen->pFirstPath) {
             const PathNode* pPath = pFirstPath;
             do {
-                if (const SegNode* pFirstSeg = pPath->pFirstSeg) {
-                    out.Put("LT;\n");
-                    points.Write("PU", pFirstSeg->x1, pFirstSeg->y1);
-                    for (const SegNode* s = pFirstSeg->pNext; s != pFirstSeg; s = s->pNext) points.Write("PD", s->x1, s->y1);
-                    points.Write("PD", pFirstSeg->pPrev->x2, pFirstSeg->pPrev->y2);
-                }
+                aPaths.push_back(pPath);
                 pPath = pPath->pNext;
             } while (pPath != pFirstPath);
         }
+        // A large pen is written by several threads; each path's text is its own.
+        out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+                         [&aPaths, &points](TextBuffer& text, size_t nBegin, size_t nEnd) {
+                             for (size_t i = nBegin; i < nEnd; ++i) {
+                                 const SegNode* pFirstSeg = aPaths[i]->pFirstSeg;
+                                 if (pFirstSeg == nullptr) continue;
+                                 text.Put("LT;\n");
+                                 points.Write(text, "PU", pFirstSeg->x1, pFirstSeg->y1);
+                                 for (const SegNode* s = pFirstSeg->pNext; s != pFirstSeg; s = s->pNext)
+                                     points.Write(text, "PD", s->x1, s->y1);
+                                 points.Write(text, "PD", pFirstSeg->pPrev->x2, pFirstSeg->pPrev->y2);
+                             }
+                         });
         pPen = pPen->pNext;
     } while (pPen != pHead);
     out.Put("SP0;");

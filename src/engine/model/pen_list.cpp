@@ -1,6 +1,10 @@
 #include "engine/model/pen_list.h"
 
+#include <cmath>
 #include <type_traits>
+#include <vector>
+
+#include "engine/util/cores.h"
 
 namespace {
 
@@ -90,28 +94,35 @@ void FreePenList(PenNode** ppHead) {
     PenNode* pPen = *ppHead;
     *ppHead = nullptr;
     if (pPen == nullptr) return;
-    NodeFreeBatch batch;
+    std::vector<PathNode*> aPaths;
     pPen->pPrev->pNext = nullptr;
-    while (pPen != nullptr) {
-        PenNode* pNextPen = pPen->pNext;
-        if (PathNode* pPath = pPen->pFirstPath) {
-            pPath->pPrev->pNext = nullptr;
-            while (pPath != nullptr) {
-                PathNode* pNextPath = pPath->pNext;
-                FreePath(pPath, batch);
-                pPath = pNextPath;
+    {
+        NodeFreeBatch batch;
+        while (pPen != nullptr) {
+            PenNode* pNextPen = pPen->pNext;
+            if (PathNode* pPath = pPen->pFirstPath) {
+                pPath->pPrev->pNext = nullptr;
+                for (; pPath != nullptr; pPath = pPath->pNext) aPaths.push_back(pPath);
             }
+            batch.Free(pPen);
+            pPen = pNextPen;
         }
-        batch.Free(pPen);
-        pPen = pNextPen;
     }
+    // Each path is freed on its own, so any split frees the same nodes.
+    RunInShares(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads),
+                [&aPaths](size_t nBegin, size_t nEnd) {
+                    NodeFreeBatch batch;
+                    for (size_t i = nBegin; i < nEnd; ++i) FreePath(aPaths[i], batch);
+                });
 }
 
-void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
-    if (pFirst == nullptr) return;
+bool MeasureSegRing(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
+    if (pFirst == nullptr) return true;
     double minX = pFirst->x1, maxX = pFirst->x1;
     double minY = pFirst->y1, maxY = pFirst->y1;
+    bool bFinite = true;
     auto take = [&](double x, double y) {
+        bFinite = bFinite && std::isfinite(x) && std::isfinite(y);
         if (x < minX) minX = x;
         if (x > maxX) maxX = x;
         if (y < minY) minY = y;
@@ -127,6 +138,11 @@ void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, doubl
     *pMinY = minY;
     *pMaxX = maxX;
     *pMaxY = maxY;
+    return bFinite;
+}
+
+void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
+    MeasureSegRing(pFirst, pMinX, pMinY, pMaxX, pMaxY);
 }
 
 void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {

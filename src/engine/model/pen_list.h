@@ -20,6 +20,12 @@ void CopyPath(const PathNode* pSrc, PathNode** ppOut);
 // a null first segment gives null.
 void CopySegRing(const SegNode* pFirst, SegNode** ppOut);
 
+// Drawings with at least this many paths are walked by several threads at once (the
+// move of NormalizePenList, ordering, scaling, FreePenList, the batch writers): the
+// walk over the nodes waits on memory, and each core brings its own share.
+inline constexpr size_t kParallelPaths = 16384;
+inline constexpr unsigned kMaxWalkThreads = 4;
+
 // Frees every segment, path and pen of *ppHead and sets it to null.
 void FreePenList(PenNode** ppHead);
 
@@ -39,6 +45,8 @@ void GetPenListBounds(PenNode* pFirst, double* pMinX, double* pMinY, double* pMa
 
 // Box of all start and end points of the segment ring starting at pFirst.
 void GetSegRingBounds(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY);
+// The same, and true when every one of those coordinates is finite.
+bool MeasureSegRing(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY);
 
 // Ring building blocks shared by the readers and the output engine.
 

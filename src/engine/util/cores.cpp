@@ -2,7 +2,10 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <thread>
+
+#include "engine/util/shares.h"
 
 unsigned UsableCores() noexcept {
     cpu_set_t set;
@@ -13,4 +16,16 @@ unsigned UsableCores() noexcept {
     }
     const unsigned n = std::thread::hardware_concurrency();
     return n > 0 ? n : 1;
+}
+
+void RunInShares(size_t n, unsigned nShares, const std::function<void(size_t, size_t)>& fn) {
+    if (nShares <= 1 || n < nShares) {
+        fn(0, n);
+        return;
+    }
+    RunShares(nShares, nShares, [&](size_t k) { fn(n * k / nShares, n * (k + 1) / nShares); });
+}
+
+unsigned SharesFor(size_t n, size_t nParallel, unsigned nMost) noexcept {
+    return n < nParallel ? 1 : std::min(nMost, UsableCores());
 }

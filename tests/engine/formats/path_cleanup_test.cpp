@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,6 +79,35 @@ TEST(Cleanup, JoinUnitesBoxes) {
     EXPECT_EQ(p->dMaxX, 20);
     EXPECT_EQ(p->dMaxY, 5);
     EXPECT_EQ(RingCount(list.Get()->pFirstPath), 1u);
+}
+
+// Joining and snapping shut move points; every path's box stays that of its
+// segments, also where a moved point was the one farthest out, and for signed zeros.
+TEST(Cleanup, JoinKeepsEveryBoxThatOfItsSegments) {
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(-3, 3), jitter(-9, 9), len(1, 4);
+    for (int nRound = 0; nRound < 200; ++nRound) {
+        std::vector<Path> paths;
+        for (int i = 0; i < 12; ++i) {
+            Path path;
+            for (int k = 0, n = len(rng) + 1; k < n; ++k)
+                path.push_back({coord(rng) + jitter(rng) * 0.001, coord(rng) == 0 ? -0.0 : coord(rng) + jitter(rng) * 0.001});
+            paths.push_back(path);
+        }
+        PenListHandle list = PenOf(paths);
+        JoinPaths(list.Get(), 0.01);
+        const PathNode* pFirst = list.Get()->pFirstPath;
+        const PathNode* p = pFirst;
+        do {
+            double box[4];
+            GetSegRingBounds(p->pFirstSeg, &box[0], &box[1], &box[2], &box[3]);
+            const double kept[4] = {p->dMinX, p->dMinY, p->dMaxX, p->dMaxY};
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(std::memcmp(&box[k], &kept[k], sizeof box[k]), 0)
+                    << "round " << nRound << ": " << PathText(p) << " box value " << k << " " << kept[k] << " for " << box[k];
+            p = p->pNext;
+        } while (p != pFirst);
+    }
 }
 
 TEST(Cleanup, ReversePathKeepsBox) {
