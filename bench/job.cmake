@@ -1,2 +1,5 @@
 corvexa_bench(bench_job SOURCES job_bench.cpp)
 corvexa_bench(bench_job_memory SOURCES job_memory_bench.cpp)
+corvexa_bench(bench_job_command SOURCES job_command_bench.cpp)
+target_compile_definitions(bench_job_command PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
+add_dependencies(bench_job_command corvexa-cli)

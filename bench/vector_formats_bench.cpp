@@ -28,7 +28,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench_data_dir.h"
 #include "cli/json_number.h"
+#include "command_run.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
@@ -81,17 +83,7 @@ std::string MakeDxf(size_t n) {
     return s;
 }
 
-// A data directory with the start-up files, made once.
-const std::string& DataDir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
-        d += "/";
-        RunStartupFiles(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& DataDir() { return BenchDataDir(); }
 
 std::string WriteTemp(const std::string& name, const std::string& bytes) {
     const std::string path = DataDir() + name;
@@ -215,31 +207,14 @@ BENCHMARK(BM_OpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 }  // namespace
 
-extern char** environ;
-
 // Whole commands of corvexa-cli, each a fresh process as a user runs it (its output to
 // /dev/null), on the inputs of the comparison with hp2xx and dime's dxf2vrml
 // (docs/formats-vector.md, "Whole commands").
 namespace {
 
 double RunCli(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    std::string cli = CORVEXA_CLI;
-    argv.push_back(cli.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const ProcessRun run = RunProcess(CORVEXA_CLI, args);
+    return run.nStatus == 0 ? run.dSeconds : -1;
 }
 
 // A DXF drawing of 100,000 lines, 10,000 arcs, 10,000 circles and 20,000 polylines of

@@ -20,22 +20,12 @@
 #include "engine/formats/order_layouts.h"
 #include "engine/formats/path_cleanup.h"
 #include "engine/job/job_run.h"
-#include "engine/settings/startup.h"
+#include "bench_data_dir.h"
 #include "engine/util/file_io.h"
 
 namespace {
 
-// A data directory with the start-up files, made once.
-const std::string& DataDir() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/corvexa-bench-XXXXXX";
-        std::string d = mkdtemp(tmpl);
-        d += "/";
-        RunStartupFiles(d);
-        return d;
-    }();
-    return dir;
-}
+const std::string& DataDir() { return BenchDataDir(); }
 
 void BM_OrderLayout(benchmark::State& state) {
     const auto layout = static_cast<OrderLayout>(state.range(0));

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <future>
+#include <string>
 
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
@@ -12,10 +14,12 @@ void AddJobCommand(CLI::App& app, CliContext& ctx) {
     cmd->callback([&ctx, opts] {
         ctx.Startup();
         CCorvexaDoc doc;
-        BuildJobFromFile(doc, *opts);
+        std::future<std::string> pixelHash;  // ends before the document it reads
+        BuildJobFromFile(doc, *opts, &pixelHash);
         // An empty pens list is a valid answer for a script; a person is told too.
         if (doc.m_pPenList == nullptr) std::fprintf(stderr, "corvexa-cli: %s\n", EmptyJobSentence(*opts).c_str());
-        Json j = DocumentToJson(doc, false, false);
+        const std::string strPixelHash = pixelHash.valid() ? pixelHash.get() : std::string();
+        Json j = DocumentToJson(doc, false, false, strPixelHash.empty() ? nullptr : &strPixelHash);
         const JobHeader& h = doc.m_JobHeader;
         j["header"] = Json{{"width", h.dWidth}, {"height", h.dHeight}, {"xOffset", h.dXOffset}, {"yOffset", h.dYOffset}};
         PrintDocumentJson(j, doc.m_pPenList);

@@ -209,7 +209,15 @@ Json ParamToJson(const ParamRecord& r) {
                 {"blockCount", r.nBlockCount}};
 }
 
-Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
+std::future<std::string> StartPixelHash(const CCorvexaDoc& doc) {
+    if (!doc.m_pBmpInfo || !doc.m_pBits || !doc.m_strBitsSha256.empty())
+        return std::async(std::launch::deferred, [&doc] { return doc.m_strBitsSha256; });
+    const uint8_t* pBits = doc.m_pBits.get();
+    const size_t nBytes = doc.BitsSize();
+    return std::async(std::launch::async, [pBits, nBytes] { return Sha256Hex(pBits, nBytes); });
+}
+
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std::string* pPixelHash) {
     Json j;
     j["kind"] = static_cast<int>(doc.m_nDocKind);
     j["unitsPerInch"] = doc.m_dUnitsPerInch;
@@ -235,7 +243,9 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens) {
                            {"bytesPerRow", bi.nBytesPerRow},
                            {"ppmX", bi.nPpmX},
                            {"ppmY", bi.nPpmY},
-                           {"sha256", Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+                           {"sha256", !doc.m_strBitsSha256.empty() ? doc.m_strBitsSha256
+                                      : pPixelHash != nullptr   ? *pPixelHash
+                                                                : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
     } else {
         j["bitmap"] = nullptr;
     }

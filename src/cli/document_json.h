@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <future>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +22,12 @@ Json ParamToJson(const ParamRecord& rec);
 
 // The whole document: kind, units, size, pens, pen colours, bitmap, blocks and,
 // with bParams, the 457 parameter records. With bPens false, "pens" is null.
-Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens = true);
+// pPixelHash, when given, is the picture's SHA-256 worked out before.
+Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens = true, const std::string* pPixelHash = nullptr);
+
+// The SHA-256 of the document's pixels (the JSON's "sha256"), worked out on a thread
+// of its own; "" without a picture. The pixels must stay as they are until it is got.
+std::future<std::string> StartPixelHash(const CCorvexaDoc& doc);
 
 // Receives JSON text piece by piece.
 using JsonSink = std::function<void(std::string_view)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/cli_context.h"
+#include "cli/document_json.h"
 #include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
@@ -61,7 +62,7 @@ void RequireJobOutput(const CCorvexaDoc& doc, const JobCliOptions& opts) {
     if (doc.m_pPenList == nullptr) throw CliError(EmptyJobSentence(opts));
 }
 
-void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts) {
+void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts, std::future<std::string>* pPixelHash) {
     const JobRunOptions run = MakeJobRunOptions(opts);
     const std::vector<ParamSet> sets = ParseParamSets(opts.sets);
     CliPrompts prompts;
@@ -69,6 +70,7 @@ void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts) {
     prompts.m_bDxfAnnotations = opts.bDxfAnnotations;
     prompts.m_bDxfText = opts.bDxfText;
     OpenOrThrow(doc, opts.strFile, prompts);
+    if (pPixelHash != nullptr) *pPixelHash = StartPixelHash(doc);  // the job only reads the pixels
     ApplyParamSets(doc, sets);
     if (opts.nAnchor != 0) doc.m_nAnchor = static_cast<uint8_t>(opts.nAnchor);
 

@@ -2,6 +2,7 @@
 // that opens a file and builds its job.
 #pragma once
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ JobRunOptions MakeJobRunOptions(const JobCliOptions& opts);
 
 // Opens opts.strFile into doc (empty) and builds its job: the document then holds the
 // placed job in m_pPenList and its header. Throws CliError when the file does not
-// open or the entry does not exist.
-void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts);
+// open or the entry does not exist. With pPixelHash the picture's SHA-256 is worked
+// out beside the job's building (StartPixelHash).
+void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts, std::future<std::string>* pPixelHash = nullptr);
 
 // The sentence that says the job of opts.strFile has nothing to output.
 std::string EmptyJobSentence(const JobCliOptions& opts);

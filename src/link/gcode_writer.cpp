@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "layout/nodes.h"
 #include "layout/work_method.h"
@@ -17,13 +18,74 @@ static void AppendInt(std::string& out, long long n) {
     out.append(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, n).ptr - buf));
 }
 
+namespace {
+
+// The length of the program's text without the text: the writer runs over it to
+// measure a program before writing it, and stops once it is longer than nEnough.
+class ByteCount {
+public:
+    explicit ByteCount(uint64_t nEnough) : m_nEnough(nEnough) {}
+    bool Enough() const { return m_n > m_nEnough; }
+    ByteCount& operator+=(char) {
+        ++m_n;
+        return *this;
+    }
+    ByteCount& operator+=(const char* psz) {
+        m_n += std::strlen(psz);
+        return *this;
+    }
+    void Add(size_t n) { m_n += n; }
+    size_t size() const { return m_n; }
+
+private:
+    size_t m_n = 0;
+    uint64_t m_nEnough;
+};
+
+// The text itself is always written whole.
+bool Enough(const std::string&) { return false; }
+bool Enough(const ByteCount& count) { return count.Enough(); }
+
+size_t DigitCount(uint64_t n) {
+    size_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
+}  // namespace
+
+static void AppendInt(ByteCount& out, long long n) {
+    out.Add((n < 0 ? 1 : 0) + DigitCount(n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)));
+}
+
+// The length AppendNumber writes for v.
+static void AppendNumber(ByteCount& out, double v) {
+    const double r = std::round(v * 1000.0);
+    // Below 10^15 thousandths the double r / 1000 lies far closer to r's three
+    // decimals than half a thousandth, so those are its digits.
+    if (r == 0.0 || !std::isfinite(r) || std::fabs(r) >= 1.0e15) {
+        std::string text;
+        AppendNumber(text, v);
+        out.Add(text.size());
+        return;
+    }
+    const uint64_t a = static_cast<uint64_t>(std::fabs(r));
+    uint64_t frac = a % 1000;
+    size_t n = (r < 0 ? 1 : 0) + DigitCount(a / 1000);
+    if (frac != 0) {
+        n += 4;  // the point and three decimals, less their trailing zeros
+        for (; frac % 10 == 0; frac /= 10) --n;
+    }
+    out.Add(n);
+}
+
 void AppendNumber(std::string& out, double v) {
     double r = std::round(v * 1000.0);
     if (r == 0.0 || !std::isfinite(r)) {
         out += '0';
         return;
     }
-    char buf[40];
+    char buf[320];  // the largest double has 309 digits before the point
     auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
     char* end = res.ptr;
     while (end > buf && end[-1] == '0') --end;
@@ -38,10 +100,12 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 // Emits G-code while tracking the controller's modal state, so that unchanged words
 // are left out and the laser is always off on a rapid move. The motion mode is modal
 // too: a feed move right after another feed move carries only its words (GRBL takes
-// axis words without a motion command in the last motion mode).
+// axis words without a motion command in the last motion mode). Out is the program's
+// text or only its length.
+template <typename Out>
 class Emitter {
 public:
-    Emitter(const MachineProfile& profile, std::string& out) : m_profile(profile), m_out(out) {}
+    Emitter(const MachineProfile& profile, Out& out) : m_profile(profile), m_out(out) {}
 
     void Reset() {
         m_x = m_y = m_z = m_f = kUnknown;
@@ -81,23 +145,25 @@ public:
     void Cut(double x, double y, double z, double f, int s) {
         const bool useZ = m_profile.bDepthDrivesZ;
         if (Same(m_x, x) && Same(m_y, y) && (!useZ || Same(m_z, z))) return;
-        const size_t nStart = m_out.size();
+        m_bBare = m_nMotion == 1;  // no motion word: the line starts with its first word
         if (m_nMotion != 1) m_out += "G1";
         m_nMotion = 1;
         Word('X', m_x, x);
         Word('Y', m_y, y);
         if (useZ) Word('Z', m_z, z);
         if (!Same(m_f, f)) {
-            m_out += " F";
+            Space();
+            m_out += 'F';
             AppendNumber(m_out, f);
             m_f = f;
         }
         if (s != m_s) {
-            m_out += " S";
+            Space();
+            m_out += 'S';
             AppendInt(m_out, s);
             m_s = s;
         }
-        if (m_out[nStart] == ' ') m_out.erase(nStart, 1);  // no motion word: the line starts with its first word
+        m_bBare = false;
         m_out += '\n';
     }
 
@@ -135,20 +201,27 @@ private:
         return !std::isnan(a) && std::round(a * 1000.0) == std::round(b * 1000.0);
     }
 
+    // The space before a word, unless it is the first of a line without motion word.
+    void Space() {
+        if (!m_bBare) m_out += ' ';
+        m_bBare = false;
+    }
+
     void Word(char c, double& cur, double v) {
         if (Same(cur, v)) return;
-        m_out += ' ';
+        Space();
         m_out += c;
         AppendNumber(m_out, v);
         cur = v;
     }
 
     const MachineProfile& m_profile;
-    std::string& m_out;
+    Out& m_out;
     double m_x = kUnknown, m_y = kUnknown, m_z = kUnknown, m_f = kUnknown;
     int m_s = -1;
     int m_nLaser = 5;
     int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known
+    bool m_bBare = false;  // a feed line without motion word has no word yet
 };
 
 // Job coordinates → machine coordinates for one copy.
@@ -167,12 +240,43 @@ struct PenSettings {
     double dLo, dHi;  // depth range, hundredths of a millimetre
 };
 
+// The order of each pen's paths. A shortest order is kept with the point it starts
+// from: the pass that measures the program, the pass that writes it and copies that
+// start a pen from the same point take the same order without working it out again.
+class PathOrders {
+public:
+    const std::vector<PathVisit>& Visits(const PenNode* pen, bool bShortest, double x, double y) {
+        if (!bShortest) {
+            m_drawn = PathsAsDrawn(pen);
+            return m_drawn;
+        }
+        Shortest& kept = m_shortest[pen];
+        if (!kept.bSet || kept.x < x || kept.x > x || kept.y < y || kept.y > y) {
+            kept.visits = OrderShortest(pen, x, y);
+            kept.x = x;
+            kept.y = y;
+            kept.bSet = true;
+        }
+        return kept.visits;
+    }
+
+private:
+    struct Shortest {
+        bool bSet = false;
+        double x = 0, y = 0;
+        std::vector<PathVisit> visits;
+    };
+    std::vector<PathVisit> m_drawn;
+    std::unordered_map<const PenNode*, Shortest> m_shortest;
+};
+
+template <typename Out>
 class JobWriter {
 public:
-    JobWriter(const JobHeader& h, const JobOptions& o, const MachineProfile& p, std::string& out)
-        : m_header(h), m_options(o), m_profile(p), m_emit(p, out), m_out(out) {}
+    JobWriter(const JobHeader& h, const JobOptions& o, const MachineProfile& p, Out& out, PathOrders& orders)
+        : m_header(h), m_options(o), m_profile(p), m_emit(p, out), m_out(out), m_orders(orders) {}
 
-    Emitter& Emit() { return m_emit; }
+    Emitter<Out>& Emit() { return m_emit; }
 
     // Power S for level f (0..1) of a pen: the level moves within the depth range,
     // and the most depth is full power.
@@ -210,7 +314,7 @@ public:
                 else if (KindOf(pen->nKind) == PenKind::kVector) WriteVector(pen, at);
             }
             pen = pen->pNext;
-        } while (pen != first);
+        } while (pen != first && !Enough(m_out));
     }
 
 private:
@@ -218,15 +322,11 @@ private:
         const PenSettings ps = Settings(pen, m_profile);
         const int s = Power(ps, 1.0);
         const double z = Depth(ps, 1.0);
-        std::vector<PathVisit> visits;
-        if (m_options.bShortestPath) {
-            const double cx = std::isnan(m_emit.X()) ? 0.0 : at.JobX(m_emit.X());
-            const double cy = std::isnan(m_emit.Y()) ? 0.0 : at.JobY(m_emit.Y());
-            visits = OrderShortest(pen, cx, cy);
-        } else {
-            visits = PathsAsDrawn(pen);
-        }
+        const double cx = std::isnan(m_emit.X()) ? 0.0 : at.JobX(m_emit.X());
+        const double cy = std::isnan(m_emit.Y()) ? 0.0 : at.JobY(m_emit.Y());
+        const std::vector<PathVisit>& visits = m_orders.Visits(pen, m_options.bShortestPath, cx, cy);
         for (const PathVisit& v : visits) {
+            if (Enough(m_out)) return;
             const SegNode* f = v.pPath->pFirstSeg;
             if (v.pPath->bHitPoint == 1) {
                 m_emit.Travel(at.X(f->x1), at.Y(f->y1));
@@ -304,18 +404,19 @@ private:
                                    Power(ps, fm));
                     }
                     seg = seg->pNext;
-                } while (seg != first);
+                } while (seg != first && !Enough(m_out));
             }
             path = path->pNext;
-        } while (path != pen->pFirstPath);
+        } while (path != pen->pFirstPath && !Enough(m_out));
         m_emit.LaserOff();
     }
 
     const JobHeader& m_header;
     const JobOptions& m_options;
     const MachineProfile& m_profile;
-    Emitter m_emit;
-    std::string& m_out;
+    Emitter<Out> m_emit;
+    const Out& m_out;
+    PathOrders& m_orders;
 };
 
 // A coordinate the machine cannot reach: not a number, or beyond a kilometre.
@@ -351,7 +452,7 @@ bool CheckJob(const PenNode* first, std::string& err) {
 }  // namespace
 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
-                  Program& program, std::string& strError) {
+                  Program& program, std::string& strError, uint64_t nMaxBodyBytes) {
     program = Program();
     if (!CheckJob(header.pFirstPen, strError)) return false;
     if (!std::isfinite(header.dColumnInterval) || !std::isfinite(header.dRowInterval) ||
@@ -382,24 +483,35 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
     if (header.nCurrentPosition == 1) head += "G10 L20 P0 X0 Y0\n";
     head += "M5\n";
 
+    // The first copy is measured before anything is written: a job whose copies
+    // would pass the limit is refused without its program ever being held.
+    auto copyAt = [&](uint32_t r, uint32_t c) {
+        Placement at = base;
+        at.dx = colDir * c * colStep;
+        at.dy = rowDir * r * rowStep;
+        return at;
+    };
+    PathOrders orders;
+    // Measuring stops as soon as the copies are known to pass the limit.
+    ByteCount count(static_cast<uint64_t>(static_cast<double>(nMaxBodyBytes) / (static_cast<double>(rows) * cols)));
+    JobWriter<ByteCount> measure(header, options, profile, count, orders);
+    measure.Emit().Reset();
+    measure.WriteCopy(copyAt(0, 0));
+    const uint64_t copyBytes = count.size();
+    if (static_cast<double>(copyBytes) * rows * cols > static_cast<double>(nMaxBodyBytes)) {
+        program = Program();
+        strError = "The job with its " + std::to_string(uint64_t(rows) * cols) +
+                   " copies would make a program of more than 1 GiB; output fewer copies.";
+        return false;
+    }
+
     std::string& body = program.strBody;
-    JobWriter writer(header, options, profile, body);
-    uint64_t copyBytes = 0;
+    body.reserve(static_cast<size_t>(copyBytes * rows * cols) + 64);  // the copies are about as long as the first
+    JobWriter<std::string> writer(header, options, profile, body, orders);
     for (uint32_t r = 0; r < rows; ++r) {
         for (uint32_t c = 0; c < cols; ++c) {
-            Placement at = base;
-            at.dx = colDir * c * colStep;
-            at.dy = rowDir * r * rowStep;
-            const size_t before = body.size();
             writer.Emit().Reset();
-            writer.WriteCopy(at);
-            if (copyBytes == 0) copyBytes = body.size() - before;
-            if (copyBytes > 0 && static_cast<double>(copyBytes) * rows * cols > static_cast<double>(kMaxBodyBytes)) {
-                program = Program();
-                strError = "The job with its " + std::to_string(uint64_t(rows) * cols) +
-                           " copies would make a program of more than 1 GiB; output fewer copies.";
-                return false;
-            }
+            writer.WriteCopy(copyAt(r, c));
         }
     }
     if (feeds > 0) {

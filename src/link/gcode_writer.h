@@ -19,9 +19,11 @@ struct JobOptions {
 constexpr uint64_t kMaxBodyBytes = uint64_t(1) << 30;
 
 // Writes the program of the job in header. False with one sentence in strError when
-// the job cannot become a program (too large, bad values).
+// the job cannot become a program: bad values, or one pass with its copies larger
+// than nMaxBodyBytes (the size of the first copy times their number), which is found
+// by measuring the first copy before anything is written.
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
-                  Program& program, std::string& strError);
+                  Program& program, std::string& strError, uint64_t nMaxBodyBytes = kMaxBodyBytes);
 
 // Appends v with at most three decimals and no trailing zeros ("12.5", "-0.125", "3").
 void AppendNumber(std::string& out, double v);

@@ -61,6 +61,11 @@ TEST(CliLink, FailuresAreOneClearSentence) {
         {{"send", dir.File("none.out"), "--port", "1"}, 1, "Cannot open"},
         {{"send", plt, "--port", "9"}, 2, "port"},
         {{"send", plt}, 2, "--port"},
+        // Refused on the first copy's measured length, before a program is written.
+        {{"gcode", plt, "--rows", "100000", "--cols", "100000"}, 1,
+         "corvexa-cli: The job with its 10000000000 copies would make a program of more than 1 GiB; output fewer copies.\n"},
+        {{"gcode", plt, "--rows", "100000", "--cols", "100000", "--estimate"}, 1, "10000000000 copies would make"},
+        {{"send", plt, "--rows", "100000", "--cols", "100000", "--port", "1"}, 1, "10000000000 copies would make"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--data-dir", data};

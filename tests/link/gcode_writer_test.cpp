@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -196,6 +197,104 @@ TEST(GcodeWriter, AbsurdCopiesAreRefused) {
     EXPECT_NE(err.find("copies"), std::string::npos) << err;
 }
 
+namespace {
+
+// Vector and raster pens with numbers of every size: coordinates from a micrometre to
+// a kilometre either side of 0, three decimals and fewer, dots and ramps of every
+// value, and a feed beyond 10^12 mm/min.
+void AddMixedPens(PenNode** ppHead, unsigned nSeed) {
+    std::mt19937 rng(nSeed);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    auto coord = [&] {
+        const double scale[] = {0.0004, 0.01, 1, 250, 99999, 999999};
+        return std::round(unit(rng) * scale[rng() % 6] * 1e4) / 1e4;
+    };
+    PenNode* vec = AppendPen(ppHead, 1);
+    vec->nKind = 1;
+    vec->fSpeedA = rng() % 2 ? 7.25f : 3.0e10f;
+    vec->nDepthMost = 35;
+    for (int p = 0; p < 40; ++p) {
+        PathNode* path = AppendPath(vec);
+        double x = coord(), y = coord();
+        for (int k = 0; k < 1 + static_cast<int>(rng() % 5); ++k) {
+            const double nx = rng() % 3 ? coord() : x, ny = coord();
+            AppendSeg(path, x, y, nx, ny);
+            x = nx;
+            y = ny;
+        }
+        if (rng() % 7 == 0) path->bHitPoint = 1;
+    }
+    PenNode* ras = AppendPen(ppHead, 2);
+    ras->nKind = 2;
+    ras->nDirection = static_cast<uint8_t>(rng() % 4);
+    ras->fSpeedA = 40.0f;
+    ras->nDepthMost = 120;
+    ras->nDepthLeast = 5;
+    PathNode* path = AppendPath(ras);
+    for (int k = 0; k < 200; ++k) {
+        const double a = coord(), b = rng() % 5 ? coord() : a, line = coord();
+        SegNode* seg = ras->nDirection >= 2 ? AppendSeg(path, line, a, line, b) : AppendSeg(path, a, line, b, line);
+        seg->wWord2 = static_cast<uint16_t>(rng() % 300);
+        seg->wWord3 = static_cast<uint16_t>(rng() % 300);
+    }
+}
+
+}  // namespace
+
+// The limit is decided on the first copy's exact length, measured before anything is
+// written: a job of exactly the limit is written, one byte over is refused with the
+// sentence of the copies, whatever the numbers look like.
+TEST(GcodeWriter, LimitIsTheFirstCopysExactLength) {
+    struct Case {
+        const char* name;
+        int anchor;
+        bool shortest;
+        uint32_t rows, cols;
+        int maxPower;
+        bool depthDrivesZ;
+    };
+    const Case cases[] = {
+        {"vector", 1, false, 1, 1, 1000, false}, {"raster", 7, false, 1, 1, 1000, false},
+        {"copies", 5, true, 3, 2, 1000, true},   {"mixed", 3, false, 1, 1, 1000000, false},
+        {"mixed weak laser", 9, true, 2, 2, 1, true},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
+            PenListHandle pens;
+            if (std::string(c.name) == "vector" || std::string(c.name) == "copies") AddVectorPen(pens.Address());
+            else if (std::string(c.name) == "raster") AddRasterPen(pens.Address());
+            else AddMixedPens(pens.Address(), seed);
+            MachineProfile profile = TestProfile();
+            profile.nMaxPower = c.maxPower;
+            profile.bDepthDrivesZ = c.depthDrivesZ;
+            const JobOptions options{c.anchor, c.shortest};
+            JobHeader one = MakeHeader(pens.Get());
+            Program single;
+            std::string err;
+            ASSERT_TRUE(WriteProgram(one, options, profile, single, err)) << err;
+            const uint64_t copyBytes = single.strBody.size();
+
+            JobHeader h = one;
+            h.nRows = c.rows;
+            h.nColumns = c.cols;
+            h.dColumnInterval = 1000;
+            h.dRowInterval = 25;
+            h.nFeedCount = 2;
+            h.dFeedLength = 12.5;
+            const uint64_t copies = uint64_t(c.rows) * c.cols;
+            Program whole, atLimit, over;
+            ASSERT_TRUE(WriteProgram(h, options, profile, whole, err)) << err;
+            ASSERT_TRUE(WriteProgram(h, options, profile, atLimit, err, copyBytes * copies)) << err;
+            EXPECT_EQ(atLimit.Flatten(), whole.Flatten());
+            EXPECT_FALSE(WriteProgram(h, options, profile, over, err, copyBytes * copies - 1));
+            EXPECT_EQ(err, "The job with its " + std::to_string(copies) +
+                               " copies would make a program of more than 1 GiB; output fewer copies.");
+            EXPECT_TRUE(over.strHead.empty() && over.strBody.empty() && over.strTail.empty());
+        }
+    }
+}
+
 TEST(GcodeWriter, UnreachablePointsAreRefused) {
     for (double bad : {std::nan(""), 1.0e9, -double(INFINITY)}) {
         PenListHandle pens;
@@ -214,5 +313,12 @@ TEST(GcodeWriter, NumbersHaveThreeDecimalsAtMost) {
         std::string out;
         AppendNumber(out, v);
         EXPECT_EQ(out, s) << v;
+    }
+    // An absurd feed (a speed near the float's largest) is written in full, not cut off.
+    for (double v : {1.0e39, -2.0e40, 3.4e38 * 60.0}) {
+        std::string out;
+        AppendNumber(out, v);
+        EXPECT_EQ(out.find_first_not_of("-0123456789"), std::string::npos) << out;
+        EXPECT_EQ(std::strtod(out.c_str(), nullptr), v) << out;
     }
 }

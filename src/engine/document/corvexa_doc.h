@@ -50,6 +50,7 @@ public:
     std::vector<PenColor> m_arrPenColors;         // pen colour table as built at load time
     std::unique_ptr<BmpInfo> m_pBmpInfo;          // description of the black-and-white picture
     std::unique_ptr<uint8_t[]> m_pBits;           // 8-bit pixel buffer, rows bottom-up
+    std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records
     JobHeader m_JobHeader;                        // job block handed to the machine link

@@ -91,7 +91,8 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     auto pInfo = std::make_unique<BmpInfo>();
     std::unique_ptr<uint8_t[]> pBits;
     BmpStatus status = BmpStatus::NotBitmap;
-    const bool bBitmapFile = bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status) == 1;
+    std::string strSha256;
+    const bool bBitmapFile = bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status, &strSha256) == 1;
     if (!bBitmapFile) {
         if (status != BmpStatus::NotBitmap) return BitmapOpenResult::Failed;  // the message has been shown
         DecodedImage img;
@@ -131,6 +132,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     FillGreyPalette(doc.m_pPalette.get());
     doc.m_pBmpInfo = std::move(pInfo);
     doc.m_pBits = std::move(pBits);
+    doc.m_strBitsSha256 = std::move(strSha256);
     doc.m_dUnitsPerInch = UnitsPerInch(src.nPpmX);
     doc.m_dWidth = src.nWidth;
     doc.m_dHeight = src.nHeight;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
+#include "engine/util/sha256.h"
 #include "engine/view/canvas.h"
 
 namespace {
@@ -294,7 +297,8 @@ int CBmpFile::ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrc
 }
 
 int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst,
-                             std::unique_ptr<uint8_t[]>& pDstBits, Prompts& prompts, BmpStatus* pStatus) {
+                             std::unique_ptr<uint8_t[]>& pDstBits, Prompts& prompts, BmpStatus* pStatus,
+                             std::string* pSha256) {
     BmpStatus dummy;
     BmpStatus& status = pStatus != nullptr ? *pStatus : dummy;
     FileHandle f;
@@ -315,6 +319,25 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
         return 0;
     }
     const uint64_t nRows = parsed.nHeight;
+    // The image's hash follows the bands on a thread of its own: each band's hashing
+    // waits for the one before. Ends before bits.
+    std::unique_ptr<Sha256Stream> hash;
+    if (pSha256 != nullptr && !layout.bTopDown) hash = std::make_unique<Sha256Stream>();
+    std::future<void> hashed;
+    auto hashBand = [&](uint64_t nFirstRow, uint64_t nBandRowCount) {
+        if (!hash) return;
+        const uint8_t* p = bits.get() + nFirstRow * conv.DstStride();
+        const size_t nBytes = static_cast<size_t>(nBandRowCount * conv.DstStride());
+        try {
+            hashed = std::async(std::launch::async, [h = hash.get(), before = std::move(hashed), p, nBytes]() mutable {
+                if (before.valid()) before.get();
+                h->Update(p, nBytes);
+            });
+        } catch (const std::system_error&) {  // no thread to be had: hashed here
+            if (hashed.valid()) hashed.get();
+            hash->Update(p, nBytes);
+        }
+    };
     for (uint64_t y0 = 0; y0 < nRows; y0 += nBandRows) {
         const uint64_t n = std::min(nBandRows, nRows - y0);
         const uint64_t nBytes = n * conv.SrcStride();
@@ -328,6 +351,11 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
             const uint64_t y = layout.bTopDown ? nRows - 1 - (y0 + i) : y0 + i;
             conv.Row(band.get() + i * conv.SrcStride(), bits.get() + y * conv.DstStride());
         });
+        hashBand(y0, n);
+    }
+    if (hash) {
+        if (hashed.valid()) hashed.get();
+        *pSha256 = hash->Hex();
     }
     src = parsed;
     dst = out;

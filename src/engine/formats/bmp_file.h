@@ -52,8 +52,11 @@ public:
     // ReadBmp and ToBlackWhite in one pass over the file, a band of rows at a time, so
     // that the file's pixels are never held whole: src gets the file's description,
     // dst and pDstBits the black-and-white image. Messages and result as ReadBmp.
+    // With pSha256, the SHA-256 of the image (pDstBits, row padding included) is
+    // worked out on a second thread while the file is read, band after band, for a
+    // file stored bottom-up (the image's own row order); it is left as it is otherwise.
     int ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst, std::unique_ptr<uint8_t[]>& pDstBits,
-                       Prompts& prompts, BmpStatus* pStatus = nullptr);
+                       Prompts& prompts, BmpStatus* pStatus = nullptr, std::string* pSha256 = nullptr);
 
     // The same from bytes in memory (no messages).
     BmpStatus ReadBmpBytes(const uint8_t* pData, size_t nData, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits,

@@ -1,15 +1,22 @@
 #include "engine/job/trace_contours.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "engine/model/pen_list.h"
 
 namespace {
 
+// Grid cells: boundary ink not yet taken (ink with background among its four
+// neighbours), taken ink, background, and everything else (ink inside a shape, other
+// values), which the tracer never enters. Whether ink has a background neighbour
+// never changes while tracing, so it is settled once when the grid is made.
 constexpr uint8_t kInk = 0;
 constexpr uint8_t kTaken = 1;
+constexpr uint8_t kInert = 2;
 constexpr uint8_t kBackground = 255;
 
 // Directions 1..8: right, right-down, down, left-down, left, left-up, up, right-up.
@@ -20,13 +27,24 @@ int Sign(long v) { return (v > 0) - (v < 0); }
 
 // Direction from a to b by the signs of the differences; 0 for equal points.
 int Direction(long ax, long ay, long bx, long by) {
-    const int sx = Sign(bx - ax), sy = Sign(by - ay);
-    for (int d = 1; d <= 8; ++d)
-        if (kDx[d] == sx && kDy[d] == sy) return d;
-    return 0;
+    static constexpr int kBySigns[3][3] = {{6, 7, 8}, {5, 0, 1}, {4, 3, 2}};  // [sy + 1][sx + 1]
+    return kBySigns[Sign(by - ay) + 1][Sign(bx - ax) + 1];
 }
 
-int Wrap(int d) { return ((d - 1) % 8 + 8) % 8 + 1; }
+constexpr int Wrap(int d) { return ((d - 1) % 8 + 8) % 8 + 1; }
+
+// The directions TryFrom tries, by reversal and last direction (0..8).
+struct TryOrder {
+    int d[2][9][8];
+    constexpr TryOrder() : d() {
+        for (int nLast = 0; nLast <= 8; ++nLast)
+            for (int i = 1; i <= 8; ++i) {
+                d[0][nLast][i - 1] = Wrap(nLast - 4 + i);
+                d[1][nLast][i - 1] = Wrap(nLast + 4 - i);
+            }
+    }
+};
+constexpr TryOrder kTryOrder;
 
 struct Pt {
     long x, y;  // grid cell
@@ -34,7 +52,9 @@ struct Pt {
 
 class Tracer {
 public:
-    Tracer(std::vector<uint8_t>& grid, long gw, long gh) : m_grid(grid), m_gw(gw), m_gh(gh) {}
+    Tracer(std::vector<uint8_t>& grid, long gw) : m_grid(grid), m_gw(gw) {
+        for (int d = 0; d <= 8; ++d) m_off[d] = kDy[d] * gw + kDx[d];
+    }
 
     uint8_t Cell(long x, long y) const { return m_grid[static_cast<size_t>(y) * static_cast<size_t>(m_gw) + static_cast<size_t>(x)]; }
     void Mark(long x, long y) { m_grid[static_cast<size_t>(y) * static_cast<size_t>(m_gw) + static_cast<size_t>(x)] = kTaken; }
@@ -42,17 +62,16 @@ public:
 
     // Ink not yet taken with background among its four neighbours. Border cells are
     // background, so the neighbours of an interior cell are always inside.
-    bool Boundary(long x, long y) const {
-        if (x <= 0 || y <= 0 || x >= m_gw - 1 || y >= m_gh - 1) return false;
-        if (Cell(x, y) != kInk) return false;
-        return Background(x + 1, y) || Background(x, y - 1) || Background(x - 1, y) || Background(x, y + 1);
-    }
+    bool Boundary(long x, long y) const { return Cell(x, y) == kInk; }
 
-    // The first neighbour of p in the try order that is a boundary cell, or 0.
+    // The first neighbour of p in the try order that is a boundary cell, or 0: from
+    // the direction three steps before the last one (after it when reversed) round.
     int TryFrom(Pt p, int nLast, bool bReversed) const {
-        for (int i = 1; i <= 8; ++i) {
-            const int d = Wrap(bReversed ? nLast + 4 - i : nLast - 4 + i);
-            if (Boundary(p.x + kDx[d], p.y + kDy[d])) return d;
+        const int* order = kTryOrder.d[bReversed ? 1 : 0][nLast];
+        const uint8_t* pCell = &m_grid[static_cast<size_t>(p.y) * static_cast<size_t>(m_gw) + static_cast<size_t>(p.x)];
+        for (int i = 0; i < 8; ++i) {
+            const int d = order[i];
+            if (pCell[m_off[d]] == kInk) return d;
         }
         return 0;
     }
@@ -130,27 +149,58 @@ private:
     }
 
     std::vector<uint8_t>& m_grid;
-    long m_gw, m_gh;
+    long m_gw;
+    long m_off[9] = {};  // grid offset of the neighbour in each direction
 };
 
 std::vector<uint8_t> MakeGrid(const PictureRef& pic, long gw, long gh) {
     std::vector<uint8_t> grid(static_cast<size_t>(gw) * static_cast<size_t>(gh), kBackground);
-    for (long y = 0; y < pic.nHeight; ++y) {
-        const uint8_t* pSrc = pic.pTop + y * pic.nStride;
+    const long w = pic.nWidth, h = pic.nHeight;
+    const std::vector<uint8_t> frame(static_cast<size_t>(w) + 2, kBackground);  // the rows beyond the picture
+    std::vector<uint8_t> up(static_cast<size_t>(w) + 2), cur(static_cast<size_t>(w) + 2), down(static_cast<size_t>(w) + 2);
+    // Row y of the picture with a background cell either side.
+    auto load = [&](long y, std::vector<uint8_t>& row) {
+        if (y < 0 || y >= h) {
+            row = frame;
+            return;
+        }
+        row.front() = row.back() = kBackground;
+        std::memcpy(row.data() + 1, pic.pTop + y * pic.nStride, static_cast<size_t>(w));
+    };
+    load(-1, up);
+    load(0, cur);
+    for (long y = 0; y < h; ++y) {
+        load(y + 1, down);
+        const uint8_t* pU = up.data() + 1;
+        const uint8_t* pC = cur.data() + 1;
+        const uint8_t* pD = down.data() + 1;
         uint8_t* pDst = &grid[static_cast<size_t>(y + 1) * static_cast<size_t>(gw) + 1];
-        for (long x = 0; x < pic.nWidth; ++x) pDst[x] = pSrc[x] == kTaken ? 2 : pSrc[x];  // 1 is the tracer's mark
+        for (long x = 0; x < w; ++x) {
+            const uint8_t v = pC[x];
+            // Ink without background among its four neighbours can never be a
+            // boundary cell; 1 is the tracer's mark.
+            const bool bOpen = (pC[x - 1] == kBackground) | (pC[x + 1] == kBackground) | (pU[x] == kBackground) |
+                               (pD[x] == kBackground);
+            const bool bInert = v == kTaken || (v == kInk && !bOpen);
+            pDst[x] = bInert ? kInert : v;
+        }
+        std::swap(up, cur);
+        std::swap(cur, down);
     }
     return grid;
 }
 
 bool TraceGrid(std::vector<uint8_t>& grid, long gw, long gh, PenNode* pPen, StopFlag pStop) {
-    Tracer tracer(grid, gw, gh);
+    Tracer tracer(grid, gw);
     std::deque<Pt> pts;
     for (long gy = 1; gy < gh - 1; ++gy) {
         if (IsStopped(pStop)) return false;
         const uint8_t* pRow = &grid[static_cast<size_t>(gy) * static_cast<size_t>(gw)];
         for (long gx = 1; gx < gw - 1; ++gx) {
-            if (pRow[gx] != kInk || !tracer.Boundary(gx, gy)) continue;
+            // The next boundary cell of the row (border cells are background).
+            const void* pNext = std::memchr(pRow + gx, kInk, static_cast<size_t>(gw - 1 - gx));
+            if (pNext == nullptr) break;
+            gx = static_cast<const uint8_t*>(pNext) - pRow;
             tracer.Trace({gx, gy}, pts);
             if (pts.size() < 2) continue;  // a single point gives no path
             PathNode* pPath = AppendPath(pPen);

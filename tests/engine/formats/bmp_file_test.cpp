@@ -8,6 +8,7 @@
 #include "engine/document/prompts.h"
 #include "engine/formats/bmp_builder.h"
 #include "engine/text/interface_text.h"
+#include "engine/util/sha256.h"
 #include "engine/view/canvas.h"
 #include "support/temp_dir.h"
 
@@ -134,6 +135,29 @@ TEST(BmpFile, TopDownRowsAreFlipped) {
     std::unique_ptr<uint8_t[]> pBits;
     ASSERT_EQ(bmp.ReadBlackWhite(dir.Write("td.bmp", MakeBmpBytes(s)), src, dst, pBits, prompts), 1);
     EXPECT_EQ(std::vector<uint8_t>(pBits.get(), pBits.get() + dst.nDataSize), bottomUp.bits);
+}
+
+// The image's hash worked out while a file is read, band after band, is the hash of
+// the image read; a top-down file leaves it to be worked out afterwards.
+TEST(BmpFile, HashWhileReadingIsTheImagesHash) {
+    BmpSpec s;
+    s.nBitCount = 24;
+    s.nWidth = 1999;  // padded rows on both sides
+    s.nHeight = 3001;  // 18 MB of rows: more than one band
+    s.pixel = [](int x, int y) { return ((x * 7 + y * 3) % 11) < 5 ? 0xFFFFFFu : 0x101010u; };
+    TempDir dir;
+    const std::string bottomUp = dir.Write("bu.bmp", MakeBmpBytes(s));
+    s.nHeight = -3001;
+    const std::string topDown = dir.Write("td.bmp", MakeBmpBytes(s));
+    QuietPrompts prompts;
+    CBmpFile bmp;
+    for (const std::string& path : {bottomUp, topDown}) {
+        BmpInfo src, dst;
+        std::unique_ptr<uint8_t[]> pBits;
+        std::string hash = "unset";
+        ASSERT_EQ(bmp.ReadBlackWhite(path, src, dst, pBits, prompts, nullptr, &hash), 1);
+        EXPECT_EQ(hash, path == bottomUp ? Sha256Hex(pBits.get(), dst.nDataSize) : "unset") << path;
+    }
 }
 
 // A 32-bit file with a 40-byte header and the masks behind it.
