@@ -197,11 +197,17 @@ std::string MakeSvg(size_t nPaths) {
     return s;
 }
 
+const std::string& Svg100k() {
+    static const std::string path = WriteTemp("paths100k.svg", MakeSvg(100000));
+    return path;
+}
+
 // Target: 100,000 path elements (about 20 MB) open in under 1 s, with a peak within
-// three times the file plus the nodes.
+// three times the file plus the nodes. BM_CommandOpenSvg100k below times the same
+// file as a whole `corvexa-cli open` (which also writes the 156 MB of JSON).
 void BM_OpenSvg100k(benchmark::State& state) {
     InstallSvgRenderer();
-    MeasureOpen(state, WriteTemp("paths100k.svg", MakeSvg(100000)), 3, 1);
+    MeasureOpen(state, Svg100k(), 3, 1);
 }
 BENCHMARK(BM_OpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -313,3 +319,9 @@ void BM_CommandOpenDxfMixed(benchmark::State& state) {
     state.counters["fileMB"] = static_cast<double>(FileSize(path)) / 1e6;
 }
 BENCHMARK(BM_CommandOpenDxfMixed)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+void BM_CommandOpenSvg100k(benchmark::State& state) {
+    MeasureCommand(state, {"open", Svg100k()});
+    state.counters["fileMB"] = static_cast<double>(FileSize(Svg100k())) / 1e6;
+}
+BENCHMARK(BM_CommandOpenSvg100k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();

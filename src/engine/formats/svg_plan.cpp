@@ -13,6 +13,10 @@
 namespace {
 
 constexpr double kMmPerPx = 25.4 / 96.0;
+// Bytes handed to expat at a time.
+constexpr size_t kFeedBytes = size_t{256} << 10;
+// Shared definitions every part repeats, at most (or a quarter of a part, if more).
+constexpr size_t kMaxSharedBytes = size_t{64} << 10;
 
 std::string_view LocalName(std::string_view qname) {
     const size_t n = qname.rfind(':');
@@ -62,6 +66,123 @@ bool ParseLength(std::string_view s, double& mm, bool& bPercent) {
     return std::isfinite(mm);
 }
 
+// A view box: min-x, min-y, width and height, both sizes above 0.
+bool ParseViewBox(std::string_view viewBox, double vb[4]) {
+    std::string_view s = viewBox;
+    return !Trim(viewBox).empty() && TakeNumber(s, vb[0]) && TakeNumber(s, vb[1]) && TakeNumber(s, vb[2]) &&
+           TakeNumber(s, vb[3]) && vb[2] > 0 && vb[3] > 0;
+}
+
+// The mapping of view box vb onto a viewport of w x h by preserveAspectRatio:
+// x' = sx x + tx, y' = sy y + ty.
+void MapViewBox(const double vb[4], double w, double h, std::string_view aspect, double& sx, double& sy, double& tx,
+                double& ty) {
+    sx = w / vb[2];
+    sy = h / vb[3];
+    tx = 0;
+    ty = 0;
+    const std::string_view a = Trim(aspect);
+    if (a.substr(0, 4) != "none") {
+        const bool bSlice = a.find("slice") != std::string_view::npos;
+        const double s = bSlice ? std::max(sx, sy) : std::min(sx, sy);
+        double ax = 0.5, ay = 0.5;
+        if (a.find("xMin") != std::string_view::npos) ax = 0.0;
+        if (a.find("xMax") != std::string_view::npos) ax = 1.0;
+        if (a.find("YMin") != std::string_view::npos) ay = 0.0;
+        if (a.find("YMax") != std::string_view::npos) ay = 1.0;
+        tx = ax * (w - vb[2] * s);
+        ty = ay * (h - vb[3] * s);
+        sx = sy = s;
+    }
+    tx -= vb[0] * sx;
+    ty -= vb[1] * sy;
+}
+
+// A length of a use element in user units: pixels, absolute units, or per cent of
+// dWhole; dDefault when not given or not readable.
+double UserLength(std::string_view v, double dWhole, double dDefault) {
+    double mm = 0;
+    bool bPercent = false;
+    if (Trim(v).empty() || !ParseLength(v, mm, bPercent)) return dDefault;
+    return bPercent ? mm / 100.0 * dWhole : mm / kMmPerPx;
+}
+
+// Appends a number as the shortest text that reads back the same.
+void AppendNumber(std::string& out, double v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+// Appends an attribute value as it must be written between double quotes.
+void AppendEscaped(std::string& out, std::string_view v) {
+    for (char c : v) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out += c;
+        }
+    }
+}
+
+// The view box of a symbol and its preserveAspectRatio.
+struct SymbolView {
+    double vb[4] = {0, 0, 0, 0};
+    std::string strAspect;
+};
+
+// The start tag of a use element (qname, attributes as expat gives them; bEmpty: it
+// ends in "/>") that shows a symbol with view box sv: the library draws a symbol's
+// content at the use's x and y alone, so the tag is written again with a transform
+// that maps the view box onto the use's x, y, width and height (100% of the root's
+// view, dRootW x dRootH, when not given), after the use's own transform. A width or
+// height of zero hides it.
+std::string UseOfSymbolView(std::string_view qname, const char** aAttrs, bool bEmpty, const SymbolView& sv,
+                            double dRootW, double dRootH) {
+    std::string out = "<";
+    out += qname;
+    std::string_view x, y, w, h, t;
+    for (const char** a = aAttrs; a[0] != nullptr; a += 2) {
+        const std::string_view an(a[0]);
+        const std::string_view v(a[1]);
+        if (an == "x") x = v;
+        else if (an == "y") y = v;
+        else if (an == "width") w = v;
+        else if (an == "height") h = v;
+        else if (an == "transform") t = v;
+        else {
+            out += ' ';
+            out += an;
+            out += "=\"";
+            AppendEscaped(out, v);
+            out += '"';
+        }
+    }
+    const double dx = UserLength(x, dRootW, 0), dy = UserLength(y, dRootH, 0);
+    const double dw = UserLength(w, dRootW, dRootW), dh = UserLength(h, dRootH, dRootH);
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+    if (dw > 0 && dh > 0) MapViewBox(sv.vb, dw, dh, sv.strAspect, sx, sy, tx, ty);
+    const double m[6] = {sx, 0, 0, sy, dx + tx, dy + ty};
+    if (!(dw > 0 && dh > 0) || !std::all_of(m, m + 6, [](double v) { return std::isfinite(v); })) {
+        out += " display=\"none\"";
+    } else {
+        out += " transform=\"";
+        AppendEscaped(out, t);
+        out += " matrix(";
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0) out += ' ';
+            AppendNumber(out, m[i]);
+        }
+        out += ")\"";
+    }
+    out += bEmpty ? "/>" : ">";
+    return out;
+}
+
 // The ids named by url(#id) in a value.
 template <typename Fn>
 void ForEachUrlRef(std::string_view v, Fn&& fn) {
@@ -83,12 +204,7 @@ void ForEachUrlRef(std::string_view v, Fn&& fn) {
 bool SvgRootViewport(std::string_view width, std::string_view height, std::string_view viewBox,
                      std::string_view aspect, SvgViewport& vp) {
     double vb[4] = {0, 0, 0, 0};
-    bool bViewBox = false;
-    if (!Trim(viewBox).empty()) {
-        std::string_view s = viewBox;
-        bViewBox = TakeNumber(s, vb[0]) && TakeNumber(s, vb[1]) && TakeNumber(s, vb[2]) && TakeNumber(s, vb[3]) &&
-                   vb[2] > 0 && vb[3] > 0;
-    }
+    const bool bViewBox = ParseViewBox(viewBox, vb);
     double w = 0, h = 0;
     bool bWPercent = false, bHPercent = false;
     const bool bW = !Trim(width).empty() && ParseLength(width, w, bWPercent) && !bWPercent;
@@ -107,28 +223,24 @@ bool SvgRootViewport(std::string_view width, std::string_view height, std::strin
     } else if (!bH) {
         h = w * vb[3] / vb[2];
     }
-    double sx = w / vb[2], sy = h / vb[3];
-    double tx = 0, ty = 0;
-    const std::string_view a = Trim(aspect);
-    if (a.substr(0, 4) != "none") {
-        const bool bSlice = a.find("slice") != std::string_view::npos;
-        const double s = bSlice ? std::max(sx, sy) : std::min(sx, sy);
-        double ax = 0.5, ay = 0.5;
-        if (a.find("xMin") != std::string_view::npos) ax = 0.0;
-        if (a.find("xMax") != std::string_view::npos) ax = 1.0;
-        if (a.find("YMin") != std::string_view::npos) ay = 0.0;
-        if (a.find("YMax") != std::string_view::npos) ay = 1.0;
-        tx = ax * (w - vb[2] * s);
-        ty = ay * (h - vb[3] * s);
-        sx = sy = s;
-    }
+    double sx = 1, sy = 1, tx = 0, ty = 0;
+    MapViewBox(vb, w, h, aspect, sx, sy, tx, ty);
     vp.dA = sx * kSvgUnitsPerMm;
     vp.dD = sy * kSvgUnitsPerMm;
-    vp.dE = (tx - vb[0] * sx) * kSvgUnitsPerMm;
-    vp.dF = (ty - vb[1] * sy) * kSvgUnitsPerMm;
+    vp.dE = tx * kSvgUnitsPerMm;
+    vp.dF = ty * kSvgUnitsPerMm;
     return std::isfinite(vp.dA) && std::isfinite(vp.dD) && std::isfinite(vp.dE) && std::isfinite(vp.dF) &&
            vp.dA > 0 && vp.dD > 0;
 }
+
+namespace {
+
+struct ParserHandle {
+    XML_Parser p;
+    ~ParserHandle() { XML_ParserFree(p); }
+};
+
+}  // namespace
 
 // The expat pass behind CSvgPlan::Plan.
 struct SvgPlanner {
@@ -154,6 +266,13 @@ struct SvgPlanner {
     int nDropOpen = 0;
     bool bSane = true;     // every element's bytes found where expat reports them
     bool bStyleOpen = false;
+    double dRootW = 100, dRootH = 100;  // the root's view in user units
+    std::unordered_map<std::string, SymbolView> mapSymbolViews;  // symbols with a view box, by id
+    struct PendingUse {
+        size_t nBegin, nEnd;  // its start tag
+        std::string strId;    // the id it refers to, not yet known as a symbol with a view box
+    };
+    std::vector<PendingUse> aPendingUses;
     size_t nPartBegin = 0;
     std::vector<std::pair<size_t, size_t>> aPartOpenTags;
     size_t nRootContentEnd = 0;
@@ -242,6 +361,20 @@ struct SvgPlanner {
             ++nSpecialOpen;
             if (bDrop) ++nDropOpen;
         }
+        if (local == "use" && nDropOpen == 0 && !bDrop && bSane) UseStart(qname, aAttrs, b, e);
+        if (local == "symbol" && !bDrop && !id.empty()) {
+            SymbolView sv;
+            std::string_view vb, par;
+            for (const char** a = aAttrs; a[0] != nullptr; a += 2) {
+                const std::string_view an(a[0]);
+                if (an == "viewBox") vb = a[1];
+                else if (an == "preserveAspectRatio") par = a[1];
+            }
+            if (ParseViewBox(vb, sv.vb)) {
+                sv.strAspect = par;
+                mapSymbolViews.emplace(id, std::move(sv));
+            }
+        }
         if (local == "symbol" && !bDrop) {
             if (o.kind == Kind::Plain) {
                 o.kind = Kind::Symbol;
@@ -265,10 +398,66 @@ struct SvgPlanner {
             else if (an == "preserveAspectRatio") par = a[1];
         }
         if (!SvgRootViewport(w, h, vb, par, plan.m_vp)) return Fail(SvgProblem::NoSize);
+        if (double v[4]; ParseViewBox(vb, v)) {
+            dRootW = v[2];
+            dRootH = v[3];
+        } else {
+            dRootW = UserLength(w, 100, 100);
+            dRootH = UserLength(h, 100, 100);
+        }
         plan.m_nRootTagEnd = o.nTagEnd;
         plan.m_strRootName = o.strName;
         nPartBegin = o.nTagEnd;
         aStack.push_back(std::move(o));
+    }
+
+    // A use element's start tag at [b, e): rewritten at once when it refers to a symbol
+    // with a view box seen before, else kept for after the pass.
+    void UseStart(std::string_view qname, const char** aAttrs, size_t b, size_t e) {
+        std::string_view ref;
+        for (const char** a = aAttrs; a[0] != nullptr; a += 2)
+            if (LocalName(a[0]) == "href" && a[1][0] == '#') ref = a[1] + 1;
+        if (ref.empty()) return;
+        const auto it = mapSymbolViews.find(std::string(ref));
+        if (it == mapSymbolViews.end()) {
+            aPendingUses.push_back({b, e, std::string(ref)});
+            return;
+        }
+        plan.m_aEdits.push_back(
+            {b, e, UseOfSymbolView(qname, aAttrs, xml.substr(e - 2, 2) == "/>", it->second, dRootW, dRootH), false});
+    }
+
+    // Rewrites the uses of symbols with a view box that came after them; true when any
+    // was. Each tag is read again on its own (one whose values need the document's
+    // entities stays as it is).
+    bool RewriteLateUses() {
+        bool bAny = false;
+        for (const PendingUse& u : aPendingUses) {
+            const auto it = mapSymbolViews.find(u.strId);
+            if (it == mapSymbolViews.end()) continue;
+            struct Tag {
+                const SvgPlanner* pPlanner;
+                const SymbolView* pView;
+                bool bEmpty;
+                std::string strText;
+            } tag{this, &it->second, xml.substr(u.nEnd - 2, 2) == "/>", {}};
+            ParserHandle h{XML_ParserCreate("UTF-8")};
+            if (h.p == nullptr) continue;
+            XML_SetUserData(h.p, &tag);
+            XML_SetStartElementHandler(h.p, [](void* p, const XML_Char* name, const XML_Char** attrs) {
+                Tag& t = *static_cast<Tag*>(p);
+                if (t.strText.empty())
+                    t.strText = UseOfSymbolView(name, attrs, t.bEmpty, *t.pView, t.pPlanner->dRootW, t.pPlanner->dRootH);
+            });
+            std::string strDoc(xml.substr(u.nBegin, u.nEnd - u.nBegin));
+            if (!tag.bEmpty) strDoc += "</" + std::string(xml.substr(u.nBegin + 1, strDoc.find_first_of(" \t\r\n/>") - 1)) + ">";
+            if (XML_Parse(h.p, strDoc.data(), static_cast<int>(strDoc.size()), XML_TRUE) != XML_STATUS_OK ||
+                tag.strText.empty())
+                continue;
+            plan.m_aEdits.push_back({u.nBegin, u.nEnd, std::move(tag.strText), false});
+            bAny = true;
+        }
+        return bAny;
     }
 
     void End() {
@@ -379,11 +568,6 @@ void XMLCALL OnStart(void* p, const XML_Char* name, const XML_Char** attrs) {
 void XMLCALL OnEnd(void* p, const XML_Char*) { static_cast<SvgPlanner*>(p)->End(); }
 void XMLCALL OnText(void* p, const XML_Char* s, int n) { static_cast<SvgPlanner*>(p)->Text(s, n); }
 
-struct ParserHandle {
-    XML_Parser p;
-    ~ParserHandle() { XML_ParserFree(p); }
-};
-
 }  // namespace
 
 bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure,
@@ -410,7 +594,16 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
     XML_SetUserData(h.p, &planner);
     XML_SetElementHandler(h.p, OnStart, OnEnd);
     XML_SetCharacterDataHandler(h.p, OnText);
-    const XML_Status st = XML_Parse(h.p, xml.data(), static_cast<int>(xml.size()), XML_TRUE);
+    // Fed in pieces: expat copies what it is given into a buffer of its own, which
+    // for the whole file at once would be a second copy of it.
+    XML_Status st = XML_STATUS_OK;
+    size_t nFed = 0;
+    do {
+        const size_t n = std::min(kFeedBytes, xml.size() - nFed);
+        const bool bLast = nFed + n == xml.size();
+        st = XML_Parse(h.p, xml.data() + nFed, static_cast<int>(n), bLast ? XML_TRUE : XML_FALSE);
+        nFed += n;
+    } while (st == XML_STATUS_OK && nFed < xml.size());
     m_pOnPart = nullptr;
     m_nSharedEdits = planner.nSharedEdits;
     if (planner.problem) {
@@ -432,10 +625,11 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
         return false;
     }
     if (!planner.bSane) m_aEdits.clear();
+    else m_bLateEdits = planner.RewriteLateUses();
     std::stable_sort(m_aEdits.begin(), m_aEdits.end(),
                      [](const Edit& a, const Edit& b) { return a.nBegin < b.nBegin; });
     m_bSplit = planner.bSane && !bCrossRefs && !m_aParts.empty() && planner.nRootContentEnd > planner.nPartBegin &&
-               planner.nSharedBytes * 4 <= nPartBytes;
+               planner.nSharedBytes <= std::max(nPartBytes / 4, kMaxSharedBytes);
     if (m_bSplit) {
         Part last;
         last.nBegin = planner.nPartBegin;
@@ -476,6 +670,12 @@ std::string CSvgPlan::PartDocument(size_t i) const {
         return out;
     }
     return SplitPartDocument(m_aParts[i]);
+}
+
+std::string_view CSvgPlan::PartText(size_t i, std::string& buf) const {
+    if (!m_bSplit && m_aEdits.empty()) return m_xml;
+    buf = PartDocument(i);
+    return buf;
 }
 
 std::string CSvgPlan::SplitPartDocument(const Part& part) const {

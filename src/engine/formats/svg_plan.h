@@ -4,10 +4,12 @@
 // (href, url(#...)) may neither loop nor chain deeper than kSvgMaxRefDepth. The plan
 // gives the root's viewport in plotter units and the documents handed to the
 // renderer: the file with the elements that must not be drawn or read taken out
-// (clip paths, masks, images, foreign objects, scripts) and symbols turned into
-// groups kept in defs; a large file whose parts do not refer to each other is cut
-// into several documents at element boundaries, each with the root, the shared
-// definitions and the open groups of its part, so that they can be drawn in parallel.
+// (clip paths, masks, images, foreign objects, scripts), symbols turned into groups
+// kept in defs, and each use of a symbol with a view box given the transform that
+// maps the view box onto the use's x, y, width and height; a large file whose parts
+// do not refer to each other is cut into several documents at element boundaries,
+// each with the root, the shared definitions and the open groups of its part, so
+// that they can be drawn in parallel.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +36,13 @@ public:
     size_t PartCount() const { return m_aParts.size(); }
     // The self-contained document of part i.
     std::string PartDocument(size_t i) const;
+    // The same without a copy where none is needed: the file itself when it is one
+    // part that needed no change, else the document made in buf.
+    std::string_view PartText(size_t i, std::string& buf) const;
     // Parts offered while planning: how many, and whether they are the plan's own
     // (the file was cut, and no shared definition came after the first offer).
     size_t EarlyParts() const { return m_nOffered; }
-    bool EarlyPartsHold() const { return m_bSplit && m_nSharedEdits == m_nSharedAtFirstOffer; }
+    bool EarlyPartsHold() const { return m_bSplit && m_nSharedEdits == m_nSharedAtFirstOffer && !m_bLateEdits; }
 
     struct Edit {
         size_t nBegin = 0;
@@ -67,6 +72,7 @@ private:
     size_t m_nOffered = 0;            // parts offered while planning
     size_t m_nSharedEdits = 0;        // shared definitions in the whole file
     size_t m_nSharedAtFirstOffer = 0;  // shared definitions met before the first offer
+    bool m_bLateEdits = false;         // edits made after the pass (uses before their symbol)
     const std::function<void(size_t, std::string&&)>* m_pOnPart = nullptr;
 
     friend struct SvgPlanner;

@@ -10,11 +10,13 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/formats/pen_walk.h"
 #include "engine/formats/svg_plan.h"
+#include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
@@ -24,7 +26,7 @@ namespace {
 SvgRenderer* g_pSvgRenderer = nullptr;  // installed by the program or the command line
 
 // Parts of about this many bytes are drawn in parallel.
-constexpr size_t kPartBytes = size_t{256} << 10;
+constexpr size_t kPartBytes = size_t{64} << 10;
 // At most this many parts are drawn at once.
 constexpr unsigned kMaxRenderThreads = 8;
 
@@ -160,8 +162,15 @@ bool IsSvgFileName(const std::string& strPath) {
     return e.ends_with(".svg") || e == ".svgz";
 }
 
-SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector<uint32_t>& aColors,
-                           SvgFailure& failure) {
+namespace {
+
+// Frees a string's storage.
+void Release(std::string& s) { std::string().swap(s); }
+
+// ReadSvgBytes; pOwned, when not null, holds bytes and may be freed once they are no
+// longer needed.
+SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode** ppHead,
+                          std::vector<uint32_t>& aColors, SvgFailure& failure) {
     SvgRenderer* pRenderer = GetSvgRenderer();
     if (pRenderer == nullptr) {
         failure = {SvgProblem::LibraryRefuses, {}};
@@ -170,7 +179,9 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     std::string inflated;
     if (IsGzip(bytes)) {
         if (!Inflate(bytes, inflated, failure)) return SvgReadResult::Failed;
+        if (pOwned != nullptr) Release(*pOwned);
         bytes = inflated;
+        pOwned = &inflated;
     } else if (bytes.size() > kSvgMaxXmlBytes) {
         failure = {SvgProblem::TooLarge, {}};
         return SvgReadResult::Failed;
@@ -201,6 +212,7 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     }
     CSvgPlan plan;
     auto drawParts = [&] {
+        size_t nDrawn = 0;
         for (;;) {
             Job job;
             {
@@ -210,12 +222,12 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
                 job = std::move(queue.front());
                 queue.pop_front();
             }
-            if (job.doc.empty()) job.doc = plan.PartDocument(job.i);
+            const std::string_view doc = job.doc.empty() ? plan.PartText(job.i, job.doc) : job.doc;
             PenListBuilder part;
             char nRefused = 0;
             {
                 SvgCapture cap;
-                if (!pRenderer->Render(job.doc, plan.Viewport(), kSvgTolerance, cap)) nRefused = 1;
+                if (!pRenderer->Render(doc, plan.Viewport(), kSvgTolerance, cap)) nRefused = 1;
                 else if (!part.Add(cap)) nRefused = 2;
             }
             {
@@ -228,6 +240,10 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
                 aDone[job.i] = std::move(part);
             }
             cv.notify_all();
+            // What the library freed, and the planner's documents once drawn, stay in
+            // the heap's free lists; given back now and then, they do not add up
+            // with the drawing's nodes at its peak.
+            if (++nDrawn % 8 == 0) ReturnFreeHeapMemory();
         }
     };
     const unsigned nMaxThreads = std::min(UsableCores(), kMaxRenderThreads);
@@ -245,10 +261,21 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
         aRefused.clear();
         bStop = false;
     };
-    const bool bEarly = nMaxThreads > 1 && bytes.size() >= 4 * kPartBytes;
+    // Threads up to n in all; as many as the system gives.
+    auto startThreads = [&](size_t n) {
+        while (aThreads.size() < n) {
+            try {
+                aThreads.emplace_back(drawParts);
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    };
+    bool bEarly = nMaxThreads > 1 && bytes.size() >= 4 * kPartBytes;
     if (bEarly) {
         pRenderer->Prepare();
-        for (unsigned t = 0; t < nMaxThreads; ++t) aThreads.emplace_back(drawParts);
+        startThreads(nMaxThreads);
+        bEarly = !aThreads.empty();
     }
     const std::function<void(size_t, std::string&&)> onPart = [&](size_t i, std::string&& doc) {
         {
@@ -268,7 +295,8 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     if (aThreads.empty() && nThreads <= 1) {
         for (size_t i = 0; i < nParts && bOk; ++i) {
             SvgCapture cap;
-            if (!pRenderer->Render(plan.PartDocument(i), plan.Viewport(), kSvgTolerance, cap)) {
+            std::string buf;
+            if (!pRenderer->Render(plan.PartText(i, buf), plan.Viewport(), kSvgTolerance, cap)) {
                 failure = {SvgProblem::LibraryRefuses, {}};
                 bOk = false;
             } else if (!builder.Add(cap)) {
@@ -277,13 +305,22 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
             }
         }
     } else {
+        // When the parts found while planning hold and few are left, the documents of
+        // those are made now and the text is let go while the parts are drawn. The
+        // planner runs ahead of the drawing, so the documents still waiting shrink as
+        // the drawing grows, and the peak holds no whole copy of the file.
+        const bool bRelease = pOwned != nullptr && nFirst > 0 && nParts - nFirst <= nMaxThreads;
+        std::deque<Job> rest;
+        for (size_t i = nFirst; i < nParts; ++i) rest.push_back({i, bRelease ? plan.PartDocument(i) : std::string()});
+        if (bRelease) Release(*pOwned);  // bytes, and the plan's view of them, are not read again
         {
             std::lock_guard lock(mutex);
-            for (size_t i = nFirst; i < nParts; ++i) queue.push_back({i, std::string()});
+            for (Job& job : rest) queue.push_back(std::move(job));
             bMore = false;
         }
         cv.notify_all();
-        while (aThreads.size() < nThreads) aThreads.emplace_back(drawParts);
+        startThreads(nThreads);
+        if (aThreads.empty()) drawParts();  // no thread to be had: this one draws them all
         for (size_t i = 0; i < nParts && bOk; ++i) {
             std::optional<PenListBuilder> part;
             char nRefused = 0;
@@ -311,6 +348,13 @@ SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector
     return SvgReadResult::Read;
 }
 
+}  // namespace
+
+SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector<uint32_t>& aColors,
+                           SvgFailure& failure) {
+    return ReadSvgText(bytes, nullptr, ppHead, aColors, failure);
+}
+
 SvgReadResult ReadSvgFile(const std::string& strPath, PenNode** ppHead, std::vector<uint32_t>& aColors,
                           SvgFailure& failure) {
     const int64_t nSize = FileSize(strPath);
@@ -323,5 +367,5 @@ SvgReadResult ReadSvgFile(const std::string& strPath, PenNode** ppHead, std::vec
         failure = {SvgProblem::Unreadable, {}};
         return SvgReadResult::Failed;
     }
-    return ReadSvgBytes(bytes, ppHead, aColors, failure);
+    return ReadSvgText(bytes, &bytes, ppHead, aColors, failure);
 }

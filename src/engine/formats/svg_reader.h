@@ -97,7 +97,8 @@ struct SvgFailure {
 // Reads an SVG document (plain or gzip-compressed bytes) into a new pen list in plot
 // orientation (Y up, as the plot reader leaves it before normalising): one pen per
 // distinct colour, numbered from 1 in order of first appearance; aColors[n - 1] is
-// the colour of pen n. Nothing is written on failure.
+// the colour of pen n. Every point is finite, and each path's box is the box of its
+// points. Nothing is written on failure.
 SvgReadResult ReadSvgBytes(std::string_view bytes, PenNode** ppHead, std::vector<uint32_t>& aColors,
                            SvgFailure& failure);
 

@@ -264,3 +264,69 @@ TEST(Cleanup, OrderOfHugeAndNonFiniteCoordinatesMatchesThePlainRule) {
         JoinPaths(a.Get(), 0.01);
     }
 }
+
+namespace {
+
+// Random short paths, every third starting where the one before ends.
+std::vector<Path> RandomPaths(std::mt19937& rng, size_t n) {
+    std::uniform_int_distribution<int> pos(0, 300), step(-3, 3);
+    std::vector<Path> paths;
+    for (size_t i = 0; i < n; ++i) {
+        Pt a{pos(rng), pos(rng)};
+        if (i % 3 == 1) a = paths.back().back();
+        paths.push_back({a, {a.first + step(rng), a.second + step(rng)}});
+    }
+    return paths;
+}
+
+// The drawing's points and every path's box.
+std::string PointsAndBoxes(const PenNode* pHead) {
+    std::string s = PenListText(pHead);
+    const PenNode* pen = pHead;
+    do {
+        const PathNode* p = pen->pFirstPath;
+        do {
+            s += " " + PointText(p->dMinX, p->dMinY) + PointText(p->dMaxX, p->dMaxY);
+            p = p->pNext;
+        } while (p != pen->pFirstPath);
+        pen = pen->pNext;
+    } while (pen != pHead);
+    return s;
+}
+
+void CleanUp(PenNode* pHead) {
+    OrderPenList(pHead);
+    JoinPaths(pHead, 0.01);
+    ScaleDrawing(pHead, 0.25);
+}
+
+}  // namespace
+
+// A drawing large enough to be ordered and scaled by several threads
+// gives what each of its pens gives alone, on one thread.
+TEST(Cleanup, ThreadsGiveTheResultOfOnePenAtATime) {
+    std::mt19937 rng(11);
+    PenListHandle whole;
+    std::string strAlone;
+    for (uint16_t nPen = 1; nPen <= 3; ++nPen) {
+        const std::vector<Path> paths = RandomPaths(rng, 7000);
+        PenListHandle alone = PenOf(paths);
+        alone.Get()->nPen = nPen;
+        CleanUp(alone.Get());
+        strAlone += (nPen > 1 ? " | " : "") + PointsAndBoxes(alone.Get());
+        PenListHandle pen = PenOf(paths);
+        pen.Get()->nPen = nPen;
+        if (!whole) *whole.Address() = pen.Release();
+        else RingSpliceAfter(whole.Get()->pPrev, pen.Release());
+    }
+    CleanUp(whole.Get());
+    std::string strWhole;
+    const PenNode* pPen = whole.Get();
+    do {
+        PenNode one = *pPen;  // the pen alone, for its text
+        one.pNext = one.pPrev = &one;
+        strWhole += (pPen != whole.Get() ? " | " : "") + PointsAndBoxes(&one);
+        pPen = pPen->pNext;
+    } while (pPen != whole.Get());
+    EXPECT_EQ(strWhole, strAlone);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -198,6 +199,40 @@ TEST_F(SvgTest, UseOfASymbol) {
     EXPECT_DOUBLE_EQ(std::abs(minX[1] - minX[0]), 20 * kMm);
     EXPECT_DOUBLE_EQ(doc.m_dWidth, 24 * kMm);
     EXPECT_DOUBLE_EQ(doc.m_dHeight, 3 * kMm);
+}
+
+// A symbol's view box is mapped onto the use's x, y, width and height: stretched
+// (preserveAspectRatio none, a use before its symbol), met and centred, after the
+// use's own transform; a width of 0 hides the use.
+TEST_F(SvgTest, UseOfASymbolWithViewBox) {
+    CCorvexaDoc doc;
+    ASSERT_TRUE(Open("symbol_viewbox.svg", doc));
+    struct Box {
+        int nPen;
+        double x0, y0, x1, y1;  // millimetres
+    };
+    std::vector<Box> boxes;
+    for (const Outline& o : Outlines(doc.m_pPenList)) {
+        Box b{o.nPen, INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Pt& p : o.pts) {
+            b.x0 = std::min(b.x0, p.x / kMm);
+            b.y0 = std::min(b.y0, p.y / kMm);
+            b.x1 = std::max(b.x1, p.x / kMm);
+            b.y1 = std::max(b.y1, p.y / kMm);
+        }
+        boxes.push_back(b);
+    }
+    const Box kExpected[] = {{1, 60, 0, 80, 40}, {2, 0, 0, 20, 20}, {2, 40, 20, 60, 40}};
+    ASSERT_EQ(boxes.size(), std::size(kExpected));
+    for (const Box& e : kExpected) {
+        const bool bFound = std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) {
+            return b.nPen == e.nPen && std::abs(b.x0 - e.x0) < 1e-6 && std::abs(b.y0 - e.y0) < 1e-6 &&
+                   std::abs(b.x1 - e.x1) < 1e-6 && std::abs(b.y1 - e.y1) < 1e-6;
+        });
+        EXPECT_TRUE(bFound) << e.x0 << "," << e.y0 << " " << e.x1 << "," << e.y1;
+    }
+    EXPECT_DOUBLE_EQ(doc.m_dWidth, 80 * kMm);
+    EXPECT_DOUBLE_EQ(doc.m_dHeight, 40 * kMm);
 }
 
 TEST_F(SvgTest, CircleAndEllipseWithinTolerance) {
@@ -440,6 +475,24 @@ TEST(SvgPlan, LargeDocumentsSplitIntoSelfContainedParts) {
     ASSERT_TRUE(plan.Plan(strRef, 300, failure));
     EXPECT_EQ(plan.PartCount(), 1u);
     EXPECT_EQ(plan.PartDocument(0), strRef);
+}
+
+TEST(SvgPlan, UseOfASymbolWithViewBoxIsWrittenAgain) {
+    // The use's other attributes survive, escaped again; its x, y, width and height
+    // become a matrix after its own transform. A use of anything else stays as it is.
+    const std::string xml = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10">)"
+                            R"(<symbol id="s" viewBox="0 0 1 1"><rect width="1" height="1"/></symbol><rect id="r"/>)"
+                            R"x(<use href="#s" class="a&amp;b" style='font-family:"X"' x="1" y="2" width="4" height="4" transform="rotate(90)"/>)x"
+                            R"(<use href="#r" x="3"/></svg>)";
+    CSvgPlan plan;
+    SvgFailure failure;
+    ASSERT_TRUE(plan.Plan(xml, 1 << 20, failure));
+    const std::string doc = plan.PartDocument(0);
+    EXPECT_NE(doc.find(R"x(<use href="#s" class="a&amp;b" style="font-family:&quot;X&quot;" transform="rotate(90) matrix(4 0 0 4 1 2)"/>)x"),
+              std::string::npos) << doc;
+    EXPECT_NE(doc.find(R"(<use href="#r" x="3"/>)"), std::string::npos) << doc;
+    CSvgPlan again;
+    EXPECT_TRUE(again.Plan(doc, 1 << 20, failure)) << doc;
 }
 
 TEST_F(SvgTest, SplitDrawingMatchesTheWholeOne) {
