@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "engine/document/corvexa_doc.h"
@@ -136,23 +137,39 @@ void MakePicture(CCorvexaDoc& doc) {
     }
 }
 
+// Processor time of the calling thread, milliseconds.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The user-interface thread's longest gap between two 1 ms timer ticks, and the
+// processor time it spent in its longest gap: on a loaded machine a gap can be the
+// thread waiting for a processor rather than working.
 void BM_UiThreadDuringPictureJob(benchmark::State& state) {
     CCorvexaDoc doc;
     MakePicture(doc);
     CCorvexaView view(doc);
     view.OnInitialUpdate();
     QuietPrompts prompts;
-    double worstMs = 0, runMs = 0, segments = 0;
+    double worstMs = 0, worstCpuMs = 0, runMs = 0, segments = 0;
     for (auto _ : state) {
         COutputDialog dlg(view, prompts);
         dlg.show();
-        QApplication::processEvents();
+        // The dialog up and painted (fonts loaded) before the run starts.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer clock, run;
-        double worst = 0, worstAt = 0, worstRunning = 0;
+        double worst = 0, worstAt = 0, worstRunning = 0, worstCpu = 0, cpuAt = ThreadCpuMs();
         QTimer tick;
         tick.setInterval(1);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const double gap = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            const double cpu = ThreadCpuMs();
+            worstCpu = std::max(worstCpu, cpu - cpuAt);
+            cpuAt = cpu;
             if (dlg.IsRunning()) worstRunning = std::max(worstRunning, gap);
             if (gap > worst) {
                 worst = gap;
@@ -164,20 +181,23 @@ void BM_UiThreadDuringPictureJob(benchmark::State& state) {
         auto* status = dlg.findChild<QLabel*>(QStringLiteral("static1097"));
         const QString finish = QString::fromStdString(IText(14, 16));
         run.start();
+        clock.start();  // the click itself runs on this thread too
+        cpuAt = ThreadCpuMs();
         process->click();
-        clock.start();
         tick.start();
         while (dlg.IsRunning() || status->text() != finish) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         runMs = static_cast<double>(run.nsecsElapsed()) / 1e6;
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);  // the paint after the run
         tick.stop();
         worstMs = std::max(worstMs, worst);
+        worstCpuMs = std::max(worstCpuMs, worstCpu);
         state.counters["worst_gap_ended_at_ms"] = worstAt;
         state.counters["worst_gap_while_running_ms"] = worstRunning;
         segments = static_cast<double>(dlg.LastPreview().nSegments);
         dlg.reject();
     }
     state.counters["worst_ui_gap_ms"] = worstMs;
+    state.counters["worst_ui_gap_cpu_ms"] = worstCpuMs;
     state.counters["run_ms"] = runMs;
     state.counters["job_segments"] = static_cast<double>(segments);
 }

@@ -147,8 +147,9 @@ void TimeEstimator::Line(std::string_view raw) {
     bool given[6] = {};
     for (int i = 0; i < 6; ++i) target[i] = m_pos[i];
     int motion = -1;
-    bool bDwell = false, bNonModal = false, bMachine = false;
+    bool bDwell = false, bNonModal = false, bMachine = false, bSetOffset = false, bClearOffset = false, bCoordinates = false;
     double dwell = 0;
+    int nL = -1;
     int spindle = -1;
     bool bSpindleS = false;
     double s = m_dSpindleS;
@@ -175,7 +176,10 @@ void TimeEstimator::Line(std::string_view raw) {
             else if (g == 200) m_dUnit = 25.4;
             else if (g == 210) m_dUnit = 1.0;
             else if (g == 530) bMachine = true;
-            else if (g == 100 || g == 280 || g == 281 || g == 300 || g == 301 || g == 920) bNonModal = true;
+            else if (g == 100) bCoordinates = true;
+            else if (g == 280 || g == 281 || g == 300 || g == 301) bNonModal = true;
+            else if (g == 920) bSetOffset = true;
+            else if (g == 921) bClearOffset = true;
             break;
         }
         case 'M': {
@@ -187,10 +191,10 @@ void TimeEstimator::Line(std::string_view raw) {
         case 'F': m_dFeed = v * m_dUnit; break;
         case 'S': s = v; bSpindleS = true; break;
         case 'P': dwell = v; break;
+        case 'L': nL = static_cast<int>(std::lround(v)); break;
         default: break;
         }
     }
-    (void)bMachine;
     if (spindle >= 0 && spindle != m_nSpindle) {
         Sync();  // every spindle state change waits for the buffer, also in laser mode
         m_nSpindle = spindle;
@@ -203,8 +207,23 @@ void TimeEstimator::Line(std::string_view raw) {
         if (dwell > 0 && std::isfinite(dwell)) m_result.dSeconds += dwell;
         return;
     }
-    if (bNonModal) {
+    // G92 and G10 L20: the given axes read their values at the present point from
+    // now on. G92 does not wait for the motion; G10 writes the controller's memory.
+    auto shiftToHere = [&] {
+        for (int i = 0; i < 6; ++i)
+            if (given[i]) m_offset[i] = m_pos[i] - target[i];
+    };
+    if (bNonModal || bCoordinates) {
         Sync();
+        if (bCoordinates && nL == 20) shiftToHere();
+        return;
+    }
+    if (bClearOffset) {
+        for (double& o : m_offset) o = 0;
+        return;
+    }
+    if (bSetOffset) {
+        shiftToHere();
         return;
     }
     if (motion >= 0) m_nMotion = motion == 0 ? 0 : 1;
@@ -212,7 +231,8 @@ void TimeEstimator::Line(std::string_view raw) {
     for (int i = 0; i < 6; ++i) {
         if (!given[i]) continue;
         bAny = true;
-        if (!m_bAbsolute) target[i] = m_pos[i] + target[i];
+        // G53: machine coordinates for this line.
+        target[i] = bMachine ? target[i] : m_bAbsolute ? target[i] + m_offset[i] : m_pos[i] + target[i];
     }
     if (bAny) Move(target, m_nMotion == 0);
 }

@@ -64,6 +64,7 @@ private:
     std::vector<Block> m_run;      // blocks since the last stop
     std::string m_line;            // the line being read
     double m_pos[6] = {};          // mm
+    double m_offset[6] = {};       // G92 shift, mm
     double m_prevUnit[6] = {};
     double m_prevNominalSqr = 0;
     bool m_bHavePrev = false;

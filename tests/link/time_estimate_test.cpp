@@ -102,6 +102,27 @@ TEST(TimeEstimate, ThePlannerBufferLimitsTheSpeedOfShortSegments) {
     EXPECT_NEAR(e.dSeconds, 100 / vs + vs / a, 0.02 * e.dSeconds);
 }
 
+TEST(TimeEstimate, CoordinateShiftsMoveTheTargets) {
+    struct Row {
+        const char* program;
+        double seconds;  // at 10 mm/s with 10 mm/s²: 1 s up and 1 s down over 10 mm
+    };
+    const Row rows[] = {
+        // G92 does not wait for the motion: one straight 20 mm run (10 mm at cruise).
+        {"G1 X10 F600\nG92 X0\nX10\n", 3.0},
+        // G92.1 drops the shift again: back to X10 is a reversal of 10 mm.
+        {"G1 X10 F600\nG92 X0\nX10\nG92.1\nX10\n", 3.0 + 2.0},
+        // G10 L20 writes the controller's memory: the motion stops, then 10 mm more.
+        {"G1 X10 F600\nG10 L20 P0 X0\nX10\n", 2.0 + 2.0},
+        // G53 takes machine coordinates whatever the shift.
+        {"G1 X10 F600\nG92 X0\nG53 X0\n", 2.0 + 2.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.program);
+        EXPECT_NEAR(Estimate(row.program, Limits(10)).dSeconds, row.seconds, 1e-9);
+    }
+}
+
 TEST(TimeEstimate, DwellsAndRepeatedBodies) {
     Program p;
     p.strHead = "G21 G90\n";

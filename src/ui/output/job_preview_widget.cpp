@@ -64,12 +64,25 @@ CJobPreviewWidget::CJobPreviewWidget(QWidget* pParent) : QWidget(pParent) {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void CJobPreviewWidget::SetPreview(std::shared_ptr<const JobPreview> preview, ProjectedPreview projected, int nWidth,
-                                   int nHeight) {
+CJobPreviewWidget::~CJobPreviewWidget() {
+    // A drawing under way ends on its own; its report to this widget is dropped
+    // with the widget's pending events.
+    if (m_drawer.joinable()) m_drawer.join();
+}
+
+void CJobPreviewWidget::SetPreview(std::shared_ptr<const JobPreview> preview, QImage image) {
+    ++m_nGeneration;
     m_pPreview = std::move(preview);
-    m_projected = std::move(projected);
-    m_size = QSize(nWidth, nHeight);
+    m_image = std::move(image);
     update();
+}
+
+QImage CJobPreviewWidget::DrawPreview(const JobPreview& preview, QSize size) {
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    ProjectedPreview projected;
+    if (!preview.Empty()) ProjectJobPreview(preview, image.width(), image.height(), kMargin, projected);
+    Render(projected, image);
+    return image;
 }
 
 void CJobPreviewWidget::Render(const ProjectedPreview& projected, QImage& image) {
@@ -77,16 +90,38 @@ void CJobPreviewWidget::Render(const ProjectedPreview& projected, QImage& image)
     PaintPreview(p, projected, image.width(), image.height());
 }
 
+void CJobPreviewWidget::StartDrawing() {
+    if (m_bDrawing) return;  // the next paint after its report asks again
+    if (m_drawer.joinable()) m_drawer.join();  // reported back: it has ended or is about to
+    m_bDrawing = true;
+    m_drawer = std::thread([this, preview = m_pPreview, size = size(), generation = m_nGeneration] {
+        QImage image = DrawPreview(*preview, size);
+        QMetaObject::invokeMethod(
+            this,
+            [this, image = std::move(image), generation]() mutable {
+                m_bDrawing = false;
+                if (generation == m_nGeneration) m_image = std::move(image);
+                update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CJobPreviewWidget::paintEvent(QPaintEvent*) {
-    if (m_size != size()) {  // fitted again only when the frame changed size
-        m_projected = ProjectedPreview();
-        if (m_pPreview && !m_pPreview->Empty()) ProjectJobPreview(*m_pPreview, width(), height(), kMargin, m_projected);
-        m_size = size();
-    }
-    QImage image(size(), QImage::Format_RGB32);
-    Render(m_projected, image);
     QPainter p(this);
-    p.drawImage(0, 0, image);
+    if (!m_pPreview || m_pPreview->Empty()) {
+        p.fillRect(rect(), Qt::white);
+    } else if (m_image.size() == size()) {
+        p.drawImage(0, 0, m_image);
+    } else {
+        // The last drawing scaled into the frame until the one for this size is made.
+        p.fillRect(rect(), Qt::white);
+        if (!m_image.isNull()) {
+            const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+            p.drawImage(QRect(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted), m_image);
+        }
+        StartDrawing();
+    }
     p.setPen(QColor(160, 160, 160));
     p.drawRect(0, 0, width() - 1, height() - 1);
 }

@@ -45,7 +45,7 @@ QString FormatSeconds(double s) {
 
 }  // namespace
 
-COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent)
+COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
     : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_prompts(prompts) {
     setWindowTitle(Text(14, 17));
     setObjectName(QStringLiteral("dialog144"));
@@ -53,7 +53,7 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
     m_pProgress->setRange(0, 100);
 
     std::string err;
-    if (m_lib.Load("", err)) {
+    if (m_lib.Load(strLinkDir, err)) {
         m_lib.pfnSetReceiver(&COutputDialog::LinkReceiver, this, g_strDataDir.c_str());
     } else {
         m_prompts.ShowMessage(LinkLibrary::kLoadError);
@@ -166,6 +166,9 @@ void COutputDialog::BuildControls() {
     m_pEstimate = new QLabel(this);
     m_pEstimate->setObjectName(QStringLiteral("jobEstimate"));
     m_pEstimate->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for the two lines of figures from the start, so that they do not resize
+    // the preview drawn for its frame.
+    m_pEstimate->setMinimumHeight(2 * m_pEstimate->fontMetrics().lineSpacing());
 
     auto* pLeft = new QVBoxLayout;
     pLeft->addLayout(pGrid);
@@ -294,7 +297,10 @@ void COutputDialog::OnProcess() {
     if (IsRunning() || !m_model.m_en.bProcess) return;
     ReadControls();
     m_model.OnProcessStarted();
-    m_model.m_arrSnapshots.clear();
+    // The earlier picture snapshots are freed by the worker: a 100-megapixel copy
+    // takes longer to give back than the window may wait.
+    std::vector<PictureSnapshot> arrStale;
+    arrStale.swap(m_model.m_arrSnapshots);
     ShowModel();
     m_timer.start();
 
@@ -312,7 +318,9 @@ void COutputDialog::OnProcess() {
     m_bStop = false;
     // The worker owns the document's job until it reports back; the controls that
     // could touch it stay disabled meanwhile.
-    m_worker = std::thread([this, options, copies, source, lp, pfnEstimate, nFrameW, nFrameH] {
+    m_worker = std::thread([this, options, copies, source, lp, pfnEstimate, nFrameW, nFrameH,
+                            stale = std::move(arrStale)]() mutable {
+        stale.clear();
         auto result = std::make_shared<WorkerResult>();
         result->bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
         if (result->bDone && !m_bStop) {
@@ -334,9 +342,8 @@ void COutputDialog::OnProcess() {
                 }
                 auto preview = std::make_shared<JobPreview>(BuildJobPreview(
                     m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
-                ProjectJobPreview(*preview, nFrameW, nFrameH, CJobPreviewWidget::kMargin, result->projected);
-                result->nFrameW = nFrameW;
-                result->nFrameH = nFrameH;
+                // Drawn here too: a large job takes longer to draw than the window may wait.
+                result->drawing = CJobPreviewWidget::DrawPreview(*preview, QSize(nFrameW, nFrameH));
                 result->preview = std::move(preview);
             }
         }
@@ -351,7 +358,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_model.OnRunFinished(result->bDone);
     m_estimate = result->estimate;
     m_pPreview = result->preview;
-    m_pJobPreview->SetPreview(m_pPreview, std::move(result->projected), result->nFrameW, result->nFrameH);
+    m_pJobPreview->SetPreview(m_pPreview, std::move(result->drawing));
     ShowEstimate();
     ShowModel();
 }

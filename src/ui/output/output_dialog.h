@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QTimer>
 #include <atomic>
 #include <memory>
@@ -31,7 +32,9 @@ class QRadioButton;
 class COutputDialog : public QDialog {
     Q_OBJECT
 public:
-    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr);
+    // strLinkDir: the folder of the machine-link library (empty: the program's own).
+    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
+                  const std::string& strLinkDir = std::string());
     ~COutputDialog() override;
 
     COutputModel& Model() { return m_model; }
@@ -54,8 +57,7 @@ private:
         bool bDone = false;
         Estimate estimate;
         std::shared_ptr<const JobPreview> preview;
-        ProjectedPreview projected;  // fitted into the preview frame's size at Process
-        int nFrameW = 0, nFrameH = 0;
+        QImage drawing;  // the preview drawn for the preview frame's size at Process
     };
 
     void BuildControls();

@@ -19,6 +19,7 @@
 
 #include "cli/run_cli.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/link_loader.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
 #include "engine/settings/data_dir.h"
@@ -32,6 +33,7 @@
 #include "ui/app/main_frame.h"
 #include "ui/output/copies_dialog.h"
 #include "ui/output/destination_dialog.h"
+#include "ui/output/job_preview_widget.h"
 #include "ui/output/path_edit_dialog.h"
 #include "ui/output/output_dialog.h"
 #include "ui/view/corvexa_view.h"
@@ -106,6 +108,38 @@ bool ProcessAndWait(COutputDialog* dlg) {
 
 const QString kPlot = QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt");
 
+// Adds 40 000 small squares to the first pen that is output: a run of it lasts long
+// enough to be interrupted, and so does sending it. Returns that pen.
+PenNode* EnlargeDrawing(CViewModel& vm) {
+    PenNode* pPen = vm.m_pPenList;
+    while (vm.m_pParams[pPen->nPen].nMethod == 0 && pPen->pNext != vm.m_pPenList) pPen = pPen->pNext;
+    if (vm.m_pParams[pPen->nPen].nMethod == 0) return nullptr;
+    for (int i = 0; i < 40000; ++i) {
+        PathNode* p = AppendPath(pPen);
+        const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
+        AppendSeg(p, x, y, x + 10, y);
+        AppendSeg(p, x + 10, y, x + 10, y + 10);
+        AppendSeg(p, x + 10, y + 10, x, y + 10);
+        AppendSeg(p, x, y + 10, x, y);
+        p->bClosed = 1;
+    }
+    return pPen;
+}
+
+// The machine link as the test sees it: a handle of its own keeps the library (and
+// the simulated controller in it) loaded while dialogs come and go.
+struct LinkWatch {
+    LinkLibrary lib;
+    bool Load() {
+        std::string err;
+        return lib.Load("", err);
+    }
+    // True once no transfer runs, waiting up to ms.
+    bool Idle(int ms) {
+        return QTest::qWaitFor([&] { return lib.pfnGetDataStatus() == 0; }, ms);
+    }
+};
+
 }  // namespace
 
 class OutputDialogTest : public QObject {
@@ -126,6 +160,11 @@ private slots:
             QVERIFY(ProcessAndWait(dlg));
             QVERIFY(dlg->LastEstimate().bValid);
             QVERIFY(!dlg->LastPreview().Empty());
+            // The worker drew the preview for the frame as it is: nothing is left to
+            // draw on this thread.
+            auto* preview = Child<CJobPreviewWidget>(dlg, "jobPreview");
+            QCOMPARE(preview->Drawing().size(), preview->size());
+            QVERIFY(!preview->Redrawing());
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1059")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
             QTRY_COMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
@@ -162,22 +201,6 @@ private slots:
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 
-    void closingDuringASendStopsIt() {
-        auto s = Start();
-        QVERIFY(s);
-        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
-        QVERIFY(pChild);
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
-            QVERIFY(ProcessAndWait(dlg));
-            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
-            Child<QPushButton>(dlg, "button1060")->click();
-            dlg->reject();  // the link is stopped before the dialog goes
-        });
-        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
-        QVERIFY(pChild->Doc().m_pPenList != nullptr);
-        QVERIFY(s->prompts.m_arrMessages.empty());
-    }
-
     void aJobFileThatCannotBeSentIsReported_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("vanished") << "vanished";
@@ -200,6 +223,8 @@ private slots:
             ::close(fd);
         }
         s->prompts.m_strOpen = path;
+        LinkWatch link;
+        QVERIFY(link.Load());
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
             // Without a job only output from a file and Cancel take clicks.
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
@@ -210,45 +235,109 @@ private slots:
             Child<QPushButton>(dlg, "button1060")->click();
             QTRY_VERIFY(!s->prompts.m_arrMessages.empty());
             QCOMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 0);
+            QCOMPARE(link.lib.pfnGetDataStatus(), 0);  // nothing was sent
+            QVERIFY(Status(dlg).isEmpty());
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QCOMPARE(s->prompts.m_arrMessages.size(), size_t{1});
         if (kind != "garbage") QVERIFY(s->prompts.m_arrMessages.front().find(path) != std::string::npos);
     }
 
-    void cancellingARunPutsTheEarlierJobBack() {
+    void closingDuringARunOrASendStopsIt_data() {
+        QTest::addColumn<bool>("bProgram");  // the program quits, rather than the dialog closing
+        QTest::addColumn<bool>("bSend");     // during a send, rather than a run
+        QTest::newRow("dialog, run") << false << false;
+        QTest::newRow("dialog, send") << false << true;
+        QTest::newRow("program, run") << true << false;
+        QTest::newRow("program, send") << true << true;
+    }
+    void closingDuringARunOrASendStopsIt() {
+        QFETCH(bool, bProgram);
+        QFETCH(bool, bSend);
+        auto s = Start();
+        QVERIFY(s);
+        LinkWatch link;
+        QVERIFY(link.Load());
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        PenNode* pPen = EnlargeDrawing(pChild->View()->Model());
+        QVERIFY(pPen != nullptr);
+        const size_t nPaths = RingCount(pPen->pFirstPath);
+        PenNode* pEarlier = nullptr;
+        bool bClosed = false;
+        auto interrupt = [&](COutputDialog* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            pEarlier = pChild->Doc().m_pPenList;
+            QVERIFY(pEarlier != nullptr);
+            if (bSend) {
+                WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+                Child<QPushButton>(dlg, "button1060")->click();
+                QVERIFY(QTest::qWaitFor([&] { return Child<QProgressBar>(dlg, "progress1057")->value() > 0; }, 30000));
+                QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            } else {
+                Child<QPushButton>(dlg, "button1059")->click();
+                QVERIFY(dlg->IsRunning());
+                QVERIFY(!Child<QPushButton>(dlg, "button1060")->isEnabled());
+            }
+            bClosed = true;
+        };
+        QTimer::singleShot(0, [&] {
+            auto* dlg = qobject_cast<COutputDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dlg != nullptr);
+            interrupt(dlg);
+            // The worker and the link are stopped before the dialog goes. On the way
+            // out of the program every event loop returns, the dialog's too, and the
+            // dialog ends without being closed.
+            if (bProgram) QCoreApplication::exit(0);
+            else dlg->reject();
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        if (bProgram) {
+            // The next event loop of this test process must run again: one pass of
+            // the application's loop clears the request to quit.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+        QVERIFY(bClosed);
+        QVERIFY(link.Idle(5000));  // the machine was stopped, not left running the job
+        QCOMPARE(RingCount(pPen->pFirstPath), nPaths);  // the drawing is intact
+        // A cancelled run puts the earlier job back; a stopped send keeps its job.
+        QCOMPARE(pChild->Doc().m_pPenList, pEarlier);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+        // And the window still works: the dialog opens and runs again.
+        bool bAgain = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            bAgain = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bAgain);
+    }
+
+    void aLibraryThatDoesNotLoadLeavesProcessing() {
         auto s = Start();
         QVERIFY(s);
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
-        CViewModel& vm = pChild->View()->Model();
-        // A drawing large enough that the run is still going when Cancel is pressed.
-        PenNode* pPen = vm.m_pPenList;
-        while (vm.m_pParams[pPen->nPen].nMethod == 0 && pPen->pNext != vm.m_pPenList) pPen = pPen->pNext;
-        QVERIFY(vm.m_pParams[pPen->nPen].nMethod != 0);
-        for (int i = 0; i < 40000; ++i) {
-            PathNode* p = AppendPath(pPen);
-            const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
-            AppendSeg(p, x, y, x + 10, y);
-            AppendSeg(p, x + 10, y, x + 10, y + 10);
-            AppendSeg(p, x + 10, y + 10, x, y + 10);
-            AppendSeg(p, x, y + 10, x, y);
-            p->bClosed = 1;
-        }
-        const size_t nPaths = RingCount(pPen->pFirstPath);
-        PenNode* pEarlier = nullptr;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
-            QVERIFY(ProcessAndWait(dlg));
-            pEarlier = pChild->Doc().m_pPenList;
-            QVERIFY(pEarlier != nullptr);
-            Child<QPushButton>(dlg, "button1059")->click();
-            QVERIFY(dlg->IsRunning());
-            QVERIFY(!Child<QPushButton>(dlg, "button1060")->isEnabled());
-            dlg->reject();
-        });
-        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
-        QCOMPARE(pChild->Doc().m_pPenList, pEarlier);
-        QCOMPARE(RingCount(pPen->pFirstPath), nPaths);
+        TempDir broken;
+        broken.Write("libdravikon.so", "not a shared library\n");
+        COutputDialog dlg(*pChild->View(), s->prompts, nullptr, broken.Path());
+        QCOMPARE(s->prompts.m_arrMessages, std::vector<std::string>{"Load Dll error"});
+        QVERIFY(!dlg.LinkLoaded());
+        dlg.show();
+        QVERIFY(Child<QPushButton>(&dlg, "button1059")->isEnabled());
+        QVERIFY(ProcessAndWait(&dlg));
+        QVERIFY(pChild->Doc().m_pPenList != nullptr);
+        QVERIFY(!dlg.LastPreview().Empty());
+        QVERIFY(!dlg.LastEstimate().bValid);  // the figures come from the library
+        // Output says so again and sends nothing; the dialog carries on.
+        WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+        Child<QPushButton>(&dlg, "button1060")->click();
+        QCOMPARE(s->prompts.m_arrMessages.size(), size_t{2});
+        QCOMPARE(s->prompts.m_arrMessages.back(), std::string("Load Dll error"));
+        QCOMPARE(Child<QProgressBar>(&dlg, "progress1057")->value(), 0);
+        QVERIFY(ProcessAndWait(&dlg));
+        dlg.reject();
     }
 
     void thePreviewHandsRowsColumnsAndPitchesBack() {
@@ -286,6 +375,40 @@ private slots:
         InterfaceMsgRecord rec;
         ReadInterfaceMsg(g_strInterfaceMsgPath, rec);
         QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
+    }
+
+    void aResizedPreviewIsDrawnAgainOffTheWindowsThread() {
+        PenNode* pPens = nullptr;
+        PenNode* pPen = AppendPen(&pPens, 1);
+        PathNode* p = AppendPath(pPen);
+        AppendSeg(p, 0, 0, 100, 0);
+        AppendSeg(p, 100, 0, 100, 50);
+        auto first = std::make_shared<JobPreview>(BuildJobPreview(pPens, 7, nullptr));
+        AppendSeg(AppendPath(pPen), 200, 50, 200, 150);
+        auto second = std::make_shared<JobPreview>(BuildJobPreview(pPens, 7, nullptr));
+        FreePenList(&pPens);
+        CJobPreviewWidget w;
+        w.resize(300, 200);
+        w.SetPreview(first, CJobPreviewWidget::DrawPreview(*first, QSize(300, 200)));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.Redrawing());
+        w.resize(400, 320);
+        QTRY_COMPARE(w.Drawing().size(), QSize(400, 320));
+        QVERIFY(!w.Redrawing());
+        QCOMPARE(w.Drawing(), CJobPreviewWidget::DrawPreview(*first, QSize(400, 320)));
+        // A new preview while a drawing of the old one is under way: the old drawing
+        // is dropped when it arrives, and the new preview is drawn for the frame.
+        w.resize(420, 330);
+        w.repaint();
+        QVERIFY(w.Redrawing());
+        w.SetPreview(second);
+        QTRY_VERIFY(!w.Redrawing() && w.Drawing().size() == QSize(420, 330));
+        QCOMPARE(w.Drawing(), CJobPreviewWidget::DrawPreview(*second, QSize(420, 330)));
+        // No preview: a clear frame, nothing drawn.
+        w.SetPreview(nullptr);
+        w.repaint();
+        QVERIFY(!w.Redrawing());
     }
 
     void thePathEditorChangesTheDrawing() {
