@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <new>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
@@ -20,7 +21,9 @@
 #include "engine/output/job_file.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_window.h"
 #include "ui/output/copies_dialog.h"
 #include "ui/output/destination_dialog.h"
 #include "ui/output/job_preview_widget.h"
@@ -322,33 +325,43 @@ void COutputDialog::OnProcess() {
                             stale = std::move(arrStale)]() mutable {
         stale.clear();
         auto result = std::make_shared<WorkerResult>();
-        result->bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
-        if (result->bDone && !m_bStop) {
-            m_model.TakeSnapshots(m_doc, *source.pPairs, options);
-            if (m_doc.m_pPenList != nullptr) {
-                if (pfnEstimate != nullptr) {
-                    JobHeader h = m_doc.m_JobHeader;
-                    h.nRows = copies.nRows;
-                    h.nColumns = copies.nColumns;
-                    h.bCopies = copies.bCopies;
-                    h.dRowInterval = copies.dRowInterval;
-                    h.dColumnInterval = copies.dColumnInterval;
-                    h.nFeedCount = copies.nFeedCount;
-                    h.dFeedLength = copies.dFeedLength;
-                    char why[512] = {};
-                    result->estimate.bValid = pfnEstimate(&lp, &h, &result->estimate.figures, why, sizeof why) != 0;
-                    if (!result->estimate.bValid) result->estimate.strError = why;
-                    CloseRings(m_doc.m_pPenList);
-                }
-                auto preview = std::make_shared<JobPreview>(BuildJobPreview(
-                    m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
-                // Drawn here too: a large job takes longer to draw than the window may wait.
-                result->drawing = CJobPreviewWidget::DrawPreview(*preview, QSize(nFrameW, nFrameH));
-                result->preview = std::move(preview);
-            }
+        try {
+            RunOnWorker(*result, source, options, copies, lp, pfnEstimate, nFrameW, nFrameH);
+        } catch (const std::bad_alloc&) {
+            // The run put the drawing back; the job it was building is gone.
+            result->bDone = false;
+            result->bNoMemory = true;
         }
         QMetaObject::invokeMethod(this, [this, result] { OnWorkerDone(result); }, Qt::QueuedConnection);
     });
+}
+
+void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
+                                const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate, int nFrameW,
+                                int nFrameH) {
+    result.bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
+    if (!result.bDone || m_bStop) return;
+    m_model.TakeSnapshots(m_doc, *source.pPairs, options);
+    if (m_doc.m_pPenList == nullptr) return;
+    if (pfnEstimate != nullptr) {
+        JobHeader h = m_doc.m_JobHeader;
+        h.nRows = copies.nRows;
+        h.nColumns = copies.nColumns;
+        h.bCopies = copies.bCopies;
+        h.dRowInterval = copies.dRowInterval;
+        h.dColumnInterval = copies.dColumnInterval;
+        h.nFeedCount = copies.nFeedCount;
+        h.dFeedLength = copies.dFeedLength;
+        char why[512] = {};
+        result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
+        if (!result.estimate.bValid) result.estimate.strError = why;
+        CloseRings(m_doc.m_pPenList);
+    }
+    auto preview = std::make_shared<JobPreview>(BuildJobPreview(
+        m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
+    // Drawn here too: a large job takes longer to draw than the window may wait.
+    result.drawing = CJobPreviewWidget::DrawPreview(*preview, QSize(nFrameW, nFrameH));
+    result.preview = std::move(preview);
 }
 
 void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
@@ -356,6 +369,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_worker.join();
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
+    if (result->bNoMemory) m_prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
     m_pJobPreview->SetPreview(m_pPreview, std::move(result->drawing));

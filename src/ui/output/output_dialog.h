@@ -55,6 +55,7 @@ public:
 private:
     struct WorkerResult {
         bool bDone = false;
+        bool bNoMemory = false;  // the run ran out of memory (the drawing is back in place)
         Estimate estimate;
         std::shared_ptr<const JobPreview> preview;
         QImage drawing;  // the preview drawn for the preview frame's size at Process
@@ -68,6 +69,11 @@ private:
     void OnPreview();
     void OnPathEditor();
     void OnTimer();
+    using EstimateJobFn = decltype(&KS_EstimateJob);
+    // The worker's part of Process: the run, the snapshots, the estimate and the
+    // preview drawn for a frame of nFrameW x nFrameH.
+    void RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
+                     const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate, int nFrameW, int nFrameH);
     void OnWorkerDone(const std::shared_ptr<WorkerResult>& result);
     void OnLinkMessage(int nCode, qint64 nValue, const QString& strText);
     void ShowEstimate();
