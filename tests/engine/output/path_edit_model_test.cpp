@@ -91,7 +91,9 @@ TEST(PathEditModel, StartStepsOfClosedFigures) {
         SCOPED_TRACE(c.step);
         EXPECT_EQ(m.m_strStep, c.shown);
         EXPECT_EQ(static_cast<int>(pen->pFirstPath->pFirstSeg->x1), c.nFirstX);
-        if (std::string(c.step) == "2") EXPECT_EQ(static_cast<int>(pen->pFirstPath->pFirstSeg->y1), 10);
+        if (std::string(c.step) == "2") {
+            EXPECT_EQ(static_cast<int>(pen->pFirstPath->pFirstSeg->y1), 10);
+        }
         // An open figure stays as it was.
         m.SelectFigure(1);
         const std::string open = Segs(pen->pFirstPath->pNext);
