@@ -8,6 +8,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/util/file_io.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -39,10 +40,8 @@ class SaveCommandTest : public QObject {
 
     static std::unique_ptr<Started> Start() {
         auto s = std::make_unique<Started>();
-        setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-        s->app = std::make_unique<CCorvexaApp>(&s->prompts);
-        if (!s->app->InitInstance({})) return nullptr;
+        s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
+        if (!s->app) return nullptr;
         return s;
     }
 

@@ -18,6 +18,7 @@
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
 #include "engine/version.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/child_frame.h"
@@ -56,10 +57,8 @@ class StartupTest : public QObject {
                                           const std::vector<std::pair<const char*, std::string>>& files = {}) {
         auto s = std::make_unique<Started>();
         for (const auto& [name, bytes] : files) s->dir.Write(name, bytes);
-        setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-        s->app = std::make_unique<CCorvexaApp>(&s->prompts);
-        if (!s->app->InitInstance(args)) return nullptr;
+        s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts, args);
+        if (!s->app) return nullptr;
         return s;
     }
 

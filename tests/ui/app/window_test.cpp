@@ -25,6 +25,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -92,10 +93,9 @@ class WindowTest : public QObject {
     static std::unique_ptr<Started> Start(const QStringList& args = {}, bool bRealPrompts = false,
                                           const std::string& strDataDir = std::string()) {
         auto s = std::make_unique<Started>();
-        setenv("CORVEXA_HOME", strDataDir.empty() ? s->dir.Path().c_str() : strDataDir.c_str(), 1);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-        s->app = std::make_unique<CCorvexaApp>(bRealPrompts ? nullptr : &s->prompts);
-        if (!s->app->InitInstance(args)) return nullptr;
+        s->app = StartApp(strDataDir.empty() ? s->dir.Path() : strDataDir, s->profile.Path(),
+                          bRealPrompts ? nullptr : &s->prompts, args);
+        if (!s->app) return nullptr;
         s->Frame()->resize(1000, 700);
         return s;
     }

@@ -21,6 +21,7 @@
 #include "engine/machine/recording_link.h"
 #include "link/pty_controller.h"
 #include "ui/app/app_profile.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -41,10 +42,8 @@ class MachineDlgTest : public QObject {
 
     static std::unique_ptr<Started> Start() {
         auto s = std::make_unique<Started>();
-        setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-        s->app = std::make_unique<CCorvexaApp>(&s->prompts);
-        if (!s->app->InitInstance({})) return nullptr;
+        s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
+        if (!s->app) return nullptr;
         s->pChild = s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt"));
         return s;
     }

@@ -26,6 +26,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -73,10 +74,8 @@ struct Started {
 
 std::unique_ptr<Started> Start() {
     auto s = std::make_unique<Started>();
-    setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-    s->app = std::make_unique<CCorvexaApp>(&s->prompts);
-    if (!s->app->InitInstance({})) return nullptr;
+    s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
+    if (!s->app) return nullptr;
     return s;
 }
 

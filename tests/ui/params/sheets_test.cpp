@@ -24,6 +24,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/interface_text.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -58,10 +59,8 @@ struct Started {
 
 std::unique_ptr<Started> Start() {
     auto s = std::make_unique<Started>();
-    setenv("CORVEXA_HOME", s->dir.Path().c_str(), 1);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(s->profile.Path()));
-    s->app = std::make_unique<CCorvexaApp>(&s->prompts);
-    if (!s->app->InitInstance({})) return nullptr;
+    s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
+    if (!s->app) return nullptr;
     return s;
 }
 
@@ -117,7 +116,8 @@ bool RunSheet(CMainFrame* pFrame, CChildFrame* pChild, int nId, bool bOk, std::f
     if (pFrame->ActiveChild() != pChild) return false;
     pFrame->OnCommand(nId);
     // A command that opened nothing leaves the lookup waiting: let it give up.
-    QTest::qWaitFor([&] { return bShown || nTries >= 500; }, 20000);
+    // The wait's own result says no more than bShown does.
+    static_cast<void>(QTest::qWaitFor([&] { return bShown || nTries >= 500; }, 20000));
     return bShown;
 }
 
