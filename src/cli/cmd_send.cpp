@@ -58,7 +58,10 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             ApplyCopyOptions(*copies, h);
             h.nDestination = 0;
             h.nPort = static_cast<uint32_t>(*port);
-            const LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+            LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+            // The job stays as it is until RunLinkJob has its last message: the link
+            // writes a long program again while it streams instead of holding it.
+            lp.nZero56 = KS_JOB_KEPT;
             out = RunLinkJob(lib, lp, &h, true);
         }
         PrintJson("{\"port\": " + std::to_string(*port) + ", \"lines\": " + std::to_string(out.nTotal) + "}");

@@ -96,7 +96,12 @@ typedef void (*KS_MessageFn)(void* pUser, uint32_t nReceiver, uint32_t nMessage,
  * pData is a 320-byte header copy followed by the file's bytes) to the machine, or
  * writes the job into the job file its header names (destination 2). The program is
  * made before the call returns; the transfer then runs on the library's thread.
- * Returns 1 when accepted, 0 when refused (the reason also comes as code 5). */
+ * Returns 1 when accepted, 0 when refused (the reason also comes as code 5).
+ * A job sent to the machine with KS_JOB_KEPT in LinkParams.nZero56 (else 0) is not
+ * held whole: its caller promises to keep the job's pens, paths and segments alive
+ * and untouched until the job's last message (code 0, 4 or 5), and a long program is
+ * written again while it streams, in blocks of 2 MiB. */
+enum { KS_JOB_KEPT = 1 };
 KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);

@@ -48,7 +48,7 @@ typedef struct JobHeader {
 typedef struct LinkParams {
     uint32_t nZero0;              /* 0 */
     char szCaller[52];            /* caller tag, NUL-terminated */
-    uint32_t nZero56;             /* 0 */
+    uint32_t nZero56;             /* 0, or KS_JOB_KEPT (dravikon.h, KS_DataProcess) */
     uint32_t nSource;             /* 0 the JobHeader, 1 a job-file image behind a header copy */
     uint32_t nImageLength;        /* source 1: image length in bytes (file length + 320) */
     uint32_t bShortestPath;       /* 1 when the link orders each vector pen's paths itself */

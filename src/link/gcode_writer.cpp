@@ -30,6 +30,8 @@ public:
     ByteCount& operator+=(char c) {
         ++m_n;
         if (c == '\n') ++m_nLines;
+        const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        if (u >= 'A' && u <= 'Z') m_nLetters |= uint32_t{1} << (u - 'A');
         return *this;
     }
     ByteCount& operator+=(const char* psz) {
@@ -39,10 +41,19 @@ public:
     void Add(size_t n) { m_n += n; }  // a number: no line end
     uint64_t size() const { return m_n; }
     uint64_t Lines() const { return m_nLines; }
+    // The axis letters among the words counted, in AxesUsed's order (every letter the
+    // writer writes starts a word and is followed by its number).
+    std::string Axes() const {
+        std::string out;
+        for (const char c : std::string_view("XYZABCUVW"))
+            if ((m_nLetters >> (c - 'A') & 1U) != 0) out += c;
+        return out;
+    }
 
 private:
     uint64_t m_n = 0;
     uint64_t m_nLines = 0;
+    uint32_t m_nLetters = 0;  // bit n: the capital 'A' + n was counted
     uint64_t m_nEnough;
 };
 
@@ -629,6 +640,7 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         if (body.size() > nHoldBytes) {
             program.nBodyBytes = body.size();
             program.nBodyLines = body.Lines();
+            program.strBodyAxes = body.Axes();
             program.fnBody = [plan](const TextSink& sink, size_t nBlock) {
                 BlockText text(sink, nBlock);
                 plan->Write(text);

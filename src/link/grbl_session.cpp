@@ -422,7 +422,7 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
 
 // One Stream call under way: the program's lines, what is in flight, and the figures.
 struct GrblSession::StreamRun {
-    StreamRun(const Program& program, bool bCheck) : cursor(program), total(program.LineCount()), bCheckMode(bCheck) {}
+    StreamRun(const Program& program, bool bCheck) : lines(program), total(program.LineCount()), bCheckMode(bCheck) {}
 
     struct InFlight {
         std::string line;    // for naming a refused line
@@ -430,7 +430,7 @@ struct GrblSession::StreamRun {
     };
 
     GrblStreamer streamer;
-    ProgramCursor cursor;
+    ProgramLines lines;            // a body written on demand is written one block ahead
     const uint64_t total;          // lines of the program
     const bool bCheckMode;         // the controller is in check mode: settings writes are left out
     uint64_t sentLines = 0;        // lines sent or left out
@@ -452,7 +452,7 @@ struct GrblSession::StreamRun {
     bool bHalt = true;
 
     uint64_t Done() const { return streamer.Completed() + skipped; }
-    bool AllAnswered() const { return cursor.AtEnd() && streamer.PendingLines() == 0; }
+    bool AllAnswered() { return lines.AtEnd() && streamer.PendingLines() == 0; }
     void SampleFill(Clock::time_point now) {
         if (fillSeconds >= 0) return;
         fillIntegral += static_cast<double>(streamer.InFlightBytes()) *
@@ -482,10 +482,6 @@ struct GrblSession::StreamRun {
 StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
-    if (!program.BodyHeld()) {
-        strMessage = "The program to stream was not held whole; nothing was sent.";
-        return StreamEnd::Failed;
-    }
     StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();
@@ -520,12 +516,13 @@ bool GrblSession::SendWhatFits(StreamRun& run) {
     // Leaving check mode resets the controller: nothing goes out until it has greeted
     // again, or it would be lost in the reset.
     const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
-    while (!run.cursor.AtEnd() && !resetting) {
-        const std::string_view line = run.cursor.Line();
+    // A line not yet written (its block is still being written) waits for the next call.
+    while (!resetting && run.lines.HasLine()) {
+        const std::string_view line = run.lines.Line();
         if (run.bCheckMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
             ++run.skipped;
             ++run.sentLines;
-            run.cursor.Next();
+            run.lines.Next();
             continue;
         }
         if (!run.streamer.Fits(line))
@@ -537,14 +534,15 @@ bool GrblSession::SendWhatFits(StreamRun& run) {
         out.append(line);
         out += '\n';
         ++run.sentLines;
-        run.cursor.Next();
+        run.lines.Next();
     }
     if (!out.empty()) {
         std::string strError;
         if (!m_transport->Write(out, kWriteTimeoutMs, strError)) return run.Fault(m_strName + ": " + strError);
         run.bytesSent += out.size();
     }
-    if (run.cursor.AtEnd() && run.fillSeconds < 0)
+    if (const std::string why = run.lines.Error(); !why.empty()) return run.Fault(why);
+    if (run.lines.AtEnd() && run.fillSeconds < 0)
         run.fillSeconds = std::chrono::duration<double>(run.lastFillSample - run.start).count();
     return true;
 }

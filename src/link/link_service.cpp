@@ -156,7 +156,7 @@ void LinkService::StopNow() {
 }
 
 bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile,
-                              JobHeader& header, Program& program, std::string& strError, bool bStreamed) {
+                              JobHeader& header, Program& program, std::string& strError, bool bHoldStreamed) const {
     if (pParams->nSource == 1) {
         if (pParams->nImageLength < sizeof(JobHeader)) {
             strError = "The job-file image is shorter than its header.";
@@ -177,10 +177,14 @@ bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, cons
         JobOptions options;
         options.nAnchor = static_cast<int>(pParams->nAnchor);
         options.bShortestPath = pParams->bShortestPath == 1;
-        const bool hold = bStreamed && header.nDestination != 2;
+        const bool kept = (pParams->nZero56 & KS_JOB_KEPT) != 0;
+        const bool hold = bHoldStreamed && header.nDestination != 2 && !kept;
+        const size_t block = m_nBlockBytes.load();
         try {
-            return WriteProgram(header, options, profile, program, strError, kMaxBodyBytes,
-                                hold ? std::numeric_limits<uint64_t>::max() : uint64_t{kProgramBlockBytes});
+            const bool ok = WriteProgram(header, options, profile, program, strError, kMaxBodyBytes,
+                                         hold ? std::numeric_limits<uint64_t>::max() : uint64_t{block});
+            program.nBlockBytes = block;
+            return ok;
         } catch (const std::bad_alloc&) {
             strError = "Not enough memory to make the job's program.";
             return false;
@@ -339,9 +343,9 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
         else Finish(receiver, message, KS_CODE_FAILED, 0, strError + " Nothing was sent.");
         return;
     }
-    const std::string missing = MissingAxes(
-        *session, profile, AxesUsed(program.strHead) + AxesUsed(program.strBody) + AxesUsed(program.strTail),
-        "the job moves");
+    const std::string body = program.BodyHeld() ? AxesUsed(program.strBody) : program.strBodyAxes;
+    const std::string missing =
+        MissingAxes(*session, profile, AxesUsed(program.strHead) + body + AxesUsed(program.strTail), "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
         return;

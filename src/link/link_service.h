@@ -50,15 +50,19 @@ public:
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
+    // The block a body written on demand goes in, and the longest body held when it
+    // need not be (kProgramBlockBytes; tests use small blocks).
+    void SetBlockBytes(size_t nBytes) { m_nBlockBytes = nBytes > 0 ? nBytes : kProgramBlockBytes; }
 
 private:
     LinkService() = default;
-    // The program of a job (source 0) or a job-file image (source 1). A job's body is
-    // written on demand from the caller's job, in blocks, unless bStreamed and the job
-    // is streamed (destination other than 2): streaming runs after the call returns,
-    // when the caller's job may be gone, so that program is held whole.
-    static bool MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile, JobHeader& header,
-                            Program& program, std::string& strError, bool bStreamed);
+    // The program of a job (source 0) or a job-file image (source 1). A job's body
+    // longer than a block is written on demand from the caller's job, in blocks,
+    // unless bHoldStreamed and the job is streamed (destination other than 2) without
+    // KS_JOB_KEPT: that stream runs after the call returns, when the caller's job may
+    // be gone, so its program is held whole.
+    bool MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile, JobHeader& header,
+                     Program& program, std::string& strError, bool bHoldStreamed) const;
     void Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // The last message of the running work; sent once the link is idle again.
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
@@ -134,6 +138,7 @@ private:
     KS_PosRecord m_table[KS_POS_TABLE_SIZE] = {};
     bool m_bFresh = false;
     std::atomic<int> m_nHomePoint{1};   // 1: G28, 2: G30
+    std::atomic<size_t> m_nBlockBytes{kProgramBlockBytes};
     struct FinalMessage {
         bool bSet = false;
         uint32_t nReceiver = 0, nMessage = 0;

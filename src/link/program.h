@@ -5,11 +5,16 @@
 // it is read.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace dravikon {
 
@@ -33,6 +38,7 @@ struct Program {
     std::function<bool(const TextSink&, size_t nBlock)> fnBody;
     uint64_t nBodyBytes = 0;
     uint64_t nBodyLines = 0;
+    std::string strBodyAxes;  // the axes a body written on demand moves (letters, as AxesUsed gives them)
     size_t nBlockBytes = kProgramBlockBytes;
 
     bool BodyHeld() const { return !fnBody; }
@@ -65,6 +71,48 @@ private:
     uint64_t m_nBodyRound = 0;
     size_t m_nOffset = 0;
     std::string_view m_line;
+};
+
+// Walks the lines of any program in order (without their '\n'). A held body is walked
+// in place (ProgramCursor). A body written on demand is written on a thread of its
+// own one block ahead of the lines walked: the writer's buffer, the block waiting and
+// the block being walked are held, never more. The program, and the job it is written
+// from, must stay as they are until the walk is destroyed.
+class ProgramLines {
+public:
+    explicit ProgramLines(const Program& program);
+    ~ProgramLines();  // stops the writing and waits for it
+    ProgramLines(const ProgramLines&) = delete;
+    ProgramLines& operator=(const ProgramLines&) = delete;
+
+    // True when Line() is at hand; false at the end, after a failure, and while the
+    // next block is still being written (ask again later: it never waits).
+    bool HasLine();
+    // Every line was walked.
+    bool AtEnd();
+    std::string_view Line() const { return m_pCursor ? m_pCursor->Line() : m_line; }
+    void Next();
+    // Why the writing failed ("" while it did not): the walk then has no more lines.
+    std::string Error();
+
+private:
+    void Produce(const Program& program);
+    bool TakeBlock();      // the next block written, if one is waiting
+    bool FindLine();       // the line at m_nOffset of the current block
+
+    std::unique_ptr<ProgramCursor> m_pCursor;  // a held body
+    // A body written on demand.
+    std::string m_block;   // the block walked
+    size_t m_nOffset = 0;
+    bool m_bHasLine = false;
+    std::string_view m_line;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::string> m_ready;   // written, not yet walked: at most one
+    bool m_bWritten = false;           // the writer has ended
+    bool m_bCancel = false;
+    std::string m_strError;
+    std::thread m_writer;
 };
 
 }  // namespace dravikon

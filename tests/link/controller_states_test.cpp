@@ -81,27 +81,31 @@ TEST_F(LinkServiceTest, JobFilesThatToggleCheckModeFinish) {
 }
 
 TEST_F(LinkServiceTest, StopDuringMotionWaitsForTheHoldAndLeavesTheControllerIdle) {
-    PtyController pty(&PtyController::Ok, 4);
-    pty.SetFirmware(Firmware("Idle", 300, 2000));  // moving whatever the test machine's load
-    pty.SetSettings(kBriskSettings);
-    Use(pty.SlavePath());
-    PenListHandle pens;
-    AddLongJob(pens.Address(), 400);
-    ASSERT_EQ(Send(2, pens.Get()), 1);
-    ASSERT_TRUE(m_inbox.WaitDone(20));
-    ASSERT_EQ(pty.State(), "Run");
-    LinkService::Instance().StopNow();
-    const Message end = m_inbox.WaitEnd();
-    EXPECT_EQ(end.nCode, KS_CODE_STOPPED);
-    EXPECT_NE(end.text.find("Stopped by the operator"), std::string::npos) << end.text;
-    EXPECT_EQ(end.text.find("reset while still moving"), std::string::npos) << end.text;
-    EXPECT_EQ(pty.State(), "Idle");  // no ALARM:3: the reset came after Hold:0
-    // The stopped controller takes the next job.
-    m_inbox.Clear();
-    PenListHandle small;
-    AddLongJob(small.Address(), 3);
-    ASSERT_EQ(Send(2, small.Get()), 1);
-    EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    for (const bool kept : {false, true}) {  // held whole, or written in blocks as it streams
+        SCOPED_TRACE(kept ? "kept" : "held");
+        m_inbox.Clear();
+        PtyController pty(&PtyController::Ok, 4);
+        pty.SetFirmware(Firmware("Idle", 300, 2000));  // moving whatever the test machine's load
+        pty.SetSettings(kBriskSettings);
+        Use(pty.SlavePath());
+        PenListHandle pens;
+        AddLongJob(pens.Address(), 400);
+        ASSERT_EQ(Send(2, pens.Get(), kept), 1);
+        ASSERT_TRUE(m_inbox.WaitDone(20));
+        ASSERT_EQ(pty.State(), "Run");
+        LinkService::Instance().StopNow();
+        const Message end = m_inbox.WaitEnd();
+        EXPECT_EQ(end.nCode, KS_CODE_STOPPED);
+        EXPECT_NE(end.text.find("Stopped by the operator"), std::string::npos) << end.text;
+        EXPECT_EQ(end.text.find("reset while still moving"), std::string::npos) << end.text;
+        EXPECT_EQ(pty.State(), "Idle");  // no ALARM:3: the reset came after Hold:0
+        // The stopped controller takes the next job.
+        m_inbox.Clear();
+        PenListHandle small;
+        AddLongJob(small.Address(), 3);
+        ASSERT_EQ(Send(2, small.Get(), kept), 1);
+        EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    }
 }
 
 TEST_F(LinkServiceTest, AHoldThatNeverCompletesIsResetAnywayAndSaysSo) {
@@ -134,13 +138,17 @@ TEST_F(LinkServiceTest, AFeedOnAnAxisTheControllerLacksIsRefusedBeforeAnythingIs
     h.nFeedCount = 2;
     h.dFeedLength = 30;
     LinkParams lp = MakeParams(0);
-    ASSERT_EQ(LinkService::Instance().DataProcess(&lp, &h), 1);
-    const Message end = m_inbox.WaitEnd();
-    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
-    EXPECT_NE(end.text.find("has the axes XYZ; the job moves A, which it lacks"), std::string::npos) << end.text;
-    EXPECT_NE(end.text.find("AxisFeed=A"), std::string::npos) << end.text;
-    EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
-    EXPECT_EQ(pty.ReceivedLines(), "");
+    for (const bool kept : {false, true}) {  // the body held, or only counted before the stream
+        SCOPED_TRACE(kept ? "kept" : "held");
+        m_inbox.Clear();
+        ASSERT_EQ(SendHeader(h, kept), 1);
+        const Message end = m_inbox.WaitEnd();
+        EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+        EXPECT_NE(end.text.find("has the axes XYZ; the job moves A, which it lacks"), std::string::npos) << end.text;
+        EXPECT_NE(end.text.find("AxisFeed=A"), std::string::npos) << end.text;
+        EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
+        EXPECT_EQ(pty.ReceivedLines(), "");
+    }
     // The same job goes to a four-axis controller.
     m_inbox.Clear();
     PtyController four(&PtyController::Ok);

@@ -7,11 +7,13 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "link/gcode_writer.h"
+#include "link/grbl_protocol.h"
 #include "link/job_file.h"
 #include "link/time_estimate.h"
 #include "link/link_jobs.h"
@@ -358,6 +360,32 @@ TEST(GcodeWriter, BodyWrittenOnDemandIsTheHeldText) {
         }
         EXPECT_EQ(text, held.strBody + held.strBody);
         EXPECT_EQ(onDemand.Flatten(), held.Flatten());
+        EXPECT_EQ(onDemand.strBodyAxes, AxesUsed(held.strBody));
+        // Walked line by line, as a stream reads it: the body is written one block ahead.
+        auto walk = [](const Program& p) {
+            std::string out;
+            ProgramLines lines(p);
+            while (!lines.AtEnd()) {
+                if (!lines.HasLine()) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                out.append(lines.Line()).append("\n");
+                lines.Next();
+            }
+            EXPECT_EQ(lines.Error(), "");
+            return out;
+        };
+        EXPECT_EQ(walk(onDemand), held.Flatten());
+        EXPECT_EQ(walk(held), held.Flatten());
+        {
+            ProgramLines part(onDemand);  // left after a few lines: the writing stops
+            for (int n = 0; n < 5 && !part.AtEnd();)
+                if (part.HasLine()) {
+                    part.Next();
+                    ++n;
+                }
+        }
         const ProgramEstimate a = EstimateProgram(held, profile.motion), b = EstimateProgram(onDemand, profile.motion);
         EXPECT_EQ(a.nLines, b.nLines);
         EXPECT_DOUBLE_EQ(a.dSeconds, b.dSeconds);

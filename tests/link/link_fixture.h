@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/gcode_writer.h"
 #include "link/link_jobs.h"
 #include "link/link_service.h"
 #include "support/awaited.h"
@@ -67,13 +68,29 @@ protected:
     void TearDown() override {
         dravikon::LinkService::Instance().StopNow();
         dravikon::LinkService::Instance().SetReceiver(nullptr, nullptr, nullptr);
+        dravikon::LinkService::Instance().SetBlockBytes(dravikon::kProgramBlockBytes);
     }
-    // Sends the job (a long vector job unless given) to COM nPort.
-    int32_t Send(int nPort, PenNode* pens) {
-        JobHeader h = MakeHeader(pens, nPort);
+    // Sends the job in header h. bKept: as a caller that keeps the job until its last
+    // message (KS_JOB_KEPT), with blocks of kSmallBlock bytes, so that even a short
+    // job's program streams from many blocks written while it streams.
+    static int32_t SendHeader(const JobHeader& h, bool bKept) {
         LinkParams lp = MakeParams(0);
+        if (bKept) {
+            lp.nZero56 = KS_JOB_KEPT;
+            dravikon::LinkService::Instance().SetBlockBytes(kSmallBlock);
+        }
         return dravikon::LinkService::Instance().DataProcess(&lp, &h);
     }
+    // Sends the job (a long vector job unless given) to COM nPort.
+    static int32_t Send(int nPort, PenNode* pens, bool bKept = false) { return SendHeader(MakeHeader(pens, nPort), bKept); }
+    // The program of the job in h, held whole, with the profile in use.
+    std::string HeldText(const JobHeader& h) const {
+        dravikon::Program program;
+        std::string err;
+        EXPECT_TRUE(dravikon::WriteProgram(h, {1, false}, dravikon::LoadProfile(m_dir.Path() + "/"), program, err)) << err;
+        return program.Flatten();
+    }
+    static constexpr size_t kSmallBlock = 64;
     // Sends a job file's text to COM nPort, behind a header copy.
     int32_t SendText(int nPort, const std::string& text) {
         std::string image(sizeof(JobHeader), '\0');

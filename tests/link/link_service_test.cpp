@@ -1,8 +1,10 @@
 // The link end to end against a pseudo-terminal controller and the simulator:
 // streaming, refusals, stops, silence, disconnects, job files and machine commands.
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -43,36 +45,78 @@ TEST_F(LinkServiceTest, JobStreamsCompletelyWithoutOverfillingTheBuffer) {
     EXPECT_EQ(static_cast<int64_t>(pty.LinesReceived()), all.front().nValue);
 }
 
-TEST_F(LinkServiceTest, ControllerErrorStopsTheJobWithItsMessage) {
-    PtyController pty([](const std::string&, int no) { return no == 9 ? "error:20\r\n" : "ok\r\n"; }, 1);
+// A job its caller keeps streams from blocks written while it streams: the same lines
+// in the same order as the program held whole, each feed writing the body again.
+TEST_F(LinkServiceTest, AKeptJobStreamsFromBlocksTheLinesOfTheHeldProgram) {
+    PtyController pty(&PtyController::Ok);
+    pty.SetStatusReply("<Idle|MPos:0.000,0.000,0.000,0.000|FS:0,0>\r\n");  // four axes: the feed goes to A
     Use(pty.SlavePath());
     PenListHandle pens;
-    AddLongJob(pens.Address(), 200);
-    ASSERT_EQ(Send(2, pens.Get()), 1);
+    AddLongJob(pens.Address(), 1500);
+    JobHeader h = MakeHeader(pens.Get(), 2);
+    h.nRows = 2;
+    h.dRowInterval = 20;
+    h.nFeedCount = 2;
+    h.dFeedLength = 10;
+    const std::string held = HeldText(h);
+    ASSERT_GT(held.size(), 1000 * kSmallBlock);
+    ASSERT_EQ(SendHeader(h, true), 1);
     const Message end = m_inbox.WaitEnd();
-    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
-    EXPECT_NE(end.text.find("line 9"), std::string::npos) << end.text;
-    EXPECT_NE(end.text.find("error:20 (unsupported"), std::string::npos) << end.text;
-    EXPECT_NE(end.text.find("8 of "), std::string::npos) << end.text;
-    EXPECT_TRUE(pty.GotFeedHold());
-    EXPECT_TRUE(pty.GotReset());
-    EXPECT_LT(pty.LinesReceived(), 40);
+    ASSERT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_EQ(end.nValue, std::count(held.begin(), held.end(), '\n'));
+    EXPECT_TRUE(pty.ReceivedLines() == held) << pty.ReceivedLines().size() << " bytes of " << held.size();
+    EXPECT_LE(pty.MaxBufferFill(), 128u);
+    EXPECT_GT(pty.MaxBufferFill(), 64u);
 }
 
+TEST_F(LinkServiceTest, ControllerErrorStopsTheJobWithItsMessage) {
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "held");
+        m_inbox.Clear();
+        PtyController pty([](const std::string&, int no) { return no == 9 ? "error:20\r\n" : "ok\r\n"; }, 1);
+        Use(pty.SlavePath());
+        PenListHandle pens;
+        AddLongJob(pens.Address(), 200);
+        ASSERT_EQ(Send(2, pens.Get(), kept), 1);
+        const Message end = m_inbox.WaitEnd();
+        EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+        EXPECT_NE(end.text.find("line 9"), std::string::npos) << end.text;
+        EXPECT_NE(end.text.find("error:20 (unsupported"), std::string::npos) << end.text;
+        EXPECT_NE(end.text.find("8 of "), std::string::npos) << end.text;
+        EXPECT_TRUE(pty.GotFeedHold());
+        EXPECT_TRUE(pty.GotReset());
+        EXPECT_LT(pty.LinesReceived(), 40);
+    }
+}
+
+// Stopped mid-stream, a kept job ends as a held one does, and once its last message
+// has come the link has let go of the job: its pens are as they were and may go.
 TEST_F(LinkServiceTest, StopNowHoldsResetsAndSaysHowFar) {
-    PtyController pty(&PtyController::Ok, 5);
-    Use(pty.SlavePath());
-    PenListHandle pens;
-    AddLongJob(pens.Address(), 400);
-    ASSERT_EQ(Send(2, pens.Get()), 1);
-    ASSERT_TRUE(m_inbox.WaitDone(10));
-    LinkService::Instance().StopNow();
-    const Message end = m_inbox.WaitEnd();
-    EXPECT_EQ(end.nCode, KS_CODE_STOPPED);
-    EXPECT_NE(end.text.find("Stopped by the operator"), std::string::npos) << end.text;
-    EXPECT_TRUE(pty.GotFeedHold());
-    EXPECT_TRUE(pty.GotReset());
-    EXPECT_EQ(LinkService::Instance().Busy(), 0);
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "held");
+        m_inbox.Clear();
+        PtyController pty(&PtyController::Ok, 5);
+        Use(pty.SlavePath());
+        auto pens = std::make_unique<PenListHandle>();
+        AddLongJob(pens->Address(), 400);
+        const JobHeader h = MakeHeader(pens->Get(), 2);
+        const std::string held = HeldText(h);
+        ASSERT_EQ(SendHeader(h, kept), 1);
+        ASSERT_TRUE(m_inbox.WaitDone(10));
+        LinkService::Instance().StopNow();
+        const Message end = m_inbox.WaitEnd();
+        EXPECT_EQ(end.nCode, KS_CODE_STOPPED);
+        EXPECT_NE(end.text.find("Stopped by the operator"), std::string::npos) << end.text;
+        EXPECT_TRUE(pty.GotFeedHold());
+        EXPECT_TRUE(pty.GotReset());
+        EXPECT_EQ(LinkService::Instance().Busy(), 0);
+        const std::string sent = pty.ReceivedLines();
+        EXPECT_GT(sent.size(), 0u);
+        EXPECT_LT(sent.size(), held.size());
+        EXPECT_EQ(held.compare(0, sent.size(), sent), 0);  // the program's first lines, in order
+        EXPECT_TRUE(HeldText(h) == held);  // the job is intact
+        pens.reset();  // freed at once: nothing of the link reads it any more
+    }
 }
 
 TEST_F(LinkServiceTest, BadControllersEndWithAClearMessage) {
