@@ -94,7 +94,7 @@ void PutFour(TextBuffer& out, double a, double b, double c, double d) {
 
 // The text "x,y" of a point, kept so that the next segment, which mostly starts
 // where this one ended, repeats it instead of converting the same numbers again.
-class PointText {
+class EndPointText {
 public:
     // Whether the text held is that of (x, y): the same bits.
     bool Holds(double x, double y) const {
@@ -132,7 +132,7 @@ void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("],\"segs\":[");
     if (const SegNode* pSegFirst = pPath->pFirstSeg) {
         const SegNode* s = pSegFirst;
-        PointText end;  // the end point of the segment before
+        EndPointText end;  // the end point of the segment before
         do {
             if (s != pSegFirst) out.Put(',');
             out.Put('[');
