@@ -81,7 +81,7 @@ void WritePltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits, Text
             } while (pPath != pFirstPath);
         }
         // A large pen is written by several threads; each path's text is its own.
-        out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+        out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWriteThreads), kBatchPaths,
                          [&aPaths, &points](TextBuffer& text, size_t nBegin, size_t nEnd) {
                              for (size_t i = nBegin; i < nEnd; ++i) {
                                  const SegNode* pFirstSeg = aPaths[i]->pFirstSeg;
