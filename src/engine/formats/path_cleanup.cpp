@@ -10,6 +10,7 @@
 
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/cores.h"
 #include "engine/util/shares.h"
 
 namespace {
@@ -64,6 +65,11 @@ constexpr uint32_t kNone = UINT32_MAX;
 // there than building and walking the tree (bench_worst_case, BM_OrderSmallPens).
 constexpr size_t kPlainPaths = 48;
 
+// Pens of at least this many paths are ordered with candidate lists made ahead by
+// several threads (OrderPaths), kCandidateShare paths a share.
+constexpr size_t kCandidatePaths = 16384;
+constexpr size_t kCandidateShare = 2048;
+
 // The end points of the paths still to be placed, for the nearest-path search: equal
 // points merged into one that holds its paths in ascending order, the merged points
 // in a k-d tree of boxes split at the median. Every node keeps the lowest path still
@@ -86,6 +92,13 @@ public:
     // Nearest remaining path to either end of current, ties to the lower index; the
     // same squared distances as the plain rule, so the same answer.
     uint32_t Nearest(const Ends& current) const;
+    // The kCandidates paths nearest to either end of path nPath among those the tree
+    // was built for (nPath itself left out), by distance and then index, as Nearest
+    // ranks them: the first of them not yet taken is Nearest's answer, and when all
+    // are taken Nearest must search. Fewer when fewer distances count; the rest of
+    // aOut is kNone. Only right after Build: it reads the paths as the build left them.
+    static constexpr uint32_t kCandidates = 8;
+    void Candidates(uint32_t nPath, uint32_t* aOut) const;
 
 private:
     static constexpr uint32_t kLeafPoints = 8;
@@ -108,6 +121,8 @@ private:
     uint32_t LeafMinimum(const Node& n) const;
     void Refresh(uint32_t nPoint);
     void Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const;
+    struct Ranked;
+    void VisitRanked(uint32_t nNode, double dBound, const Ends& c, uint32_t nSelf, Ranked& ranked) const;
     static double Bound(const Node& n, const Ends& c);
 
     const std::vector<Ends>& m_ends;
@@ -328,6 +343,78 @@ void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest,
     }
 }
 
+// The best paths found so far, ascending by distance and then index, each path once.
+struct EndTree::Ranked {
+    double aDist[kCandidates];
+    uint32_t aPath[kCandidates];
+    uint32_t n = 0;
+
+    bool Full() const { return n == kCandidates; }
+    // (d, nPath) would not enter: it ranks after the last of a full list.
+    bool Behind(double d, uint32_t nPath) const {
+        return Full() && (d > aDist[n - 1] || (d == aDist[n - 1] && nPath >= aPath[n - 1]));
+    }
+    void Offer(double d, uint32_t nPath) {
+        if (Behind(d, nPath)) return;
+        uint32_t k = 0;
+        while (k < n && aPath[k] != nPath) ++k;
+        if (k < n) {  // already listed through its other end
+            if (!(d < aDist[k])) return;
+        } else if (Full()) {
+            k = n - 1;  // the last one leaves
+        } else {
+            k = n++;
+        }
+        // Moves the entries ranked after (d, nPath) one place on, into slot k.
+        while (k > 0 && (d < aDist[k - 1] || (d == aDist[k - 1] && nPath < aPath[k - 1]))) {
+            aDist[k] = aDist[k - 1];
+            aPath[k] = aPath[k - 1];
+            --k;
+        }
+        aDist[k] = d;
+        aPath[k] = nPath;
+    }
+};
+
+void EndTree::VisitRanked(uint32_t nNode, double dBound, const Ends& c, uint32_t nSelf, Ranked& ranked) const {
+    const Node& n = m_aNodes[nNode];
+    if (n.nMinLive == kNone || ranked.Behind(dBound, n.nMinLive)) return;
+    if (n.nLeft == kNone) {
+        for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
+            const Point& p = m_aPoints[k];
+            // The same distance as Visit takes.
+            const double ds = Dist2(p.x, p.y, c.sx, c.sy), de = Dist2(p.x, p.y, c.ex, c.ey);
+            double d = ds < DBL_MAX ? ds : DBL_MAX;
+            if (de < d) d = de;
+            if (!(d < DBL_MAX)) continue;
+            for (uint32_t j = p.nFront; j < p.nEnd; ++j) {
+                const uint32_t nPath = m_aIds[j];
+                if (nPath == nSelf) continue;
+                if (ranked.Behind(d, nPath)) break;  // so are the later, higher ones
+                ranked.Offer(d, nPath);
+            }
+        }
+        return;
+    }
+    const Node& l = m_aNodes[n.nLeft];
+    const Node& r = m_aNodes[n.nRight];
+    const double dLeft = Bound(l, c), dRight = Bound(r, c);
+    if (dLeft < dRight || (dLeft == dRight && l.nMinLive <= r.nMinLive)) {
+        VisitRanked(n.nLeft, dLeft, c, nSelf, ranked);
+        VisitRanked(n.nRight, dRight, c, nSelf, ranked);
+    } else {
+        VisitRanked(n.nRight, dRight, c, nSelf, ranked);
+        VisitRanked(n.nLeft, dLeft, c, nSelf, ranked);
+    }
+}
+
+void EndTree::Candidates(uint32_t nPath, uint32_t* aOut) const {
+    Ranked ranked;
+    const Ends& c = m_ends[nPath];
+    if (!m_aNodes.empty()) VisitRanked(0, Bound(m_aNodes[0], c), c, nPath, ranked);
+    for (uint32_t k = 0; k < kCandidates; ++k) aOut[k] = k < ranked.n ? ranked.aPath[k] : kNone;
+}
+
 uint32_t EndTree::Nearest(const Ends& current) const {
     double dBest = DBL_MAX;
     uint32_t nBest = kNone;
@@ -353,6 +440,23 @@ void Relink(PenNode* pPen, const std::vector<PathNode*>& order) {
         order[(i + 1) % n]->pPrev = order[i];
     }
     pPen->pFirstPath = order[0];
+}
+
+// Relink with every path node made anew in the given order, the old ones freed: the
+// walks that follow along the ring then go through memory in order instead of
+// missing the cache at every path. Large pens are copied by several threads, each
+// node on its own.
+void RelinkAnew(PenNode* pPen, std::vector<PathNode*>& order) {
+    const size_t n = order.size();
+    RunInShares(n, SharesFor(n, kParallelPaths, kMaxWalkThreads), [&order](size_t nBegin, size_t nEnd) {
+        NodeFreeBatch batch;
+        for (size_t i = nBegin; i < nEnd; ++i) {
+            PathNode* pOld = order[i];
+            order[i] = new PathNode(*pOld);
+            batch.Free(pOld);
+        }
+    });
+    Relink(pPen, order);
 }
 
 }  // namespace
@@ -420,13 +524,37 @@ void OrderPaths(PenNode* pPen) {
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
     EndTree tree(ends, taken);
+    // Large pens: each path's nearest candidates are found first, by all the cores
+    // (each list on its own, so the split changes nothing); the walk then takes the
+    // first one not yet taken and searches the tree only when all are taken.
+    std::vector<uint32_t> aCandidates;
+    constexpr uint32_t kC = EndTree::kCandidates;
+    const unsigned nThreads = n >= kCandidatePaths ? UsableCores() : 1;
+    if (nThreads > 1) {
+        aCandidates.resize(n * kC);
+        const size_t nShares = (n + kCandidateShare - 1) / kCandidateShare;
+        RunShares(nShares, nThreads, [&](size_t k) {
+            const size_t nEnd = std::min(n, (k + 1) * kCandidateShare);
+            for (size_t i = k * kCandidateShare; i < nEnd; ++i)
+                tree.Candidates(static_cast<uint32_t>(i), &aCandidates[i * kC]);
+        });
+    }
     std::vector<PathNode*> order;
     order.reserve(n);
     order.push_back(paths[0]);
     uint32_t c = 0;
     for (size_t step = 1; step < n; ++step) {
         if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) tree.Build();
-        uint32_t next = tree.Nearest(ends[c]);
+        uint32_t next = kNone;
+        if (!aCandidates.empty()) {
+            for (const uint32_t* p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
+                if (!taken[*p]) {
+                    next = *p;
+                    break;
+                }
+            }
+        }
+        if (next == kNone) next = tree.Nearest(ends[c]);
         if (next == kNone) {  // no distance counts: the earliest remaining path
             next = 0;
             while (taken[next]) ++next;
@@ -436,7 +564,7 @@ void OrderPaths(PenNode* pPen) {
         order.push_back(paths[next]);
         c = next;
     }
-    Relink(pPen, order);
+    RelinkAnew(pPen, order);
 }
 
 void OrderPenList(PenNode* pHead) {
