@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/formats/pen_walk.h"
@@ -80,7 +83,11 @@ constexpr size_t kCandidateShare = 2048;
 // long collinear runs.
 class EndTree {
 public:
-    EndTree(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken) : m_ends(ends), m_taken(taken) { Build(); }
+    // nThreads: how many threads may build it (1: this one alone).
+    EndTree(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken, unsigned nThreads)
+        : m_ends(ends), m_taken(taken), m_nThreads(nThreads) {
+        Build();
+    }
 
     size_t Live() const { return m_nLive; }
     size_t BuiltFor() const { return m_nBuiltFor; }
@@ -116,8 +123,16 @@ private:
     };
 
     void MergeEqualPoints();
-    uint32_t BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
-                       double maxY);
+    // Subtrees of at least kThreadPoints points, down to depth kThreadDepth, are
+    // built by threads of their own (up to 2^kThreadDepth at once).
+    static constexpr unsigned kThreadDepth = 3;
+    static constexpr uint32_t kThreadPoints = 65536;
+    // Nodes of a subtree of nPoints points, counts noting those of every size above a leaf.
+    static uint32_t NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    static uint32_t LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    void BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY,
+                   double maxX, double maxY, const std::vector<std::pair<uint32_t, uint32_t>>& counts,
+                   unsigned nDepth);
     uint32_t LeafMinimum(const Node& n) const;
     void Refresh(uint32_t nPoint);
     void Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const;
@@ -133,6 +148,7 @@ private:
     std::vector<uint32_t> m_aLeafOf;   // per point: its leaf
     std::vector<Node> m_aNodes;        // node 0 the root; children after their parent
     size_t m_nLive = 0, m_nBuiltFor = 0;
+    unsigned m_nThreads;
 };
 
 // Gives every end of a path not yet taken its point, equal ends one point (by their
@@ -205,50 +221,53 @@ void EndTree::Build() {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    m_aNodes.reserve(4 * (m_aPoints.size() / kLeafPoints + 1));
+    // Nodes in depth-first order, left before right: a subtree's place follows from
+    // the counts of points, so large subtrees can be built by threads of their own.
+    std::vector<std::pair<uint32_t, uint32_t>> counts;
+    m_aNodes.assign(NodeCount(static_cast<uint32_t>(m_aPoints.size()), counts), Node{});
     m_aLeafOf.resize(m_aPoints.size());
-    BuildNode(0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY);
+    BuildNode(0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY, counts, 0);
     // The tree has put the points in its order: the paths' ends follow them.
     std::vector<uint32_t> placeOf(m_aPoints.size());
     for (uint32_t k = 0; k < m_aPoints.size(); ++k) placeOf[m_aPoints[k].nMerged] = k;
     for (uint32_t& nPoint : m_aPointOf)
         if (nPoint != kNone) nPoint = placeOf[nPoint];
-    // Tight boxes and minima from the leaves up.
-    for (uint32_t nNode = static_cast<uint32_t>(m_aNodes.size()); nNode-- > 0;) {
-        Node& n = m_aNodes[nNode];
-        if (n.nLeft == kNone) {
-            n.minX = n.minY = DBL_MAX;
-            n.maxX = n.maxY = -DBL_MAX;
-            for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
-                const Point& p = m_aPoints[k];
-                n.minX = std::min(n.minX, p.x);
-                n.maxX = std::max(n.maxX, p.x);
-                n.minY = std::min(n.minY, p.y);
-                n.maxY = std::max(n.maxY, p.y);
-                m_aLeafOf[k] = nNode;
-            }
-            n.nMinLive = LeafMinimum(n);
-        } else {
-            const Node& l = m_aNodes[n.nLeft];
-            const Node& r = m_aNodes[n.nRight];
-            n.minX = std::min(l.minX, r.minX);
-            n.minY = std::min(l.minY, r.minY);
-            n.maxX = std::max(l.maxX, r.maxX);
-            n.maxY = std::max(l.maxY, r.maxY);
-            n.nMinLive = std::min(l.nMinLive, r.nMinLive);
-        }
-    }
 }
 
-// Splits the wider side of the box the parent's split left (minX..maxY) at the median.
-uint32_t EndTree::BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
-                            double maxY) {
-    const uint32_t nNode = static_cast<uint32_t>(m_aNodes.size());
-    m_aNodes.emplace_back();
-    m_aNodes[nNode].nBegin = nBegin;
-    m_aNodes[nNode].nEnd = nEnd;
-    m_aNodes[nNode].nParent = nParent;
-    if (nEnd - nBegin <= kLeafPoints) return nNode;
+uint32_t EndTree::NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    if (nPoints <= kLeafPoints) return 1;
+    for (const auto& c : counts)
+        if (c.first == nPoints) return c.second;
+    const uint32_t n = 1 + NodeCount(nPoints / 2, counts) + NodeCount(nPoints - nPoints / 2, counts);
+    counts.emplace_back(nPoints, n);
+    return n;
+}
+
+// Splits the wider side of the box the parent's split left (minX..maxY) at the median,
+// then gives the node the tight box and the lowest path of what lies under it. The
+// subtrees of large nodes near the root are built at once, the left one by a thread
+// of its own; they touch only their own points and nodes.
+void EndTree::BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY,
+                        double maxX, double maxY, const std::vector<std::pair<uint32_t, uint32_t>>& counts,
+                        unsigned nDepth) {
+    Node& n = m_aNodes[nNode];
+    n.nBegin = nBegin;
+    n.nEnd = nEnd;
+    n.nParent = nParent;
+    if (nEnd - nBegin <= kLeafPoints) {
+        n.minX = n.minY = DBL_MAX;
+        n.maxX = n.maxY = -DBL_MAX;
+        for (uint32_t k = nBegin; k < nEnd; ++k) {
+            const Point& p = m_aPoints[k];
+            n.minX = std::min(n.minX, p.x);
+            n.maxX = std::max(n.maxX, p.x);
+            n.minY = std::min(n.minY, p.y);
+            n.maxY = std::max(n.maxY, p.y);
+            m_aLeafOf[k] = nNode;
+        }
+        n.nMinLive = LeafMinimum(n);
+        return;
+    }
     const bool bAlongX = maxX - minX >= maxY - minY;
     const uint32_t nMid = nBegin + (nEnd - nBegin) / 2;
     auto first = m_aPoints.begin() + nBegin, mid = m_aPoints.begin() + nMid, last = m_aPoints.begin() + nEnd;
@@ -260,13 +279,36 @@ uint32_t EndTree::BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, do
         std::nth_element(first, mid, last, [](const Point& a, const Point& b) { return a.y < b.y; });
         dSplit = mid->y;
     }
-    const uint32_t nLeft = bAlongX ? BuildNode(nBegin, nMid, nNode, minX, minY, dSplit, maxY)
-                                   : BuildNode(nBegin, nMid, nNode, minX, minY, maxX, dSplit);
-    const uint32_t nRight = bAlongX ? BuildNode(nMid, nEnd, nNode, dSplit, minY, maxX, maxY)
-                                    : BuildNode(nMid, nEnd, nNode, minX, dSplit, maxX, maxY);
-    m_aNodes[nNode].nLeft = nLeft;
-    m_aNodes[nNode].nRight = nRight;
-    return nNode;
+    n.nLeft = nNode + 1;
+    n.nRight = nNode + 1 + (nMid - nBegin <= kLeafPoints ? 1 : LookUpCount(nMid - nBegin, counts));
+    auto left = [&, nLeft = n.nLeft] {
+        if (bAlongX) BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, dSplit, maxY, counts, nDepth + 1);
+        else BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, maxX, dSplit, counts, nDepth + 1);
+    };
+    std::thread leftThread;
+    if (m_nThreads > 1 && nDepth < kThreadDepth && nEnd - nBegin >= kThreadPoints) {
+        try {
+            leftThread = std::thread(left);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!leftThread.joinable()) left();
+    if (bAlongX) BuildNode(n.nRight, nMid, nEnd, nNode, dSplit, minY, maxX, maxY, counts, nDepth + 1);
+    else BuildNode(n.nRight, nMid, nEnd, nNode, minX, dSplit, maxX, maxY, counts, nDepth + 1);
+    if (leftThread.joinable()) leftThread.join();
+    const Node& l = m_aNodes[n.nLeft];
+    const Node& r = m_aNodes[n.nRight];
+    n.minX = std::min(l.minX, r.minX);
+    n.minY = std::min(l.minY, r.minY);
+    n.maxX = std::max(l.maxX, r.maxX);
+    n.maxY = std::max(l.maxY, r.maxY);
+    n.nMinLive = std::min(l.nMinLive, r.nMinLive);
+}
+
+uint32_t EndTree::LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    for (const auto& c : counts)
+        if (c.first == nPoints) return c.second;
+    return 0;  // not reached: NodeCount listed every count above a leaf's
 }
 
 uint32_t EndTree::LeafMinimum(const Node& n) const {
@@ -510,11 +552,14 @@ void OrderPathsQuadratic(PenNode* pPen) {
     }
 }
 
-void OrderPaths(PenNode* pPen) {
-    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
-    std::vector<PathNode*> paths = PathsOf(pPen);
+namespace {
+
+// OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
+// as the pen's size calls for.
+void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads) {
     const size_t n = paths.size();
     if (n < 2) return;
+    if (nThreads == 0) nThreads = n >= kCandidatePaths ? UsableCores() : 1;
     if (n <= kPlainPaths) {
         OrderPathsQuadratic(pPen);
         return;
@@ -523,31 +568,35 @@ void OrderPaths(PenNode* pPen) {
     for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
-    EndTree tree(ends, taken);
-    // Large pens: each path's nearest candidates are found first, by all the cores
-    // (each list on its own, so the split changes nothing); the walk then takes the
-    // first one not yet taken and searches the tree only when all are taken.
+    EndTree tree(ends, taken, nThreads);
+    // With threads: the candidates of every path not yet taken are found after each
+    // build of the tree (each list on its own, so the split changes nothing); the walk
+    // takes the first one not yet taken and searches the tree only when all are.
     std::vector<uint32_t> aCandidates;
     constexpr uint32_t kC = EndTree::kCandidates;
-    const unsigned nThreads = n >= kCandidatePaths ? UsableCores() : 1;
-    if (nThreads > 1) {
+    auto findCandidates = [&] {
+        if (nThreads <= 1) return;
         aCandidates.resize(n * kC);
         const size_t nShares = (n + kCandidateShare - 1) / kCandidateShare;
         RunShares(nShares, nThreads, [&](size_t k) {
             const size_t nEnd = std::min(n, (k + 1) * kCandidateShare);
             for (size_t i = k * kCandidateShare; i < nEnd; ++i)
-                tree.Candidates(static_cast<uint32_t>(i), &aCandidates[i * kC]);
+                if (!taken[i]) tree.Candidates(static_cast<uint32_t>(i), &aCandidates[i * kC]);
         });
-    }
+    };
+    findCandidates();
     std::vector<PathNode*> order;
     order.reserve(n);
     order.push_back(paths[0]);
     uint32_t c = 0;
     for (size_t step = 1; step < n; ++step) {
-        if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) tree.Build();
+        if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) {
+            tree.Build();
+            findCandidates();
+        }
         uint32_t next = kNone;
         if (!aCandidates.empty()) {
-            for (const uint32_t* p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
+            for (const uint32_t *p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
                 if (!taken[*p]) {
                     next = *p;
                     break;
@@ -565,6 +614,18 @@ void OrderPaths(PenNode* pPen) {
         c = next;
     }
     RelinkAnew(pPen, order);
+}
+
+}  // namespace
+
+void OrderPaths(PenNode* pPen) {
+    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
+    OrderPathsOf(pPen, PathsOf(pPen), 0);
+}
+
+void OrderPathsWithThreads(PenNode* pPen, unsigned nThreads) {
+    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
+    OrderPathsOf(pPen, PathsOf(pPen), std::max(1u, nThreads));
 }
 
 void OrderPenList(PenNode* pHead) {
