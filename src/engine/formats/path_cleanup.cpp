@@ -135,9 +135,12 @@ private:
                    unsigned nDepth);
     uint32_t LeafMinimum(const Node& n) const;
     void Refresh(uint32_t nPoint);
-    void Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const;
-    struct Ranked;
-    void VisitRanked(uint32_t nNode, double dBound, const Ends& c, uint32_t nSelf, Ranked& ranked) const;
+    // The searches: what a node's bound can still beat (Behind) and what its leaf's
+    // points offer (Take), nodes visited nearer bound first, lower path on a tie.
+    struct NearestSearch;
+    struct RankedSearch;
+    template <typename Search>
+    void Descend(uint32_t nNode, double dBound, const Ends& c, Search& search) const;
     static double Bound(const Node& n, const Ends& c);
 
     const std::vector<Ends>& m_ends;
@@ -351,25 +354,26 @@ double EndTree::Bound(const Node& n, const Ends& c) {
     return std::min(one(c.sx, c.sy), one(c.ex, c.ey));
 }
 
-void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const {
+// The distance from point p to the nearer end of c as the ordering counts it: a
+// number below DBL_MAX (an end of c that is not finite gives none); false when none
+// counts.
+inline bool CountedDistance(double px, double py, const Ends& c, double& d) {
+    const double ds = Dist2(px, py, c.sx, c.sy), de = Dist2(px, py, c.ex, c.ey);
+    d = ds < DBL_MAX ? ds : DBL_MAX;
+    if (de < d) d = de;
+    return d < DBL_MAX;
+}
+
+template <typename Search>
+void EndTree::Descend(uint32_t nNode, double dBound, const Ends& c, Search& search) const {
     const Node& n = m_aNodes[nNode];
-    // Nothing here is nearer, and an equal distance wins only with a lower path.
-    if (n.nMinLive == kNone || dBound > dBest || (dBound == dBest && n.nMinLive >= nBest)) return;
+    if (n.nMinLive == kNone || search.Behind(dBound, n.nMinLive)) return;
     if (n.nLeft == kNone) {
         for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
             const Point& p = m_aPoints[k];
-            if (p.nFront >= p.nEnd) continue;
-            const uint32_t nPath = m_aIds[p.nFront];
-            // A distance counts when it is a number below DBL_MAX (an end of c that is
-            // not finite gives none).
-            const double ds = Dist2(p.x, p.y, c.sx, c.sy), de = Dist2(p.x, p.y, c.ex, c.ey);
-            double d = ds < DBL_MAX ? ds : DBL_MAX;
-            if (de < d) d = de;
-            if (!(d < DBL_MAX)) continue;
-            if (d < dBest || (d == dBest && nPath < nBest)) {
-                dBest = d;
-                nBest = nPath;
-            }
+            double d = 0;
+            if (p.nFront < p.nEnd && CountedDistance(p.x, p.y, c, d))
+                search.Take(d, m_aIds.data() + p.nFront, m_aIds.data() + p.nEnd);
         }
         return;
     }
@@ -377,32 +381,55 @@ void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest,
     const Node& r = m_aNodes[n.nRight];
     const double dLeft = Bound(l, c), dRight = Bound(r, c);
     if (dLeft < dRight || (dLeft == dRight && l.nMinLive <= r.nMinLive)) {
-        Visit(n.nLeft, dLeft, c, dBest, nBest);
-        Visit(n.nRight, dRight, c, dBest, nBest);
+        Descend(n.nLeft, dLeft, c, search);
+        Descend(n.nRight, dRight, c, search);
     } else {
-        Visit(n.nRight, dRight, c, dBest, nBest);
-        Visit(n.nLeft, dLeft, c, dBest, nBest);
+        Descend(n.nRight, dRight, c, search);
+        Descend(n.nLeft, dLeft, c, search);
     }
 }
 
-// The best paths found so far, ascending by distance and then index, each path once.
-struct EndTree::Ranked {
+// The nearest path: what lies at the distance of its bound with no lower path than
+// the best cannot win (an equal distance wins only with a lower path).
+struct EndTree::NearestSearch {
+    double dBest = DBL_MAX;
+    uint32_t nBest = kNone;
+
+    bool Behind(double d, uint32_t nPath) const { return d > dBest || (d == dBest && nPath >= nBest); }
+    // Paths pFirst..pEnd, ascending, lie at distance d: the first is theirs to offer.
+    void Take(double d, const uint32_t* pFirst, const uint32_t*) {
+        if (!Behind(d, *pFirst)) {
+            dBest = d;
+            nBest = *pFirst;
+        }
+    }
+};
+
+// The best paths found so far, ascending by distance and then index, each path once,
+// nSelf left out.
+struct EndTree::RankedSearch {
     double aDist[kCandidates];
     uint32_t aPath[kCandidates];
     uint32_t n = 0;
+    uint32_t nSelf = kNone;
 
-    bool Full() const { return n == kCandidates; }
     // (d, nPath) would not enter: it ranks after the last of a full list.
     bool Behind(double d, uint32_t nPath) const {
-        return Full() && (d > aDist[n - 1] || (d == aDist[n - 1] && nPath >= aPath[n - 1]));
+        return n == kCandidates && (d > aDist[n - 1] || (d == aDist[n - 1] && nPath >= aPath[n - 1]));
+    }
+    void Take(double d, const uint32_t* pFirst, const uint32_t* pEnd) {
+        for (const uint32_t* p = pFirst; p < pEnd; ++p) {
+            if (*p == nSelf) continue;
+            if (Behind(d, *p)) break;  // so are the later, higher ones
+            Offer(d, *p);
+        }
     }
     void Offer(double d, uint32_t nPath) {
-        if (Behind(d, nPath)) return;
         uint32_t k = 0;
         while (k < n && aPath[k] != nPath) ++k;
         if (k < n) {  // already listed through its other end
             if (!(d < aDist[k])) return;
-        } else if (Full()) {
+        } else if (n == kCandidates) {
             k = n - 1;  // the last one leaves
         } else {
             k = n++;
@@ -418,50 +445,18 @@ struct EndTree::Ranked {
     }
 };
 
-void EndTree::VisitRanked(uint32_t nNode, double dBound, const Ends& c, uint32_t nSelf, Ranked& ranked) const {
-    const Node& n = m_aNodes[nNode];
-    if (n.nMinLive == kNone || ranked.Behind(dBound, n.nMinLive)) return;
-    if (n.nLeft == kNone) {
-        for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
-            const Point& p = m_aPoints[k];
-            // The same distance as Visit takes.
-            const double ds = Dist2(p.x, p.y, c.sx, c.sy), de = Dist2(p.x, p.y, c.ex, c.ey);
-            double d = ds < DBL_MAX ? ds : DBL_MAX;
-            if (de < d) d = de;
-            if (!(d < DBL_MAX)) continue;
-            for (uint32_t j = p.nFront; j < p.nEnd; ++j) {
-                const uint32_t nPath = m_aIds[j];
-                if (nPath == nSelf) continue;
-                if (ranked.Behind(d, nPath)) break;  // so are the later, higher ones
-                ranked.Offer(d, nPath);
-            }
-        }
-        return;
-    }
-    const Node& l = m_aNodes[n.nLeft];
-    const Node& r = m_aNodes[n.nRight];
-    const double dLeft = Bound(l, c), dRight = Bound(r, c);
-    if (dLeft < dRight || (dLeft == dRight && l.nMinLive <= r.nMinLive)) {
-        VisitRanked(n.nLeft, dLeft, c, nSelf, ranked);
-        VisitRanked(n.nRight, dRight, c, nSelf, ranked);
-    } else {
-        VisitRanked(n.nRight, dRight, c, nSelf, ranked);
-        VisitRanked(n.nLeft, dLeft, c, nSelf, ranked);
-    }
-}
-
 void EndTree::Candidates(uint32_t nPath, uint32_t* aOut) const {
-    Ranked ranked;
+    RankedSearch ranked;
+    ranked.nSelf = nPath;
     const Ends& c = m_ends[nPath];
-    if (!m_aNodes.empty()) VisitRanked(0, Bound(m_aNodes[0], c), c, nPath, ranked);
+    if (!m_aNodes.empty()) Descend(0, Bound(m_aNodes[0], c), c, ranked);
     for (uint32_t k = 0; k < kCandidates; ++k) aOut[k] = k < ranked.n ? ranked.aPath[k] : kNone;
 }
 
 uint32_t EndTree::Nearest(const Ends& current) const {
-    double dBest = DBL_MAX;
-    uint32_t nBest = kNone;
-    if (!m_aNodes.empty()) Visit(0, Bound(m_aNodes[0], current), current, dBest, nBest);
-    return nBest;
+    NearestSearch search;
+    if (!m_aNodes.empty()) Descend(0, Bound(m_aNodes[0], current), current, search);
+    return search.nBest;
 }
 
 std::vector<PathNode*> PathsOf(PenNode* pPen) {
