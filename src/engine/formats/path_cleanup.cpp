@@ -114,6 +114,7 @@ private:
         double x, y;
         uint32_t nFront, nEnd;  // its paths not known to be taken: m_aIds[nFront, nEnd), ascending
         uint32_t nMerged;       // its place in the order MergeEqualPoints made
+        uint32_t nLeaf;         // its leaf
     };
     struct Node {
         double minX, minY, maxX, maxY;  // box of its points
@@ -148,7 +149,6 @@ private:
     std::vector<Point> m_aPoints;
     std::vector<uint32_t> m_aIds;      // path indices, grouped by point
     std::vector<uint32_t> m_aPointOf;  // per path × 2 + (0 start, 1 end): its point
-    std::vector<uint32_t> m_aLeafOf;   // per point: its leaf
     std::vector<Node> m_aNodes;        // node 0 the root; children after their parent
     size_t m_nLive = 0, m_nBuiltFor = 0;
     unsigned m_nThreads;
@@ -169,24 +169,37 @@ void EndTree::MergeEqualPoints() {
         std::memcpy(&u, &d, sizeof u);
         return u;
     };
-    auto pointOf = [&](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return kNone;
+    auto slotOf = [&bits, nSlots](double x, double y) -> size_t {
         const uint64_t bx = bits(x), by = bits(y);
         uint64_t h = (bx * 0x9E3779B97F4A7C15ull) ^ (by + 0x632BE59BD9B4E019ull + (bx << 6) + (bx >> 2));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        for (size_t k = h & (nSlots - 1);; k = (k + 1) & (nSlots - 1)) {
+        return h & (nSlots - 1);
+    };
+    m_aPoints.reserve(2 * m_nLive);
+    auto pointOf = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return kNone;
+        const uint64_t bx = bits(x), by = bits(y);
+        for (size_t k = slotOf(x, y);; k = (k + 1) & (nSlots - 1)) {
             if (slots[k] == kNone) {
                 slots[k] = static_cast<uint32_t>(m_aPoints.size());
-                m_aPoints.push_back({x, y, 0, 0, static_cast<uint32_t>(m_aPoints.size())});
+                m_aPoints.push_back({x, y, 0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone});
                 return slots[k];
             }
             const Point& p = m_aPoints[slots[k]];
             if (bits(p.x) == bx && bits(p.y) == by) return slots[k];
         }
     };
+    // The table is far larger than the caches: the slots of the ends a few paths ahead
+    // are fetched while these are placed.
+    constexpr size_t kAhead = 16;
     for (uint32_t i = 0; i < m_ends.size(); ++i) {
+        if (i + kAhead < m_ends.size()) {
+            const Ends& e = m_ends[i + kAhead];
+            __builtin_prefetch(&slots[slotOf(e.sx, e.sy)]);
+            __builtin_prefetch(&slots[slotOf(e.ex, e.ey)]);
+        }
         if (m_taken[i]) continue;
         const uint32_t a = pointOf(m_ends[i].sx, m_ends[i].sy), b = pointOf(m_ends[i].ex, m_ends[i].ey);
         m_aPointOf[2 * i] = a;
@@ -228,7 +241,6 @@ void EndTree::Build() {
     // the counts of points, so large subtrees can be built by threads of their own.
     std::vector<std::pair<uint32_t, uint32_t>> counts;
     m_aNodes.assign(NodeCount(static_cast<uint32_t>(m_aPoints.size()), counts), Node{});
-    m_aLeafOf.resize(m_aPoints.size());
     BuildNode(0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY, counts, 0);
     // The tree has put the points in its order: the paths' ends follow them.
     std::vector<uint32_t> placeOf(m_aPoints.size());
@@ -266,7 +278,7 @@ void EndTree::BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t
             n.maxX = std::max(n.maxX, p.x);
             n.minY = std::min(n.minY, p.y);
             n.maxY = std::max(n.maxY, p.y);
-            m_aLeafOf[k] = nNode;
+            m_aPoints[k].nLeaf = nNode;
         }
         n.nMinLive = LeafMinimum(n);
         return;
@@ -324,7 +336,7 @@ uint32_t EndTree::LeafMinimum(const Node& n) const {
 void EndTree::Refresh(uint32_t nPoint) {
     Point& p = m_aPoints[nPoint];
     while (p.nFront < p.nEnd && m_taken[m_aIds[p.nFront]]) ++p.nFront;
-    uint32_t nNode = m_aLeafOf[nPoint];
+    uint32_t nNode = p.nLeaf;
     uint32_t nMin = LeafMinimum(m_aNodes[nNode]);
     while (nNode != kNone && m_aNodes[nNode].nMinLive != nMin) {
         m_aNodes[nNode].nMinLive = nMin;
@@ -345,7 +357,7 @@ void EndTree::Remove(uint32_t nPath) {
 
 // No point of the node lies nearer to either end of c. Each step rounds in the same
 // direction as the distance of a point inside, so the bound never exceeds it.
-double EndTree::Bound(const Node& n, const Ends& c) {
+[[gnu::always_inline]] inline double EndTree::Bound(const Node& n, const Ends& c) {
     auto one = [&n](double qx, double qy) {
         const double dx = qx < n.minX ? n.minX - qx : qx > n.maxX ? qx - n.maxX : 0.0;
         const double dy = qy < n.minY ? n.minY - qy : qy > n.maxY ? qy - n.maxY : 0.0;
@@ -599,6 +611,7 @@ void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads
             }
         }
         if (next == kNone) next = tree.Nearest(ends[c]);
+        else __builtin_prefetch(&aCandidates[size_t{next} * kC]);  // the next step reads them
         if (next == kNone) {  // no distance counts: the earliest remaining path
             next = 0;
             while (taken[next]) ++next;
