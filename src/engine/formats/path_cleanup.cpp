@@ -242,7 +242,17 @@ void EndTree::Build() {
     std::vector<std::pair<uint32_t, uint32_t>> counts;
     m_aNodes.assign(NodeCount(static_cast<uint32_t>(m_aPoints.size()), counts), Node{});
     BuildNode(0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY, counts, 0);
-    // The tree has put the points in its order: the paths' ends follow them.
+    // The tree has put the points in its order: their paths follow them, so that a
+    // leaf's paths lie together, and so do the paths' ends.
+    std::vector<uint32_t> aIds(m_aIds.size());
+    uint32_t nNext = 0;
+    for (Point& p : m_aPoints) {
+        const uint32_t nFront = nNext;
+        for (uint32_t k = p.nFront; k < p.nEnd; ++k) aIds[nNext++] = m_aIds[k];
+        p.nFront = nFront;
+        p.nEnd = nNext;
+    }
+    m_aIds.swap(aIds);
     std::vector<uint32_t> placeOf(m_aPoints.size());
     for (uint32_t k = 0; k < m_aPoints.size(); ++k) placeOf[m_aPoints[k].nMerged] = k;
     for (uint32_t& nPoint : m_aPointOf)
