@@ -91,6 +91,7 @@ public:
 
     size_t Live() const { return m_nLive; }
     size_t BuiltFor() const { return m_nBuiltFor; }
+    size_t Points() const { return m_aPoints.size(); }
 
     // Builds the tree again over the paths not yet taken.
     void Build();
@@ -592,7 +593,12 @@ void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads
     std::vector<uint32_t> aCandidates;
     constexpr uint32_t kC = EndTree::kCandidates;
     auto findCandidates = [&] {
-        if (nThreads <= 1) return;
+        // Where most ends share a few points, the nearest candidates are taken at
+        // once and the walk would search the tree anyway.
+        if (nThreads <= 1 || tree.Points() < tree.Live() / 2) {
+            aCandidates.clear();
+            return;
+        }
         aCandidates.resize(n * kC);
         const size_t nShares = (n + kCandidateShare - 1) / kCandidateShare;
         RunShares(nShares, nThreads, [&](size_t k) {
