@@ -244,12 +244,12 @@ ProgramEstimate TimeEstimator::Finish() {
 
 namespace {
 
-void FeedLines(TimeEstimator& est, const std::string& text) {
+void FeedLines(TimeEstimator& est, std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        est.Line(std::string_view(text).substr(start, end - start));
+        if (end == std::string_view::npos) end = text.size();
+        est.Line(text.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -263,14 +263,19 @@ ProgramEstimate TimeEstimator::Snapshot() {
 
 ProgramEstimate EstimateProgram(const Program& program, const MotionLimits& limits) {
     TimeEstimator est(limits);
+    // The body comes in blocks of whole lines.
+    const TextSink feed = [&est](std::string_view block) {
+        FeedLines(est, block);
+        return true;
+    };
     FeedLines(est, program.strHead);
-    if (program.nRepeat > 0 && !program.strBody.empty()) {
-        FeedLines(est, program.strBody);
+    if (program.nRepeat > 0 && program.BodyBytes() > 0) {
+        program.WriteBody(feed);
         if (program.nRepeat > 1) {
             // Every later round of the body starts from the same stopped state, so one
             // more round gives the figures of each of them.
             const ProgramEstimate before = est.Snapshot();
-            FeedLines(est, program.strBody);
+            program.WriteBody(feed);
             const ProgramEstimate after = est.Snapshot();
             const double more = static_cast<double>(program.nRepeat - 2);
             est.Add(static_cast<uint64_t>(program.nRepeat - 2) * (after.nLines - before.nLines),
