@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/formats/pen_walk.h"
+#include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/shares.h"
@@ -574,16 +575,10 @@ namespace {
 
 // OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
 // as the pen's size calls for.
-void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads) {
-    const size_t n = paths.size();
-    if (n < 2) return;
-    if (nThreads == 0) nThreads = n >= kCandidatePaths ? UsableCores() : 1;
-    if (n <= kPlainPaths) {
-        OrderPathsQuadratic(pPen);
-        return;
-    }
-    std::vector<Ends> ends(n);
-    for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
+// The order of the paths whose ends are ends, by index (the first is 0), the tree and
+// the candidate lists made by up to nThreads threads.
+std::vector<uint32_t> NearestOrder(const std::vector<Ends>& ends, unsigned nThreads) {
+    const size_t n = ends.size();
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
     EndTree tree(ends, taken, nThreads);
@@ -608,9 +603,9 @@ void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads
         });
     };
     findCandidates();
-    std::vector<PathNode*> order;
+    std::vector<uint32_t> order;
     order.reserve(n);
-    order.push_back(paths[0]);
+    order.push_back(0);
     uint32_t c = 0;
     for (size_t step = 1; step < n; ++step) {
         if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) {
@@ -634,10 +629,34 @@ void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads
         }
         taken[next] = 1;
         tree.Remove(next);
-        order.push_back(paths[next]);
+        order.push_back(next);
         c = next;
     }
-    RelinkAnew(pPen, order);
+    return order;
+}
+
+// OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
+// as the pen's size calls for. The tree is gone before the nodes are made anew, so
+// that the two are never held at once.
+void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads) {
+    const size_t n = paths.size();
+    if (n < 2) return;
+    if (nThreads == 0) nThreads = n >= kCandidatePaths ? UsableCores() : 1;
+    if (n <= kPlainPaths) {
+        OrderPathsQuadratic(pPen);
+        return;
+    }
+    std::vector<uint32_t> order;
+    {
+        std::vector<Ends> ends(n);
+        for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
+        order = NearestOrder(ends, nThreads);
+    }
+    // The tree's memory goes back to the system before the new nodes are made.
+    if (n >= kParallelPaths) ReturnFreeHeapMemory();
+    std::vector<PathNode*> aOrdered(n);
+    for (size_t i = 0; i < n; ++i) aOrdered[i] = paths[order[i]];
+    RelinkAnew(pPen, aOrdered);
 }
 
 }  // namespace

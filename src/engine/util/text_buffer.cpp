@@ -43,7 +43,7 @@ void TextBuffer::PutInBatches(size_t n, unsigned nShares, size_t nBatch,
         bool bReady = false;  // text holds batch nNext, not yet handed on
     };
     const size_t nThreads = std::min<size_t>(nShares, nBatches);
-    std::vector<Slot> aSlots(2 * nThreads);
+    std::vector<Slot> aSlots(nThreads + 1);
     for (size_t k = 0; k < aSlots.size(); ++k) aSlots[k].nNext = k;
     std::mutex m;
     std::condition_variable changed;

@@ -65,7 +65,7 @@ public:
     // Writes items [0, n) as put(buffer, begin, end) writes a range of them: with
     // nShares above 1, in batches of nBatch items by nShares threads of their own into
     // texts of their own, which this thread hands on in order as they are done (at
-    // most two per thread are held at once). put must write the same text for the
+    // most one more than the threads are held at once). put must write the same text for the
     // items however they are split into ranges. The first exception put throws is
     // thrown here once every thread has stopped.
     void PutInBatches(size_t n, unsigned nShares, size_t nBatch,
