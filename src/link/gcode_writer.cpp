@@ -97,14 +97,28 @@ static void AppendInt(ByteCount& out, long long n) {
     out.Add((n < 0 ? 1 : 0) + DigitCount(n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)));
 }
 
-// The length AppendNumber writes for v.
-static void AppendNumber(ByteCount& out, double v) {
-    const double r = std::round(v * 1000.0);
+// The number r / 1000 with at most three decimals, r = std::round(v * 1000) of the
+// number v written (which the emitter has at hand from comparing it).
+static void AppendThousandths(std::string& out, double r) {
+    if (r == 0.0 || !std::isfinite(r)) {
+        out += '0';
+        return;
+    }
+    char buf[320];  // the largest double has 309 digits before the point
+    auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
+    char* end = res.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+// The length AppendThousandths writes for r.
+static void AppendThousandths(ByteCount& out, double r) {
     // Below 10^15 thousandths the double r / 1000 lies far closer to r's three
     // decimals than half a thousandth, so those are its digits.
     if (r == 0.0 || !std::isfinite(r) || std::fabs(r) >= 1.0e15) {
         std::string text;
-        AppendNumber(text, v);
+        AppendThousandths(text, r);
         out.Add(text.size());
         return;
     }
@@ -119,21 +133,18 @@ static void AppendNumber(ByteCount& out, double v) {
 }
 
 static void AppendInt(BlockText& out, long long n) { AppendInt(out.Text(), n); }
-static void AppendNumber(BlockText& out, double v) { AppendNumber(out.Text(), v); }
+static void AppendThousandths(BlockText& out, double r) { AppendThousandths(out.Text(), r); }
 
-void AppendNumber(std::string& out, double v) {
-    double r = std::round(v * 1000.0);
-    if (r == 0.0 || !std::isfinite(r)) {
-        out += '0';
-        return;
-    }
-    char buf[320];  // the largest double has 309 digits before the point
-    auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
-    char* end = res.ptr;
-    while (end > buf && end[-1] == '0') --end;
-    if (end > buf && end[-1] == '.') --end;
-    out.append(buf, static_cast<size_t>(end - buf));
+// A number's value in thousandths: what its text shows, and what tells whether a word
+// changes.
+static double Thousandths(double v) { return std::round(v * 1000.0); }
+
+template <typename Out>
+static void AppendNumber(Out& out, double v) {
+    AppendThousandths(out, Thousandths(v));
 }
+
+void AppendNumber(std::string& out, double v) { AppendThousandths(out, Thousandths(v)); }
 
 namespace {
 
@@ -144,13 +155,21 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 // too: a feed move right after another feed move carries only its words (GRBL takes
 // axis words without a motion command in the last motion mode). Out is the program's
 // text or only its length.
+// The last value of a word as the controller has it, with its thousandths (a word
+// is left out when its thousandths are the same; not known: never the same).
+struct WordValue {
+    double v = kUnknown;
+    double r = kUnknown;  // Thousandths(v)
+    bool Is(double rOther) const { return r == rOther; }
+};
+
 template <typename Out>
 class Emitter {
 public:
     Emitter(const MachineProfile& profile, Out& out) : m_profile(profile), m_out(out) {}
 
     void Reset() {
-        m_x = m_y = m_z = m_f = kUnknown;
+        m_x = m_y = m_z = m_f = WordValue();
         m_s = -1;
         m_nLaser = 5;
         m_nMotion = -1;
@@ -169,16 +188,17 @@ public:
     // Rapid move with the laser off; Z goes to the surface first when depth drives Z.
     void Travel(double x, double y) {
         LaserOff();
-        if (m_profile.bDepthDrivesZ && !Same(m_z, 0.0)) {
+        if (m_profile.bDepthDrivesZ && !m_z.Is(0.0)) {
             m_out += "G0 Z0\n";
-            m_z = 0.0;
+            m_z = {0.0, 0.0};
             m_nMotion = 0;
         }
-        if (Same(m_x, x) && Same(m_y, y)) return;
+        const double rx = Thousandths(x), ry = Thousandths(y);
+        if (m_x.Is(rx) && m_y.Is(ry)) return;
         m_out += "G0";
         m_nMotion = 0;
-        Word('X', m_x, x);
-        Word('Y', m_y, y);
+        Word('X', m_x, x, rx);
+        Word('Y', m_y, y, ry);
         m_out += '\n';
     }
 
@@ -186,19 +206,16 @@ public:
     // that would not move are left out.
     void Cut(double x, double y, double z, double f, int s) {
         const bool useZ = m_profile.bDepthDrivesZ;
-        if (Same(m_x, x) && Same(m_y, y) && (!useZ || Same(m_z, z))) return;
+        const double rx = Thousandths(x), ry = Thousandths(y);
+        const double rz = useZ ? Thousandths(z) : 0.0;
+        if (m_x.Is(rx) && m_y.Is(ry) && (!useZ || m_z.Is(rz))) return;
         m_bBare = m_nMotion == 1;  // no motion word: the line starts with its first word
         if (m_nMotion != 1) m_out += "G1";
         m_nMotion = 1;
-        Word('X', m_x, x);
-        Word('Y', m_y, y);
-        if (useZ) Word('Z', m_z, z);
-        if (!Same(m_f, f)) {
-            Space();
-            m_out += 'F';
-            AppendNumber(m_out, f);
-            m_f = f;
-        }
+        Word('X', m_x, x, rx);
+        Word('Y', m_y, y, ry);
+        if (useZ) Word('Z', m_z, z, rz);
+        Word('F', m_f, f, Thousandths(f));
         if (s != m_s) {
             Space();
             m_out += 'S';
@@ -211,15 +228,14 @@ public:
 
     // Plunge to z at feed f before cutting (depth drives Z).
     void Plunge(double z, double f) {
-        if (!m_profile.bDepthDrivesZ || Same(m_z, z)) return;
+        if (!m_profile.bDepthDrivesZ) return;
+        const double rz = Thousandths(z);
+        if (m_z.Is(rz)) return;
         m_out += "G1";
         m_nMotion = 1;
-        Word('Z', m_z, z);
-        if (!Same(m_f, f)) {
-            m_out += " F";
-            AppendNumber(m_out, f);
-            m_f = f;
-        }
+        m_bBare = false;
+        Word('Z', m_z, z, rz);
+        Word('F', m_f, f, Thousandths(f));
         m_out += '\n';
     }
 
@@ -235,31 +251,28 @@ public:
         m_nMotion = -1;
     }
 
-    double X() const { return m_x; }
-    double Y() const { return m_y; }
+    double X() const { return m_x.v; }
+    double Y() const { return m_y.v; }
 
 private:
-    static bool Same(double a, double b) {
-        return !std::isnan(a) && std::round(a * 1000.0) == std::round(b * 1000.0);
-    }
-
     // The space before a word, unless it is the first of a line without motion word.
     void Space() {
         if (!m_bBare) m_out += ' ';
         m_bBare = false;
     }
 
-    void Word(char c, double& cur, double v) {
-        if (Same(cur, v)) return;
+    // The word c with value v (thousandths r) unless the controller has it already.
+    void Word(char c, WordValue& cur, double v, double r) {
+        if (cur.Is(r)) return;
         Space();
         m_out += c;
-        AppendNumber(m_out, v);
-        cur = v;
+        AppendThousandths(m_out, r);
+        cur = {v, r};
     }
 
     const MachineProfile& m_profile;
     Out& m_out;
-    double m_x = kUnknown, m_y = kUnknown, m_z = kUnknown, m_f = kUnknown;
+    WordValue m_x, m_y, m_z, m_f;
     int m_s = -1;
     int m_nLaser = 5;
     int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known

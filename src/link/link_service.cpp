@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -198,7 +199,13 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
     JobHeader header;
     Program program;
     if (!MakeProgram(pParams, pData, profile, header, program, strError, false)) return 0;
-    const ProgramEstimate e = EstimateProgram(program, profile.motion);
+    ProgramEstimate e;
+    try {
+        e = EstimateProgram(program, profile.motion);  // a long body is written again as it is timed
+    } catch (const std::bad_alloc&) {
+        strError = "Not enough memory to make the job's program.";
+        return 0;
+    }
     pOut->nLines = e.nLines;
     pOut->dCutMm = e.dCutMm;
     pOut->dTravelMm = e.dTravelMm;
