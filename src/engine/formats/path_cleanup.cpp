@@ -614,7 +614,7 @@ std::vector<uint32_t> NearestOrder(const std::vector<Ends>& ends, unsigned nThre
         }
         uint32_t next = kNone;
         if (!aCandidates.empty()) {
-            for (const uint32_t *p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
+            for (const uint32_t *p = &aCandidates[size_t{c} * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
                 if (!taken[*p]) {
                     next = *p;
                     break;
