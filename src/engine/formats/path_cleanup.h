@@ -3,6 +3,8 @@
 // Every operation works in place on the rings and accepts an empty list.
 #pragma once
 
+#include <span>
+
 struct PenNode;
 struct PathNode;
 
@@ -19,6 +21,12 @@ void PrunePens(PenNode** ppHead);
 // points in about n log n, whose result must equal OrderPathsQuadratic's (the tests
 // compare them on random inputs, hard layouts and non-finite coordinates).
 void OrderPaths(PenNode* pPen);
+// OrderPaths with up to nThreads threads, the same order for every count: they build
+// the tree of a large pen, and with more than one, every path's nearest candidates are
+// found ahead by them, so that the walk searches the tree only where all its
+// candidates are taken. OrderPaths takes all the cores from 16,384 paths on, else one.
+// The paths' nodes are made anew in their new order (pointers to them do not hold).
+void OrderPathsWithThreads(PenNode* pPen, unsigned nThreads);
 
 // OrderPaths for every pen of the list, in ring order.
 void OrderPenList(PenNode* pHead);
@@ -40,6 +48,12 @@ void ReversePath(PathNode* pPath);
 
 // Multiplies every path box and segment coordinate by dFactor.
 void ScaleDrawing(PenNode* pHead, double dFactor);
+
+// Multiplies every box and segment coordinate of the paths by dFactor and the product
+// by dThen (left out when 1), in one walk: each value is what ScaleDrawing by dFactor
+// and then by dThen makes of it. Paths are scaled each on its own, by several threads
+// for many paths.
+void ScalePaths(std::span<PathNode* const> aPaths, double dFactor, double dThen);
 
 // True when every segment coordinate and path box value of the list is finite.
 bool PenListIsFinite(const PenNode* pHead);
