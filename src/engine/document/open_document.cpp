@@ -112,7 +112,9 @@ Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, s
         prompts.ShowMessage("empty file!");
         return Attempt::Failed;
     }
-    if (!DrawingIsUsable(list.Get())) {
+    // The reader's points are finite and its boxes those of the points: measuring the
+    // segments again would find the same.
+    if (!BoxIsUsable(list.Get())) {
         prompts.ShowMessage(IText(3, 2));
         return Attempt::Failed;
     }
@@ -228,7 +230,10 @@ bool IsDxfFileName(const std::string& strPath) {
 }
 
 bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) {
-    if (!MeasureDrawing(pHead, bKeepBoxes)) return false;
+    return MeasureDrawing(pHead, bKeepBoxes) && BoxIsUsable(pHead);
+}
+
+bool BoxIsUsable(PenNode* pHead) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, true);  // the boxes are measured
     const double w = maxX - minX, h = maxY - minY;
