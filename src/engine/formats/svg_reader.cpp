@@ -307,7 +307,12 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
         const bool bRelease = pOwned != nullptr && nFirst > 0 && nParts - nFirst <= nMaxThreads;
         std::deque<Job> rest;
         for (size_t i = nFirst; i < nParts; ++i) rest.push_back({i, bRelease ? plan.PartDocument(i) : std::string()});
-        if (bRelease) Release(*pOwned);  // bytes, and the plan's view of them, are not read again
+        if (bRelease) {
+            Release(*pOwned);  // bytes, and the plan's view of them, are not read again
+            // The file's text may have come from the heap rather than a mapping of its
+            // own; given back now, it does not add up with the nodes still to come.
+            ReturnFreeHeapMemory();
+        }
         {
             std::lock_guard lock(mutex);
             for (Job& job : rest) queue.push_back(std::move(job));
