@@ -441,28 +441,27 @@ TEST_F(SvgTest, NumbersBeyondTheLibraryLeaveTheirElementOut) {
 }
 
 // The opener checks only the boxes of an SVG drawing, relying on the reader for the
-// rest: every point finite, every path's box that of its segments (tested on every
-// fixture and fuzz seed the reader takes).
+// rest: every point finite, every path's box that of its segments (here on every
+// fixture; the fuzz target checks the same on every seed it replays).
 TEST_F(SvgTest, ReaderGivesFinitePointsAndExactBoxes) {
     size_t nRead = 0;
-    for (const char* pszDir : {"/svg", "/fuzz/svg"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVEXA_FIXTURES) + pszDir)) {
-            PenListHandle list;
-            std::vector<uint32_t> aColors;
-            SvgFailure failure;
-            if (ReadSvgFile(entry.path().string(), list.Address(), aColors, failure) != SvgReadResult::Read) continue;
-            ++nRead;
-            ForEachPath(list.Get(), [&](const PenNode*, const PathNode* p) {
-                double minX = 0, minY = 0, maxX = 0, maxY = 0;
-                EXPECT_TRUE(MeasureSegRing(p->pFirstSeg, &minX, &minY, &maxX, &maxY)) << entry.path();
-                EXPECT_EQ(minX, p->dMinX) << entry.path();
-                EXPECT_EQ(minY, p->dMinY) << entry.path();
-                EXPECT_EQ(maxX, p->dMaxX) << entry.path();
-                EXPECT_EQ(maxY, p->dMaxY) << entry.path();
-            });
-        }
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVEXA_FIXTURES) + "/svg")) {
+        PenListHandle list;
+        std::vector<uint32_t> aColors;
+        SvgFailure failure;
+        ASSERT_EQ(ReadSvgFile(entry.path().string(), list.Address(), aColors, failure), SvgReadResult::Read)
+            << entry.path();
+        ++nRead;
+        ForEachPath(list.Get(), [&](const PenNode*, const PathNode* p) {
+            double minX = 0, minY = 0, maxX = 0, maxY = 0;
+            EXPECT_TRUE(MeasureSegRing(p->pFirstSeg, &minX, &minY, &maxX, &maxY)) << entry.path();
+            EXPECT_EQ(minX, p->dMinX) << entry.path();
+            EXPECT_EQ(minY, p->dMinY) << entry.path();
+            EXPECT_EQ(maxX, p->dMaxX) << entry.path();
+            EXPECT_EQ(maxY, p->dMaxY) << entry.path();
+        });
     }
-    EXPECT_GT(nRead, 100u);
+    EXPECT_GE(nRead, 13u);
 }
 
 TEST_F(SvgTest, NothingOutsideTheFileIsRead) {
