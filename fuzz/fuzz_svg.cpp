@@ -7,9 +7,9 @@
 
 #include "engine/document/open_vector.h"
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/svg_reader.h"
-#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "gui/gui_support.h"
 #include "gui/svg_renderer_qt.h"
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (ReadSvgBytes(bytes, list.Address(), aColors, failure) != SvgReadResult::Read) return 0;
     // The opener checks only the boxes of an SVG drawing: every point must be finite
-    // and every path's box that of its segments.
+    // and every path's box that of its segments (then the check below is the same).
     ForEachPath(list.Get(), [](const PenNode*, const PathNode* p) {
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
         if (!MeasureSegRing(p->pFirstSeg, &minX, &minY, &maxX, &maxY) || minX != p->dMinX || minY != p->dMinY ||
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     });
     PrunePens(list.Address());
-    if (!BoxIsUsable(list.Get())) return 0;
+    if (!DrawingIsUsable(list.Get())) return 0;
     double w = 0, h = 0;
     CPltReader().Normalize(list.Get(), 1016, &w, &h);
     OrderPenList(list.Get());

@@ -56,6 +56,17 @@ bool MeasureDrawing(PenNode* pHead, bool bKeepBoxes) {
     return bFinite;
 }
 
+// The second half of DrawingIsUsable, on measured boxes: the drawing's box is small
+// enough for the reduction of large drawings.
+bool BoxIsUsable(PenNode* pHead) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, true);
+    const double w = maxX - minX, h = maxY - minY;
+    const double a = w * h;
+    // The reduction divisor of the drawing must be a whole number the document can hold.
+    return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
+}
+
 // The steps after reading that plot and SVG drawings share: the list, in plot
 // orientation, is normalised, ordered and joined, and becomes the document's drawing.
 void AdoptPlotDrawing(CCorvexaDoc& doc, PenListHandle& list, int nUnits) {
@@ -229,18 +240,7 @@ bool IsDxfFileName(const std::string& strPath) {
     return strEnd == ".dxf";
 }
 
-bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) {
-    return MeasureDrawing(pHead, bKeepBoxes) && BoxIsUsable(pHead);
-}
-
-bool BoxIsUsable(PenNode* pHead) {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(pHead, &minX, &minY, &maxX, &maxY, true);  // the boxes are measured
-    const double w = maxX - minX, h = maxY - minY;
-    const double a = w * h;
-    // The reduction divisor of the drawing must be a whole number the document can hold.
-    return std::isfinite(w) && std::isfinite(h) && std::isfinite(a) && a * kReduceSlope + 2.0 < INT_MAX;
-}
+bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) { return MeasureDrawing(pHead, bKeepBoxes) && BoxIsUsable(pHead); }
 
 void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -14,10 +14,6 @@ bool IsDxfFileName(const std::string& strPath);
 // bKeepBoxes the box is that of the paths' boxes as read (stitch files), else every
 // path box is recomputed from its segments.
 bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes = false);
-// Its second half alone, for a list whose coordinates are known to be finite and whose
-// path boxes are those of their segments: the box from the paths' boxes is finite and
-// small enough for the reduction.
-bool BoxIsUsable(PenNode* pHead);
 
 // Shrinks a vector document whose box covers 200000000 square units or more: the
 // divisor m_nScaleDiv = trunc(area / 300000000 + 2) divides every coordinate and the
