@@ -2,6 +2,7 @@
 #include "cli/document_json.h"
 #include "cli/param_sets.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/model/pen_list.h"
 
 void AddOpenCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("open", "Open a file as the program does and print the document as JSON");
@@ -35,5 +36,6 @@ void AddOpenCommand(CLI::App& app, CliContext& ctx) {
         }
         ApplyParamSets(doc, sets);
         PrintDocumentJson(DocumentToJson(doc, opts->bParams, false), doc.m_pPenList);
+        ReleasePenListAtExit(&doc.m_pPenList);  // the process ends with the command
     });
 }

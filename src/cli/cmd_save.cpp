@@ -6,6 +6,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/save_document.h"
+#include "engine/model/pen_list.h"
 #include "engine/util/file_io.h"
 
 void AddSaveCommand(CLI::App& app, CliContext& ctx) {
@@ -53,6 +54,7 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         if (!SaveDocumentTo(doc, DocumentSaveSource(doc), opts->strOut, type, prompts))
             throw CliError("Cannot write \"" + opts->strOut + "\"" +
                            (prompts.m_strMessage.empty() ? std::string(".") : ": " + prompts.m_strMessage));
+        ReleasePenListAtExit(&doc.m_pPenList);  // the process ends with the command
         PrintJson(Json{{"file", opts->strOut},
                        {"type", opts->bPlt ? "plot" : "project"},
                        {"kind", static_cast<int>(doc.m_nDocKind)},

@@ -124,7 +124,7 @@ constexpr size_t kBatchPaths = 1024;
 void PutPaths(TextBuffer& out, const PenNode* pPen) {
     std::vector<const PathNode*> aPaths;
     ForEachPenPath(pPen, [&aPaths](const PathNode* pPath) { aPaths.push_back(pPath); });
-    out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+    out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWriteThreads), kBatchPaths,
                      [&aPaths](TextBuffer& text, size_t nBegin, size_t nEnd) {
                          for (size_t i = nBegin; i < nEnd; ++i) {
                              if (i != 0) text.Put(',');

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 
 #include "layout/nodes.h"
@@ -26,25 +27,63 @@ class ByteCount {
 public:
     explicit ByteCount(uint64_t nEnough) : m_nEnough(nEnough) {}
     bool Enough() const { return m_n > m_nEnough; }
-    ByteCount& operator+=(char) {
+    ByteCount& operator+=(char c) {
         ++m_n;
+        if (c == '\n') ++m_nLines;
         return *this;
     }
     ByteCount& operator+=(const char* psz) {
-        m_n += std::strlen(psz);
+        for (; *psz != 0; ++psz) *this += *psz;
         return *this;
     }
-    void Add(size_t n) { m_n += n; }
-    size_t size() const { return m_n; }
+    void Add(size_t n) { m_n += n; }  // a number: no line end
+    uint64_t size() const { return m_n; }
+    uint64_t Lines() const { return m_nLines; }
 
 private:
-    size_t m_n = 0;
+    uint64_t m_n = 0;
+    uint64_t m_nLines = 0;
     uint64_t m_nEnough;
 };
 
-// The text itself is always written whole.
+// The text handed on in blocks: a block goes to the sink at the first line end past
+// nBlock bytes, so that every block ends with a whole line.
+class BlockText {
+public:
+    BlockText(const TextSink& sink, size_t nBlock) : m_sink(sink), m_nBlock(std::max<size_t>(nBlock, 1)) {
+        m_text.reserve(m_nBlock + 4096);
+    }
+    BlockText& operator+=(char c) {
+        m_text += c;
+        if (c == '\n' && m_text.size() >= m_nBlock) Flush();
+        return *this;
+    }
+    BlockText& operator+=(const char* psz) {
+        m_text += psz;
+        if (m_text.size() >= m_nBlock && m_text.back() == '\n') Flush();
+        return *this;
+    }
+    std::string& Text() { return m_text; }
+    bool Stopped() const { return m_bStopped; }
+    // Hands on what is gathered; false once the sink has stopped the writing.
+    bool Flush() {
+        if (!m_bStopped && !m_text.empty()) m_bStopped = !m_sink(m_text);
+        m_text.clear();
+        return !m_bStopped;
+    }
+
+private:
+    const TextSink& m_sink;
+    size_t m_nBlock;
+    std::string m_text;
+    bool m_bStopped = false;
+};
+
+// Writing stops once the count passes its limit or the sink stops taking blocks; the
+// text held whole is always written whole.
 bool Enough(const std::string&) { return false; }
 bool Enough(const ByteCount& count) { return count.Enough(); }
+bool Enough(const BlockText& text) { return text.Stopped(); }
 
 size_t DigitCount(uint64_t n) {
     size_t d = 1;
@@ -58,14 +97,28 @@ static void AppendInt(ByteCount& out, long long n) {
     out.Add((n < 0 ? 1 : 0) + DigitCount(n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n)));
 }
 
-// The length AppendNumber writes for v.
-static void AppendNumber(ByteCount& out, double v) {
-    const double r = std::round(v * 1000.0);
+// The number r / 1000 with at most three decimals, r = std::round(v * 1000) of the
+// number v written (which the emitter has at hand from comparing it).
+static void AppendThousandths(std::string& out, double r) {
+    if (r == 0.0 || !std::isfinite(r)) {
+        out += '0';
+        return;
+    }
+    char buf[320];  // the largest double has 309 digits before the point
+    auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
+    char* end = res.ptr;
+    while (end > buf && end[-1] == '0') --end;
+    if (end > buf && end[-1] == '.') --end;
+    out.append(buf, static_cast<size_t>(end - buf));
+}
+
+// The length AppendThousandths writes for r.
+static void AppendThousandths(ByteCount& out, double r) {
     // Below 10^15 thousandths the double r / 1000 lies far closer to r's three
     // decimals than half a thousandth, so those are its digits.
     if (r == 0.0 || !std::isfinite(r) || std::fabs(r) >= 1.0e15) {
         std::string text;
-        AppendNumber(text, v);
+        AppendThousandths(text, r);
         out.Add(text.size());
         return;
     }
@@ -79,19 +132,19 @@ static void AppendNumber(ByteCount& out, double v) {
     out.Add(n);
 }
 
-void AppendNumber(std::string& out, double v) {
-    double r = std::round(v * 1000.0);
-    if (r == 0.0 || !std::isfinite(r)) {
-        out += '0';
-        return;
-    }
-    char buf[320];  // the largest double has 309 digits before the point
-    auto res = std::to_chars(buf, buf + sizeof buf, r / 1000.0, std::chars_format::fixed, 3);
-    char* end = res.ptr;
-    while (end > buf && end[-1] == '0') --end;
-    if (end > buf && end[-1] == '.') --end;
-    out.append(buf, static_cast<size_t>(end - buf));
+static void AppendInt(BlockText& out, long long n) { AppendInt(out.Text(), n); }
+static void AppendThousandths(BlockText& out, double r) { AppendThousandths(out.Text(), r); }
+
+// A number's value in thousandths: what its text shows, and what tells whether a word
+// changes.
+static double Thousandths(double v) { return std::round(v * 1000.0); }
+
+template <typename Out>
+static void AppendNumber(Out& out, double v) {
+    AppendThousandths(out, Thousandths(v));
 }
+
+void AppendNumber(std::string& out, double v) { AppendThousandths(out, Thousandths(v)); }
 
 namespace {
 
@@ -102,13 +155,21 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 // too: a feed move right after another feed move carries only its words (GRBL takes
 // axis words without a motion command in the last motion mode). Out is the program's
 // text or only its length.
+// The last value of a word as the controller has it, with its thousandths (a word
+// is left out when its thousandths are the same; not known: never the same).
+struct WordValue {
+    double v = kUnknown;
+    double r = kUnknown;  // Thousandths(v)
+    bool Is(double rOther) const { return r == rOther; }
+};
+
 template <typename Out>
 class Emitter {
 public:
     Emitter(const MachineProfile& profile, Out& out) : m_profile(profile), m_out(out) {}
 
     void Reset() {
-        m_x = m_y = m_z = m_f = kUnknown;
+        m_x = m_y = m_z = m_f = WordValue();
         m_s = -1;
         m_nLaser = 5;
         m_nMotion = -1;
@@ -127,16 +188,17 @@ public:
     // Rapid move with the laser off; Z goes to the surface first when depth drives Z.
     void Travel(double x, double y) {
         LaserOff();
-        if (m_profile.bDepthDrivesZ && !Same(m_z, 0.0)) {
+        if (m_profile.bDepthDrivesZ && !m_z.Is(0.0)) {
             m_out += "G0 Z0\n";
-            m_z = 0.0;
+            m_z = {0.0, 0.0};
             m_nMotion = 0;
         }
-        if (Same(m_x, x) && Same(m_y, y)) return;
+        const double rx = Thousandths(x), ry = Thousandths(y);
+        if (m_x.Is(rx) && m_y.Is(ry)) return;
         m_out += "G0";
         m_nMotion = 0;
-        Word('X', m_x, x);
-        Word('Y', m_y, y);
+        Word('X', m_x, x, rx);
+        Word('Y', m_y, y, ry);
         m_out += '\n';
     }
 
@@ -144,19 +206,16 @@ public:
     // that would not move are left out.
     void Cut(double x, double y, double z, double f, int s) {
         const bool useZ = m_profile.bDepthDrivesZ;
-        if (Same(m_x, x) && Same(m_y, y) && (!useZ || Same(m_z, z))) return;
+        const double rx = Thousandths(x), ry = Thousandths(y);
+        const double rz = useZ ? Thousandths(z) : 0.0;
+        if (m_x.Is(rx) && m_y.Is(ry) && (!useZ || m_z.Is(rz))) return;
         m_bBare = m_nMotion == 1;  // no motion word: the line starts with its first word
         if (m_nMotion != 1) m_out += "G1";
         m_nMotion = 1;
-        Word('X', m_x, x);
-        Word('Y', m_y, y);
-        if (useZ) Word('Z', m_z, z);
-        if (!Same(m_f, f)) {
-            Space();
-            m_out += 'F';
-            AppendNumber(m_out, f);
-            m_f = f;
-        }
+        Word('X', m_x, x, rx);
+        Word('Y', m_y, y, ry);
+        if (useZ) Word('Z', m_z, z, rz);
+        Word('F', m_f, f, Thousandths(f));
         if (s != m_s) {
             Space();
             m_out += 'S';
@@ -169,15 +228,14 @@ public:
 
     // Plunge to z at feed f before cutting (depth drives Z).
     void Plunge(double z, double f) {
-        if (!m_profile.bDepthDrivesZ || Same(m_z, z)) return;
+        if (!m_profile.bDepthDrivesZ) return;
+        const double rz = Thousandths(z);
+        if (m_z.Is(rz)) return;
         m_out += "G1";
         m_nMotion = 1;
-        Word('Z', m_z, z);
-        if (!Same(m_f, f)) {
-            m_out += " F";
-            AppendNumber(m_out, f);
-            m_f = f;
-        }
+        m_bBare = false;
+        Word('Z', m_z, z, rz);
+        Word('F', m_f, f, Thousandths(f));
         m_out += '\n';
     }
 
@@ -193,31 +251,28 @@ public:
         m_nMotion = -1;
     }
 
-    double X() const { return m_x; }
-    double Y() const { return m_y; }
+    double X() const { return m_x.v; }
+    double Y() const { return m_y.v; }
 
 private:
-    static bool Same(double a, double b) {
-        return !std::isnan(a) && std::round(a * 1000.0) == std::round(b * 1000.0);
-    }
-
     // The space before a word, unless it is the first of a line without motion word.
     void Space() {
         if (!m_bBare) m_out += ' ';
         m_bBare = false;
     }
 
-    void Word(char c, double& cur, double v) {
-        if (Same(cur, v)) return;
+    // The word c with value v (thousandths r) unless the controller has it already.
+    void Word(char c, WordValue& cur, double v, double r) {
+        if (cur.Is(r)) return;
         Space();
         m_out += c;
-        AppendNumber(m_out, v);
-        cur = v;
+        AppendThousandths(m_out, r);
+        cur = {v, r};
     }
 
     const MachineProfile& m_profile;
     Out& m_out;
-    double m_x = kUnknown, m_y = kUnknown, m_z = kUnknown, m_f = kUnknown;
+    WordValue m_x, m_y, m_z, m_f;
     int m_s = -1;
     int m_nLaser = 5;
     int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known
@@ -449,10 +504,86 @@ bool CheckJob(const PenNode* first, std::string& err) {
     return true;
 }
 
+// What the body is written from, kept with the program whose body is written on
+// demand: the copies with their placements and the material feed.
+class BodyPlan {
+public:
+    BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile)
+        : m_header(header), m_options(options), m_profile(profile) {
+        const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
+        m_options.nAnchor = anchor;
+        // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
+        m_base.sx = (anchor % 3 == 0) ? -1.0 : 1.0;
+        m_base.sy = (anchor <= 3) ? -1.0 : 1.0;
+        // Copies grow away from the anchor: right unless it is on the right edge, down
+        // unless it is on the bottom edge.
+        m_colDir = (anchor % 3 == 0) ? -1.0 : 1.0;
+        m_rowDir = (anchor >= 7) ? 1.0 : -1.0;
+        m_rows = std::max<uint32_t>(1, header.nRows);
+        m_cols = std::max<uint32_t>(1, header.nColumns);
+        m_colStep = std::isfinite(header.dColumnInterval) ? header.dColumnInterval : 0.0;
+        m_rowStep = std::isfinite(header.dRowInterval) ? header.dRowInterval : 0.0;
+        m_feeds = std::min<uint32_t>(header.nFeedCount, 5000000);
+        m_feedLen = std::clamp(std::isfinite(header.dFeedLength) ? header.dFeedLength : 0.0, 0.0, 50000000.0);
+    }
+
+    uint64_t Copies() const { return uint64_t(m_rows) * m_cols; }
+    uint32_t Feeds() const { return m_feeds; }
+
+    // The first copy alone, as measured before anything is written.
+    template <typename Out>
+    void WriteFirstCopy(Out& out) {
+        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders);
+        writer.Emit().Reset();
+        writer.WriteCopy(CopyAt(0, 0));
+    }
+
+    // The feed that follows every round of the copies.
+    template <typename Out>
+    void WriteFeed(Out& out) const {
+        if (m_feeds == 0) return;
+        out += "G91 G0 ";
+        out += m_profile.arrAxis[6];
+        AppendNumber(out, m_feedLen);
+        out += "\nG90\n";
+    }
+
+    // One round of the body: every copy, then the feed.
+    template <typename Out>
+    void Write(Out& out) {
+        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders);
+        for (uint32_t r = 0; r < m_rows && !Enough(out); ++r) {
+            for (uint32_t c = 0; c < m_cols && !Enough(out); ++c) {
+                writer.Emit().Reset();
+                writer.WriteCopy(CopyAt(r, c));
+            }
+        }
+        WriteFeed(out);
+    }
+
+private:
+    Placement CopyAt(uint32_t r, uint32_t c) const {
+        Placement at = m_base;
+        at.dx = m_colDir * c * m_colStep;
+        at.dy = m_rowDir * r * m_rowStep;
+        return at;
+    }
+
+    JobHeader m_header;
+    JobOptions m_options;
+    MachineProfile m_profile;
+    Placement m_base;
+    double m_colDir = 1, m_rowDir = -1, m_colStep = 0, m_rowStep = 0;
+    uint32_t m_rows = 1, m_cols = 1, m_feeds = 0;
+    double m_feedLen = 0;
+    // Shortest-path orders worked out for the count are kept for every writing.
+    PathOrders m_orders;
+};
+
 }  // namespace
 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
-                  Program& program, std::string& strError, uint64_t nMaxBodyBytes) {
+                  Program& program, std::string& strError, uint64_t nMaxBodyBytes, uint64_t nHoldBytes) {
     program = Program();
     if (!CheckJob(header.pFirstPen, strError)) return false;
     if (!std::isfinite(header.dColumnInterval) || !std::isfinite(header.dRowInterval) ||
@@ -460,68 +591,55 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         strError = "The copy intervals are beyond what the machine can reach.";
         return false;
     }
-    const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
-    // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
-    Placement base;
-    base.sx = (anchor % 3 == 0) ? -1.0 : 1.0;
-    base.sy = (anchor <= 3) ? -1.0 : 1.0;
-    // Copies grow away from the anchor: right unless it is on the right edge, down
-    // unless it is on the bottom edge.
-    const double colDir = (anchor % 3 == 0) ? -1.0 : 1.0;
-    const double rowDir = (anchor >= 7) ? 1.0 : -1.0;
-    const uint32_t rows = std::max<uint32_t>(1, header.nRows);
-    const uint32_t cols = std::max<uint32_t>(1, header.nColumns);
-    const double colStep = std::isfinite(header.dColumnInterval) ? header.dColumnInterval : 0.0;
-    const double rowStep = std::isfinite(header.dRowInterval) ? header.dRowInterval : 0.0;
-    const uint32_t feeds = std::min<uint32_t>(header.nFeedCount, 5000000);
-    double feedLen = std::isfinite(header.dFeedLength) ? header.dFeedLength : 0.0;
-    feedLen = std::clamp(feedLen, 0.0, 50000000.0);
+    auto plan = std::make_shared<BodyPlan>(header, options, profile);
+    const uint64_t copies = plan->Copies();
+
+    // The first copy is measured before anything is written: a job whose copies
+    // would pass the limit is refused without its program ever being held.
+    // Measuring stops as soon as the copies are known to pass the limit.
+    ByteCount count(static_cast<uint64_t>(static_cast<double>(nMaxBodyBytes) / static_cast<double>(copies)));
+    plan->WriteFirstCopy(count);
+    const uint64_t copyBytes = count.size();
+    if (static_cast<double>(copyBytes) * static_cast<double>(copies) > static_cast<double>(nMaxBodyBytes)) {
+        strError = "The job with its " + std::to_string(copies) +
+                   " copies would make a program of more than 1 GiB; output fewer copies.";
+        return false;
+    }
 
     std::string& head = program.strHead;
     if (profile.bSetLaserMode) head += "$32=1\n";
     head += "G21 G90\n";
     if (header.nCurrentPosition == 1) head += "G10 L20 P0 X0 Y0\n";
     head += "M5\n";
+    program.strTail = "M5\nG0 X0 Y0\n";
+    if (plan->Feeds() > 0) program.nRepeat = plan->Feeds();
 
-    // The first copy is measured before anything is written: a job whose copies
-    // would pass the limit is refused without its program ever being held.
-    auto copyAt = [&](uint32_t r, uint32_t c) {
-        Placement at = base;
-        at.dx = colDir * c * colStep;
-        at.dy = rowDir * r * rowStep;
-        return at;
-    };
-    PathOrders orders;
-    // Measuring stops as soon as the copies are known to pass the limit.
-    ByteCount count(static_cast<uint64_t>(static_cast<double>(nMaxBodyBytes) / (static_cast<double>(rows) * cols)));
-    JobWriter<ByteCount> measure(header, options, profile, count, orders);
-    measure.Emit().Reset();
-    measure.WriteCopy(copyAt(0, 0));
-    const uint64_t copyBytes = count.size();
-    if (static_cast<double>(copyBytes) * rows * cols > static_cast<double>(nMaxBodyBytes)) {
-        program = Program();
-        strError = "The job with its " + std::to_string(uint64_t(rows) * cols) +
-                   " copies would make a program of more than 1 GiB; output fewer copies.";
-        return false;
-    }
-
-    std::string& body = program.strBody;
-    body.reserve(static_cast<size_t>(copyBytes * rows * cols) + 64);  // the copies are about as long as the first
-    JobWriter<std::string> writer(header, options, profile, body, orders);
-    for (uint32_t r = 0; r < rows; ++r) {
-        for (uint32_t c = 0; c < cols; ++c) {
-            writer.Emit().Reset();
-            writer.WriteCopy(copyAt(r, c));
+    // A body longer than nHoldBytes is written on demand; its length and lines are
+    // counted here (the first copy's count is the body's when it is the only copy).
+    // Copies are about as long as the first, so a body whose copies fall well short
+    // of nHoldBytes is held without counting them.
+    if (copyBytes * copies > nHoldBytes / 2) {
+        ByteCount body(std::numeric_limits<uint64_t>::max());
+        if (copies == 1) {
+            body = count;
+            plan->WriteFeed(body);
+        } else {
+            plan->Write(body);
+        }
+        if (body.size() > nHoldBytes) {
+            program.nBodyBytes = body.size();
+            program.nBodyLines = body.Lines();
+            program.fnBody = [plan](const TextSink& sink, size_t nBlock) {
+                BlockText text(sink, nBlock);
+                plan->Write(text);
+                return text.Flush();
+            };
+            return true;
         }
     }
-    if (feeds > 0) {
-        body += "G91 G0 ";
-        body += profile.arrAxis[6];
-        AppendNumber(body, feedLen);
-        body += "\nG90\n";
-        program.nRepeat = feeds;
-    }
-    program.strTail = "M5\nG0 X0 Y0\n";
+    std::string& body = program.strBody;
+    body.reserve(static_cast<size_t>(copyBytes * copies) + 64);  // the copies are about as long as the first
+    plan->Write(body);
     return true;
 }
 

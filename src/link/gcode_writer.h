@@ -2,6 +2,8 @@
 // with the anchor as work origin (see docs/machine-link.md for the mapping).
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "layout/dravikon.h"
@@ -21,9 +23,13 @@ constexpr uint64_t kMaxBodyBytes = uint64_t(1) << 30;
 // Writes the program of the job in header. False with one sentence in strError when
 // the job cannot become a program: bad values, or one pass with its copies larger
 // than nMaxBodyBytes (the size of the first copy times their number), which is found
-// by measuring the first copy before anything is written.
+// by measuring the first copy before anything is written. A body longer than
+// nHoldBytes is not held: the program writes it on demand (Program::fnBody, in blocks
+// of Program::nBlockBytes) from the job, which must then stay as it is while the
+// program is read; by default every body is held.
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
-                  Program& program, std::string& strError, uint64_t nMaxBodyBytes = kMaxBodyBytes);
+                  Program& program, std::string& strError, uint64_t nMaxBodyBytes = kMaxBodyBytes,
+                  uint64_t nHoldBytes = std::numeric_limits<uint64_t>::max());
 
 // Appends v with at most three decimals and no trailing zeros ("12.5", "-0.125", "3").
 void AppendNumber(std::string& out, double v);

@@ -482,6 +482,10 @@ struct GrblSession::StreamRun {
 StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
+    if (!program.BodyHeld()) {
+        strMessage = "The program to stream was not held whole; nothing was sent.";
+        return StreamEnd::Failed;
+    }
     StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();

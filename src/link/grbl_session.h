@@ -71,7 +71,8 @@ public:
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
 
-    // Streams the program. pfnProgress(done, total) comes with the answered line
+    // Streams the program, whose body is held (a body written on demand is refused
+    // before anything is sent). pfnProgress(done, total) comes with the answered line
     // count. On Failed or Stopped strMessage says why and how far the job got.
     StreamEnd Stream(const Program& program, const std::atomic<bool>& stop,
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include <unistd.h>
@@ -66,10 +67,16 @@ bool WriteJobFile(const Program& program, const std::string& strPath, std::strin
         strError = "The job file " + strPath + " cannot be written: " + std::strerror(errno) + ".";
         return false;
     }
-    bool ok = std::fwrite(program.strHead.data(), 1, program.strHead.size(), f) == program.strHead.size();
-    for (uint64_t i = 0; ok && i < program.nRepeat; ++i)
-        ok = std::fwrite(program.strBody.data(), 1, program.strBody.size(), f) == program.strBody.size();
-    ok = ok && std::fwrite(program.strTail.data(), 1, program.strTail.size(), f) == program.strTail.size();
+    // The program comes in blocks; a body written on demand is never held whole.
+    bool ok = false;
+    try {
+        ok = program.Write([f](std::string_view block) { return std::fwrite(block.data(), 1, block.size(), f) == block.size(); });
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        strError = "Not enough memory to make the job's program.";
+        return false;
+    }
     ok = (std::fflush(f) == 0) && ok;
     ok = (::fsync(fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -154,7 +156,7 @@ void LinkService::StopNow() {
 }
 
 bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile,
-                              JobHeader& header, Program& program, std::string& strError) {
+                              JobHeader& header, Program& program, std::string& strError, bool bStreamed) {
     if (pParams->nSource == 1) {
         if (pParams->nImageLength < sizeof(JobHeader)) {
             strError = "The job-file image is shorter than its header.";
@@ -175,8 +177,10 @@ bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, cons
         JobOptions options;
         options.nAnchor = static_cast<int>(pParams->nAnchor);
         options.bShortestPath = pParams->bShortestPath == 1;
+        const bool hold = bStreamed && header.nDestination != 2;
         try {
-            return WriteProgram(header, options, profile, program, strError);
+            return WriteProgram(header, options, profile, program, strError, kMaxBodyBytes,
+                                hold ? std::numeric_limits<uint64_t>::max() : uint64_t{kProgramBlockBytes});
         } catch (const std::bad_alloc&) {
             strError = "Not enough memory to make the job's program.";
             return false;
@@ -194,8 +198,14 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
     const MachineProfile profile = Profile();
     JobHeader header;
     Program program;
-    if (!MakeProgram(pParams, pData, profile, header, program, strError)) return 0;
-    const ProgramEstimate e = EstimateProgram(program, profile.motion);
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, false)) return 0;
+    ProgramEstimate e;
+    try {
+        e = EstimateProgram(program, profile.motion);  // a long body is written again as it is timed
+    } catch (const std::bad_alloc&) {
+        strError = "Not enough memory to make the job's program.";
+        return 0;
+    }
     pOut->nLines = e.nLines;
     pOut->dCutMm = e.dCutMm;
     pOut->dTravelMm = e.dTravelMm;
@@ -229,7 +239,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     JobHeader header;
     Program program;
     std::string strError;
-    if (!MakeProgram(pParams, pData, profile, header, program, strError)) return refuse(strError);
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, true)) return refuse(strError);
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);

@@ -53,9 +53,12 @@ public:
 
 private:
     LinkService() = default;
-    // The program of a job (source 0) or a job-file image (source 1).
+    // The program of a job (source 0) or a job-file image (source 1). A job's body is
+    // written on demand from the caller's job, in blocks, unless bStreamed and the job
+    // is streamed (destination other than 2): streaming runs after the call returns,
+    // when the caller's job may be gone, so that program is held whole.
     static bool MakeProgram(const LinkParams* pParams, const void* pData, const MachineProfile& profile, JobHeader& header,
-                            Program& program, std::string& strError);
+                            Program& program, std::string& strError, bool bStreamed);
     void Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // The last message of the running work; sent once the link is idle again.
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);

@@ -8,14 +8,32 @@ namespace {
 uint64_t Lines(const std::string& s) { return static_cast<uint64_t>(std::count(s.begin(), s.end(), '\n')); }
 }  // namespace
 
-uint64_t Program::LineCount() const { return Lines(strHead) + nRepeat * Lines(strBody) + Lines(strTail); }
+uint64_t Program::BodyBytes() const { return fnBody ? nBodyBytes : strBody.size(); }
 
-uint64_t Program::ByteCount() const { return strHead.size() + nRepeat * strBody.size() + strTail.size(); }
+uint64_t Program::BodyLines() const { return fnBody ? nBodyLines : Lines(strBody); }
+
+uint64_t Program::LineCount() const { return Lines(strHead) + nRepeat * BodyLines() + Lines(strTail); }
+
+uint64_t Program::ByteCount() const { return strHead.size() + nRepeat * BodyBytes() + strTail.size(); }
+
+bool Program::WriteBody(const TextSink& sink) const {
+    if (fnBody) return fnBody(sink, nBlockBytes);
+    return strBody.empty() || sink(strBody);
+}
+
+bool Program::Write(const TextSink& sink) const {
+    if (!strHead.empty() && !sink(strHead)) return false;
+    for (uint64_t i = 0; i < nRepeat; ++i)
+        if (!WriteBody(sink)) return false;
+    return strTail.empty() || sink(strTail);
+}
 
 std::string Program::Flatten() const {
-    std::string out = strHead;
-    for (uint64_t i = 0; i < nRepeat; ++i) out += strBody;
-    out += strTail;
+    std::string out;
+    Write([&out](std::string_view block) {
+        out += block;
+        return true;
+    });
     return out;
 }
 

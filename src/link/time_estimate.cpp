@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 
 namespace dravikon {
 namespace {
@@ -102,24 +103,42 @@ void TimeEstimator::Move(const double* target, bool bRapid) {
     for (int i = 0; i < 6; ++i) m_prevUnit[i] = unit[i];
     m_prevNominalSqr = b.dNominalSqr;
     m_bHavePrev = true;
+    PlanReady();
+}
+
+// Block i runs with the buffer ahead of it full: its exit speed is planned over the
+// next blocks up to the buffer's end (or the last of n blocks before a stop), where the
+// plan must stop.
+void TimeEstimator::PlanBlock(size_t i, size_t n) {
+    const size_t window = static_cast<size_t>(m_limits.nPlannerBlocks - 1);
+    const Block& b = m_run[i];
+    const size_t last = std::min(n - 1, i + window - 1);
+    double nextSqr = 0;  // planned entry² of block j (from last + 1 down)
+    for (size_t j = last; j > i; --j) nextSqr = std::min(m_run[j].dMaxEntrySqr, nextSqr + m_run[j].d2aL);
+    const double exitSqr = std::min(nextSqr, m_dEntrySqr + 2 * b.dAccel * b.dLength);
+    m_result.dSeconds += BlockSeconds(b.dLength, m_dEntrySqr, exitSqr, b.dNominalSqr, b.dAccel);
+    m_dEntrySqr = exitSqr;
+}
+
+void TimeEstimator::PlanReady() {
+    // A block whose buffer ahead is full is planned as it will be at the stop, so that
+    // only the buffer's blocks are kept, however long the program runs without a stop.
+    const size_t window = static_cast<size_t>(m_limits.nPlannerBlocks - 1);
+    while (m_run.size() - m_nPlanned >= window) {
+        PlanBlock(m_nPlanned, m_run.size());
+        ++m_nPlanned;
+    }
+    if (m_nPlanned >= 4096) {
+        m_run.erase(m_run.begin(), m_run.begin() + static_cast<std::ptrdiff_t>(m_nPlanned));
+        m_nPlanned = 0;
+    }
 }
 
 void TimeEstimator::Sync() {
-    // Each block runs with the buffer ahead of it full: its exit speed is planned
-    // over the next blocks up to the buffer's end, where the plan must stop.
-    const size_t n = m_run.size();
-    const size_t window = static_cast<size_t>(m_limits.nPlannerBlocks - 1);
-    double entrySqr = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const Block& b = m_run[i];
-        const size_t last = std::min(n - 1, i + window - 1);
-        double nextSqr = 0;  // planned entry² of block j (from last + 1 down)
-        for (size_t j = last; j > i; --j) nextSqr = std::min(m_run[j].dMaxEntrySqr, nextSqr + m_run[j].d2aL);
-        const double exitSqr = std::min(nextSqr, entrySqr + 2 * b.dAccel * b.dLength);
-        m_result.dSeconds += BlockSeconds(b.dLength, entrySqr, exitSqr, b.dNominalSqr, b.dAccel);
-        entrySqr = exitSqr;
-    }
+    for (; m_nPlanned < m_run.size(); ++m_nPlanned) PlanBlock(m_nPlanned, m_run.size());
     m_run.clear();
+    m_nPlanned = 0;
+    m_dEntrySqr = 0;
     m_bHavePrev = false;
 }
 
@@ -244,12 +263,12 @@ ProgramEstimate TimeEstimator::Finish() {
 
 namespace {
 
-void FeedLines(TimeEstimator& est, const std::string& text) {
+void FeedLines(TimeEstimator& est, std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        est.Line(std::string_view(text).substr(start, end - start));
+        if (end == std::string_view::npos) end = text.size();
+        est.Line(text.substr(start, end - start));
         start = end + 1;
     }
 }
@@ -263,14 +282,19 @@ ProgramEstimate TimeEstimator::Snapshot() {
 
 ProgramEstimate EstimateProgram(const Program& program, const MotionLimits& limits) {
     TimeEstimator est(limits);
+    // The body comes in blocks of whole lines.
+    const TextSink feed = [&est](std::string_view block) {
+        FeedLines(est, block);
+        return true;
+    };
     FeedLines(est, program.strHead);
-    if (program.nRepeat > 0 && !program.strBody.empty()) {
-        FeedLines(est, program.strBody);
+    if (program.nRepeat > 0 && program.BodyBytes() > 0) {
+        program.WriteBody(feed);
         if (program.nRepeat > 1) {
             // Every later round of the body starts from the same stopped state, so one
             // more round gives the figures of each of them.
             const ProgramEstimate before = est.Snapshot();
-            FeedLines(est, program.strBody);
+            program.WriteBody(feed);
             const ProgramEstimate after = est.Snapshot();
             const double more = static_cast<double>(program.nRepeat - 2);
             est.Add(static_cast<uint64_t>(program.nRepeat - 2) * (after.nLines - before.nLines),

@@ -56,12 +56,17 @@ private:
         double d2aL;          // 2 x acceleration x length, (mm/s)²
     };
     void Move(const double* target, bool bRapid);
+    void PlanBlock(size_t i, size_t n);  // block i of the n blocks known
+    void PlanReady();  // every block whose buffer ahead is full
     void Sync();  // the controller runs its buffer empty
     double LimitByAxes(const double* limits, const double* unit) const;
 
     MotionLimits m_limits;
     ProgramEstimate m_result;
-    std::vector<Block> m_run;      // blocks since the last stop
+    std::vector<Block> m_run;      // blocks since the last stop, from the first not planned
+                                   // less a few planned ones
+    size_t m_nPlanned = 0;         // blocks of m_run planned
+    double m_dEntrySqr = 0;        // entry speed² of the next block to plan
     std::string m_line;            // the line being read
     double m_pos[6] = {};          // mm
     double m_offset[6] = {};       // G92 shift, mm

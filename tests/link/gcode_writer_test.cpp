@@ -1,6 +1,7 @@
 // The program writer: golden programs for typical jobs, and the rules every
 // program keeps.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "link/gcode_writer.h"
+#include "link/job_file.h"
+#include "link/time_estimate.h"
 #include "link/link_jobs.h"
 
 using namespace dravikon;
@@ -291,6 +294,84 @@ TEST(GcodeWriter, LimitIsTheFirstCopysExactLength) {
             EXPECT_EQ(err, "The job with its " + std::to_string(copies) +
                                " copies would make a program of more than 1 GiB; output fewer copies.");
             EXPECT_TRUE(over.strHead.empty() && over.strBody.empty() && over.strTail.empty());
+        }
+    }
+}
+
+// A body written on demand is the held body's text, handed on in blocks of whole
+// lines as often as it is read; its counted bytes and lines are those of the text,
+// the running time is the same, and a sink that stops takes no further block.
+TEST(GcodeWriter, BodyWrittenOnDemandIsTheHeldText) {
+    struct Case {
+        const char* name;
+        uint32_t rows, cols, feeds;
+        bool shortest;
+        size_t block;
+    };
+    const Case cases[] = {
+        {"vector", 1, 1, 0, false, 64},     {"raster", 1, 1, 0, false, 1},      {"mixed", 1, 1, 0, true, 200},
+        {"copies", 2, 3, 0, true, 500},     {"feeds", 1, 1, 3, false, 100},     {"copies and feeds", 3, 1, 2, false, 4096},
+        {"one block", 1, 1, 0, false, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PenListHandle pens;
+        if (std::string(c.name) == "raster") AddRasterPen(pens.Address());
+        else if (std::string(c.name) == "mixed") AddMixedPens(pens.Address(), 2);
+        else {
+            AddVectorPen(pens.Address());
+            AddRasterPen(pens.Address());
+        }
+        JobHeader h = MakeHeader(pens.Get());
+        h.nRows = c.rows;
+        h.nColumns = c.cols;
+        h.dColumnInterval = 100;
+        h.dRowInterval = 30;
+        h.nFeedCount = c.feeds;
+        h.dFeedLength = 7.5;
+        const MachineProfile profile = TestProfile();
+        Program held, onDemand;
+        std::string err;
+        ASSERT_TRUE(WriteProgram(h, {1, c.shortest}, profile, held, err)) << err;
+        ASSERT_TRUE(WriteProgram(h, {1, c.shortest}, profile, onDemand, err, kMaxBodyBytes, 0)) << err;
+        ASSERT_TRUE(held.BodyHeld());
+        ASSERT_FALSE(onDemand.BodyHeld());
+        EXPECT_TRUE(onDemand.strBody.empty());
+        onDemand.nBlockBytes = c.block;
+        EXPECT_EQ(onDemand.BodyBytes(), held.strBody.size());
+        EXPECT_EQ(onDemand.LineCount(), held.LineCount());
+        EXPECT_EQ(onDemand.ByteCount(), held.ByteCount());
+        EXPECT_EQ(onDemand.nRepeat, held.nRepeat);
+
+        std::string text;
+        size_t blocks = 0, longest = 0;
+        for (const std::string& l : Lines(held.strBody)) longest = std::max(longest, l.size() + 1);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(onDemand.WriteBody([&](std::string_view b) {
+                EXPECT_FALSE(b.empty());
+                EXPECT_EQ(b.back(), '\n');
+                EXPECT_LT(b.size(), c.block + longest);
+                text += b;
+                ++blocks;
+                return true;
+            }));
+        }
+        EXPECT_EQ(text, held.strBody + held.strBody);
+        EXPECT_EQ(onDemand.Flatten(), held.Flatten());
+        const ProgramEstimate a = EstimateProgram(held, profile.motion), b = EstimateProgram(onDemand, profile.motion);
+        EXPECT_EQ(a.nLines, b.nLines);
+        EXPECT_DOUBLE_EQ(a.dSeconds, b.dSeconds);
+        EXPECT_DOUBLE_EQ(a.dCutMm, b.dCutMm);
+
+        const std::string file = ::testing::TempDir() + "on_demand.out";
+        ASSERT_TRUE(WriteJobFile(onDemand, file, err)) << err;
+        EXPECT_EQ(ReadFile(file), held.Flatten());
+        std::remove(file.c_str());
+
+        if (blocks > 2) {
+            size_t taken = 0;
+            EXPECT_FALSE(onDemand.Write([&](std::string_view) { return ++taken < 2; }));
+            EXPECT_EQ(taken, 2u);
         }
     }
 }

@@ -20,6 +20,7 @@
 #include "link/link_service.h"
 #include "link/pty_controller.h"
 #include "link/sim_controller.h"
+#include "link/time_estimate.h"
 #include "support/temp_dir.h"
 
 using namespace dravikon;
@@ -177,6 +178,43 @@ TEST_F(LinkServiceTest, JobFileThenSendFromFilePutsTheSameBytesOnTheWire) {
     ASSERT_EQ(LinkService::Instance().DataProcess(&lp1, image.data()), 1);
     ASSERT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
     EXPECT_EQ(pty.ReceivedLines(), direct);
+}
+
+// A program longer than one block goes into the job file and into the estimate
+// written on demand: the same bytes and figures as the program held whole, and the
+// line count the messages give is its own.
+TEST_F(LinkServiceTest, ALongProgramIsWrittenAndTimedInBlocks) {
+    Use("sim");
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 60000);
+    JobHeader h = MakeHeader(pens.Get(), 2);
+    h.nRows = 2;
+    h.nFeedCount = 2;
+    h.dFeedLength = 10;
+    Program held;
+    std::string err;
+    const MachineProfile profile = LoadProfile(m_dir.Path() + "/");
+    ASSERT_TRUE(WriteProgram(h, {1, false}, profile, held, err)) << err;
+    ASSERT_GT(held.strBody.size(), kProgramBlockBytes);
+
+    h.nDestination = 2;
+    const std::string path = m_dir.File("long.out");
+    std::strcpy(h.szFileName, "long.out");
+    std::strcpy(h.szFilePath, path.c_str());
+    LinkParams lp = MakeParams(0);
+    ASSERT_EQ(LinkService::Instance().DataProcess(&lp, &h), 1);
+    const Message end = m_inbox.WaitEnd();
+    ASSERT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_EQ(static_cast<uint64_t>(end.nValue), held.LineCount());
+    EXPECT_TRUE(m_dir.Read("long.out") == held.Flatten());
+
+    KS_JobEstimate est{};
+    ASSERT_EQ(LinkService::Instance().EstimateJob(&lp, &h, &est, err), 1) << err;
+    const ProgramEstimate expect = EstimateProgram(held, profile.motion);
+    EXPECT_EQ(est.nLines, expect.nLines);
+    EXPECT_DOUBLE_EQ(est.dSeconds, expect.dSeconds);
+    EXPECT_DOUBLE_EQ(est.dCutMm, expect.dCutMm);
+    EXPECT_DOUBLE_EQ(est.dTravelMm, expect.dTravelMm);
 }
 
 TEST_F(LinkServiceTest, UnsafeJobFilesAreRefusedBeforeAnythingIsSent) {

@@ -2,6 +2,9 @@
 // through it on the simulated controller.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +58,33 @@ TEST(LinkLoader, MissingLibraryIsAnError) {
     EXPECT_STREQ(LinkLibrary::kLoadError, "Load Dll error");
 }
 
+namespace {
+// The program that starts a job through the library and quits while it runs. It is a
+// fresh process of this test binary: a fork of the test, whose controller thread may
+// hold a lock of the allocator at that moment, could not safely go on without exec.
+[[noreturn]] void RunQuittingProgram(const char* szProfileDir) {
+    LinkLibrary lib;
+    std::string err;
+    if (!lib.Load("", err)) _exit(2);
+    lib.pfnSetReceiver(&OnProgress, nullptr, szProfileDir);
+    PenListHandle pens;
+    PenNode* pen = AppendPen(pens.Address(), 1);
+    pen->nKind = 1;
+    pen->fSpeedA = 30;
+    for (int i = 0; i < 300; ++i) MakePath(pen, {{double(i), 0}, {double(i), 5}});
+    JobHeader h = MakeHeader(pens.Get(), 2);
+    LinkParams lp = MakeParams(0);
+    if (lib.pfnDataProcess(&lp, &h) != 1) _exit(3);
+    // Quits once the job is well under way.
+    if (!g_linesDone.WaitFor(std::chrono::seconds(20), [](int64_t n) { return n >= 40; })) _exit(4);
+    std::exit(0);
+}
+
+constexpr const char* kQuittingProgramDir = "CORVEXA_TEST_QUITTING_PROGRAM_DIR";
+}  // namespace
+
 TEST(LinkLoader, AProgramThatEndsDuringAJobStopsTheMachine) {
+    if (const char* dir = std::getenv(kQuittingProgramDir)) RunQuittingProgram(dir);
     PtyController pty(&PtyController::Ok, 5);
     PtyController::Firmware fw;
     fw.nDecelMs = 100;
@@ -64,24 +93,20 @@ TEST(LinkLoader, AProgramThatEndsDuringAJobStopsTheMachine) {
     pty.SetSettings("$110=6000\r\n$120=100\r\n$121=100\r\n$122=100\r\n");
     TempDir dir;
     WriteTestProfile(dir.Path(), pty.SlavePath());
+    // Everything the child needs is made before the fork: after it, only exec.
+    std::vector<std::string> env = {std::string(kQuittingProgramDir) + "=" + dir.Path()};
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=LinkLoader.AProgramThatEndsDuringAJobStopsTheMachine";
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), filter.data(), nullptr};
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {  // a program that starts a job through the library and quits while it runs
-        LinkLibrary lib;
-        std::string err;
-        if (!lib.Load("", err)) _exit(2);
-        lib.pfnSetReceiver(&OnProgress, nullptr, dir.Path().c_str());
-        PenListHandle pens;
-        PenNode* pen = AppendPen(pens.Address(), 1);
-        pen->nKind = 1;
-        pen->fSpeedA = 30;
-        for (int i = 0; i < 300; ++i) MakePath(pen, {{double(i), 0}, {double(i), 5}});
-        JobHeader h = MakeHeader(pens.Get(), 2);
-        LinkParams lp = MakeParams(0);
-        if (lib.pfnDataProcess(&lp, &h) != 1) _exit(3);
-        // Quits once the job is well under way.
-        if (!g_linesDone.WaitFor(std::chrono::seconds(20), [](int64_t n) { return n >= 40; })) _exit(4);
-        std::exit(0);
+    if (child == 0) {
+        execve(self.c_str(), argv, envp.data());
+        _exit(5);
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -102,6 +102,23 @@ TEST(TimeEstimate, ThePlannerBufferLimitsTheSpeedOfShortSegments) {
     EXPECT_NEAR(e.dSeconds, 100 / vs + vs / a, 0.02 * e.dSeconds);
 }
 
+TEST(TimeEstimate, ALongRunWithoutStopsIsPlannedAsItGoes) {
+    // 30,000 blocks in a row without a stop, planned while they come in (only the
+    // planner's buffer is kept): straight on, they take the time of the one move they
+    // make up, and a stop half way adds the stop and start of a second one.
+    const double a = 1000, v = 5;
+    std::string straight = "G1 F300\n", stopped = straight;
+    for (int i = 1; i <= 30000; ++i) {
+        const std::string line = "X" + std::to_string(i * 0.05) + "\n";
+        straight += line;
+        stopped += line;
+        if (i == 15000) stopped += "M5\nM4\n";
+    }
+    const double one = Estimate("G1 X1500 F300\n", Limits(a)).dSeconds;
+    EXPECT_NEAR(Estimate(straight, Limits(a)).dSeconds, one, 1e-6 * one);
+    EXPECT_NEAR(Estimate(stopped, Limits(a)).dSeconds, one + v / a, 1e-6 * one);
+}
+
 TEST(TimeEstimate, CoordinateShiftsMoveTheTargets) {
     struct Row {
         const char* program;

@@ -5,11 +5,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/formats/pen_walk.h"
+#include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/cores.h"
 #include "engine/util/shares.h"
 
 namespace {
@@ -64,6 +69,11 @@ constexpr uint32_t kNone = UINT32_MAX;
 // there than building and walking the tree (bench_worst_case, BM_OrderSmallPens).
 constexpr size_t kPlainPaths = 48;
 
+// Pens of at least this many paths are ordered with candidate lists made ahead by
+// several threads (OrderPaths), kCandidateShare paths a share.
+constexpr size_t kCandidatePaths = 16384;
+constexpr size_t kCandidateShare = 2048;
+
 // The end points of the paths still to be placed, for the nearest-path search: equal
 // points merged into one that holds its paths in ascending order, the merged points
 // in a k-d tree of boxes split at the median. Every node keeps the lowest path still
@@ -74,10 +84,15 @@ constexpr size_t kPlainPaths = 48;
 // long collinear runs.
 class EndTree {
 public:
-    EndTree(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken) : m_ends(ends), m_taken(taken) { Build(); }
+    // nThreads: how many threads may build it (1: this one alone).
+    EndTree(const std::vector<Ends>& ends, const std::vector<uint8_t>& taken, unsigned nThreads)
+        : m_ends(ends), m_taken(taken), m_nThreads(nThreads) {
+        Build();
+    }
 
     size_t Live() const { return m_nLive; }
     size_t BuiltFor() const { return m_nBuiltFor; }
+    size_t Points() const { return m_aPoints.size(); }
 
     // Builds the tree again over the paths not yet taken.
     void Build();
@@ -86,6 +101,13 @@ public:
     // Nearest remaining path to either end of current, ties to the lower index; the
     // same squared distances as the plain rule, so the same answer.
     uint32_t Nearest(const Ends& current) const;
+    // The kCandidates paths nearest to either end of path nPath among those the tree
+    // was built for (nPath itself left out), by distance and then index, as Nearest
+    // ranks them: the first of them not yet taken is Nearest's answer, and when all
+    // are taken Nearest must search. Fewer when fewer distances count; the rest of
+    // aOut is kNone. Only right after Build: it reads the paths as the build left them.
+    static constexpr uint32_t kCandidates = 8;
+    void Candidates(uint32_t nPath, uint32_t* aOut) const;
 
 private:
     static constexpr uint32_t kLeafPoints = 8;
@@ -94,6 +116,7 @@ private:
         double x, y;
         uint32_t nFront, nEnd;  // its paths not known to be taken: m_aIds[nFront, nEnd), ascending
         uint32_t nMerged;       // its place in the order MergeEqualPoints made
+        uint32_t nLeaf;         // its leaf
     };
     struct Node {
         double minX, minY, maxX, maxY;  // box of its points
@@ -103,11 +126,24 @@ private:
     };
 
     void MergeEqualPoints();
-    uint32_t BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
-                       double maxY);
+    // Subtrees of at least kThreadPoints points, down to depth kThreadDepth, are
+    // built by threads of their own (up to 2^kThreadDepth at once).
+    static constexpr unsigned kThreadDepth = 3;
+    static constexpr uint32_t kThreadPoints = 65536;
+    // Nodes of a subtree of nPoints points, counts noting those of every size above a leaf.
+    static uint32_t NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    static uint32_t LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    void BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY,
+                   double maxX, double maxY, const std::vector<std::pair<uint32_t, uint32_t>>& counts,
+                   unsigned nDepth);
     uint32_t LeafMinimum(const Node& n) const;
     void Refresh(uint32_t nPoint);
-    void Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const;
+    // The searches: what a node's bound can still beat (Behind) and what its leaf's
+    // points offer (Take), nodes visited nearer bound first, lower path on a tie.
+    struct NearestSearch;
+    struct RankedSearch;
+    template <typename Search>
+    void Descend(uint32_t nNode, double dBound, const Ends& c, Search& search) const;
     static double Bound(const Node& n, const Ends& c);
 
     const std::vector<Ends>& m_ends;
@@ -115,9 +151,9 @@ private:
     std::vector<Point> m_aPoints;
     std::vector<uint32_t> m_aIds;      // path indices, grouped by point
     std::vector<uint32_t> m_aPointOf;  // per path × 2 + (0 start, 1 end): its point
-    std::vector<uint32_t> m_aLeafOf;   // per point: its leaf
     std::vector<Node> m_aNodes;        // node 0 the root; children after their parent
     size_t m_nLive = 0, m_nBuiltFor = 0;
+    unsigned m_nThreads;
 };
 
 // Gives every end of a path not yet taken its point, equal ends one point (by their
@@ -135,24 +171,37 @@ void EndTree::MergeEqualPoints() {
         std::memcpy(&u, &d, sizeof u);
         return u;
     };
-    auto pointOf = [&](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) return kNone;
+    auto slotOf = [&bits, nSlots](double x, double y) -> size_t {
         const uint64_t bx = bits(x), by = bits(y);
         uint64_t h = (bx * 0x9E3779B97F4A7C15ull) ^ (by + 0x632BE59BD9B4E019ull + (bx << 6) + (bx >> 2));
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        for (size_t k = h & (nSlots - 1);; k = (k + 1) & (nSlots - 1)) {
+        return h & (nSlots - 1);
+    };
+    m_aPoints.reserve(2 * m_nLive);
+    auto pointOf = [&](double x, double y) {
+        if (!std::isfinite(x) || !std::isfinite(y)) return kNone;
+        const uint64_t bx = bits(x), by = bits(y);
+        for (size_t k = slotOf(x, y);; k = (k + 1) & (nSlots - 1)) {
             if (slots[k] == kNone) {
                 slots[k] = static_cast<uint32_t>(m_aPoints.size());
-                m_aPoints.push_back({x, y, 0, 0, static_cast<uint32_t>(m_aPoints.size())});
+                m_aPoints.push_back({x, y, 0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone});
                 return slots[k];
             }
             const Point& p = m_aPoints[slots[k]];
             if (bits(p.x) == bx && bits(p.y) == by) return slots[k];
         }
     };
+    // The table is far larger than the caches: the slots of the ends a few paths ahead
+    // are fetched while these are placed.
+    constexpr size_t kAhead = 16;
     for (uint32_t i = 0; i < m_ends.size(); ++i) {
+        if (i + kAhead < m_ends.size()) {
+            const Ends& e = m_ends[i + kAhead];
+            __builtin_prefetch(&slots[slotOf(e.sx, e.sy)]);
+            __builtin_prefetch(&slots[slotOf(e.ex, e.ey)]);
+        }
         if (m_taken[i]) continue;
         const uint32_t a = pointOf(m_ends[i].sx, m_ends[i].sy), b = pointOf(m_ends[i].ex, m_ends[i].ey);
         m_aPointOf[2 * i] = a;
@@ -190,50 +239,62 @@ void EndTree::Build() {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    m_aNodes.reserve(4 * (m_aPoints.size() / kLeafPoints + 1));
-    m_aLeafOf.resize(m_aPoints.size());
-    BuildNode(0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY);
-    // The tree has put the points in its order: the paths' ends follow them.
+    // Nodes in depth-first order, left before right: a subtree's place follows from
+    // the counts of points, so large subtrees can be built by threads of their own.
+    std::vector<std::pair<uint32_t, uint32_t>> counts;
+    m_aNodes.assign(NodeCount(static_cast<uint32_t>(m_aPoints.size()), counts), Node{});
+    BuildNode(0, 0, static_cast<uint32_t>(m_aPoints.size()), kNone, minX, minY, maxX, maxY, counts, 0);
+    // The tree has put the points in its order: their paths follow them, so that a
+    // leaf's paths lie together, and so do the paths' ends.
+    std::vector<uint32_t> aIds(m_aIds.size());
+    uint32_t nNext = 0;
+    for (Point& p : m_aPoints) {
+        const uint32_t nFront = nNext;
+        for (uint32_t k = p.nFront; k < p.nEnd; ++k) aIds[nNext++] = m_aIds[k];
+        p.nFront = nFront;
+        p.nEnd = nNext;
+    }
+    m_aIds.swap(aIds);
     std::vector<uint32_t> placeOf(m_aPoints.size());
     for (uint32_t k = 0; k < m_aPoints.size(); ++k) placeOf[m_aPoints[k].nMerged] = k;
     for (uint32_t& nPoint : m_aPointOf)
         if (nPoint != kNone) nPoint = placeOf[nPoint];
-    // Tight boxes and minima from the leaves up.
-    for (uint32_t nNode = static_cast<uint32_t>(m_aNodes.size()); nNode-- > 0;) {
-        Node& n = m_aNodes[nNode];
-        if (n.nLeft == kNone) {
-            n.minX = n.minY = DBL_MAX;
-            n.maxX = n.maxY = -DBL_MAX;
-            for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
-                const Point& p = m_aPoints[k];
-                n.minX = std::min(n.minX, p.x);
-                n.maxX = std::max(n.maxX, p.x);
-                n.minY = std::min(n.minY, p.y);
-                n.maxY = std::max(n.maxY, p.y);
-                m_aLeafOf[k] = nNode;
-            }
-            n.nMinLive = LeafMinimum(n);
-        } else {
-            const Node& l = m_aNodes[n.nLeft];
-            const Node& r = m_aNodes[n.nRight];
-            n.minX = std::min(l.minX, r.minX);
-            n.minY = std::min(l.minY, r.minY);
-            n.maxX = std::max(l.maxX, r.maxX);
-            n.maxY = std::max(l.maxY, r.maxY);
-            n.nMinLive = std::min(l.nMinLive, r.nMinLive);
-        }
-    }
 }
 
-// Splits the wider side of the box the parent's split left (minX..maxY) at the median.
-uint32_t EndTree::BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY, double maxX,
-                            double maxY) {
-    const uint32_t nNode = static_cast<uint32_t>(m_aNodes.size());
-    m_aNodes.emplace_back();
-    m_aNodes[nNode].nBegin = nBegin;
-    m_aNodes[nNode].nEnd = nEnd;
-    m_aNodes[nNode].nParent = nParent;
-    if (nEnd - nBegin <= kLeafPoints) return nNode;
+uint32_t EndTree::NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    if (nPoints <= kLeafPoints) return 1;
+    for (const auto& c : counts)
+        if (c.first == nPoints) return c.second;
+    const uint32_t n = 1 + NodeCount(nPoints / 2, counts) + NodeCount(nPoints - nPoints / 2, counts);
+    counts.emplace_back(nPoints, n);
+    return n;
+}
+
+// Splits the wider side of the box the parent's split left (minX..maxY) at the median,
+// then gives the node the tight box and the lowest path of what lies under it. The
+// subtrees of large nodes near the root are built at once, the left one by a thread
+// of its own; they touch only their own points and nodes.
+void EndTree::BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY,
+                        double maxX, double maxY, const std::vector<std::pair<uint32_t, uint32_t>>& counts,
+                        unsigned nDepth) {
+    Node& n = m_aNodes[nNode];
+    n.nBegin = nBegin;
+    n.nEnd = nEnd;
+    n.nParent = nParent;
+    if (nEnd - nBegin <= kLeafPoints) {
+        n.minX = n.minY = DBL_MAX;
+        n.maxX = n.maxY = -DBL_MAX;
+        for (uint32_t k = nBegin; k < nEnd; ++k) {
+            const Point& p = m_aPoints[k];
+            n.minX = std::min(n.minX, p.x);
+            n.maxX = std::max(n.maxX, p.x);
+            n.minY = std::min(n.minY, p.y);
+            n.maxY = std::max(n.maxY, p.y);
+            m_aPoints[k].nLeaf = nNode;
+        }
+        n.nMinLive = LeafMinimum(n);
+        return;
+    }
     const bool bAlongX = maxX - minX >= maxY - minY;
     const uint32_t nMid = nBegin + (nEnd - nBegin) / 2;
     auto first = m_aPoints.begin() + nBegin, mid = m_aPoints.begin() + nMid, last = m_aPoints.begin() + nEnd;
@@ -245,13 +306,36 @@ uint32_t EndTree::BuildNode(uint32_t nBegin, uint32_t nEnd, uint32_t nParent, do
         std::nth_element(first, mid, last, [](const Point& a, const Point& b) { return a.y < b.y; });
         dSplit = mid->y;
     }
-    const uint32_t nLeft = bAlongX ? BuildNode(nBegin, nMid, nNode, minX, minY, dSplit, maxY)
-                                   : BuildNode(nBegin, nMid, nNode, minX, minY, maxX, dSplit);
-    const uint32_t nRight = bAlongX ? BuildNode(nMid, nEnd, nNode, dSplit, minY, maxX, maxY)
-                                    : BuildNode(nMid, nEnd, nNode, minX, dSplit, maxX, maxY);
-    m_aNodes[nNode].nLeft = nLeft;
-    m_aNodes[nNode].nRight = nRight;
-    return nNode;
+    n.nLeft = nNode + 1;
+    n.nRight = nNode + 1 + (nMid - nBegin <= kLeafPoints ? 1 : LookUpCount(nMid - nBegin, counts));
+    auto left = [&, nLeft = n.nLeft] {
+        if (bAlongX) BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, dSplit, maxY, counts, nDepth + 1);
+        else BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, maxX, dSplit, counts, nDepth + 1);
+    };
+    std::thread leftThread;
+    if (m_nThreads > 1 && nDepth < kThreadDepth && nEnd - nBegin >= kThreadPoints) {
+        try {
+            leftThread = std::thread(left);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!leftThread.joinable()) left();
+    if (bAlongX) BuildNode(n.nRight, nMid, nEnd, nNode, dSplit, minY, maxX, maxY, counts, nDepth + 1);
+    else BuildNode(n.nRight, nMid, nEnd, nNode, minX, dSplit, maxX, maxY, counts, nDepth + 1);
+    if (leftThread.joinable()) leftThread.join();
+    const Node& l = m_aNodes[n.nLeft];
+    const Node& r = m_aNodes[n.nRight];
+    n.minX = std::min(l.minX, r.minX);
+    n.minY = std::min(l.minY, r.minY);
+    n.maxX = std::max(l.maxX, r.maxX);
+    n.maxY = std::max(l.maxY, r.maxY);
+    n.nMinLive = std::min(l.nMinLive, r.nMinLive);
+}
+
+uint32_t EndTree::LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    for (const auto& c : counts)
+        if (c.first == nPoints) return c.second;
+    return 0;  // not reached: NodeCount listed every count above a leaf's
 }
 
 uint32_t EndTree::LeafMinimum(const Node& n) const {
@@ -264,7 +348,7 @@ uint32_t EndTree::LeafMinimum(const Node& n) const {
 void EndTree::Refresh(uint32_t nPoint) {
     Point& p = m_aPoints[nPoint];
     while (p.nFront < p.nEnd && m_taken[m_aIds[p.nFront]]) ++p.nFront;
-    uint32_t nNode = m_aLeafOf[nPoint];
+    uint32_t nNode = p.nLeaf;
     uint32_t nMin = LeafMinimum(m_aNodes[nNode]);
     while (nNode != kNone && m_aNodes[nNode].nMinLive != nMin) {
         m_aNodes[nNode].nMinLive = nMin;
@@ -285,7 +369,7 @@ void EndTree::Remove(uint32_t nPath) {
 
 // No point of the node lies nearer to either end of c. Each step rounds in the same
 // direction as the distance of a point inside, so the bound never exceeds it.
-double EndTree::Bound(const Node& n, const Ends& c) {
+[[gnu::always_inline]] inline double EndTree::Bound(const Node& n, const Ends& c) {
     auto one = [&n](double qx, double qy) {
         const double dx = qx < n.minX ? n.minX - qx : qx > n.maxX ? qx - n.maxX : 0.0;
         const double dy = qy < n.minY ? n.minY - qy : qy > n.maxY ? qy - n.maxY : 0.0;
@@ -294,25 +378,26 @@ double EndTree::Bound(const Node& n, const Ends& c) {
     return std::min(one(c.sx, c.sy), one(c.ex, c.ey));
 }
 
-void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest, uint32_t& nBest) const {
+// The distance from point p to the nearer end of c as the ordering counts it: a
+// number below DBL_MAX (an end of c that is not finite gives none); false when none
+// counts.
+inline bool CountedDistance(double px, double py, const Ends& c, double& d) {
+    const double ds = Dist2(px, py, c.sx, c.sy), de = Dist2(px, py, c.ex, c.ey);
+    d = ds < DBL_MAX ? ds : DBL_MAX;
+    if (de < d) d = de;
+    return d < DBL_MAX;
+}
+
+template <typename Search>
+void EndTree::Descend(uint32_t nNode, double dBound, const Ends& c, Search& search) const {
     const Node& n = m_aNodes[nNode];
-    // Nothing here is nearer, and an equal distance wins only with a lower path.
-    if (n.nMinLive == kNone || dBound > dBest || (dBound == dBest && n.nMinLive >= nBest)) return;
+    if (n.nMinLive == kNone || search.Behind(dBound, n.nMinLive)) return;
     if (n.nLeft == kNone) {
         for (uint32_t k = n.nBegin; k < n.nEnd; ++k) {
             const Point& p = m_aPoints[k];
-            if (p.nFront >= p.nEnd) continue;
-            const uint32_t nPath = m_aIds[p.nFront];
-            // A distance counts when it is a number below DBL_MAX (an end of c that is
-            // not finite gives none).
-            const double ds = Dist2(p.x, p.y, c.sx, c.sy), de = Dist2(p.x, p.y, c.ex, c.ey);
-            double d = ds < DBL_MAX ? ds : DBL_MAX;
-            if (de < d) d = de;
-            if (!(d < DBL_MAX)) continue;
-            if (d < dBest || (d == dBest && nPath < nBest)) {
-                dBest = d;
-                nBest = nPath;
-            }
+            double d = 0;
+            if (p.nFront < p.nEnd && CountedDistance(p.x, p.y, c, d))
+                search.Take(d, m_aIds.data() + p.nFront, m_aIds.data() + p.nEnd);
         }
         return;
     }
@@ -320,19 +405,82 @@ void EndTree::Visit(uint32_t nNode, double dBound, const Ends& c, double& dBest,
     const Node& r = m_aNodes[n.nRight];
     const double dLeft = Bound(l, c), dRight = Bound(r, c);
     if (dLeft < dRight || (dLeft == dRight && l.nMinLive <= r.nMinLive)) {
-        Visit(n.nLeft, dLeft, c, dBest, nBest);
-        Visit(n.nRight, dRight, c, dBest, nBest);
+        Descend(n.nLeft, dLeft, c, search);
+        Descend(n.nRight, dRight, c, search);
     } else {
-        Visit(n.nRight, dRight, c, dBest, nBest);
-        Visit(n.nLeft, dLeft, c, dBest, nBest);
+        Descend(n.nRight, dRight, c, search);
+        Descend(n.nLeft, dLeft, c, search);
     }
 }
 
-uint32_t EndTree::Nearest(const Ends& current) const {
+// The nearest path: what lies at the distance of its bound with no lower path than
+// the best cannot win (an equal distance wins only with a lower path).
+struct EndTree::NearestSearch {
     double dBest = DBL_MAX;
     uint32_t nBest = kNone;
-    if (!m_aNodes.empty()) Visit(0, Bound(m_aNodes[0], current), current, dBest, nBest);
-    return nBest;
+
+    bool Behind(double d, uint32_t nPath) const { return d > dBest || (d == dBest && nPath >= nBest); }
+    // Paths pFirst..pEnd, ascending, lie at distance d: the first is theirs to offer.
+    void Take(double d, const uint32_t* pFirst, const uint32_t*) {
+        if (!Behind(d, *pFirst)) {
+            dBest = d;
+            nBest = *pFirst;
+        }
+    }
+};
+
+// The best paths found so far, ascending by distance and then index, each path once,
+// nSelf left out.
+struct EndTree::RankedSearch {
+    double aDist[kCandidates];
+    uint32_t aPath[kCandidates];
+    uint32_t n = 0;
+    uint32_t nSelf = kNone;
+
+    // (d, nPath) would not enter: it ranks after the last of a full list.
+    bool Behind(double d, uint32_t nPath) const {
+        return n == kCandidates && (d > aDist[n - 1] || (d == aDist[n - 1] && nPath >= aPath[n - 1]));
+    }
+    void Take(double d, const uint32_t* pFirst, const uint32_t* pEnd) {
+        for (const uint32_t* p = pFirst; p < pEnd; ++p) {
+            if (*p == nSelf) continue;
+            if (Behind(d, *p)) break;  // so are the later, higher ones
+            Offer(d, *p);
+        }
+    }
+    void Offer(double d, uint32_t nPath) {
+        uint32_t k = 0;
+        while (k < n && aPath[k] != nPath) ++k;
+        if (k < n) {  // already listed through its other end
+            if (!(d < aDist[k])) return;
+        } else if (n == kCandidates) {
+            k = n - 1;  // the last one leaves
+        } else {
+            k = n++;
+        }
+        // Moves the entries ranked after (d, nPath) one place on, into slot k.
+        while (k > 0 && (d < aDist[k - 1] || (d == aDist[k - 1] && nPath < aPath[k - 1]))) {
+            aDist[k] = aDist[k - 1];
+            aPath[k] = aPath[k - 1];
+            --k;
+        }
+        aDist[k] = d;
+        aPath[k] = nPath;
+    }
+};
+
+void EndTree::Candidates(uint32_t nPath, uint32_t* aOut) const {
+    RankedSearch ranked;
+    ranked.nSelf = nPath;
+    const Ends& c = m_ends[nPath];
+    if (!m_aNodes.empty()) Descend(0, Bound(m_aNodes[0], c), c, ranked);
+    for (uint32_t k = 0; k < kCandidates; ++k) aOut[k] = k < ranked.n ? ranked.aPath[k] : kNone;
+}
+
+uint32_t EndTree::Nearest(const Ends& current) const {
+    NearestSearch search;
+    if (!m_aNodes.empty()) Descend(0, Bound(m_aNodes[0], current), current, search);
+    return search.nBest;
 }
 
 std::vector<PathNode*> PathsOf(PenNode* pPen) {
@@ -353,6 +501,23 @@ void Relink(PenNode* pPen, const std::vector<PathNode*>& order) {
         order[(i + 1) % n]->pPrev = order[i];
     }
     pPen->pFirstPath = order[0];
+}
+
+// Relink with every path node made anew in the given order, the old ones freed: the
+// walks that follow along the ring then go through memory in order instead of
+// missing the cache at every path. Large pens are copied by several threads, each
+// node on its own.
+void RelinkAnew(PenNode* pPen, std::vector<PathNode*>& order) {
+    const size_t n = order.size();
+    RunInShares(n, SharesFor(n, kParallelPaths, kMaxWalkThreads), [&order](size_t nBegin, size_t nEnd) {
+        NodeFreeBatch batch;
+        for (size_t i = nBegin; i < nEnd; ++i) {
+            PathNode* pOld = order[i];
+            order[i] = new PathNode(*pOld);
+            batch.Free(pOld);
+        }
+    });
+    Relink(pPen, order);
 }
 
 }  // namespace
@@ -406,37 +571,104 @@ void OrderPathsQuadratic(PenNode* pPen) {
     }
 }
 
-void OrderPaths(PenNode* pPen) {
-    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
-    std::vector<PathNode*> paths = PathsOf(pPen);
-    const size_t n = paths.size();
-    if (n < 2) return;
-    if (n <= kPlainPaths) {
-        OrderPathsQuadratic(pPen);
-        return;
-    }
-    std::vector<Ends> ends(n);
-    for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
+namespace {
+
+// OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
+// as the pen's size calls for.
+// The order of the paths whose ends are ends, by index (the first is 0), the tree and
+// the candidate lists made by up to nThreads threads.
+std::vector<uint32_t> NearestOrder(const std::vector<Ends>& ends, unsigned nThreads) {
+    const size_t n = ends.size();
     std::vector<uint8_t> taken(n, 0);
     taken[0] = 1;
-    EndTree tree(ends, taken);
-    std::vector<PathNode*> order;
+    EndTree tree(ends, taken, nThreads);
+    // With threads: the candidates of every path not yet taken are found after each
+    // build of the tree (each list on its own, so the split changes nothing); the walk
+    // takes the first one not yet taken and searches the tree only when all are.
+    std::vector<uint32_t> aCandidates;
+    constexpr uint32_t kC = EndTree::kCandidates;
+    auto findCandidates = [&] {
+        // Where most ends share a few points, the nearest candidates are taken at
+        // once and the walk would search the tree anyway.
+        if (nThreads <= 1 || tree.Points() < tree.Live() / 2) {
+            aCandidates.clear();
+            return;
+        }
+        aCandidates.resize(n * kC);
+        const size_t nShares = (n + kCandidateShare - 1) / kCandidateShare;
+        RunShares(nShares, nThreads, [&](size_t k) {
+            const size_t nEnd = std::min(n, (k + 1) * kCandidateShare);
+            for (size_t i = k * kCandidateShare; i < nEnd; ++i)
+                if (!taken[i]) tree.Candidates(static_cast<uint32_t>(i), &aCandidates[i * kC]);
+        });
+    };
+    findCandidates();
+    std::vector<uint32_t> order;
     order.reserve(n);
-    order.push_back(paths[0]);
+    order.push_back(0);
     uint32_t c = 0;
     for (size_t step = 1; step < n; ++step) {
-        if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) tree.Build();
-        uint32_t next = tree.Nearest(ends[c]);
+        if (tree.Live() * 4 < tree.BuiltFor() && tree.Live() > 64) {
+            tree.Build();
+            findCandidates();
+        }
+        uint32_t next = kNone;
+        if (!aCandidates.empty()) {
+            for (const uint32_t *p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
+                if (!taken[*p]) {
+                    next = *p;
+                    break;
+                }
+            }
+        }
+        if (next == kNone) next = tree.Nearest(ends[c]);
+        else __builtin_prefetch(&aCandidates[size_t{next} * kC]);  // the next step reads them
         if (next == kNone) {  // no distance counts: the earliest remaining path
             next = 0;
             while (taken[next]) ++next;
         }
         taken[next] = 1;
         tree.Remove(next);
-        order.push_back(paths[next]);
+        order.push_back(next);
         c = next;
     }
-    Relink(pPen, order);
+    return order;
+}
+
+// OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
+// as the pen's size calls for. The tree is gone before the nodes are made anew, so
+// that the two are never held at once.
+void OrderPathsOf(PenNode* pPen, std::vector<PathNode*> paths, unsigned nThreads) {
+    const size_t n = paths.size();
+    if (n < 2) return;
+    if (nThreads == 0) nThreads = n >= kCandidatePaths ? UsableCores() : 1;
+    if (n <= kPlainPaths) {
+        OrderPathsQuadratic(pPen);
+        return;
+    }
+    std::vector<uint32_t> order;
+    {
+        std::vector<Ends> ends(n);
+        for (size_t i = 0; i < n; ++i) ends[i] = EndsOf(paths[i]);
+        order = NearestOrder(ends, nThreads);
+    }
+    // The tree's memory goes back to the system before the new nodes are made.
+    if (n >= kParallelPaths) ReturnFreeHeapMemory();
+    std::vector<PathNode*> aOrdered(n);
+    for (size_t i = 0; i < n; ++i) aOrdered[i] = paths[order[i]];
+    RelinkAnew(pPen, aOrdered);
+}
+
+}  // namespace
+
+void OrderPaths(PenNode* pPen) {
+    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
+    OrderPathsOf(pPen, PathsOf(pPen), 0);
+}
+
+void OrderPathsWithThreads(PenNode* pPen, unsigned nThreads) {
+    if (pPen == nullptr || pPen->pFirstPath == nullptr) return;
+    OrderPathsOf(pPen, PathsOf(pPen), std::max(1u, nThreads));
 }
 
 void OrderPenList(PenNode* pHead) {

@@ -19,6 +19,12 @@ void PrunePens(PenNode** ppHead);
 // points in about n log n, whose result must equal OrderPathsQuadratic's (the tests
 // compare them on random inputs, hard layouts and non-finite coordinates).
 void OrderPaths(PenNode* pPen);
+// OrderPaths with up to nThreads threads, the same order for every count: they build
+// the tree of a large pen, and with more than one, every path's nearest candidates are
+// found ahead by them, so that the walk searches the tree only where all its
+// candidates are taken. OrderPaths takes all the cores from 16,384 paths on, else one.
+// The paths' nodes are made anew in their new order (pointers to them do not hold).
+void OrderPathsWithThreads(PenNode* pPen, unsigned nThreads);
 
 // OrderPaths for every pen of the list, in ring order.
 void OrderPenList(PenNode* pHead);

@@ -1,9 +1,11 @@
 #include "engine/formats/plt_writer.h"
 
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "engine/document/prompts.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/cores.h"
@@ -17,27 +19,27 @@ constexpr char kHeader[] =
     "WU0;\nPW0.350,1;\nPW0.350,2;\nPW0.350,3;\nPW0.350,4;\nPW0.350,5;\nPW0.350,6;\nPW0.350,7;\nPW0.350,8;\n";
 static_assert(sizeof kHeader - 1 == kPltHeaderBytes);
 
-// Largest Y of every segment end point, at least 0 (drawing units).
+// Largest Y of every segment end point, at least 0 (drawing units). The largest
+// of a set is the same whatever the order it is taken in (a NaN never counts, and
+// only 0 is ever the result among equal values of other bits), so a large drawing
+// is measured by several threads, a share of paths each.
 double LargestY(const PenNode* pHead) {
+    std::vector<const PathNode*> aPaths;
+    ForEachPath(pHead, [&aPaths](const PenNode*, const PathNode* p) { aPaths.push_back(p); });
     double dMaxY = 0.0;
-    const PenNode* pPen = pHead;
-    do {
-        if (const PathNode* pFirstPath = pPen->pFirstPath) {
-            const PathNode* pPath = pFirstPath;
-            do {
-                if (const SegNode* pFirstSeg = pPath->pFirstSeg) {
-                    const SegNode* s = pFirstSeg;
-                    do {
-                        if (s->y1 > dMaxY) dMaxY = s->y1;
-                        if (s->y2 > dMaxY) dMaxY = s->y2;
-                        s = s->pNext;
-                    } while (s != pFirstSeg);
-                }
-                pPath = pPath->pNext;
-            } while (pPath != pFirstPath);
-        }
-        pPen = pPen->pNext;
-    } while (pPen != pHead);
+    std::mutex m;
+    RunInShares(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads),
+                [&](size_t nBegin, size_t nEnd) {
+                    double dShare = 0.0;
+                    for (size_t i = nBegin; i < nEnd; ++i) {
+                        ForEachSeg(aPaths[i], [&dShare](const SegNode* s) {
+                            if (s->y1 > dShare) dShare = s->y1;
+                            if (s->y2 > dShare) dShare = s->y2;
+                        });
+                    }
+                    const std::lock_guard lock(m);
+                    if (dShare > dMaxY) dMaxY = dShare;
+                });
     return dMaxY;
 }
 
@@ -81,7 +83,7 @@ void WritePltText(const PenNode* pHead, int nSourceUnits, int nTargetUnits, Text
             } while (pPath != pFirstPath);
         }
         // A large pen is written by several threads; each path's text is its own.
-        out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), kBatchPaths,
+        out.PutInBatches(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWriteThreads), kBatchPaths,
                          [&aPaths, &points](TextBuffer& text, size_t nBegin, size_t nEnd) {
                              for (size_t i = nBegin; i < nEnd; ++i) {
                                  const SegNode* pFirstSeg = aPaths[i]->pFirstSeg;

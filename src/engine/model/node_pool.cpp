@@ -310,6 +310,8 @@ constexpr bool NodesOnHeap() { return false; }
 
 }  // namespace
 
+bool NodesArePooled() noexcept { return !NodesOnHeap(); }
+
 void* AllocateNode(size_t nBytes) { return NodesOnHeap() ? ::operator new(nBytes) : NodePool::Allocate(nBytes); }
 
 void FreeNode(void* pNode) noexcept {

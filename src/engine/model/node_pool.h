@@ -66,6 +66,8 @@ private:
 // on each node as FreeNode on each. The tests run both (the *_pooled_nodes programs).
 void* AllocateNode(size_t nBytes);
 void FreeNode(void* pNode) noexcept;
+// True when AllocateNode cuts nodes from the pool, false when each is a heap block.
+bool NodesArePooled() noexcept;
 
 // Hands the general heap's free pages back to the system. Nodes do not come from the
 // heap, so a reader that leaves much scratch memory free there calls this before it

@@ -116,6 +116,13 @@ void FreePenList(PenNode** ppHead) {
                 });
 }
 
+void ReleasePenListAtExit(PenNode** ppHead) {
+    if (NodesArePooled())
+        *ppHead = nullptr;
+    else
+        FreePenList(ppHead);
+}
+
 bool MeasureSegRing(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
     if (pFirst == nullptr) return true;
     double minX = pFirst->x1, maxX = pFirst->x1;

@@ -25,9 +25,19 @@ void CopySegRing(const SegNode* pFirst, SegNode** ppOut);
 // walk over the nodes waits on memory, and each core brings its own share.
 inline constexpr size_t kParallelPaths = 16384;
 inline constexpr unsigned kMaxWalkThreads = 4;
+// The batch writers (the document JSON, plot files) format numbers, work of the
+// processor more than of memory: they take up to this many threads.
+inline constexpr unsigned kMaxWriteThreads = 8;
 
 // Frees every segment, path and pen of *ppHead and sets it to null.
 void FreePenList(PenNode** ppHead);
+
+// For a process that is about to end: sets *ppHead to null without walking the list
+// when its nodes are in the pool, whose chunks the system takes back with the process
+// (a large drawing's free is a walk over every node); where nodes are heap blocks
+// (sanitizer builds) the list is freed as FreePenList does, so that leak checks still
+// see every node given back. Nothing else may point into the list.
+void ReleasePenListAtExit(PenNode** ppHead);
 
 // Frees the segment ring of the path *ppPath (not the path) and sets *ppPath to null.
 void FreeSegRing(PathNode** ppPath);

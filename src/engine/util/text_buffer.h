@@ -63,9 +63,11 @@ public:
     bool Ok() const { return m_bOk; }
 
     // Writes items [0, n) as put(buffer, begin, end) writes a range of them: with
-    // nShares above 1, in batches of nBatch items, nShares at a time by threads of
-    // their own into texts of their own that are then handed on in order. put must
-    // write the same text for the items however they are split into ranges.
+    // nShares above 1, in batches of nBatch items by nShares threads of their own into
+    // texts of their own, which this thread hands on in order as they are done (at
+    // most one more than the threads are held at once). put must write the same text for the
+    // items however they are split into ranges. The first exception put throws is
+    // thrown here once every thread has stopped.
     void PutInBatches(size_t n, unsigned nShares, size_t nBatch,
                       const std::function<void(TextBuffer&, size_t, size_t)>& put);
 

@@ -214,10 +214,12 @@ TEST(Cleanup, OrderMatchesThePlainRule) {
             paths.push_back({{v(), v()}, {v(), v()}});
         }
         if (nRound % 4 == 3) paths.push_back({{1e6, 1e6}, {1e6, 1e6}});  // an outlier far away
-        PenListHandle a = PenOf(paths), b = PenOf(paths);
+        PenListHandle a = PenOf(paths), b = PenOf(paths), c = PenOf(paths);
         OrderPaths(a.Get());
         OrderPathsQuadratic(b.Get());
+        OrderPathsWithThreads(c.Get(), 4);  // through the candidate lists
         ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << nPaths << " paths";
+        ASSERT_EQ(PenListText(c.Get()), PenListText(b.Get())) << nPaths << " paths, with candidates";
     }
 }
 
@@ -228,10 +230,31 @@ TEST(Cleanup, OrderOfLayoutsThatDefeatCellsMatchesThePlainRule) {
         const auto layout = static_cast<OrderLayout>(k);
         for (uint32_t nSeed : {1u, 2u}) {
             const std::vector<SegmentEnds> ends = MakeOrderLayout(layout, 1500, nSeed);
-            PenListHandle a = PenOfSegmentEnds(ends), b = PenOfSegmentEnds(ends);
+            PenListHandle a = PenOfSegmentEnds(ends), b = PenOfSegmentEnds(ends), c = PenOfSegmentEnds(ends);
             OrderPaths(a.Get());
             OrderPathsQuadratic(b.Get());
+            OrderPathsWithThreads(c.Get(), 3);
             ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << OrderLayoutName(layout) << " seed " << nSeed;
+            ASSERT_EQ(PenListText(c.Get()), PenListText(b.Get()))
+                << OrderLayoutName(layout) << " seed " << nSeed << ", with candidates";
+        }
+    }
+}
+
+// Pens large enough for the tree to be built by several threads and for OrderPaths
+// to take the candidate lists: the order is the one a single thread finds by the
+// tree alone, whatever the count of threads.
+TEST(Cleanup, OrderOfLargePensIsTheSameForEveryThreadCount) {
+    for (const OrderLayout layout : {OrderLayout::Spread, OrderLayout::HalfInOneSpot, OrderLayout::Lattice}) {
+        const std::vector<SegmentEnds> ends = MakeOrderLayout(layout, 40000, 5);
+        PenListHandle one = PenOfSegmentEnds(ends);
+        OrderPathsWithThreads(one.Get(), 1);
+        const std::string strOne = PenListText(one.Get());
+        for (const unsigned nThreads : {0u, 2u, 7u}) {
+            PenListHandle list = PenOfSegmentEnds(ends);
+            if (nThreads == 0) OrderPaths(list.Get());
+            else OrderPathsWithThreads(list.Get(), nThreads);
+            ASSERT_EQ(PenListText(list.Get()), strOne) << OrderLayoutName(layout) << ", " << nThreads << " threads";
         }
     }
 }
@@ -257,10 +280,12 @@ TEST(Cleanup, OrderOfHugeAndNonFiniteCoordinatesMatchesThePlainRule) {
     few[20] = {{5, 5}, {nan, nan}};
     few[41][1] = {-inf, 0};
     for (const std::vector<Path>* pPaths : {&wild, &mixed, &few}) {
-        PenListHandle a = PenOf(*pPaths), b = PenOf(*pPaths);
+        PenListHandle a = PenOf(*pPaths), b = PenOf(*pPaths), c = PenOf(*pPaths);
         OrderPaths(a.Get());
         OrderPathsQuadratic(b.Get());
+        OrderPathsWithThreads(c.Get(), 4);
         ASSERT_EQ(PenListText(a.Get()), PenListText(b.Get())) << pPaths->size() << " paths";
+        ASSERT_EQ(PenListText(c.Get()), PenListText(b.Get())) << pPaths->size() << " paths, with candidates";
         JoinPaths(a.Get(), 0.01);
     }
 }

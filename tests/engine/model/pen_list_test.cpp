@@ -124,3 +124,15 @@ TEST(PenList, HandleFreesAndReleases) {
     FreePenList(&p);
     EXPECT_EQ(p, nullptr);
 }
+
+// A list left to the end of the process is gone from its head either way; with nodes
+// on the heap (sanitizer builds) it is freed, which the leak check sees.
+TEST(PenList, ReleaseAtExitEmptiesTheHead) {
+    PenListHandle a;
+    MakePen(a.Address(), 1, {{0, 0}, {1, 1}});
+    PenNode* p = a.Release();
+    ReleasePenListAtExit(&p);
+    EXPECT_EQ(p, nullptr);
+    ReleasePenListAtExit(&p);
+    EXPECT_EQ(p, nullptr);
+}

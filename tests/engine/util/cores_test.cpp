@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,5 +59,24 @@ TEST(Cores, TextInBatchesReadsAsInOneRun) {
         const std::string whole = written(c.n, 1, 0);
         for (const unsigned nShares : {2u, 3u, 4u})
             EXPECT_EQ(written(c.n, nShares, c.nBatch), whole) << c.n << " items, " << nShares << " shares of " << c.nBatch;
+    }
+}
+
+// A batch that throws stops the writing: the exception comes out of PutInBatches once
+// its threads have stopped, whichever batch threw.
+TEST(Cores, TextInBatchesPassesOnWhatABatchThrows) {
+    for (const size_t nThrowing : {size_t{0}, size_t{5}, size_t{99}}) {
+        std::string text;
+        TextBuffer out([&text](std::string_view block) {
+            text.append(block);
+            return true;
+        });
+        auto put = [nThrowing](TextBuffer& buffer, size_t nBegin, size_t nEnd) {
+            for (size_t i = nBegin; i < nEnd; ++i) {
+                if (i == nThrowing) throw std::runtime_error("batch failed");
+                buffer.PutInt(i);
+            }
+        };
+        EXPECT_THROW(out.PutInBatches(100, 4, 1, put), std::runtime_error) << nThrowing;
     }
 }
