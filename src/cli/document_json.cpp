@@ -1,6 +1,9 @@
 #include "cli/document_json.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -89,6 +92,36 @@ void PutFour(TextBuffer& out, double a, double b, double c, double d) {
     PutNumber(out, d);
 }
 
+// The text "x,y" of a point, kept so that the next segment, which mostly starts
+// where this one ended, repeats it instead of converting the same numbers again.
+class EndPointText {
+public:
+    // Whether the text held is that of (x, y): the same bits.
+    bool Holds(double x, double y) const {
+        return m_nSize > 0 && std::bit_cast<uint64_t>(x) == m_nX && std::bit_cast<uint64_t>(y) == m_nY;
+    }
+    void Set(double x, double y) {
+        char* p = Number(m_text, x);
+        *p++ = ',';
+        m_nSize = static_cast<size_t>(Number(p, y) - m_text);
+        m_nX = std::bit_cast<uint64_t>(x);
+        m_nY = std::bit_cast<uint64_t>(y);
+    }
+    std::string_view Text() const { return {m_text, m_nSize}; }
+
+private:
+    // As PutNumber writes v.
+    static char* Number(char* p, double v) {
+        if (std::isfinite(v)) return WriteJsonDouble(p, v);
+        std::memcpy(p, "null", 4);
+        return p + 4;
+    }
+
+    char m_text[2 * kJsonDoubleRoom + 1];
+    size_t m_nSize = 0;
+    uint64_t m_nX = 0, m_nY = 0;
+};
+
 void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("{\"closed\":");
     out.PutInt(pPath->bClosed);
@@ -99,10 +132,20 @@ void PutPath(TextBuffer& out, const PathNode* pPath) {
     out.Put("],\"segs\":[");
     if (const SegNode* pSegFirst = pPath->pFirstSeg) {
         const SegNode* s = pSegFirst;
+        EndPointText end;  // the end point of the segment before
         do {
             if (s != pSegFirst) out.Put(',');
             out.Put('[');
-            PutFour(out, s->x1, s->y1, s->x2, s->y2);
+            if (end.Holds(s->x1, s->y1)) {
+                out.Put(end.Text());
+            } else {
+                PutNumber(out, s->x1);
+                out.Put(',');
+                PutNumber(out, s->y1);
+            }
+            out.Put(',');
+            end.Set(s->x2, s->y2);
+            out.Put(end.Text());
             out.Put(',');
             out.PutInt(s->nType);
             out.Put(',');

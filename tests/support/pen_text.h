@@ -3,7 +3,9 @@
 // blank, each path as its first start point followed by every segment's end point.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/model/pen_list.h"
@@ -41,6 +43,38 @@ inline std::string PenListText(const PenNode* pHead) {
                 if (!bFirst) s += " ";
                 bFirst = false;
                 s += PathText(p);
+                p = p->pNext;
+            } while (p != first);
+        }
+        pen = pen->pNext;
+    } while (pen != pHead);
+    return s;
+}
+
+// Every path box and segment end of a list by the bits of its doubles, a path a line
+// after its pen's number: for results that must be the same to the bit.
+inline std::string PenListBits(const PenNode* pHead) {
+    auto bits = [](double d) {
+        uint64_t n = 0;
+        std::memcpy(&n, &d, sizeof n);
+        return std::to_string(n) + " ";
+    };
+    std::string s;
+    if (pHead == nullptr) return s;
+    const PenNode* pen = pHead;
+    do {
+        if (const PathNode* first = pen->pFirstPath) {
+            const PathNode* p = first;
+            do {
+                s += std::to_string(pen->nPen) + ":" + bits(p->dMinX) + bits(p->dMinY) + bits(p->dMaxX) + bits(p->dMaxY);
+                if (const SegNode* f = p->pFirstSeg) {
+                    const SegNode* q = f;
+                    do {
+                        s += bits(q->x1) + bits(q->y1) + bits(q->x2) + bits(q->y2);
+                        q = q->pNext;
+                    } while (q != f);
+                }
+                s += "\n";
                 p = p->pNext;
             } while (p != first);
         }

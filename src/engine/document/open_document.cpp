@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_bitmap.h"
@@ -186,6 +188,49 @@ void StoredDxfOptions(bool& bAnnotations, bool& bText) {
     bText = rec.Get(InterfaceWord::DxfText) != 0;
 }
 
+// The reduction divisor of a drawing whose box (paths' boxes) is minX..maxX ×
+// minY..maxY: 0 when it is not reduced.
+int32_t ReductionDivisor(double minX, double minY, double maxX, double maxY) {
+    const double a = (maxX - minX) * (maxY - minY);
+    if (!(a >= kReduceArea) || !(a * kReduceSlope + 2.0 < INT_MAX)) return 0;
+    return static_cast<int32_t>(a * kReduceSlope + 2.0);
+}
+
+// A DXF drawing, in millimetres, is scaled by 40 to 1016 units per inch and, when
+// large, reduced as ReduceLargeDrawing would then reduce it, in one walk over the
+// segments: the box is measured from the paths' boxes times 40 exactly as
+// GetPenListBounds would measure them after the scaling, and each value is
+// multiplied by 40 and then by 1 / divisor, as the two steps one after the other do.
+void ScaleDxfDrawing(CCorvexaDoc& doc) {
+    constexpr double kFactor = 40.0;
+    std::vector<PathNode*> aPaths;
+    ForEachPath(doc.m_pPenList, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const PenNode* pHead = doc.m_pPenList;
+    if (pHead != nullptr && pHead->pFirstPath != nullptr && pHead->pFirstPath->pFirstSeg != nullptr) {
+        minX = pHead->pFirstPath->pFirstSeg->x1 * kFactor;
+        minY = pHead->pFirstPath->pFirstSeg->y1 * kFactor;
+        maxX = -20.0, maxY = -20.0;
+        for (const PathNode* p : aPaths) {
+            minX = std::min(minX, p->dMinX * kFactor);  // the earlier value on a tie, as GetPenListBounds
+            minY = std::min(minY, p->dMinY * kFactor);
+            maxX = std::max(maxX, p->dMaxX * kFactor);
+            maxY = std::max(maxY, p->dMaxY * kFactor);
+        }
+    }
+    doc.m_dWidth = maxX - minX;
+    doc.m_dHeight = maxY - minY;
+    const int32_t nDiv = ReductionDivisor(minX, minY, maxX, maxY);
+    if (nDiv == 0) {
+        ScalePaths(aPaths, kFactor, 1.0);
+        return;
+    }
+    doc.m_nScaleDiv = nDiv;
+    const double f = 1.0 / nDiv;
+    ScalePaths(aPaths, kFactor, f);
+    doc.m_dUnitsPerInch *= f;
+}
+
 // A file named as DXF: Refused lets the other readers try it.
 Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     CDxfReader reader;
@@ -194,37 +239,37 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     StoredDxfOptions(bAnnotations, bText);
     prompts.AskDxfOptions(bAnnotations, bText);
     PenListHandle list;
-    reader.ConvertDxf(list.Address(), bAnnotations, bText);
+    // The conversion checks the coordinates as it moves them and leaves each path with
+    // a segment and the box of its segments: what the segment walk of DrawingIsUsable
+    // would check and measure again.
+    const bool bFinite = reader.ConvertDxf(list.Address(), bAnnotations, bText);
     reader.CloseDxf();
     PrunePens(list.Address());
     if (!list) {
         prompts.ShowMessage(IText(kWindowSegment, kTextEmptyFile));
         return Attempt::Accepted;
     }
-    if (!DrawingIsUsable(list.Get())) {
+    if (!bFinite || !BoxIsUsable(list.Get())) {
         prompts.ShowMessage(IText(3, 2));
         return Attempt::Failed;
     }
     OrderPenList(list.Get());
     JoinPaths(list.Get(), 0.01);
-    ScaleDrawing(list.Get(), 40.0);
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY, true);  // the boxes were scaled with the points
-    doc.m_dWidth = maxX - minX;
-    doc.m_dHeight = maxY - minY;
     doc.m_dUnitsPerInch = 1016.0;
+    ScaleDxfDrawing(doc);
     doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
 
 // The last step of every open. A vector drawing is measured by its paths' boxes:
 // those of the segments (measured by DrawingIsUsable, then moved, joined and scaled
-// with them), or for stitch files those the reader built.
-bool Finish(CCorvexaDoc& doc) {
+// with them), or for stitch files those the reader built; bReduce is false for a
+// drawing reduced already (DXF, with its scaling).
+bool Finish(CCorvexaDoc& doc, bool bReduce = true) {
     if (doc.m_nDocKind == DocKind::Vector) {
-        ReduceLargeDrawing(doc, true);
+        if (bReduce) ReduceLargeDrawing(doc, true);
         doc.ReadParamsFromStore();
         doc.ReadPenColorsFromStore();
     }
@@ -245,9 +290,9 @@ bool DrawingIsUsable(PenNode* pHead, bool bKeepBoxes) { return MeasureDrawing(pH
 void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     GetPenListBounds(doc.m_pPenList, &minX, &minY, &maxX, &maxY, bKeepBoxes);
-    const double a = (maxX - minX) * (maxY - minY);
-    if (!(a >= kReduceArea) || !(a * kReduceSlope + 2.0 < INT_MAX)) return;
-    doc.m_nScaleDiv = static_cast<int32_t>(a * kReduceSlope + 2.0);
+    const int32_t nDiv = ReductionDivisor(minX, minY, maxX, maxY);
+    if (nDiv == 0) return;
+    doc.m_nScaleDiv = nDiv;
     const double f = 1.0 / doc.m_nScaleDiv;
     ScaleDrawing(doc.m_pPenList, f);
     doc.m_dUnitsPerInch *= f;
@@ -258,7 +303,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     if (IsDxfFileName(strPath)) {
         switch (TryDxf(doc, strPath, prompts)) {
             case Attempt::Refused: break;
-            case Attempt::Accepted: return Finish(doc);
+            case Attempt::Accepted: return Finish(doc, false);  // reduced with the scaling
             case Attempt::Failed: return false;
         }
     }

@@ -614,7 +614,7 @@ std::vector<uint32_t> NearestOrder(const std::vector<Ends>& ends, unsigned nThre
         }
         uint32_t next = kNone;
         if (!aCandidates.empty()) {
-            for (const uint32_t *p = &aCandidates[c * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
+            for (const uint32_t *p = &aCandidates[size_t{c} * kC], *pEnd = p + kC; p < pEnd && *p != kNone; ++p) {
                 if (!taken[*p]) {
                     next = *p;
                     break;
@@ -816,20 +816,29 @@ void JoinPaths(PenNode* pHead, double dTolerance) {
 }
 
 void ScaleDrawing(PenNode* pHead, double dFactor) {
-    auto scale = [dFactor](PathNode* p) {
-        p->dMinX *= dFactor;
-        p->dMinY *= dFactor;
-        p->dMaxX *= dFactor;
-        p->dMaxY *= dFactor;
-        ForEachSeg(p, [dFactor](SegNode* s) {
-            s->x1 *= dFactor;
-            s->y1 *= dFactor;
-            s->x2 *= dFactor;
-            s->y2 *= dFactor;
-        });
-    };
     std::vector<PathNode*> aPaths;
     ForEachPath(pHead, [&aPaths](PenNode*, PathNode* p) { aPaths.push_back(p); });
+    ScalePaths(aPaths, dFactor, 1.0);
+}
+
+void ScalePaths(std::span<PathNode* const> aPaths, double dFactor, double dThen) {
+    auto scaleBy = [](PathNode* p, auto times) {
+        p->dMinX = times(p->dMinX);
+        p->dMinY = times(p->dMinY);
+        p->dMaxX = times(p->dMaxX);
+        p->dMaxY = times(p->dMaxY);
+        ForEachSeg(p, [&times](SegNode* s) {
+            s->x1 = times(s->x1);
+            s->y1 = times(s->y1);
+            s->x2 = times(s->x2);
+            s->y2 = times(s->y2);
+        });
+    };
+    // The second product is left out for a factor of 1 rather than multiplied by it.
+    auto scale = [&](PathNode* p) {
+        if (dThen == 1.0) scaleBy(p, [dFactor](double v) { return v * dFactor; });
+        else scaleBy(p, [dFactor, dThen](double v) { return v * dFactor * dThen; });
+    };
     if (aPaths.size() < kParallelPaths) {
         for (PathNode* p : aPaths) scale(p);
         return;

@@ -3,6 +3,8 @@
 // Every operation works in place on the rings and accepts an empty list.
 #pragma once
 
+#include <span>
+
 struct PenNode;
 struct PathNode;
 
@@ -46,6 +48,12 @@ void ReversePath(PathNode* pPath);
 
 // Multiplies every path box and segment coordinate by dFactor.
 void ScaleDrawing(PenNode* pHead, double dFactor);
+
+// Multiplies every box and segment coordinate of the paths by dFactor and the product
+// by dThen (left out when 1), in one walk: each value is what ScaleDrawing by dFactor
+// and then by dThen makes of it. Paths are scaled each on its own, by several threads
+// for many paths.
+void ScalePaths(std::span<PathNode* const> aPaths, double dFactor, double dThen);
 
 // True when every segment coordinate and path box value of the list is finite.
 bool PenListIsFinite(const PenNode* pHead);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -291,25 +292,35 @@ namespace {
 struct Move {
     double minX, maxY, dOffsetX, dOffsetY;
 
-    void operator()(PathNode* p) const {
-        ForEachSeg(p, [this](SegNode* s) {
+    // Moves the path; with bCheck, returns whether every moved value is finite.
+    template <bool bCheck>
+    bool Path(PathNode* p) const {
+        bool bFinite = true;
+        auto check = [&bFinite](double a, double b, double c, double d) {
+            if constexpr (bCheck)
+                bFinite = bFinite && std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
+        };
+        ForEachSeg(p, [&](SegNode* s) {
             s->x1 = s->x1 - minX + dOffsetX;
             s->x2 = s->x2 - minX + dOffsetX;
             s->y1 = maxY - s->y1 + dOffsetY;
             s->y2 = maxY - s->y2 + dOffsetY;
+            check(s->x1, s->y1, s->x2, s->y2);
         });
         const double oMinY = p->dMinY;
         p->dMinX = p->dMinX - minX + dOffsetX;
         p->dMaxX = p->dMaxX - minX + dOffsetX;
         p->dMinY = maxY - p->dMaxY + dOffsetY;
         p->dMaxY = maxY - oMinY + dOffsetY;
+        check(p->dMinX, p->dMinY, p->dMaxX, p->dMaxY);
+        return bFinite;
     }
 };
 
 }  // namespace
 
 void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight,
-                      bool bClearHitPoints) {
+                      bool bClearHitPoints, bool* pFinite) {
     bool bFirst = true;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     std::vector<PathNode*> aPaths;
@@ -329,11 +340,18 @@ void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* 
     *pWidth = maxX - minX;
     *pHeight = maxY - minY;
     const Move move{minX, maxY, dOffsetX, dOffsetY};
-    auto moveRange = [&aPaths, &move](size_t nBegin, size_t nEnd) {
-        for (size_t i = nBegin; i < nEnd; ++i) move(aPaths[i]);
+    std::atomic<bool> bAllFinite{true};
+    auto moveRange = [&](size_t nBegin, size_t nEnd) {
+        bool bFinite = true;
+        for (size_t i = nBegin; i < nEnd; ++i) {
+            if (pFinite != nullptr) bFinite = move.Path<true>(aPaths[i]) && bFinite;
+            else move.Path<false>(aPaths[i]);
+        }
+        if (!bFinite) bAllFinite.store(false, std::memory_order_relaxed);
     };
     // Every node is moved on its own, so the split changes nothing in the result.
     RunInShares(aPaths.size(), SharesFor(aPaths.size(), kParallelPaths, kMaxWalkThreads), moveRange);
+    if (pFinite != nullptr) *pFinite = bAllFinite.load();
 }
 
 void CPltReader::Normalize(PenNode* pHead, int, double* pWidth, double* pHeight) const {

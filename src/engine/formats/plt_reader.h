@@ -40,6 +40,7 @@ private:
 
 // Moves and flips a pen list as Normalize does: X' = X - minX + dOffsetX and
 // Y' = maxY - Y + dOffsetY for every point and path box; hit-point words become 0
-// when bClearHitPoints.
+// when bClearHitPoints. With pFinite, *pFinite tells whether every point and path box
+// value is finite after the move.
 void NormalizePenList(PenNode* pHead, double dOffsetX, double dOffsetY, double* pWidth, double* pHeight,
-                      bool bClearHitPoints = true);
+                      bool bClearHitPoints = true, bool* pFinite = nullptr);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/dxf_test_util.h"
+#include "engine/formats/path_cleanup.h"
+#include "engine/model/pen_list.h"
 #include "support/pen_text.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/data_dir.h"
@@ -271,6 +276,7 @@ TEST(OpenDocument, DxfRefusalsAndEmptyDrawings) {
         {"empty.dxf", DxfFile(""), IText(kWindowSegment, kTextEmptyFile), 1},
         {"circle.dxf.plt", CircleDxf(), IText(3, 2), 0},
         {"huge.dxf", DxfFile(DxfLine(-1e300, -1e300, 1e300, 1e300)), IText(3, 2), 1},
+        {"overflow.dxf", DxfFile(DxfLine(-1.5e308, 0, 1.5e308, 1)), IText(3, 2), 1},  // infinite once moved
     };
     for (const auto& c : kCases) {
         CCorvexaDoc doc;
@@ -331,4 +337,46 @@ TEST(OpenDocument, FixturesFromOtherPrograms) {
     EXPECT_EQ(rect->dMaxX - rect->dMinX, 1200);
     EXPECT_EQ(rect->dMaxY - rect->dMinY, 800);
     EXPECT_EQ(rect->pNext->dMaxX - rect->pNext->dMinX, 1200);
+}
+
+// The open scales a DXF drawing by 40 and reduces it in one walk: the same bits as
+// the scaling and then the reduction, each walking the drawing, for a drawing that is
+// reduced and one that is not.
+TEST(OpenDocument, DxfScaledAndReducedAsInTwoSteps) {
+    TempDataDir data;
+    std::mt19937 rng(4);
+    std::uniform_real_distribution<double> pos(-3000.123, 5000.456), r(0.5, 90);
+    std::string strLarge;
+    for (int i = 0; i < 300; ++i) {
+        strLarge += DxfLine(pos(rng), pos(rng), pos(rng), pos(rng), i % 9) + DxfCircle(pos(rng), pos(rng), r(rng), i % 5);
+        strLarge += Groups({{0, "ARC"}, {8, "0"}, {10, std::to_string(pos(rng))}, {20, std::to_string(pos(rng))},
+                            {40, std::to_string(r(rng))}, {50, "12.5"}, {51, "300.25"}});
+    }
+    auto bits = [](double d) {
+        uint64_t n = 0;
+        std::memcpy(&n, &d, sizeof n);
+        return n;
+    };
+    for (const std::string& strEntities : {strLarge, DxfLine(0.3, 0.7, 10.1, 20.9) + DxfCircle(5.5, 5.25, 3.3)}) {
+        const std::string strPath = data.Write("drawing.dxf", DxfFile(strEntities));
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, strPath, prompts));
+        CCorvexaDoc two;
+        CDxfReader reader;
+        ASSERT_TRUE(reader.OpenDxf(strPath));
+        reader.ConvertDxf(&two.m_pPenList, false, false);
+        OrderPenList(two.m_pPenList);
+        JoinPaths(two.m_pPenList, 0.01);
+        ScaleDrawing(two.m_pPenList, 40.0);
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        GetPenListBounds(two.m_pPenList, &minX, &minY, &maxX, &maxY, true);
+        two.m_dUnitsPerInch = 1016.0;
+        ReduceLargeDrawing(two, true);
+        EXPECT_EQ(doc.m_nScaleDiv, two.m_nScaleDiv);
+        EXPECT_EQ(bits(doc.m_dUnitsPerInch), bits(two.m_dUnitsPerInch));
+        EXPECT_EQ(bits(doc.m_dWidth), bits(maxX - minX));
+        EXPECT_EQ(bits(doc.m_dHeight), bits(maxY - minY));
+        EXPECT_EQ(PenListBits(doc.m_pPenList), PenListBits(two.m_pPenList));
+    }
 }

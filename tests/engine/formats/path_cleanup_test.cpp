@@ -190,6 +190,36 @@ TEST(Cleanup, ThreadedOrderAndScaleMatchOneAtATime) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(a[k], b[k]);
 }
 
+// ScalePaths by two factors gives the bits of ScaleDrawing by one and then the other,
+// by several threads on a large drawing as on a small one.
+TEST(Cleanup, ScalePathsByTwoFactorsAsTwoScalings) {
+    for (const int nPaths : {50, 20000}) {
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> pos(-1000, 1000);
+        PenListHandle one, two;
+        for (PenListHandle* pList : {&one, &two}) {
+            rng.seed(3);
+            PenNode* pen = AppendPen(pList->Address(), 1);
+            for (int i = 0; i < nPaths; ++i) {
+                PathNode* p = AppendPath(pen);
+                AppendSeg(p, pos(rng), pos(rng), pos(rng), pos(rng));
+                AppendSeg(p, p->pFirstSeg->x2, p->pFirstSeg->y2, pos(rng) / 3, pos(rng) / 7);
+                GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+            }
+        }
+        std::vector<PathNode*> aPaths;
+        for (PathNode* p = one.Get()->pFirstPath;;) {
+            aPaths.push_back(p);
+            p = p->pNext;
+            if (p == one.Get()->pFirstPath) break;
+        }
+        ScalePaths(aPaths, 40.0, 1.0 / 7);
+        ScaleDrawing(two.Get(), 40.0);
+        ScaleDrawing(two.Get(), 1.0 / 7);
+        EXPECT_EQ(PenListBits(one.Get()), PenListBits(two.Get())) << nPaths;
+    }
+}
+
 TEST(Cleanup, OrderTiesKeepTheEarlierPath) {
     // Both candidates lie 4 from the first path; the earlier one in ring order comes next.
     PenListHandle list = PenOf({{{0, 0}, {1, 0}}, {{-4, 0}, {-5, 0}}, {{5, 0}, {6, 0}}, {{-5, 1}, {-6, 1}}});

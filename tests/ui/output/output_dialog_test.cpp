@@ -125,6 +125,16 @@ PenNode* EnlargeDrawing(CViewModel& vm) {
     return pPen;
 }
 
+size_t JobPathCount(PenNode* pFirst) {
+    size_t n = 0;
+    PenNode* pPen = pFirst;
+    do {
+        n += RingCount(pPen->pFirstPath);
+        pPen = pPen->pNext;
+    } while (pPen != pFirst);
+    return n;
+}
+
 // The machine link as the test sees it: a handle of its own keeps the library (and
 // the simulated controller in it) loaded while dialogs come and go.
 struct LinkWatch {
@@ -263,11 +273,13 @@ private slots:
         QVERIFY(pPen != nullptr);
         const size_t nPaths = RingCount(pPen->pFirstPath);
         PenNode* pEarlier = nullptr;
+        size_t nJobPaths = 0;
         bool bClosed = false;
         auto interrupt = [&](COutputDialog* dlg) {
             QVERIFY(ProcessAndWait(dlg));
             pEarlier = pChild->Doc().m_pPenList;
             QVERIFY(pEarlier != nullptr);
+            nJobPaths = JobPathCount(pEarlier);
             if (bSend) {
                 WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
                 Child<QPushButton>(dlg, "button1060")->click();
@@ -300,8 +312,16 @@ private slots:
         QVERIFY(bClosed);
         QVERIFY(link.Idle(5000));  // the machine was stopped, not left running the job
         QCOMPARE(RingCount(pPen->pFirstPath), nPaths);  // the drawing is intact
-        // A cancelled run puts the earlier job back; a stopped send keeps its job.
-        QCOMPARE(pChild->Doc().m_pPenList, pEarlier);
+        // A cancelled run puts the earlier job back; a stopped send keeps its job. The
+        // quit reaches the dialog one pass of the event loop after the click, and in a
+        // fast build the run may have ended by then: the document then holds the whole
+        // job the run made.
+        if (bProgram && !bSend && pChild->Doc().m_pPenList != pEarlier) {
+            QVERIFY(pChild->Doc().m_pPenList != nullptr);
+            QCOMPARE(JobPathCount(pChild->Doc().m_pPenList), nJobPaths);
+        } else {
+            QCOMPARE(pChild->Doc().m_pPenList, pEarlier);
+        }
         QVERIFY(s->prompts.m_arrMessages.empty());
         // And the window still works: the dialog opens and runs again.
         bool bAgain = false;

@@ -101,7 +101,8 @@ private:
         return e.bMirror ? ctx.xf.Then(Xform::Stretch(-1, 1)) : ctx.xf;
     }
     void AddPoint(double x, double y, int nColour);
-    void AddPolyline(DxfPolyline poly, const Xform& xf, int nColour, const std::string& strLineType);
+    void AddPolyline(DxfPolyline& poly, const Xform& xf, int nColour, const std::string& strLineType);
+    const DxfLineStyle& LineStyle(const std::string& strLineType);
     void AddContinuous(const DxfPolyline& poly, int nColour);
     void AddEntity(const DxfEntity& e, const Context& ctx);
     void AddReference(const DxfEntity& e, const Context& ctx);
@@ -113,6 +114,10 @@ private:
     std::vector<const DxfLayer*> m_aLayers;  // layer of each name (null: no such layer)
     std::vector<std::string> m_aKeys;        // upper-case form of each name
     PenNode* m_pLastPen = nullptr;
+    DxfPolyline m_poly;            // the entity being drawn, its room kept for the next
+    std::string m_strStyleName;    // the line type m_style was looked up for
+    DxfLineStyle m_style;
+    bool m_bStyle = false;         // m_style holds a look-up
     size_t m_nMaxVertices;
     size_t m_nVertices = 0;
     size_t m_nPlacements = 0;
@@ -137,13 +142,31 @@ void Converter::AddContinuous(const DxfPolyline& poly, int nColour) {
     if (v.size() == 1) AppendSeg(p, v[0].x, v[0].y, v[0].x, v[0].y);
     for (size_t i = 1; i < v.size(); ++i) AppendSeg(p, v[i - 1].x, v[i - 1].y, v[i].x, v[i].y);
     if (poly.bClosed && v.size() > 1) AppendSeg(p, v.back().x, v.back().y, v[0].x, v[0].y);
-    GetSegRingBounds(p->pFirstSeg, &p->dMinX, &p->dMinY, &p->dMaxX, &p->dMaxY);
+    // The box GetSegRingBounds measures: the segments' ends in order are the vertices
+    // in order, each met again after its first time, which changes nothing.
+    double minX = v[0].x, minY = v[0].y, maxX = v[0].x, maxY = v[0].y;
+    for (const DxfPoint& pt : v) {
+        if (pt.x < minX) minX = pt.x;
+        if (pt.x > maxX) maxX = pt.x;
+        if (pt.y < minY) minY = pt.y;
+        if (pt.y > maxY) maxY = pt.y;
+    }
+    p->dMinX = minX, p->dMinY = minY, p->dMaxX = maxX, p->dMaxY = maxY;
 }
 
-void Converter::AddPolyline(DxfPolyline poly, const Xform& xf, int nColour, const std::string& strLineType) {
+// FindLineType, looked up again only when the name changes from one entity to the next.
+const DxfLineStyle& Converter::LineStyle(const std::string& strLineType) {
+    if (!m_bStyle || strLineType != m_strStyleName) {
+        m_style = FindLineType(m_d, strLineType);
+        m_strStyleName = strLineType;
+        m_bStyle = true;
+    }
+    return m_style;
+}
+
+void Converter::AddPolyline(DxfPolyline& poly, const Xform& xf, int nColour, const std::string& strLineType) {
     for (DxfPoint& pt : poly.aVerts) pt = xf.Apply(pt.x, pt.y);
-    const DxfLineStyle style = FindLineType(m_d, strLineType);
-    std::vector<DxfDashPiece> pieces = DashPolyline(poly, style);
+    std::vector<DxfDashPiece> pieces = DashPolyline(poly, LineStyle(strLineType));
     if (pieces.empty() || !Spend(pieces.size())) {
         AddContinuous(poly, nColour);
         return;
@@ -168,7 +191,9 @@ void Converter::AddEntity(const DxfEntity& e, const Context& ctx) {
     const Xform xf = EntityXform(e, ctx);
     const int nColour = ColourOf(e, ctx);
     const double dScale = xf.Scale();
-    DxfPolyline poly;
+    DxfPolyline& poly = m_poly;
+    poly.aVerts.clear();
+    poly.bClosed = false;
     switch (e.kind) {
         case DxfKind::Point: {
             const DxfPoint p = xf.Apply(e.x1, e.y1);
@@ -176,7 +201,8 @@ void Converter::AddEntity(const DxfEntity& e, const Context& ctx) {
             return;
         }
         case DxfKind::Line:
-            poly.aVerts = {{e.x1, e.y1}, {e.x2, e.y2}};
+            poly.aVerts.push_back({e.x1, e.y1});
+            poly.aVerts.push_back({e.x2, e.y2});
             break;
         case DxfKind::Polyline:
             poly = FlattenBulgePolyline(e.X().aVerts, e.bClosed, dScale);
@@ -196,7 +222,7 @@ void Converter::AddEntity(const DxfEntity& e, const Context& ctx) {
         default:
             return;
     }
-    AddPolyline(std::move(poly), xf, nColour, LineTypeOf(e, ctx));
+    AddPolyline(poly, xf, nColour, LineTypeOf(e, ctx));
 }
 
 void Converter::AddReference(const DxfEntity& e, const Context& ctx) {

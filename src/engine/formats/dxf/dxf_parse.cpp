@@ -69,20 +69,37 @@ bool PlainKind(std::string_view value, DxfKind& kind) {
 constexpr char kStandInLayer[] = "\x01";
 constexpr std::string_view kStandIn = "0\nPOINT\n8\n\x01\n";
 
+// Powers of ten held exactly by a double.
+constexpr double kExactTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 // A decimal without exponent or comma, short enough that the string stream and
-// from_chars both round it correctly, hence to the same double.
+// from_chars both round it correctly, hence to the same double. Up to 15 digits,
+// with digits on both sides of a point, the digits as a whole number and the power
+// of ten of the point are exact doubles, and their quotient is the correctly rounded
+// value from_chars gives; other forms go through from_chars.
 bool PlainReal(std::string_view v, double& d) {
     if (v.empty() || v.size() > 24) return false;
-    bool bDigit = false, bDot = false;
-    for (size_t k = v[0] == '-' ? 1 : 0; k < v.size(); ++k) {
-        if (v[k] >= '0' && v[k] <= '9')
-            bDigit = true;
-        else if (v[k] == '.' && !bDot)
+    const bool bMinus = v[0] == '-';
+    bool bDot = false;
+    uint64_t nDigits = 0;  // the digits read as one whole number (exact up to 15 of them)
+    int nCount = 0, nBefore = 0, nAfter = 0;
+    for (size_t k = bMinus ? 1 : 0; k < v.size(); ++k) {
+        if (v[k] >= '0' && v[k] <= '9') {
+            nDigits = nDigits * 10 + static_cast<uint64_t>(v[k] - '0');
+            ++nCount;
+            ++(bDot ? nAfter : nBefore);
+        } else if (v[k] == '.' && !bDot) {
             bDot = true;
-        else
+        } else {
             return false;
+        }
     }
-    if (!bDigit) return false;
+    if (nCount == 0) return false;
+    if (nCount <= 15 && nBefore > 0 && (!bDot || nAfter > 0)) {
+        const double q = static_cast<double>(nDigits) / kExactTens[nAfter];
+        d = bMinus ? -q : q;
+        return true;
+    }
     const auto res = std::from_chars(v.data(), v.data() + v.size(), d, std::chars_format::fixed);
     return res.ec == std::errc() && res.ptr == v.data() + v.size();
 }
@@ -280,8 +297,24 @@ constexpr size_t kMaxLineBytes = DL_DXF_MAXLINE - 1;
 bool NamesNoNumber(std::string_view v) {
     if (!v.empty() && (v[0] == '+' || v[0] == '-')) v.remove_prefix(1);
     if (v.size() < 3) return false;
-    const std::string head = DxfKey(std::string(v.substr(0, 3)));
-    return head == "NAN" || head == "INF";
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const char a = upper(v[0]), b = upper(v[1]), c = upper(v[2]);
+    return (a == 'N' && b == 'A' && c == 'N') || (a == 'I' && b == 'N' && c == 'F');
+}
+
+// A group code as from_chars reads it (the common form of up to four digits read here).
+bool ReadCode(std::string_view s, int& n) {
+    if (!s.empty() && s.size() <= 4) {
+        int v = 0;
+        size_t k = 0;
+        for (; k < s.size() && s[k] >= '0' && s[k] <= '9'; ++k) v = v * 10 + (s[k] - '0');
+        if (k == s.size()) {
+            n = v;
+            return true;
+        }
+    }
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), n);
+    return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
 // Walks the group pairs once. False when a line is longer than dxflib reads, a code
@@ -307,6 +340,9 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
     bool bInPlain = false;
     // The LWPOLYLINE being read: its count group met, a vertex group before it.
     bool bCount = false, bCarry = false;
+    // What the entity's name (strEntity) tells, set as it changes.
+    bool bPolyline = false, bLineTypeEntry = false;
+    bool bCounted = false;  // its counts are those the parser allocates by
     constexpr size_t kLongLine = 256;  // longer lines are left to dxflib, which reads lines up to a limit
     while (true) {
         const size_t nGroupBegin = nPos;
@@ -319,9 +355,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         if (codeLine.empty() && bEof) continue;
         if (bEof) return false;  // groups after the end
         int nCode = 0;
-        const auto res = std::from_chars(codeLine.data(), codeLine.data() + codeLine.size(), nCode);
-        if (res.ec != std::errc() || res.ptr != codeLine.data() + codeLine.size() || nCode < 0 || nCode > 1071)
-            return false;
+        if (!ReadCode(codeLine, nCode) || nCode < 0 || nCode > 1071) return false;
         if (!nextLine(value)) return false;
         bLong = bLong || value.size() > kLongLine;
         const std::string_view rawValue = DxflibValue(value);
@@ -330,7 +364,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         // a drawing with a blank coordinate or size is refused instead.
         if (IsRealCode(nCode) && (value.empty() || NamesNoNumber(value))) return false;
         if (bInPlain) bInPlain = !bLong && (nCode == 0 || TakePlainGroup(plain, nCode, rawValue));
-        if (strEntity == "LWPOLYLINE" && nCode != 0) {
+        if (bPolyline && nCode != 0) {
             if (nCode == 90) bCount = true;
             if (!bCount && (nCode == 10 || nCode == 20 || nCode == 30 || nCode == 42)) bCarry = true;
         }
@@ -342,12 +376,16 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
                     scan.aPlainRuns.push_back({nPlainBegin, nEnd, {}});
                 scan.aPlainRuns.back().nEnd = nEnd;
                 scan.aPlainRuns.back().aEntities.push_back(MakePlainEntity(plain, scan.names));
-            } else if (strEntity == "LWPOLYLINE" && (bCarry || !bCount)) {
+            } else if (bPolyline && (bCarry || !bCount)) {
                 scan.bPolylineCarry = true;
             }
             bInPlain = false;
             bCount = bCarry = false;
             strEntity = value;
+            bPolyline = strEntity == "LWPOLYLINE";
+            bLineTypeEntry = strEntity == "LTYPE";
+            bCounted = bPolyline || strEntity == "SPLINE" || strEntity == "LEADER" || strEntity == "HATCH" ||
+                       strEntity == "MLINE";
             if (scan.bPlain && !bLong && PlainKind(rawValue, plain.kind) &&
                 (plain.kind != DxfKind::Polyline || scan.bPlainPolylines)) {
                 const DxfKind kind = plain.kind;
@@ -362,7 +400,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
             bSectionName = strEntity == "SECTION";
             if (strEntity == "ENDBLK" || strEntity == "ENDSEC") strSet.clear();
             if (strEntity == "DIMENSION") scan.mapDims[strSet].push_back("");
-            if (strEntity == "LTYPE") strLineType.clear();
+            if (bLineTypeEntry) strLineType.clear();
             continue;
         }
         if (nCode == 2 && bSectionName) {
@@ -372,7 +410,7 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
         }
         if (nCode == 2 && strEntity == "BLOCK") strSet = DxfKey(std::string(value));
         if (nCode == 2 && strEntity == "DIMENSION") scan.mapDims[strSet].back() = DxfKey(std::string(value));
-        if (strEntity == "LTYPE" && strSection == "TABLES") {
+        if (bLineTypeEntry && strSection == "TABLES") {
             if (nCode == 2) {
                 strLineType = DxfKey(std::string(value));
                 scan.mapLineTypes[strLineType] = {false, ""};
@@ -388,8 +426,6 @@ bool ScanGroups(std::string_view bytes, Prescan& scan) {
             }
         }
         // Counts the parser allocates by.
-        const bool bCounted = strEntity == "LWPOLYLINE" || strEntity == "SPLINE" || strEntity == "LEADER" ||
-                              strEntity == "HATCH" || strEntity == "MLINE";
         if (bCounted && ((nCode >= 70 && nCode <= 79) || (nCode >= 90 && nCode <= 99))) {
             int64_t n = 0;
             std::from_chars(value.data(), value.data() + value.size(), n);

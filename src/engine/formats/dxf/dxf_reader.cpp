@@ -43,15 +43,17 @@ bool CDxfReader::OpenDxf(const std::string& strPath) {
     return bOpened;
 }
 
-void CDxfReader::ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText) {
+bool CDxfReader::ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText) {
     FreePenList(ppHead);
-    if (m_pDrawing == nullptr) return;
+    if (m_pDrawing == nullptr) return true;
     // Block references may multiply a small file many times over: the vertices made
     // are bounded by the file's size.
     const size_t nMax = std::min<size_t>(20'000'000, 250'000 + 200 * m_nFileBytes);
     ConvertDxfDrawing(*m_pDrawing, ppHead, bAnnotations, bText, nMax);
     double w = 0, h = 0;
-    NormalizePenList(*ppHead, 0.0, 0.0, &w, &h, false);
+    bool bFinite = true;
+    NormalizePenList(*ppHead, 0.0, 0.0, &w, &h, false, &bFinite);
+    return bFinite;
 }
 
 void CDxfReader::CloseDxf() { m_pDrawing.reset(); }

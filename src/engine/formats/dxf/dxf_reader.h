@@ -27,8 +27,10 @@ public:
     // Converts the drawing read by OpenDxf into a new pen list in *ppHead (freed
     // first): curves flattened, dashed line types cut into dashes, block references
     // expanded, dimensions with bAnnotations, text outlines with bText. Coordinates
-    // are moved to X = 0 with Y turned downwards.
-    void ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText);
+    // are moved to X = 0 with Y turned downwards. Returns whether every coordinate and
+    // path box value is finite after the move; every path made has a segment, and its
+    // box is that of its segments.
+    bool ConvertDxf(PenNode** ppHead, bool bAnnotations, bool bText);
 
     // Releases what OpenDxf read.
     void CloseDxf();
