@@ -7,6 +7,7 @@
 
 #include "engine/document/open_vector.h"
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/svg_reader.h"
 #include "engine/model/pen_list.h"
@@ -30,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SvgFailure failure;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (ReadSvgBytes(bytes, list.Address(), aColors, failure) != SvgReadResult::Read) return 0;
+    // The opener checks only the boxes of an SVG drawing: every point must be finite
+    // and every path's box that of its segments (then the check below is the same).
+    ForEachPath(list.Get(), [](const PenNode*, const PathNode* p) {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        if (!MeasureSegRing(p->pFirstSeg, &minX, &minY, &maxX, &maxY) || minX != p->dMinX || minY != p->dMinY ||
+            maxX != p->dMaxX || maxY != p->dMaxY)
+            __builtin_trap();
+    });
     PrunePens(list.Address());
     if (!DrawingIsUsable(list.Get())) return 0;
     double w = 0, h = 0;

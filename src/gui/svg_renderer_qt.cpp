@@ -29,6 +29,14 @@ uint32_t BrushColor(const QBrush& brush) {
                      static_cast<uint32_t>(c.blue()));
 }
 
+// The colour of a pen's brush, copied only when it is not a plain colour.
+uint32_t StrokeColor(const QPen& pen) {
+    if (!pen.isSolid()) return BrushColor(pen.brush());
+    const QColor c = pen.color();
+    return MakeColor(static_cast<uint32_t>(c.red()), static_cast<uint32_t>(c.green()),
+                     static_cast<uint32_t>(c.blue()));
+}
+
 // One drawing call: a path, a polygon or an ellipse, in user units.
 struct Shape {
     enum class Kind { Path, Polygon, Ellipse } kind = Kind::Path;
@@ -89,22 +97,25 @@ public:
 
 private:
     void Take(Shape s) {
+        // References, not copies: the library's pens and brushes without a style share
+        // one instance in the whole process, whose reference count every copy would
+        // change under the other drawing threads.
         const QPainter* p = painter();
-        const QPen pen = p->pen();
-        const QBrush brush = p->brush();
-        const bool bStroke = pen.style() != Qt::NoPen && pen.brush().style() != Qt::NoBrush;
+        const QPen& pen = p->pen();
+        const QBrush& brush = p->brush();
+        const bool bStroke = pen.style() != Qt::NoPen && (pen.isSolid() || pen.brush().style() != Qt::NoBrush);
         const bool bFill = brush.style() != Qt::NoBrush;
         s.t = p->combinedTransform();
         if (m_bPending) {
             if (bStroke && !bFill && m_pending.SameGeometry(s)) {
                 m_bPending = false;
-                Emit(m_pending, BrushColor(pen.brush()), false);
+                Emit(m_pending, StrokeColor(pen), false);
                 return;
             }
             Flush();
         }
         if (bStroke) {
-            Emit(s, BrushColor(pen.brush()), false);
+            Emit(s, StrokeColor(pen), false);
         } else if (bFill) {
             m_pending = std::move(s);
             m_crPending = BrushColor(brush);

@@ -125,7 +125,9 @@ Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, s
         prompts.ShowMessage("empty file!");
         return Attempt::Failed;
     }
-    if (!DrawingIsUsable(list.Get())) {
+    // The reader's points are finite and its boxes those of the points: measuring the
+    // segments again would find the same.
+    if (!BoxIsUsable(list.Get())) {
         prompts.ShowMessage(IText(3, 2));
         return Attempt::Failed;
     }

@@ -212,7 +212,6 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
     }
     CSvgPlan plan;
     auto drawParts = [&] {
-        size_t nDrawn = 0;
         for (;;) {
             Job job;
             {
@@ -240,10 +239,6 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
                 aDone[job.i] = std::move(part);
             }
             cv.notify_all();
-            // What the library freed, and the planner's documents once drawn, stay in
-            // the heap's free lists; given back now and then, they do not add up
-            // with the drawing's nodes at its peak.
-            if (++nDrawn % 8 == 0) ReturnFreeHeapMemory();
         }
     };
     const unsigned nMaxThreads = std::min(UsableCores(), kMaxRenderThreads);
@@ -312,7 +307,12 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
         const bool bRelease = pOwned != nullptr && nFirst > 0 && nParts - nFirst <= nMaxThreads;
         std::deque<Job> rest;
         for (size_t i = nFirst; i < nParts; ++i) rest.push_back({i, bRelease ? plan.PartDocument(i) : std::string()});
-        if (bRelease) Release(*pOwned);  // bytes, and the plan's view of them, are not read again
+        if (bRelease) {
+            Release(*pOwned);  // bytes, and the plan's view of them, are not read again
+            // The file's text may have come from the heap rather than a mapping of its
+            // own; given back now, it does not add up with the nodes still to come.
+            ReturnFreeHeapMemory();
+        }
         {
             std::lock_guard lock(mutex);
             for (Job& job : rest) queue.push_back(std::move(job));
@@ -340,6 +340,12 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
             }
         }
         stopThreads();
+        // What the library freed and the documents drawn stay in the heap's free
+        // lists, which the clean-up after reading would not reuse: given back once
+        // here, they do not add up with its scratch memory at the open's peak. (Given
+        // back while drawing, every few parts, it cost the drawing threads a tenth of
+        // their time, each trim locking every thread's heap.)
+        ReturnFreeHeapMemory();
     }
     if (!bOk) return SvgReadResult::Failed;
     if (!builder.m_list) return SvgReadResult::Empty;

@@ -237,7 +237,19 @@ ChunkHeader* ChunkOf(void* pBlock) noexcept {
 // The chunk one thread cuts from.
 class Cutter {
 public:
-    ~Cutter() { Retire(); }
+    // A thread that ends gives back the pages of its chunk it never cut from: chunks
+    // come touched, so those pages would otherwise stay resident until the chunk's last
+    // node is freed, a chunk for every thread that made nodes (the drawing threads of
+    // an SVG file, the ordering's threads).
+    ~Cutter() {
+        if (m_pChunk != nullptr) {
+            const uintptr_t nPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+            const uintptr_t nBegin = (reinterpret_cast<uintptr_t>(m_pNext) + nPage - 1) & ~(nPage - 1);
+            const uintptr_t nEnd = reinterpret_cast<uintptr_t>(m_pEnd);
+            if (nEnd > nBegin) madvise(reinterpret_cast<void*>(nBegin), nEnd - nBegin, MADV_DONTNEED);
+        }
+        Retire();
+    }
 
     void* Cut(size_t nBytes) {
         nBytes = (nBytes + kAlign - 1) & ~(kAlign - 1);

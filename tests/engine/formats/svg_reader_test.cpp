@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/pen_walk.h"
 #include "engine/formats/svg_plan.h"
 #include "engine/formats/svg_reader.h"
+#include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
 #include "gui/svg_renderer_qt.h"
 #include "support/temp_dir.h"
@@ -435,6 +438,30 @@ TEST_F(SvgTest, NumbersBeyondTheLibraryLeaveTheirElementOut) {
     ASSERT_TRUE(Open(m_data.Write("numbers.svg", xml), doc));
     for (const Outline& o : Outlines(doc.m_pPenList))
         for (const Pt& p : o.pts) EXPECT_TRUE(std::isfinite(p.x) && std::abs(p.x) <= 3 * kMm && std::abs(p.y) <= 4 * kMm);
+}
+
+// The opener checks only the boxes of an SVG drawing, relying on the reader for the
+// rest: every point finite, every path's box that of its segments (here on every
+// fixture; the fuzz target checks the same on every seed it replays).
+TEST_F(SvgTest, ReaderGivesFinitePointsAndExactBoxes) {
+    size_t nRead = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(CORVEXA_FIXTURES) + "/svg")) {
+        PenListHandle list;
+        std::vector<uint32_t> aColors;
+        SvgFailure failure;
+        ASSERT_EQ(ReadSvgFile(entry.path().string(), list.Address(), aColors, failure), SvgReadResult::Read)
+            << entry.path();
+        ++nRead;
+        ForEachPath(list.Get(), [&](const PenNode*, const PathNode* p) {
+            double minX = 0, minY = 0, maxX = 0, maxY = 0;
+            EXPECT_TRUE(MeasureSegRing(p->pFirstSeg, &minX, &minY, &maxX, &maxY)) << entry.path();
+            EXPECT_EQ(minX, p->dMinX) << entry.path();
+            EXPECT_EQ(minY, p->dMinY) << entry.path();
+            EXPECT_EQ(maxX, p->dMaxX) << entry.path();
+            EXPECT_EQ(maxY, p->dMaxY) << entry.path();
+        });
+    }
+    EXPECT_GE(nRead, 13u);
 }
 
 TEST_F(SvgTest, NothingOutsideTheFileIsRead) {

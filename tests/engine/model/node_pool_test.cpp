@@ -1,7 +1,10 @@
 #include "engine/model/node_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -69,6 +72,20 @@ TEST(NodePool, AChunkStaysWhileOneBlockLives) {
     std::memset(pSurvivor, 0x5A, 72);
     NodePool::Free(pSurvivor);
     EXPECT_EQ(ChunksAfterRelease(), nBase);
+}
+
+// Chunks come touched; a thread that ends gives back the pages of its chunk it never
+// cut from, which would otherwise stay resident as long as one of its nodes lives.
+TEST(NodePool, AnEndedThreadLeavesNoUncutPagesResident) {
+    const std::vector<void*> aBlocks = AllocateOnThread(1, 72);
+    const size_t nPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t nChunk = reinterpret_cast<uintptr_t>(aBlocks[0]) & ~(uintptr_t{NodePool::kChunkBytes} - 1);
+    const size_t nBytes = NodePool::kChunkBytes - nPage;  // all but the page of the header and the block
+    std::vector<unsigned char> aResident(nBytes / nPage);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(nChunk + nPage), nBytes, aResident.data()), 0);
+    EXPECT_TRUE(std::none_of(aResident.begin(), aResident.end(), [](unsigned char c) { return (c & 1) != 0; }));
+    std::memset(aBlocks[0], 0x5A, 72);
+    NodePool::Free(aBlocks[0]);
 }
 
 TEST(NodePool, RefusesBlocksLargerThanANode) {
