@@ -71,14 +71,16 @@ bool SplitAtNull(std::string_view text, std::string_view key, std::string_view& 
 }
 
 // Numbers as the JSON library dumps them: doubles in its digits, null for what is
-// not finite.
+// not finite. Writes at p (at most kJsonDoubleRoom bytes) and returns the end.
+char* WriteNumber(char* p, double v) {
+    if (std::isfinite(v)) return WriteJsonDouble(p, v);
+    std::memcpy(p, "null", 4);
+    return p + 4;
+}
+
 void PutNumber(TextBuffer& out, double v) {
-    if (!std::isfinite(v)) {
-        out.Put("null");
-        return;
-    }
     char* p = out.Room(kJsonDoubleRoom);
-    out.Done(WriteJsonDouble(p, v));
+    out.Done(WriteNumber(p, v));
 }
 
 // Four doubles separated by commas: a path's box, a segment's end points.
@@ -101,22 +103,15 @@ public:
         return m_nSize > 0 && std::bit_cast<uint64_t>(x) == m_nX && std::bit_cast<uint64_t>(y) == m_nY;
     }
     void Set(double x, double y) {
-        char* p = Number(m_text, x);
+        char* p = WriteNumber(m_text, x);
         *p++ = ',';
-        m_nSize = static_cast<size_t>(Number(p, y) - m_text);
+        m_nSize = static_cast<size_t>(WriteNumber(p, y) - m_text);
         m_nX = std::bit_cast<uint64_t>(x);
         m_nY = std::bit_cast<uint64_t>(y);
     }
     std::string_view Text() const { return {m_text, m_nSize}; }
 
 private:
-    // As PutNumber writes v.
-    static char* Number(char* p, double v) {
-        if (std::isfinite(v)) return WriteJsonDouble(p, v);
-        std::memcpy(p, "null", 4);
-        return p + 4;
-    }
-
     char m_text[2 * kJsonDoubleRoom + 1];
     size_t m_nSize = 0;
     uint64_t m_nX = 0, m_nY = 0;

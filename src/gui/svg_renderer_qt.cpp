@@ -22,20 +22,19 @@ namespace {
 constexpr int kMaxCurvePieces = 4096;
 constexpr int kMaxEllipsePieces = 65536;
 
-uint32_t BrushColor(const QBrush& brush) {
-    QColor c = brush.color();
-    if (const QGradient* g = brush.gradient(); g != nullptr && !g->stops().isEmpty()) c = g->stops().first().second;
+uint32_t ColorOf(const QColor& c) {
     return MakeColor(static_cast<uint32_t>(c.red()), static_cast<uint32_t>(c.green()),
                      static_cast<uint32_t>(c.blue()));
 }
 
-// The colour of a pen's brush, copied only when it is not a plain colour.
-uint32_t StrokeColor(const QPen& pen) {
-    if (!pen.isSolid()) return BrushColor(pen.brush());
-    const QColor c = pen.color();
-    return MakeColor(static_cast<uint32_t>(c.red()), static_cast<uint32_t>(c.green()),
-                     static_cast<uint32_t>(c.blue()));
+uint32_t BrushColor(const QBrush& brush) {
+    if (const QGradient* g = brush.gradient(); g != nullptr && !g->stops().isEmpty())
+        return ColorOf(g->stops().first().second);
+    return ColorOf(brush.color());
 }
+
+// The colour of a pen's brush, copied only when it is not a plain colour.
+uint32_t StrokeColor(const QPen& pen) { return pen.isSolid() ? ColorOf(pen.color()) : BrushColor(pen.brush()); }
 
 // One drawing call: a path, a polygon or an ellipse, in user units.
 struct Shape {

@@ -161,11 +161,6 @@ namespace {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
-// Emits G-code while tracking the controller's modal state, so that unchanged words
-// are left out and the laser is always off on a rapid move. The motion mode is modal
-// too: a feed move right after another feed move carries only its words (GRBL takes
-// axis words without a motion command in the last motion mode). Out is the program's
-// text or only its length.
 // The last value of a word as the controller has it, with its thousandths (a word
 // is left out when its thousandths are the same; not known: never the same).
 struct WordValue {
@@ -174,6 +169,11 @@ struct WordValue {
     bool Is(double rOther) const { return r == rOther; }
 };
 
+// Emits G-code while tracking the controller's modal state, so that unchanged words
+// are left out and the laser is always off on a rapid move. The motion mode is modal
+// too: a feed move right after another feed move carries only its words (GRBL takes
+// axis words without a motion command in the last motion mode). Out is the program's
+// text, its length, or text handed on in blocks.
 template <typename Out>
 class Emitter {
 public:

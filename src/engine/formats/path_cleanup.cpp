@@ -132,6 +132,7 @@ private:
     static constexpr uint32_t kThreadPoints = 65536;
     // Nodes of a subtree of nPoints points, counts noting those of every size above a leaf.
     static uint32_t NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts);
+    // The nodes of nPoints points as counts holds them (1 for a leaf), 0 when not noted yet.
     static uint32_t LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts);
     void BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t nParent, double minX, double minY,
                    double maxX, double maxY, const std::vector<std::pair<uint32_t, uint32_t>>& counts,
@@ -262,9 +263,7 @@ void EndTree::Build() {
 }
 
 uint32_t EndTree::NodeCount(uint32_t nPoints, std::vector<std::pair<uint32_t, uint32_t>>& counts) {
-    if (nPoints <= kLeafPoints) return 1;
-    for (const auto& c : counts)
-        if (c.first == nPoints) return c.second;
+    if (const uint32_t nKnown = LookUpCount(nPoints, counts); nKnown != 0) return nKnown;
     const uint32_t n = 1 + NodeCount(nPoints / 2, counts) + NodeCount(nPoints - nPoints / 2, counts);
     counts.emplace_back(nPoints, n);
     return n;
@@ -307,7 +306,7 @@ void EndTree::BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t
         dSplit = mid->y;
     }
     n.nLeft = nNode + 1;
-    n.nRight = nNode + 1 + (nMid - nBegin <= kLeafPoints ? 1 : LookUpCount(nMid - nBegin, counts));
+    n.nRight = nNode + 1 + LookUpCount(nMid - nBegin, counts);
     auto left = [&, nLeft = n.nLeft] {
         if (bAlongX) BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, dSplit, maxY, counts, nDepth + 1);
         else BuildNode(nLeft, nBegin, nMid, nNode, minX, minY, maxX, dSplit, counts, nDepth + 1);
@@ -333,9 +332,10 @@ void EndTree::BuildNode(uint32_t nNode, uint32_t nBegin, uint32_t nEnd, uint32_t
 }
 
 uint32_t EndTree::LookUpCount(uint32_t nPoints, const std::vector<std::pair<uint32_t, uint32_t>>& counts) {
+    if (nPoints <= kLeafPoints) return 1;
     for (const auto& c : counts)
         if (c.first == nPoints) return c.second;
-    return 0;  // not reached: NodeCount listed every count above a leaf's
+    return 0;  // not listed yet
 }
 
 uint32_t EndTree::LeafMinimum(const Node& n) const {
@@ -573,8 +573,6 @@ void OrderPathsQuadratic(PenNode* pPen) {
 
 namespace {
 
-// OrderPaths of the pen whose paths, in ring order, are paths; nThreads 0: as many
-// as the pen's size calls for.
 // The order of the paths whose ends are ends, by index (the first is 0), the tree and
 // the candidate lists made by up to nThreads threads.
 std::vector<uint32_t> NearestOrder(const std::vector<Ends>& ends, unsigned nThreads) {
