@@ -8,6 +8,14 @@ std::span<const AddedText> AddedTexts(int nSegment) {
         case kToolSegment: return ToolTexts();
         case kSheetSegment: return SheetTexts();
         case kFormatSegment: return FormatTexts();
+        case kLaserSegment: return LaserTexts();
+        case kImageSegment: return ImageTexts();
+        case kPresetSegment: return PresetTexts();
+        case kRunSegment: return RunTexts();
+        case kMotionSegment: return MotionTexts();
+        case kPortSegment: return PortTexts();
+        case kCheckSegment: return CheckTexts();
+        case kWelcomeSegment: return WelcomeTexts();
         default: return {};
     }
 }

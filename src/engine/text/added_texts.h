@@ -22,11 +22,19 @@ enum AddedSegment : int {
     kToolSegment = 27,     // view tools and selection edits
     kSheetSegment = 28,    // parameter sheets
     kFormatSegment = 29,   // file formats added to the opener
-    kSpareSegment30 = 30,
-    kSpareSegment31 = 31,
+    kLaserSegment = 30,     // laser fields: power, minimum power, passes, air assist, power mode
+    kImageSegment = 31,     // photo engraving: image modes, adjustments, size, overscan
+    kPresetSegment = 32,    // kept settings: material presets, test card, unsaved work
+    kRunSegment = 33,       // run control: work area, pause, resume, overrides, start from a line
+    kMotionSegment = 34,    // motion safety: jog bounds, stops, laser-on framing
+    kPortSegment = 35,      // controllers: ports present, network controllers, machines
+    kCheckSegment = 36,     // program checks before sending, store and project damage
+    kWelcomeSegment = 37,   // first start, rulers, printing, undo, day-one wording
+    kSpareSegment38 = 38,
+    kSpareSegment39 = 39,
 };
 
-// The entries of added segment nSegment (24..31); empty for one not in use.
+// The entries of added segment nSegment (24..39); empty for one not in use.
 std::span<const AddedText> AddedTexts(int nSegment);
 
 // Entries of each added segment, one function per file.
@@ -36,3 +44,11 @@ std::span<const AddedText> OutputTexts();   // texts_output.cpp
 std::span<const AddedText> ToolTexts();     // texts_tools.cpp
 std::span<const AddedText> SheetTexts();    // texts_sheets.cpp
 std::span<const AddedText> FormatTexts();   // texts_formats.cpp
+std::span<const AddedText> LaserTexts();    // texts_laser.cpp
+std::span<const AddedText> ImageTexts();    // texts_image.cpp
+std::span<const AddedText> PresetTexts();   // texts_presets.cpp
+std::span<const AddedText> RunTexts();      // texts_run.cpp
+std::span<const AddedText> MotionTexts();   // texts_motion.cpp
+std::span<const AddedText> PortTexts();     // texts_ports.cpp
+std::span<const AddedText> CheckTexts();    // texts_checks.cpp
+std::span<const AddedText> WelcomeTexts();  // texts_welcome.cpp

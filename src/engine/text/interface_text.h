@@ -1,5 +1,5 @@
 // The interface-text table: the 328 texts of segments 0..23, followed by the
-// segments added since (24..31, see added_texts.h), filled from the built-in wording
+// segments added since (24..39, see added_texts.h), filled from the built-in wording
 // and then replaced entry by entry from the selected language file.
 // Texts are UTF-8. Text S.E names entry E of segment S.
 #pragma once
@@ -10,7 +10,7 @@
 
 inline constexpr int kBaseTextSegments = 24;  // the original table
 inline constexpr int kTextEntries = 328;      // entries of segments 0..23
-inline constexpr int kTextSegments = 32;      // with the added segments 24..31
+inline constexpr int kTextSegments = 40;      // with the added segments 24..39
 
 class CInterfaceText {
 public:
@@ -34,14 +34,14 @@ public:
     // The language file's text for the current table.
     std::string FormatLanguageFile() const;
 
-    // Stores one text. Segments outside 0..31 and entries outside the segment are
+    // Stores one text. Segments outside 0..39 and entries outside the segment are
     // ignored; for segments 0, 1 and 2 the entry number is not tested.
     void SetText(int nSegment, int nEntry, std::string strText);
 
     // Text S.E; an empty string for numbers outside the table.
     const std::string& Get(int nSegment, int nEntry) const;
 
-    // Number of entries of a segment (0 outside 0..31 and for added segments not in use).
+    // Number of entries of a segment (0 outside 0..39 and for added segments not in use).
     static int SegmentSize(int nSegment);
 
 private:
