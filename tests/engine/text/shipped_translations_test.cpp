@@ -8,6 +8,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -96,6 +97,7 @@ TEST(ShippedTranslations, NoMixedLanguage) {
 }
 
 TEST(ShippedTranslations, MissingFileIsWrittenFromTheTranslation) {
+    const ScopedSystemLocale locale("zh_CN.UTF-8");
     TempDir dir;
     dir.Write("jan.txt", "segment22;\nNo0;[mine];\n");
     StartupResult r = RunStartupFiles(dir.Path());

@@ -19,6 +19,7 @@
 #include "engine/text/texts_window.h"
 #include "engine/version.h"
 #include "support/start_app.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 #include "ui/app/about_dlg.h"
 #include "ui/app/child_frame.h"
@@ -119,13 +120,19 @@ private slots:
     void menusSpeakTheSelectedLanguage_data() {
         QTest::addColumn<QByteArray>("index");
         QTest::addColumn<QString>("title");
-        QTest::newRow("index 2 eng") << QByteArray("\x02\0\0\0", 4) << QStringLiteral("ENG-FILE");
-        QTest::newRow("index 7 che1") << QByteArray("\x07\0\0\0", 4) << QStringLiteral("CHE1-FILE");
-        QTest::newRow("no index che1") << QByteArray() << QStringLiteral("CHE1-FILE");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("index 2 eng") << QByteArray("\x02\0\0\0", 4) << QStringLiteral("ENG-FILE") << "zh_CN.UTF-8";
+        QTest::newRow("index 7 che1") << QByteArray("\x07\0\0\0", 4) << QStringLiteral("CHE1-FILE") << "de_DE.UTF-8";
+        QTest::newRow("index 0 on a Japanese desktop") << QByteArray("\0\0\0\0", 4) << QStringLiteral("CHE1-FILE")
+                                                       << "ja_JP.UTF-8";
+        QTest::newRow("no index, zh_CN: che1") << QByteArray() << QStringLiteral("CHE1-FILE") << "zh_CN.UTF-8";
+        QTest::newRow("no index, de_DE: eng") << QByteArray() << QStringLiteral("ENG-FILE") << "de_DE.UTF-8";
     }
     void menusSpeakTheSelectedLanguage() {
         QFETCH(QByteArray, index);
         QFETCH(QString, title);
+        QFETCH(QString, locale);
+        const ScopedSystemLocale systemLocale(locale.toUtf8().constData());
         std::vector<std::pair<const char*, std::string>> files = {
             {"che1.txt", LanguageFileWithFileTitle("CHE1-FILE")},
             {"eng.txt", LanguageFileWithFileTitle("ENG-FILE")},

@@ -26,6 +26,7 @@
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
 #include "support/start_app.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -230,6 +231,7 @@ private slots:
     }
 
     void languageChoiceIsWrittenForTheNextStart() {
+        const ScopedSystemLocale locale("zh_CN.UTF-8");
         TempDir data;
         {
             auto s = Start({}, false, data.Path());
