@@ -62,9 +62,12 @@ public:
     // The list of every document window; OK activates the chosen one.
     void OnWindowMore();
 
-    // View > Language: the four choices, the current one checked.
+    // View > Language: the four choices, the current one checked. A choice is kept
+    // for the next start and applied at once.
     const std::vector<QAction*>& LanguageActions() const { return m_languageActions; }
     void OnLanguage(int nIndex);
+    // Shows every menu, bar and pane of the frame in the texts now in the table.
+    void Retranslate();
 
     // Printing through the frame's printer (print_commands.cpp).
     void OnFilePrint();

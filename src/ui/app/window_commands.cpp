@@ -16,6 +16,7 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
+#include "ui/app/qt_translations.h"
 #include "ui/app/window_list_dlg.h"
 #include "ui/view/corvexa_view.h"
 
@@ -151,11 +152,30 @@ void CMainFrame::OnLanguage(int nIndex) {
     if (!WriteLanguageIndex(m_app.DataDir(), nIndex)) {
         m_app.GetPrompts().ShowFileMessage(IText(kWindowSegment, kTextLanguageFailed), "language", std::string());
     } else {
+        // The new language at once: the texts as a start with this choice reads them,
+        // then every menu, bar and pane that shows them.
         m_app.SetLanguageIndex(nIndex);
-        m_app.GetPrompts().ShowMessage(IText(kWindowSegment, kTextLanguageNextStart));
+        theInterfaceText.FillBuiltInTexts();
+        theInterfaceText.ReadLanguageFile(m_app.DataDir() + LanguageFileName(nIndex));
+        InstallQtTranslations(nIndex);
+        Retranslate();
     }
     for (int i = 0; i < static_cast<int>(m_languageActions.size()); ++i)
         m_languageActions[i]->setChecked(i == m_app.LanguageIndex());
+}
+
+void CMainFrame::Retranslate() {
+    RewriteMenu(m_framePopups, FrameMenuRewrite());
+    RewriteDocumentMenu();
+    static constexpr int kNames[kLanguageCount] = {kTextLanguageChe1, kTextLanguageChe2, kTextLanguageEng,
+                                                   kTextLanguageJan};
+    for (int i = 0; i < static_cast<int>(m_languageActions.size()) && i < kLanguageCount; ++i)
+        m_languageActions[i]->setText(WinText(kNames[i]));
+    for (QMenu* pSub : m_languageMenus) pSub->setTitle(WinText(kTextLanguageMenu));
+    UpdateTitle();
+    UpdateZoomPane();
+    RefreshWindowList();
+    UpdateCommandUI();
 }
 
 void CMainFrame::UpdateZoomPane() {

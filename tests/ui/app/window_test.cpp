@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QRadioButton>
@@ -25,8 +26,8 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
-#include "support/start_app.h"
 #include "support/locale_env.h"
+#include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -240,11 +241,22 @@ private slots:
             QCOMPARE(static_cast<int>(choices.size()), 4);
             QVERIFY(choices[0]->isChecked());
             const QString strFileTitle = pFrame->DocumentPopups()[0]->title();
+            s->prompts.m_strLastMessage.clear();
             choices[2]->trigger();
             QCOMPARE(data.Read("language"), std::string("\x02\0\0\0", 4));
-            QCOMPARE(s->prompts.m_strLastMessage, IText(kWindowSegment, kTextLanguageNextStart));
+            QVERIFY(s->prompts.m_strLastMessage.empty());  // nothing to wait for, nothing to say
             QVERIFY(choices[2]->isChecked() && !choices[0]->isChecked());
-            QCOMPARE(pFrame->DocumentPopups()[0]->title(), strFileTitle);  // at the next start
+            // At once: the menu bar, both menus, the tooltips and the language menu itself.
+            QVERIFY(strFileTitle != QStringLiteral("&File"));
+            QCOMPARE(pFrame->DocumentPopups()[0]->title(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->menuBar()->actions()[0]->text(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->FramePopups()[0]->title(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->Action(ID_FILE_OPEN)->toolTip(), QStringLiteral("Open... (Ctrl+O)"));
+            QCOMPARE(choices[2]->text(), QStringLiteral("English"));
+            // And back to Japanese.
+            choices[3]->trigger();
+            QCOMPARE(pFrame->DocumentPopups()[0]->title(), QStringLiteral("ファイル(&F)"));
+            choices[2]->trigger();
             // Both View popups carry the choice.
             for (QMenu* pView : {pFrame->DocumentPopups()[kDocViewPopup], pFrame->FramePopups()[kFrameViewPopup]}) {
                 bool bFound = false;
