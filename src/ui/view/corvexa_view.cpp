@@ -24,6 +24,8 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     setFocusPolicy(Qt::StrongFocus);
     m_autoScroll.setInterval(kAutoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { ApplyEffects(m_model.OnTimer(CurrentViewPort())); });
+    for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(pBar, &QScrollBar::actionTriggered, this, [this] { m_bFitOnResize = false; });
 }
 
 void CCorvexaView::SetPrompts(Prompts* pPrompts) {
@@ -36,6 +38,11 @@ void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
     SyncScrollBars();
     viewport()->update();
+}
+
+void CCorvexaView::FitWhenShown() {
+    m_bFitOnResize = Doc().m_nDocKind != DocKind::None;
+    FitOpenedDocument();
 }
 
 ViewPort CCorvexaView::CurrentViewPort() const {
@@ -72,11 +79,13 @@ void CCorvexaView::paintEvent(QPaintEvent*) {
 void CCorvexaView::resizeEvent(QResizeEvent* pEvent) {
     QAbstractScrollArea::resizeEvent(pEvent);
     SyncScrollBars();
+    FitOpenedDocument();
 }
 
 void CCorvexaView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CCorvexaView::mousePressEvent(QMouseEvent* pEvent) {
+    m_bFitOnResize = false;
     const QPoint pt = pEvent->position().toPoint();
     const CanvasPoint cp{pt.x(), pt.y()};
     if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonDown(cp, CurrentViewPort()));
@@ -138,6 +147,7 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 }
 
 bool CCorvexaView::OnCommand(int nId) {
+    m_bFitOnResize = false;
     if (OnToolCommand(nId)) return true;
     if (OnSheetCommand(nId)) return true;
     switch (nId) {

@@ -34,6 +34,9 @@ public:
 
     // The first update: the model takes the drawing over; the scroll bars follow.
     void OnInitialUpdate();
+    // A document window just opened: the drawing is fitted to the window as it takes
+    // its size, until the operator zooms, scrolls, clicks or gives a command.
+    void FitWhenShown();
 
     // Runs command nId; false when the view has no handler for it.
     bool OnCommand(int nId);
@@ -103,6 +106,8 @@ private:
     bool OnZoomCommand(int nId);
     bool UpdateZoomCommand(int nId, bool& bEnabled) const;
     void ApplyZoom(const ZoomResult& r);
+    // Fits a document just opened to the window, which becomes its restore zoom.
+    void FitOpenedDocument();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
@@ -111,6 +116,8 @@ private:
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     bool m_bInContextMenu = false;  // the context menu is open: its commands act at its point
+    bool m_bFitOnResize = false;    // a document just opened: fitted to the window at each resize
+                                    // until the operator zooms, scrolls, clicks or gives a command
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;

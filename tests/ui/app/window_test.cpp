@@ -280,13 +280,19 @@ private slots:
         pFrame->show();
         QTest::qWait(3 * kMaximizeDelayMs);
         CCorvexaView* pView = pChild->View();
+        // A drawing opens fitted to its window, as Fit to Window fits it.
         const float fFirst = pView->Model().m_fZoom;
-        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         const ScrollSizes& sizes = pView->Model().GetScrollSizes();
         const QSize client = pView->viewport()->size();
-        QVERIFY(sizes.nTotalW <= client.width() && sizes.nTotalH <= client.height());
-        QVERIFY(sizes.nTotalW >= client.width() - 1 || sizes.nTotalH >= client.height() - 1);
-        QVERIFY(pView->Model().m_fZoom > fFirst);
+        auto fitsTheWindow = [&] {
+            return sizes.nTotalW <= client.width() && sizes.nTotalH <= client.height() &&
+                   (sizes.nTotalW >= client.width() - 1 || sizes.nTotalH >= client.height() - 1);
+        };
+        QVERIFY(fitsTheWindow());
+        pView->ZoomAbout(0.5f, QPoint(0, 0));
+        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
+        QVERIFY(fitsTheWindow());
+        QCOMPARE(pView->Model().m_fZoom, fFirst);
         QCOMPARE(pFrame->ZoomPane()->text(),
                  WinText(kTextZoomStatus).arg(QString::number(pView->Model().m_fZoom * 100.0, 'f', 0)));
         // Restore still goes back to the first fit.
