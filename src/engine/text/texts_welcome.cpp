@@ -9,6 +9,8 @@ constexpr AddedText kWelcomeTexts[] = {
     {"Multiple copies", "Несколько копий"},
     {"Cut/engrave", "Резка/гравировка"},
     {"Edit the figures' contours", "Редактирование обротки контуров"},
+    {"X %1  Y %2 mm", "X %1  Y %2 毫米"},
+    {"%1 × %2 mm", "%1 × %2 毫米"},
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/language_choice.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
+#include "engine/view/view_measure.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
@@ -23,6 +25,7 @@
 namespace {
 
 QString WinText(int nEntry) { return QString::fromStdString(IText(kWindowSegment, nEntry)); }
+QString DayOneText(int nEntry) { return QString::fromStdString(IText(kWelcomeSegment, nEntry)); }
 
 constexpr int kListedWindows = 9;  // windows the menu lists by number
 
@@ -174,8 +177,25 @@ void CMainFrame::Retranslate() {
     for (QMenu* pSub : m_languageMenus) pSub->setTitle(WinText(kTextLanguageMenu));
     UpdateTitle();
     UpdateZoomPane();
+    UpdateMeasurePanes();
     RefreshWindowList();
     UpdateCommandUI();
+}
+
+void CMainFrame::UpdateMeasurePanes() {
+    CCorvexaView* pView = ActiveView();
+    auto show = [](QLabel* pPane, const QString& strText) {
+        if (pPane->text() != strText) pPane->setText(strText);
+        pPane->setVisible(!strText.isEmpty());
+    };
+    auto mm = [](double d) { return QString::number(d, 'f', 1); };
+    CDPoint pt, size;
+    show(m_pPositionPane, pView != nullptr && pView->PointerMillimetres(&pt)
+                              ? DayOneText(kTextPointerPosition).arg(mm(pt.x), mm(pt.y))
+                              : QString());
+    show(m_pSizePane, pView != nullptr && DrawingSizeInMillimetres(pView->Doc(), &size)
+                          ? DayOneText(kTextDrawingSize).arg(mm(size.x), mm(size.y))
+                          : QString());
 }
 
 void CMainFrame::UpdateZoomPane() {

@@ -9,6 +9,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
+#include "engine/view/view_measure.h"
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
@@ -99,6 +100,8 @@ void CCorvexaView::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     ApplyEffects(m_model.OnMouseMove(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
     UpdateCursor(viewport()->rect().contains(pt));
+    m_ptPointer = viewport()->rect().contains(pt) ? std::optional<QPoint>(pt) : std::nullopt;
+    emit pointerMoved();
 }
 
 void CCorvexaView::mouseReleaseEvent(QMouseEvent* pEvent) {
@@ -120,9 +123,16 @@ void CCorvexaView::contextMenuEvent(QContextMenuEvent* pEvent) {
     if (fx.bContextMenu) ShowContextMenu(viewport()->mapToGlobal(pt));
 }
 
+bool CCorvexaView::PointerMillimetres(CDPoint* pMm) const {
+    return m_ptPointer && PointerInMillimetres(m_model, CanvasPoint{m_ptPointer->x(), m_ptPointer->y()},
+                                               CurrentViewPort(), pMm);
+}
+
 void CCorvexaView::leaveEvent(QEvent* pEvent) {
     QAbstractScrollArea::leaveEvent(pEvent);
     UpdateCursor(false);
+    m_ptPointer.reset();
+    emit pointerMoved();
 }
 
 void CCorvexaView::ApplyEffects(const ViewEffects& fx) {

@@ -3,10 +3,13 @@
 // and paints the model into an off-screen image that it copies in one transfer.
 #pragma once
 
+#include <optional>
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "engine/view/view_model.h"
 #include "ui/view/view_renderer.h"
@@ -64,9 +67,15 @@ public:
     // Zooms by fFactor about client point pt (the point under it stays put).
     void ZoomAbout(float fFactor, QPoint pt);
 
+    // The drawing point under the pointer, in millimetres; false when the pointer is
+    // outside the view or the document has no drawing.
+    bool PointerMillimetres(CDPoint* pMm) const;
+
 signals:
     // The zoom factor changed.
     void zoomChanged();
+    // The pointer moved over the view, or left it.
+    void pointerMoved();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -116,6 +125,7 @@ private:
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     bool m_bInContextMenu = false;  // the context menu is open: its commands act at its point
+    std::optional<QPoint> m_ptPointer;  // the pointer's client point while it is over the view
     bool m_bFitOnResize = false;    // a document just opened: fitted to the window at each resize
                                     // until the operator zooms, scrolls, clicks or gives a command
     std::unique_ptr<CPltSheet> m_pPltSheet;

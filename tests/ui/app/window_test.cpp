@@ -25,6 +25,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
 #include "support/locale_env.h"
 #include "support/start_app.h"
@@ -289,6 +290,20 @@ private slots:
                    (sizes.nTotalW >= client.width() - 1 || sizes.nTotalH >= client.height() - 1);
         };
         QVERIFY(fitsTheWindow());
+        // The status bar gives the drawing's size and the pointer's place in millimetres:
+        // the rectangle is 4000 x 3000 units at 1016 units per inch.
+        auto mmText = [](int nEntry, const char* a, const char* b) {
+            return QString::fromStdString(IText(kWelcomeSegment, nEntry)).arg(QString::fromLatin1(a), QString::fromLatin1(b));
+        };
+        QCOMPARE(pFrame->SizePane()->text(), mmText(kTextDrawingSize, "100.0", "75.0"));
+        const double z = pView->Model().m_fZoom;
+        const QPoint corner(kPenMargin + static_cast<int>(4000 * z) - pView->horizontalScrollBar()->value(),
+                            kPenMargin + static_cast<int>(3000 * z) - pView->verticalScrollBar()->value());
+        QMouseEvent move(QEvent::MouseMove, QPointF(corner), pView->viewport()->mapToGlobal(QPointF(corner)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pView->viewport(), &move);
+        QCOMPARE(pFrame->PositionPane()->text(), mmText(kTextPointerPosition, "100.0", "75.0"));
+        QVERIFY(pFrame->PositionPane()->isVisibleTo(pFrame));
         pView->ZoomAbout(0.5f, QPoint(0, 0));
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         QVERIFY(fitsTheWindow());
