@@ -335,7 +335,7 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     }
     if (HasWindowHandler(nId, bEnabled, bChecked)) return true;
     switch (nId) {
-    case ID_FILE_NEW:  // the frame's empty handler
+    case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_APP_ABOUT:
     case ID_APP_EXIT: return true;
@@ -368,7 +368,7 @@ void CMainFrame::OnCommand(int nId) {
     }
     if (OnWindowCommand(nId)) return;
     switch (nId) {
-    case ID_FILE_NEW: break;  // New is reached only from start-up
+    case ID_FILE_NEW: m_app.OnFileNew(); break;  // an empty document, as at start-up
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
     case ID_APP_ABOUT: m_app.OnAppAbout(); break;
     case ID_APP_EXIT: close(); break;

@@ -151,17 +151,21 @@ private slots:
         QCOMPARE(pFrame->FramePopups()[0]->title(), title);
     }
 
-    void newDoesNothingAfterStartUp() {
+    void newMakesAnEmptyDocument() {
+        // File > New, its button and Ctrl+N each make one more empty document, as at start-up.
         auto s = Start();
         CMainFrame* pFrame = s->app->MainFrame();
         pFrame->activateWindow();
         QCOMPARE(WindowCount(*s), 1);
         pFrame->Action(ID_FILE_NEW)->trigger();
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 2);
         QTest::keyClick(pFrame->Children().front()->View(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 3);
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_N)));
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 4);
+        QVERIFY(pFrame->Action(ID_FILE_NEW)->isEnabled());
+        for (CChildFrame* pChild : pFrame->Children()) QCOMPARE(pChild->Doc().m_nDocKind, DocKind::None);
+        QCOMPARE(pFrame->ActiveChild()->DocTitle(), QString::fromStdString(IText(14, 26) + "4"));
     }
 
     void acceleratorsReachTheView() {
