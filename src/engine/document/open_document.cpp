@@ -237,7 +237,10 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     if (!reader.OpenDxf(strPath)) return Attempt::Refused;
     bool bAnnotations = false, bText = false;
     StoredDxfOptions(bAnnotations, bText);
-    prompts.AskDxfOptions(bAnnotations, bText);
+    if (!prompts.AskDxfOptions(bAnnotations, bText)) {  // cancelled: nothing opens, nothing to say
+        reader.CloseDxf();
+        return Attempt::Failed;
+    }
     PenListHandle list;
     // The conversion checks the coordinates as it moves them and leaves each path with
     // a segment and the box of its segments: what the segment walk of DrawingIsUsable

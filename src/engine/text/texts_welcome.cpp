@@ -11,6 +11,7 @@ constexpr AddedText kWelcomeTexts[] = {
     {"Edit the figures' contours", "Редактирование обротки контуров"},
     {"X %1  Y %2 mm", "X %1  Y %2 毫米"},
     {"%1 × %2 mm", "%1 × %2 毫米"},
+    {"Cancel", "取消"},
 };
 
 }  // namespace

@@ -214,12 +214,14 @@ namespace {
 // Records the DXF question and answers it with fixed switches.
 class DxfPrompts : public QuietPrompts {
 public:
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override {
         ++m_nAsked;
         m_bStoredAnnotations = bAnnotations;
         bAnnotations = m_bAnnotations;
         bText = false;
+        return !m_bCancel;
     }
+    bool m_bCancel = false;
     bool m_bAnnotations = false;
     bool m_bStoredAnnotations = false;
     int m_nAsked = 0;
@@ -242,6 +244,18 @@ std::string TinyBmp() {
 }
 
 }  // namespace
+
+TEST(OpenDocument, CancelledDxfQuestionOpensNothing) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    DxfPrompts prompts;
+    prompts.m_bCancel = true;
+    EXPECT_FALSE(OpenDocumentFile(doc, data.Write("circle.dxf", CircleDxf()), prompts));
+    EXPECT_EQ(prompts.m_nAsked, 1);
+    EXPECT_TRUE(prompts.m_strLastMessage.empty());
+    EXPECT_EQ(doc.m_nDocKind, DocKind::None);
+    EXPECT_EQ(doc.m_pPenList, nullptr);
+}
 
 TEST(OpenDocument, DxfCircleBecomesPlotterUnits) {
     TempDataDir data;
