@@ -37,6 +37,30 @@ private slots:
         QCOMPARE(img.pixel(5, 5), Rgb(255, 255, 255));
     }
 
+    void blockOutlinesShowOverBlackAndOverWhite() {
+        // A picture black on its left half, white on its right: the dotted outline of a
+        // block across both shows on each, white under its dots.
+        CCorvexaDoc doc;
+        MakeBitmapDoc(doc, 200, 100);
+        for (int row = 0; row < 100; ++row) {
+            std::memset(doc.m_pBits.get() + row * 200, 0, 100);
+            std::memset(doc.m_pBits.get() + row * 200 + 100, 255, 100);
+        }
+        doc.m_arrGroupRects.push_back(CDRect(20, 20, 180, 80));
+        CCorvexaView view(doc);
+        view.resize(300, 200);
+        view.OnInitialUpdate();
+        const QImage img = view.RenderClient();
+        int nOverBlack = 0, nOverWhite = 0;
+        for (int x = 22; x < 178; ++x) {
+            const QRgb c = img.pixel(x, 20);
+            if (x < 100 && c != Rgb(0, 0, 0)) ++nOverBlack;
+            if (x >= 100 && c != Rgb(255, 255, 255)) ++nOverWhite;
+        }
+        QVERIFY2(nOverBlack > 60, qPrintable(QString::number(nOverBlack)));  // the white line under the dots
+        QVERIFY2(nOverWhite > 20, qPrintable(QString::number(nOverWhite)));  // the dots themselves
+    }
+
     void paintsTheVisiblePictureOverMidGrey() {
         CCorvexaDoc doc;
         MakeBitmapDoc(doc, 100, 50);
