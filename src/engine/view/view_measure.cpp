@@ -1,5 +1,8 @@
 #include "engine/view/view_measure.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/document/corvexa_doc.h"
 #include "engine/view/view_model.h"
 
@@ -27,6 +30,19 @@ bool PointerInMillimetres(const CViewModel& model, CanvasPoint pt, const ViewPor
     pMm->x = (pt.x + vp.sx - dLeft) / z * dMmPerUnit;
     pMm->y = (pt.y + vp.sy - dTop) / z * dMmPerUnit;
     return true;
+}
+
+std::vector<CDPoint> PrintTiles(CDPoint drawingMm, CDPoint pageMm, size_t nMaxPages) {
+    std::vector<CDPoint> tiles;
+    const bool bSized = drawingMm.x > 0.0 && drawingMm.y > 0.0 && pageMm.x > 0.0 && pageMm.y > 0.0;
+    if (!bSized || !std::isfinite(drawingMm.x) || !std::isfinite(drawingMm.y)) return tiles;
+    // A sliver of a page (rounding of the size) does not make a page of its own.
+    constexpr double kSliverMm = 0.01;
+    const double dCols = std::max(1.0, std::ceil((drawingMm.x - kSliverMm) / pageMm.x));
+    const double dRows = std::max(1.0, std::ceil((drawingMm.y - kSliverMm) / pageMm.y));
+    for (double r = 0; r < dRows && tiles.size() < nMaxPages; ++r)
+        for (double c = 0; c < dCols && tiles.size() < nMaxPages; ++c) tiles.push_back(CDPoint(c * pageMm.x, r * pageMm.y));
+    return tiles;
 }
 
 bool DrawingSizeInMillimetres(const CCorvexaDoc& doc, CDPoint* pMm) {

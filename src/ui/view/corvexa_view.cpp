@@ -179,8 +179,3 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     }
 }
 
-void CCorvexaView::PrintDocument(QPrinter& printer) {
-    // The page is started and ended without drawing anything on it.
-    QPainter painter;
-    if (painter.begin(&printer)) painter.end();
-}

@@ -47,8 +47,14 @@ public:
     // and bChecked whether its button shows pressed.
     bool UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const;
 
-    // The print hook: prints nothing, so the printer gets empty pages.
+    // Prints the drawing at real size from the top-left of the printable area, over as
+    // many pages as it needs (at most kMaxPrintPages); an empty document prints an
+    // empty page (view_print.cpp).
     void PrintDocument(QPrinter& printer);
+    // Paints the drawing at real size into painter at dDotsPerMm device pixels per
+    // millimetre, the drawing's point originMm (millimetres from its top-left) at the
+    // painter's origin.
+    void PaintAtRealSize(QPainter& painter, double dDotsPerMm, CDPoint originMm) const;
 
     // Scroll position and client size as the model sees them.
     ViewPort CurrentViewPort() const;
