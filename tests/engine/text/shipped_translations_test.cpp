@@ -195,3 +195,16 @@ TEST(ShippedTranslations, NothingOfAnotherLanguageShows) {
         }
     }
 }
+
+TEST(ShippedTranslations, SheetPagesHaveNamesOfTheirOwn) {
+    // The tabs of each property sheet: the pen sheet, the whole settings, the groups.
+    const int kSheets[][3] = {{5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
+    for (const char* pszFile : kShipped) {
+        const CInterfaceText t = Translated(pszFile);
+        for (const auto& sheet : kSheets) {
+            EXPECT_NE(t.Get(sheet[0], 0), t.Get(sheet[1], 0)) << pszFile << " " << sheet[0];
+            EXPECT_NE(t.Get(sheet[1], 0), t.Get(sheet[2], 0)) << pszFile << " " << sheet[1];
+            EXPECT_NE(t.Get(sheet[0], 0), t.Get(sheet[2], 0)) << pszFile << " " << sheet[0];
+        }
+    }
+}
