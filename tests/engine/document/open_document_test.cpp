@@ -8,6 +8,7 @@
 #include "engine/document/open_document.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_colors.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/dxf_test_util.h"
 #include "engine/formats/path_cleanup.h"
@@ -244,6 +245,39 @@ std::string TinyBmp() {
 }
 
 }  // namespace
+
+TEST(OpenDocument, DxfPensTakeTheirColourNumbersWhereTheStoreHasNone) {
+    TempDataDir data;
+    const std::string strDxf = data.Write("circle.dxf", CircleDxf());  // colour 1, pen 2
+    {
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, strDxf, prompts));
+        ASSERT_EQ(doc.m_arrPenColors.size(), 1u);
+        EXPECT_EQ(doc.m_arrPenColors[0].crColor, MakeColor(255, 0, 0));
+    }
+    // A colour the store holds for the pen wins.
+    {
+        std::vector<PenColor> colors(8);
+        for (int n = 1; n <= 8; ++n) colors[n - 1].nPen = static_cast<uint32_t>(n), colors[n - 1].strName = "p";
+        colors[1].crColor = MakeColor(0, 128, 0);
+        CCorvexaDoc store;
+        store.ReadParamsFromStore();
+        ASSERT_TRUE(store.WriteParamsToStore(colors));
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, strDxf, prompts));
+        EXPECT_EQ(doc.m_arrPenColors[0].crColor, MakeColor(0, 128, 0));
+    }
+    for (const auto& [n, cr] : std::vector<std::pair<int, uint32_t>>{{1, MakeColor(255, 0, 0)}, {5, MakeColor(0, 0, 255)},
+                                                                      {7, 0}, {0, 0}, {10, MakeColor(255, 0, 0)},
+                                                                      {14, MakeColor(153, 0, 0)}, {250, MakeColor(51, 51, 51)},
+                                                                      {256, 0}})
+        EXPECT_EQ(DxfColorNumberRgb(n), cr) << n;
+    EXPECT_EQ(DxfColorNumberOfPen(8), 7);
+    EXPECT_EQ(DxfColorNumberOfPen(2), 1);
+    EXPECT_EQ(DxfColorNumberOfPen(1), -1);
+}
 
 TEST(OpenDocument, CancelledDxfQuestionOpensNothing) {
     TempDataDir data;
