@@ -129,8 +129,7 @@ ViewEffects CViewModel::UndoPlt() {
     doc.m_arrGroupPoints.clear();
     doc.m_arrGroupPointCounts.clear();
     doc.m_arrGroupRects.clear();
-    m_nPolyPoints = 0;
-    m_bLassoClosed = false;
+    m_nPolyPoints = 0;  // "lasso closed" stays, as after a new rectangle
     ClearImportFrame();
 
     PenNode* pRemoved = m_pRemovedPens->pPrev;
