@@ -78,14 +78,7 @@ ViewEffects CViewModel::DeletePlt() {
             do {
                 if (PathNode* pPath = pPen->pFirstPath) {
                     do {
-                        const SegNode* pSeg = pPath->pFirstSeg;
-                        if (pSeg != nullptr) {
-                            do {
-                                if (!region.Contains(TruncPixel(pSeg->x1 + dOffset), TruncPixel(pSeg->y1 + dOffset)))
-                                    bAll = false;
-                                pSeg = pSeg->pNext;
-                            } while (bAll && pSeg != pPath->pFirstSeg);
-                        }
+                        bAll = PathInside(pPath, region, dOffset);
                         pPath = pPath->pNext;
                     } while (bAll && pPath != pPen->pFirstPath);
                 }
