@@ -1,6 +1,7 @@
 // Values that reach the stores through the real pen sheet and the real precision
 // question, read back from the stored bytes: a no-output pen shown after a sweep pen,
-// "Other" chosen over a stored 1016, and a stored compensation beyond its limits.
+// "Other" chosen over a stored 1016, and a stored compensation beyond its limits;
+// and the group sheet's depth edits after a group with default depths.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -248,6 +249,34 @@ private slots:
         QCOMPARE(strSlot.size(), sizeof(float));
         std::memcpy(&fStored, strSlot.data(), sizeof fStored);
         QCOMPARE(fStored, 0.6f);
+    }
+
+    // Group settings, page 3: a group with default depths after one with its own shows
+    // Default and 0.00 and leaves the depth edits taking input.
+    void groupDefaultDepthsLeaveTheEditsAlone() {
+        auto s = Start();
+        QVERIFY(s);
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPicture);
+        QVERIFY(pChild);
+        CViewModel& view = pChild->View()->Model();
+        pChild->Doc().m_arrGroupRects = {CDRect(2, 2, 6, 6), CDRect(4, 1, 8, 5)};
+        view.m_arrPairs = {{1, 1}, {2, 2}};
+        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.m_pParams.get()}) p[1].nDepthMost = 250;
+        QString strMost;
+        bool bDefault = false, bEnabled = false;
+        QVERIFY(RunSheetOk(s->Frame(), pChild, ID_GROUP_SETTINGS, [&](QWidget* pSheet) {
+            QWidget* p3 = Page(pSheet, 2);
+            auto* pGroups = Child<QComboBox>(p3, "combo1036");
+            Choose(pGroups, pGroups->findText(QStringLiteral("1")));
+            Choose(pGroups, pGroups->findText(QStringLiteral("2")));
+            strMost = Child<QLineEdit>(p3, "edit1016")->text();
+            bDefault = Child<QRadioButton>(p3, "radio1024")->isChecked();
+            bEnabled = Child<QLineEdit>(p3, "edit1016")->isEnabled() && Child<QLineEdit>(p3, "edit1015")->isEnabled();
+        }));
+        QCOMPARE(strMost, QStringLiteral("0.00"));
+        QVERIFY(bDefault);
+        QVERIFY(bEnabled);
+        QCOMPARE(int(pChild->Doc().m_pParams[2].nDepthMost), 0);
     }
 };
 
