@@ -12,6 +12,9 @@ constexpr AddedText kWelcomeTexts[] = {
     {"X %1  Y %2 mm", "X %1  Y %2 毫米"},
     {"%1 × %2 mm", "%1 × %2 毫米"},
     {"Cancel", "取消"},
+    {"&Rulers", "标尺(&R)"},
+    {"Actual &Size (100 %)\tCtrl+1", "实际大小(&S) (100%)\tCtrl+1"},
+    {"= %1 mm/s", "= %1 毫米/秒"},
 };
 
 }  // namespace

@@ -8,5 +8,8 @@ enum WelcomeText : int {
     kTextPointerPosition,    // status pane: %1, %2 the pointer's place on the drawing, millimetres
     kTextDrawingSize,        // status pane: %1 x %2 the drawing's size, millimetres
     kTextCancel,             // a dialog's Cancel button where its resources have none
+    kTextRulers,             // View menu: rulers in millimetres along the view
+    kTextActualSize,         // View menu: zoom to the drawing's real size on the screen
+    kTextSpeedMmPerS,        // beside a speed edit in m/min: %1 the same speed in mm/s
     kWelcomeTextCount
 };

@@ -40,6 +40,8 @@ enum CommandId : int {
     ID_WINDOW_MORE = 65289,
     // View menu additions
     ID_VIEW_FIT_WINDOW = 33000,
+    ID_VIEW_RULERS = 33001,       // rulers shown in every document window (the frame's)
+    ID_VIEW_ACTUAL_SIZE = 33002,  // Zoom 100 %: the drawing at real size (the view's)
     ID_VIEW_LANGUAGE_FIRST = 33010,  // four choices, by language index
     // Operations (the view's own commands, numbered in engine/view/view_commands.h)
     ID_ARROW_POINTER = kCmdArrowPointer,

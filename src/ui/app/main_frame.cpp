@@ -20,6 +20,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/interface_text.h"
+#include "ui/app/app_profile.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
@@ -57,10 +58,13 @@ bool IsToolCommand(int nId) {
 
 const char* const kLockNames[3] = {"CAP", "NUM", "SCRL"};
 
+constexpr char kRulersKey[] = "View/Rulers";  // profile: rulers shown (true/false)
+
 }  // namespace
 
 CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     setObjectName(QStringLiteral("CMainFrame"));
+    m_bRulers = AppProfile().value(QString::fromLatin1(kRulersKey), true).toBool();
     setWindowIcon(QIcon(QStringLiteral(":/icons/corvexa.svg")));
     m_pMdiArea = new QMdiArea(this);
     m_pMdiArea->setBackground(QColor(0x80, 0x80, 0x80));
@@ -141,7 +145,8 @@ QAction* CMainFrame::Action(int nId) {
     auto* pAction = new QAction(this);
     pAction->setData(nId);
     pAction->setObjectName(QStringLiteral("action%1").arg(nId));
-    if (IsToolCommand(nId) || nId == ID_VIEW_TOOLBAR || nId == ID_VIEW_STATUS_BAR) pAction->setCheckable(true);
+    if (IsToolCommand(nId) || nId == ID_VIEW_TOOLBAR || nId == ID_VIEW_STATUS_BAR || nId == ID_VIEW_RULERS)
+        pAction->setCheckable(true);
     if (const char* pszIcon = CommandIcon(nId); *pszIcon != '\0') pAction->setIcon(QIcon(QString::fromLatin1(pszIcon)));
     connect(pAction, &QAction::triggered, this, [this, nId] {
         // A checkable button toggles itself; the command decides the state.
@@ -285,6 +290,7 @@ void CMainFrame::AddChild(CChildFrame* pChild) {
         UpdateTitle();
         QTimer::singleShot(0, this, [this] { UpdateTitle(); });
     });
+    pChild->View()->SetRulersShown(m_bRulers);
     connect(pChild->View(), &CCorvexaView::zoomChanged, this, [this] { UpdateZoomPane(); });
     connect(pChild->View(), &CCorvexaView::pointerMoved, this, [this] { UpdateMeasurePanes(); });
     pChild->show();
@@ -342,6 +348,7 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     case ID_FILE_MRU_FILE1: bEnabled = false; return true;  // the placeholder of an empty list
     case ID_VIEW_TOOLBAR: bChecked = !m_pMainToolBar->isHidden(); return true;
     case ID_VIEW_STATUS_BAR: bChecked = !statusBar()->isHidden(); return true;
+    case ID_VIEW_RULERS: bChecked = m_bRulers; return true;
     case ID_FILE_CLOSE:
     case ID_WINDOW_CASCADE:
     case ID_WINDOW_TILE_HORZ:
@@ -382,6 +389,13 @@ void CMainFrame::OnCommand(int nId) {
         break;
     }
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(statusBar()->isHidden()); break;
+    case ID_VIEW_RULERS: {
+        m_bRulers = !m_bRulers;
+        QSettings profile = AppProfile();
+        profile.setValue(QString::fromLatin1(kRulersKey), m_bRulers);
+        for (CChildFrame* pChild : Children()) pChild->View()->SetRulersShown(m_bRulers);
+        break;
+    }
     case ID_WINDOW_CASCADE: m_pMdiArea->cascadeSubWindows(); break;
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_ARRANGE: m_pMdiArea->tileSubWindows(); break;

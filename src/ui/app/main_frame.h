@@ -77,6 +77,7 @@ public:
 
     // The status bar's zoom pane.
     QLabel* ZoomPane() const { return m_pZoomPane; }
+    bool RulersShown() const { return m_bRulers; }
     void UpdateZoomPane();
     // The panes of the pointer's place and the drawing's size, in millimetres.
     QLabel* PositionPane() const { return m_pPositionPane; }
@@ -116,6 +117,7 @@ private:
     std::vector<QAction*> m_windowList;           // the Window menu's list of document windows
     std::vector<QAction*> m_languageActions;      // View > Language, by language index
     std::vector<QMenu*> m_languageMenus;          // the submenus, one per View popup
+    bool m_bRulers = true;                        // rulers in the document windows (the profile's)
     QLabel* m_pZoomPane = nullptr;                // "Zoom n%" of the active view
     QLabel* m_pPositionPane = nullptr;            // the pointer's place on the active drawing
     QLabel* m_pSizePane = nullptr;                // the active drawing's size

@@ -1,6 +1,7 @@
 #include "ui/app/menus.h"
 
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/commands.h"
 
@@ -32,7 +33,10 @@ const std::vector<PopupDef>& DocumentMenu() {
          {{ID_VIEW_TOOLBAR, "&Toolbar"},
           {ID_VIEW_STATUS_BAR, "&Status Bar"},
           {0, nullptr},
-          {ID_VIEW_FIT_WINDOW, "&Fit to Window\tCtrl+0"}}},
+          {ID_VIEW_RULERS, "&Rulers"},
+          {0, nullptr},
+          {ID_VIEW_FIT_WINDOW, "&Fit to Window\tCtrl+0"},
+          {ID_VIEW_ACTUAL_SIZE, "Actual &Size (100 %)\tCtrl+1"}}},
         {"&Operation",
          {{ID_ARROW_POINTER, "Arrow pointer\tShift+C"},
           {ID_RESTORE_PICTURE, "Restore picture\tShift+A"},
@@ -94,7 +98,9 @@ const MenuRewrite& DocumentMenuRewrite() {
          {ID_CARVE_OUT, 18, 12},     {ID_UNDO_PLOT, 18, 13},          {ID_IMPORT_SETTINGS, 18, 15},
          {ID_MACHINE_OPERATION, 20, 0}, {ID_WINDOW_NEW, 22, 21},      {ID_WINDOW_CASCADE, 22, 22},
          {ID_WINDOW_TILE_HORZ, 22, 23}, {ID_WINDOW_ARRANGE, 22, 24},  {ID_APP_ABOUT, 22, 26},
-         {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow}},
+         {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow},
+         {ID_VIEW_RULERS, kWelcomeSegment, kTextRulers},
+         {ID_VIEW_ACTUAL_SIZE, kWelcomeSegment, kTextActualSize}},
     };
     return rewrite;
 }
@@ -137,6 +143,7 @@ const std::vector<AcceleratorDef>& Accelerators() {
         // The Import item announces Ctrl+I; here it imports.
         {ctrl | Qt::Key_I, ID_IMPORT_PLOT},
         {ctrl | Qt::Key_0, ID_VIEW_FIT_WINDOW},
+        {ctrl | Qt::Key_1, ID_VIEW_ACTUAL_SIZE},
     };
     return table;
 }

@@ -205,7 +205,8 @@ void CMainFrame::UpdateZoomPane() {
         m_pZoomPane->hide();
         return;
     }
-    const QString strText = WinText(kTextZoomStatus).arg(ZoomPercent(pView->Model().m_fZoom));
+    // 100 % is the drawing at its real size on this screen.
+    const QString strText = WinText(kTextZoomStatus).arg(ZoomPercent(pView->RealSizeZoomPercent() / 100.0));
     if (m_pZoomPane->text() != strText) m_pZoomPane->setText(strText);
     m_pZoomPane->show();
 }

@@ -16,6 +16,7 @@
 #include "ui/params/plt_sheet.h"
 #include "ui/params/whole_sheet.h"
 #include "ui/view/qt_canvas.h"
+#include "ui/view/view_ruler.h"
 
 CCorvexaView::~CCorvexaView() = default;
 
@@ -76,10 +77,16 @@ void CCorvexaView::paintEvent(QPaintEvent*) {
     RenderClient();
     QPainter p(viewport());
     p.drawImage(0, 0, m_buffer);
+    // Whatever moved the drawing (scroll, zoom, a resize) moves the rulers' ticks.
+    if (m_bRulers) {
+        m_pRulerTop->update();
+        m_pRulerLeft->update();
+    }
 }
 
 void CCorvexaView::resizeEvent(QResizeEvent* pEvent) {
     QAbstractScrollArea::resizeEvent(pEvent);
+    PlaceRulers();
     SyncScrollBars();
     FitOpenedDocument();
 }
@@ -102,6 +109,10 @@ void CCorvexaView::mouseMoveEvent(QMouseEvent* pEvent) {
     ApplyEffects(m_model.OnMouseMove(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
     UpdateCursor(viewport()->rect().contains(pt));
     m_ptPointer = viewport()->rect().contains(pt) ? std::optional<QPoint>(pt) : std::nullopt;
+    if (m_bRulers) {
+        m_pRulerTop->update();
+        m_pRulerLeft->update();
+    }
     emit pointerMoved();
 }
 

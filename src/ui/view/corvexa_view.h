@@ -18,6 +18,7 @@ class CCorvexaDoc;
 class CGroupSheet;
 class COutputDialog;
 class CPltSheet;
+class CViewRuler;
 class CWholeSheet;
 class Prompts;
 class QPrinter;
@@ -79,6 +80,17 @@ public:
     // The drawing point under the pointer, in millimetres; false when the pointer is
     // outside the view or the document has no drawing.
     bool PointerMillimetres(CDPoint* pMm) const;
+    // The pointer's client point while it is over the view.
+    std::optional<QPoint> PointerClientPoint() const { return m_ptPointer; }
+
+    // The rulers along the top and the left (view_zoom_commands.cpp).
+    void SetRulersShown(bool bShown);
+    bool RulersShown() const { return m_bRulers; }
+    CViewRuler* Ruler(Qt::Orientation orientation) const;
+    // Logical pixels per real inch of the screen the view is on.
+    double ScreenPixelsPerInch() const;
+    // The zoom in percent of the drawing's real size on that screen (100: real size).
+    double RealSizeZoomPercent() const;
 
 signals:
     // The zoom factor changed.
@@ -126,6 +138,8 @@ private:
     void ApplyZoom(const ZoomResult& r);
     // Fits a document just opened to the window, which becomes its restore zoom.
     void FitOpenedDocument();
+    // Places the rulers in the margins beside the client area.
+    void PlaceRulers();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
@@ -137,6 +151,10 @@ private:
     std::optional<QPoint> m_ptPointer;  // the pointer's client point while it is over the view
     bool m_bFitOnResize = false;    // a document just opened: fitted to the window at each resize
                                     // until the operator zooms, scrolls, clicks or gives a command
+    bool m_bRulers = false;
+    CViewRuler* m_pRulerTop = nullptr;   // children of the view
+    CViewRuler* m_pRulerLeft = nullptr;
+    QWidget* m_pRulerCorner = nullptr;
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;

@@ -38,6 +38,7 @@
 #include "ui/app/window_list_dlg.h"
 #include "ui/params/precision_dialog.h"
 #include "ui/view/corvexa_view.h"
+#include "ui/view/view_ruler.h"
 
 namespace {
 
@@ -296,20 +297,34 @@ private slots:
             return QString::fromStdString(IText(kWelcomeSegment, nEntry)).arg(QString::fromLatin1(a), QString::fromLatin1(b));
         };
         QCOMPARE(pFrame->SizePane()->text(), mmText(kTextDrawingSize, "100.0", "75.0"));
+        // The zoom pane gives the zoom as a share of the real size on this screen.
+        auto realPercent = [pView] { return pView->Model().m_fZoom * 1016.0 / pView->ScreenPixelsPerInch() * 100.0; };
         const double z = pView->Model().m_fZoom;
         const QPoint corner(kPenMargin + static_cast<int>(4000 * z) - pView->horizontalScrollBar()->value(),
                             kPenMargin + static_cast<int>(3000 * z) - pView->verticalScrollBar()->value());
         QMouseEvent move(QEvent::MouseMove, QPointF(corner), pView->viewport()->mapToGlobal(QPointF(corner)), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(pView->viewport(), &move);
-        QCOMPARE(pFrame->PositionPane()->text(), mmText(kTextPointerPosition, "100.0", "75.0"));
+        // The corner's pixel is truncated, so its place is the truncated pixel's.
+        auto mmOf = [z](int nUnits) {
+            return QString::number(static_cast<int>(nUnits * z) / static_cast<double>(z) * 25.4 / 1016.0, 'f', 1);
+        };
+        QCOMPARE(pFrame->PositionPane()->text(), QString::fromStdString(IText(kWelcomeSegment, kTextPointerPosition))
+                                                     .arg(mmOf(4000), mmOf(3000)));
+        QVERIFY(std::abs(mmOf(3000).toDouble() - 75.0) < 0.5 && std::abs(mmOf(4000).toDouble() - 100.0) < 0.5);
         QVERIFY(pFrame->PositionPane()->isVisibleTo(pFrame));
         pView->ZoomAbout(0.5f, QPoint(0, 0));
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         QVERIFY(fitsTheWindow());
         QCOMPARE(pView->Model().m_fZoom, fFirst);
         QCOMPARE(pFrame->ZoomPane()->text(),
-                 WinText(kTextZoomStatus).arg(QString::number(pView->Model().m_fZoom * 100.0, 'f', 0)));
+                 WinText(kTextZoomStatus).arg(QString::number(realPercent(), 'f', 0)));
+        // Ctrl+1: real size on this screen, which the pane calls 100 %: a drawing of 1016
+        // units per inch at the screen's pixels per inch over 1016.
+        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_1)));
+        QCOMPARE(pView->Model().m_fZoom, static_cast<float>(pView->ScreenPixelsPerInch() / 1016.0));
+        QCOMPARE(pFrame->ZoomPane()->text(), WinText(kTextZoomStatus).arg(QStringLiteral("100")));
+        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         // Restore still goes back to the first fit.
         pFrame->OnCommand(ID_RESTORE_PICTURE);
         QCOMPARE(pView->Model().m_fZoom, fFirst);
@@ -338,11 +353,64 @@ private slots:
         const QPointF after = drawingPoint();
         const double dPixels = (std::abs(after.x() - before.x()) + std::abs(after.y() - before.y())) * pView->Model().m_fZoom;
         QVERIFY2(dPixels <= 2.0, qPrintable(QString::number(dPixels)));
-        QVERIFY(pFrame->ZoomPane()->text().contains(QString::number(pView->Model().m_fZoom * 100.0, 'f', 0)));
+        QVERIFY(pFrame->ZoomPane()->text().contains(QString::number(realPercent(), 'f', 0)));
         // Without Ctrl the wheel scrolls and the zoom stays.
         const float fNow = pView->Model().m_fZoom;
         wheelAt(pt, -120, Qt::NoModifier);
         QCOMPARE(pView->Model().m_fZoom, fNow);
+    }
+
+    void rulersFollowTheViewAndAreRemembered() {
+        auto s = Start();
+        const std::string strPlt = s->files.Write("square.plt", kSquare);
+        CChildFrame* pChild = s->app->OpenDocumentFile(QString::fromStdString(strPlt));
+        QVERIFY(pChild);
+        CMainFrame* pFrame = s->Frame();
+        pFrame->show();
+        QTest::qWait(3 * kMaximizeDelayMs);
+        CCorvexaView* pView = pChild->View();
+        // Shown at first, along the top and the left of the client area, and checked in View.
+        QVERIFY(pFrame->RulersShown() && pView->RulersShown());
+        QVERIFY(pFrame->Action(ID_VIEW_RULERS)->isChecked());
+        QWidget* pTop = pView->Ruler(Qt::Horizontal);
+        QWidget* pLeft = pView->Ruler(Qt::Vertical);
+        QVERIFY(pTop && pLeft && pTop->isVisible() && pLeft->isVisible());
+        const QRect client = pView->viewport()->geometry();
+        QCOMPARE(pTop->geometry().bottom() + 1, client.top());
+        QCOMPARE(pTop->width(), client.width());
+        QCOMPARE(pLeft->geometry().right() + 1, client.left());
+        QCOMPARE(pLeft->height(), client.height());
+        // The ticks move with the scroll, pixel for pixel.
+        pView->ZoomAbout(4.0f, QPoint(0, 0));
+        QVERIFY(pView->horizontalScrollBar()->maximum() > 100);
+        pView->horizontalScrollBar()->setValue(0);
+        const QImage before = pTop->grab().toImage();
+        pView->horizontalScrollBar()->setValue(37);
+        QTest::qWait(10);
+        const QImage after = pTop->grab().toImage();
+        QVERIFY(before != after);
+        const int nWidth = before.width() - 37;
+        QCOMPARE(after.copy(0, 0, nWidth, after.height()), before.copy(37, 0, nWidth, before.height()));
+        // Something is drawn: ink on the ruler's face.
+        int nInk = 0;
+        for (int x = 0; x < after.width(); ++x)
+            for (int y = 0; y < after.height(); ++y) nInk += qGray(after.pixel(x, y)) < 128 ? 1 : 0;
+        QVERIFY(nInk > 20);
+
+        // View > Rulers hides them, the client area takes their place, the profile keeps it.
+        pFrame->OnCommand(ID_VIEW_RULERS);
+        pFrame->UpdateCommandUI();
+        QVERIFY(!pView->RulersShown() && pView->Ruler(Qt::Horizontal) == nullptr && !pTop->isVisible());
+        QVERIFY(!pFrame->Action(ID_VIEW_RULERS)->isChecked());
+        QCOMPARE(pView->viewport()->geometry().topLeft(), QPoint(0, 0));
+        s->app.reset();
+        s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts, {QString::fromStdString(strPlt)});
+        QVERIFY(s->app);
+        QVERIFY(!s->Frame()->RulersShown());
+        QCOMPARE(static_cast<int>(s->Frame()->Children().size()), 1);
+        QVERIFY(!s->Frame()->Children().front()->View()->RulersShown());
+        s->Frame()->OnCommand(ID_VIEW_RULERS);
+        QVERIFY(s->Frame()->Children().front()->View()->RulersShown());
     }
 
     void barsAndPrintingShowTheirStates() {
