@@ -36,7 +36,10 @@ public:
     }
 
     void Home() {
-        if (m_x != 0.0f || m_y != 0.0f) Travel(0.0f, 0.0f);
+        if (m_x != 0.0f || m_y != 0.0f) {
+            Travel(0.0f, 0.0f);
+            m_out.bHome = true;
+        }
     }
 
 private:
@@ -92,6 +95,136 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
         pen = pen->pNext;
     } while (pen != nullptr && pen != pJob);
     b.Home();
+    return out;
+}
+
+namespace {
+
+// Appends copies of one to out, offset copy by copy, keeping the place the head was left.
+class CopyWriter {
+public:
+    CopyWriter(const JobPreview& one, JobPreview& out) : m_one(one), m_out(out) {
+        const size_t nPoints = one.arrPoints.size() / 2;
+        if (nPoints > 0) {
+            m_minX = m_maxX = one.arrPoints[0];
+            m_minY = m_maxY = one.arrPoints[1];
+        }
+        for (size_t i = 1; i < nPoints; ++i) {
+            m_minX = std::min(m_minX, one.arrPoints[2 * i]);
+            m_maxX = std::max(m_maxX, one.arrPoints[2 * i]);
+            m_minY = std::min(m_minY, one.arrPoints[2 * i + 1]);
+            m_maxY = std::max(m_maxY, one.arrPoints[2 * i + 1]);
+        }
+        // The single copy's own lead-in from the origin and its way home are replaced
+        // by the travel from where the head is.
+        m_bLeadIn = nPoints > 0 && !one.arrTravel.empty() && one.arrTravel[0] == 0.0f && one.arrTravel[1] == 0.0f &&
+                    (one.arrPoints[0] != 0.0f || one.arrPoints[1] != 0.0f);
+    }
+
+    void Paths(float ox, float oy) {
+        TravelTo(m_one.arrPoints[0] + ox, m_one.arrPoints[1] + oy);
+        const uint32_t nBase = static_cast<uint32_t>(m_out.arrPoints.size() / 2);
+        for (uint32_t s : m_one.arrStarts) m_out.arrStarts.push_back(s + nBase);
+        m_out.arrColors.insert(m_out.arrColors.end(), m_one.arrColors.begin(), m_one.arrColors.end());
+        for (size_t i = 0; i + 1 < m_one.arrPoints.size(); i += 2) {
+            m_out.arrPoints.push_back(m_one.arrPoints[i] + ox);
+            m_out.arrPoints.push_back(m_one.arrPoints[i + 1] + oy);
+        }
+        const size_t nFirst = m_bLeadIn ? 4 : 0;
+        const size_t nEnd = m_one.arrTravel.size() - (m_one.bHome ? 4 : 0);
+        for (size_t i = nFirst; i + 4 <= nEnd; i += 4)
+            m_out.arrTravel.insert(m_out.arrTravel.end(), {m_one.arrTravel[i] + ox, m_one.arrTravel[i + 1] + oy,
+                                                          m_one.arrTravel[i + 2] + ox, m_one.arrTravel[i + 3] + oy});
+        m_x = m_out.arrPoints[m_out.arrPoints.size() - 2];
+        m_y = m_out.arrPoints.back();
+        Widen(m_minX + ox, m_minY + oy);
+        Widen(m_maxX + ox, m_maxY + oy);
+    }
+
+    // The box of the copy's paths, in the colour of its first path.
+    void Box(float ox, float oy) { Rectangle(m_minX + ox, m_minY + oy, m_maxX + ox, m_maxY + oy, m_one.arrColors[0]); }
+
+    void Rectangle(float x1, float y1, float x2, float y2, uint32_t cr) {
+        TravelTo(x1, y1);
+        m_out.arrStarts.push_back(static_cast<uint32_t>(m_out.arrPoints.size() / 2));
+        m_out.arrColors.push_back(cr);
+        m_out.arrPoints.insert(m_out.arrPoints.end(), {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1});
+        m_x = x1;
+        m_y = y1;
+        Widen(x1, y1);
+        Widen(x2, y2);
+    }
+
+    void Home() {
+        if (m_x == 0.0f && m_y == 0.0f) return;
+        TravelTo(0.0f, 0.0f);
+        m_out.bHome = true;
+    }
+
+    float MinX() const { return m_minX; }
+    float MinY() const { return m_minY; }
+    float MaxX() const { return m_maxX; }
+    float MaxY() const { return m_maxY; }
+
+private:
+    void TravelTo(float x, float y) {
+        if (x == m_x && y == m_y) return;
+        m_out.arrTravel.insert(m_out.arrTravel.end(), {m_x, m_y, x, y});
+        m_x = x;
+        m_y = y;
+    }
+    void Widen(double x, double y) {
+        m_out.dMinX = std::min(m_out.dMinX, x);
+        m_out.dMinY = std::min(m_out.dMinY, y);
+        m_out.dMaxX = std::max(m_out.dMaxX, x);
+        m_out.dMaxY = std::max(m_out.dMaxY, y);
+    }
+
+    const JobPreview& m_one;
+    JobPreview& m_out;
+    float m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;  // the box of the copy's paths
+    bool m_bLeadIn = false;
+    float m_x = 0, m_y = 0;
+};
+
+}  // namespace
+
+JobPreview ReplicateJobPreview(const JobPreview& one, int nAnchor, const CopiesGrid& grid, uint64_t nMaxSegments,
+                               uint64_t nMaxCopies) {
+    const uint64_t nCopies = grid.Copies();
+    if (one.Empty() || nCopies <= 1) return one;
+    if (nAnchor < 1 || nAnchor > 9) nAnchor = 3;
+    const bool bFinite = std::isfinite(grid.dRowPitch) && std::isfinite(grid.dColumnPitch);
+    const double dColStep = bFinite ? grid.dColumnPitch : 0.0, dRowStep = bFinite ? grid.dRowPitch : 0.0;
+    // Across: right unless the anchor is on the right edge; down the screen unless it is
+    // on the bottom edge (the machine's Y grows upwards, the screen's downwards).
+    const double dColDir = (nAnchor % 3 == 0) ? -1.0 : 1.0;
+    const double dRowDir = (nAnchor >= 7) ? -1.0 : 1.0;
+    const uint32_t nRows = std::max(1u, grid.nRows), nCols = std::max(1u, grid.nColumns);
+    JobPreview out;
+    out.nSegments = one.nSegments * nCopies;
+    CopyWriter w(one, out);
+    uint64_t nDrawn = 0, nSegments = 0;
+    for (uint32_t r = 0; r < nRows && nDrawn < nMaxCopies; ++r) {
+        for (uint32_t c = 0; c < nCols && nDrawn < nMaxCopies; ++c, ++nDrawn) {
+            const auto ox = static_cast<float>(dColDir * c * dColStep);
+            const auto oy = static_cast<float>(dRowDir * r * dRowStep);
+            if (nDrawn == 0 || nSegments + one.nSegments <= nMaxSegments) {
+                w.Paths(ox, oy);
+                nSegments += one.nSegments;
+            } else {
+                w.Box(ox, oy);
+            }
+        }
+    }
+    if (nDrawn < nCopies) {
+        // The grid's box stands for the copies that are not drawn one by one.
+        const auto ox = static_cast<float>(dColDir * (nCols - 1) * dColStep);
+        const auto oy = static_cast<float>(dRowDir * (nRows - 1) * dRowStep);
+        w.Rectangle(std::min(w.MinX(), w.MinX() + ox), std::min(w.MinY(), w.MinY() + oy),
+                    std::max(w.MaxX(), w.MaxX() + ox), std::max(w.MaxY(), w.MaxY() + oy), one.arrColors[0]);
+    }
+    w.Home();
     return out;
 }
 

@@ -20,8 +20,34 @@ struct JobPreview {
     std::vector<float> arrTravel;       // x1, y1, x2, y2 of each travel move, millimetres
     double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;  // box of everything, the origin included
     uint64_t nSegments = 0;             // segments of the job
+    bool bHome = false;                 // the last travel move is the way home
     bool Empty() const { return arrStarts.empty(); }
 };
+
+// The copies grid of the job header: rows x columns, the pitches in millimetres.
+struct CopiesGrid {
+    uint32_t nRows = 1;
+    uint32_t nColumns = 1;
+    double dRowPitch = 0.0;
+    double dColumnPitch = 0.0;
+    uint64_t Copies() const { return uint64_t{nRows < 1 ? 1u : nRows} * (nColumns < 1 ? 1u : nColumns); }
+};
+
+// Copies whose paths the preview draws: at most kPreviewCopySegments segments of the
+// copies in all, the first copy always; later copies beyond that show as the box of
+// their paths, and copies beyond kPreviewCopies not at all (the grid's box stands for
+// them).
+constexpr uint64_t kPreviewCopySegments = 4000000;
+constexpr uint64_t kPreviewCopies = 10000;
+
+// The preview of every copy of grid, as the machine link places and runs them: copy
+// (r, c) moved c column pitches away from the anchor's edge across and r row pitches
+// away from it down (up for the bottom anchors 7..9, leftwards for the right anchors 3,
+// 6, 9), row by row; each copy's travel from the end of the one before, the way home
+// after the last. one is the preview of a single copy (BuildJobPreview); nSegments
+// counts the segments of every copy.
+JobPreview ReplicateJobPreview(const JobPreview& one, int nAnchor, const CopiesGrid& grid,
+                               uint64_t nMaxSegments = kPreviewCopySegments, uint64_t nMaxCopies = kPreviewCopies);
 
 // The preview of the placed job pJob (not changed) for anchor 1..9; pens take the
 // colour of the pen colour table row with their number (vector documents), black

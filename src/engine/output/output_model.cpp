@@ -207,6 +207,12 @@ void COutputModel::FillHeader(JobHeader& h) const {
     h.dFeedLength = std::clamp(TextToReal(m_strFeedLength), 0.0, 50000000.0);
 }
 
+CopiesGrid COutputModel::PreviewGrid() const {
+    JobHeader h{};
+    FillHeader(h);
+    return CopiesGrid{h.nRows, h.nColumns, h.dRowInterval, h.dColumnInterval};
+}
+
 LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
                                         uint32_t nReceiver) const {
     LinkParams lp;

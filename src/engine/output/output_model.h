@@ -12,6 +12,7 @@
 #include "engine/document/doc_kind.h"
 #include "engine/job/job_run.h"
 #include "engine/job/picture.h"
+#include "engine/output/job_preview.h"
 #include "layout/dravikon.h"
 
 class CCorvexaDoc;
@@ -128,6 +129,9 @@ public:
     // The job header's words from the controls: port, rows, columns, the copies
     // word, intervals (whole millimetres), feed count and length with their limits.
     void FillHeader(JobHeader& header) const;
+    // The copies grid the job preview draws: rows, columns and pitches as the header
+    // takes them (FillHeader).
+    CopiesGrid PreviewGrid() const;
     // The parameter block of a call into the link (source 0 the header, 1 a job-file image).
     LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength, uint32_t nReceiver) const;
 

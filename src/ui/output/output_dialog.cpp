@@ -36,6 +36,7 @@ QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
 
 // The receiver id the dialog puts into its link parameter blocks.
 constexpr uint32_t kReceiverId = 144;
+constexpr int kCopiesSettleMs = 250;  // rows, columns and pitches typed: the preview follows after this pause
 
 QString FormatSeconds(double s) {
     if (!std::isfinite(s) || s < 0) return QStringLiteral("-");
@@ -56,6 +57,9 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
     m_pProgress->setRange(0, 100);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+    m_copiesTimer.setSingleShot(true);
+    m_copiesTimer.setInterval(kCopiesSettleMs);
+    connect(&m_copiesTimer, &QTimer::timeout, this, &COutputDialog::OnCopiesChanged);
     Opening();
 }
 
@@ -74,6 +78,7 @@ void COutputDialog::Opening() {
     if (m_doc.m_pPenList == nullptr) {
         // The job drawn at an earlier opening is gone.
         m_pPreview.reset();
+        m_pSinglePreview.reset();
         m_pJobPreview->SetPreview(nullptr);
         m_estimate = Estimate();
     }
@@ -245,6 +250,8 @@ void COutputDialog::BuildControls() {
     };
     connect(m_pRows, &QLineEdit::textChanged, this, rowsChanged);
     connect(m_pRowInterval, &QLineEdit::textChanged, this, rowsChanged);
+    for (QLineEdit* pEdit : {m_pRows, m_pColumns, m_pRowInterval, m_pColumnInterval})
+        connect(pEdit, &QLineEdit::textChanged, &m_copiesTimer, qOverload<>(&QTimer::start));
     connect(m_pProcess, &QPushButton::clicked, this, &COutputDialog::OnProcess);
     connect(m_pOutput, &QPushButton::clicked, this, &COutputDialog::OnOutput);
     connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDialog::OnPreview);
@@ -362,25 +369,54 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
     if (!result.bDone || m_bStop) return;
     m_model.TakeSnapshots(m_doc, *source.pPairs, options);
     if (m_doc.m_pPenList == nullptr) return;
-    if (pfnEstimate != nullptr) {
-        JobHeader h = m_doc.m_JobHeader;
-        h.nRows = copies.nRows;
-        h.nColumns = copies.nColumns;
-        h.bCopies = copies.bCopies;
-        h.dRowInterval = copies.dRowInterval;
-        h.dColumnInterval = copies.dColumnInterval;
-        h.nFeedCount = copies.nFeedCount;
-        h.dFeedLength = copies.dFeedLength;
-        char why[512] = {};
-        result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
-        if (!result.estimate.bValid) result.estimate.strError = why;
-        CloseRings(m_doc.m_pPenList);
-    }
-    auto preview = std::make_shared<JobPreview>(BuildJobPreview(
+    result.estimate = EstimateCopies(copies, lp, pfnEstimate);
+    auto single = std::make_shared<JobPreview>(BuildJobPreview(
         m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
+    const CopiesGrid grid{copies.nRows, copies.nColumns, copies.dRowInterval, copies.dColumnInterval};
+    auto preview = std::make_shared<JobPreview>(ReplicateJobPreview(*single, m_doc.m_nAnchor, grid));
     // Drawn here too: a large job takes longer to draw than the window may wait.
     result.drawing = CJobPreviewWidget::DrawPreview(*preview, QSize(nFrameW, nFrameH));
     result.preview = std::move(preview);
+    result.single = std::move(single);
+    result.grid = grid;
+}
+
+COutputDialog::Estimate COutputDialog::EstimateCopies(const JobHeader& copies, const LinkParams& lp,
+                                                      EstimateJobFn pfnEstimate) {
+    Estimate estimate;
+    if (pfnEstimate == nullptr || m_doc.m_pPenList == nullptr) return estimate;
+    JobHeader h = m_doc.m_JobHeader;
+    h.nRows = copies.nRows;
+    h.nColumns = copies.nColumns;
+    h.bCopies = copies.bCopies;
+    h.dRowInterval = copies.dRowInterval;
+    h.dColumnInterval = copies.dColumnInterval;
+    h.nFeedCount = copies.nFeedCount;
+    h.dFeedLength = copies.dFeedLength;
+    char why[512] = {};
+    estimate.bValid = pfnEstimate(&lp, &h, &estimate.figures, why, sizeof why) != 0;
+    if (!estimate.bValid) estimate.strError = why;
+    CloseRings(m_doc.m_pPenList);
+    return estimate;
+}
+
+void COutputDialog::OnCopiesChanged() {
+    // Only the job of the last run, while nothing else holds it.
+    if (IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr) return;
+    ReadControls();
+    const CopiesGrid grid = m_model.PreviewGrid();
+    if (grid.nRows == m_shownGrid.nRows && grid.nColumns == m_shownGrid.nColumns &&
+        grid.dRowPitch == m_shownGrid.dRowPitch && grid.dColumnPitch == m_shownGrid.dColumnPitch)
+        return;
+    m_shownGrid = grid;
+    m_pPreview = std::make_shared<JobPreview>(ReplicateJobPreview(*m_pSinglePreview, m_doc.m_nAnchor, grid));
+    m_pJobPreview->SetPreview(m_pPreview);  // drawn on the preview's own thread
+    if (m_lib.IsLoaded()) {
+        JobHeader copies = m_doc.m_JobHeader;
+        m_model.FillHeader(copies);
+        m_estimate = EstimateCopies(copies, m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId), m_lib.pfnEstimateJob);
+    }
+    ShowEstimate();
 }
 
 void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
@@ -391,7 +427,11 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     if (result->bNoMemory) m_pPrompts->ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
+    m_pSinglePreview = result->single;
+    m_shownGrid = result->grid;
     m_pJobPreview->SetPreview(m_pPreview, std::move(result->drawing));
+    // Copies typed while the run went on.
+    if (result->single) m_copiesTimer.start();
     ShowEstimate();
     ShowModel();
 }

@@ -65,7 +65,9 @@ private:
         bool bDone = false;
         bool bNoMemory = false;  // the run ran out of memory (the drawing is back in place)
         Estimate estimate;
-        std::shared_ptr<const JobPreview> preview;
+        std::shared_ptr<const JobPreview> preview;  // every copy of the grid
+        std::shared_ptr<const JobPreview> single;   // one copy
+        CopiesGrid grid;                            // the copies of preview
         QImage drawing;  // the preview drawn for the preview frame's size at Process
     };
 
@@ -84,6 +86,11 @@ private:
     void RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
                      const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate, int nFrameW, int nFrameH);
     void OnWorkerDone(const std::shared_ptr<WorkerResult>& result);
+    // The figures of the document's job with the copies of header copies.
+    Estimate EstimateCopies(const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate);
+    // Rows, columns or a pitch changed: the preview and the figures of the job in the
+    // document follow, without a new run.
+    void OnCopiesChanged();
     void OnLinkMessage(int nCode, qint64 nValue, const QString& strText);
     void ShowEstimate();
     // Stops the worker (the drawing is put back), the link and writes the settings.
@@ -106,6 +113,9 @@ private:
     bool m_bUpdating = false;  // ShowModel is writing the controls
     Estimate m_estimate;
     std::shared_ptr<const JobPreview> m_pPreview;
+    std::shared_ptr<const JobPreview> m_pSinglePreview;  // one copy of the job in the document
+    CopiesGrid m_shownGrid;                               // the grid m_pPreview shows
+    QTimer m_copiesTimer;                                 // typing settles before OnCopiesChanged
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;

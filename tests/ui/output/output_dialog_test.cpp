@@ -396,6 +396,50 @@ private slots:
         QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
     }
 
+    void theJobPreviewDrawsEveryCopyAndFollowsTheGrid() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        bool bDone = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            const size_t nOne = dlg->LastPreview().arrStarts.size();
+            const KS_JobEstimate one = dlg->LastEstimate().figures;
+            const double dWidth = dlg->LastPreview().dMaxX - dlg->LastPreview().dMinX;
+            QVERIFY(nOne > 0 && dlg->LastEstimate().bValid);
+            auto* preview = Child<CJobPreviewWidget>(dlg, "jobPreview");
+            const QImage oneDrawn = preview->Drawing();
+            // 2 x 3 copies typed, Process not pressed again: six copies drawn, six times
+            // the cutting, the figures of the program with its copies.
+            Child<QLineEdit>(dlg, "edit1050")->setText(QStringLiteral("2"));
+            Child<QLineEdit>(dlg, "edit1048")->setText(QStringLiteral("3"));
+            QTRY_COMPARE(dlg->LastPreview().arrStarts.size(), 6 * nOne);
+            QCOMPARE(Status(dlg), Finish());
+            QCOMPARE(dlg->LastPreview().nSegments % 6, 0u);
+            const KS_JobEstimate six = dlg->LastEstimate().figures;
+            QVERIFY(dlg->LastEstimate().bValid);
+            QVERIFY(std::abs(six.dCutMm - 6 * one.dCutMm) < 1e-6 * six.dCutMm + 0.01);
+            QVERIFY(six.nLines > one.nLines && six.dSeconds > one.dSeconds && six.dTravelMm > one.dTravelMm);
+            QVERIFY(dlg->findChild<QLabel*>(QStringLiteral("jobEstimate"))->text().contains(QString::number(six.dCutMm, 'f', 1)));
+            // The copies stand a column pitch apart: three across.
+            const double dPitch = Child<QLineEdit>(dlg, "edit1049")->text().toDouble();
+            QVERIFY(std::abs((dlg->LastPreview().dMaxX - dlg->LastPreview().dMinX) - (dWidth + 2 * dPitch)) < 1.0);
+            QTRY_VERIFY(!preview->Redrawing() && preview->Drawing().size() == preview->size());
+            QVERIFY(preview->Drawing() != oneDrawn);
+            QCOMPARE(preview->Drawing(), CJobPreviewWidget::DrawPreview(dlg->LastPreview(), preview->size()));
+            // A wider pitch moves them apart; back to one copy, the job's own preview.
+            Child<QLineEdit>(dlg, "edit1049")->setText(QString::number(dPitch + 100));
+            QTRY_VERIFY(std::abs((dlg->LastPreview().dMaxX - dlg->LastPreview().dMinX) - (dWidth + 2 * dPitch + 200)) < 1.0);
+            Child<QLineEdit>(dlg, "edit1050")->setText(QStringLiteral("1"));
+            Child<QLineEdit>(dlg, "edit1048")->setText(QStringLiteral("1"));
+            QTRY_COMPARE(dlg->LastPreview().arrStarts.size(), nOne);
+            QTRY_COMPARE(dlg->LastEstimate().figures.nLines, one.nLines);
+            bDone = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bDone);
+    }
+
     void aResizedPreviewIsDrawnAgainOffTheWindowsThread() {
         PenNode* pPens = nullptr;
         PenNode* pPen = AppendPen(&pPens, 1);
