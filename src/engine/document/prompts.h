@@ -39,7 +39,8 @@ public:
     }
 
     // The open dialog for one existing file: strFilter lists "Name|pattern|" pairs
-    // ending in "|"; on OK fills strPath and returns true. Cancel: false.
+    // ending in "|"; a strPath given starts the dialog in its folder with its name. On
+    // OK fills strPath and returns true. Cancel: false.
     virtual bool AskOpenPath(const std::string& strFilter, std::string& strPath) {
         (void)strFilter;
         (void)strPath;

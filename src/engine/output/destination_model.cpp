@@ -50,6 +50,20 @@ bool CDestinationModel::OnFileChosen(bool bSaved, const std::string& strPath, st
     return true;
 }
 
+std::string JobFileStartPath(const std::string& strDocPath) {
+    const size_t nSlash = strDocPath.find_last_of('/');
+    const std::string strName = nSlash == std::string::npos ? strDocPath : strDocPath.substr(nSlash + 1);
+    if (strName.empty()) return std::string();
+    // The extension is the first pattern of the job-file filter ("*.out").
+    const std::string strFilter = kJobFileFilter;
+    const size_t nStar = strFilter.find("*.");
+    const size_t nEnd = strFilter.find_first_of(" ;)|", nStar);
+    const std::string strExt = nStar == std::string::npos ? std::string(".out") : strFilter.substr(nStar + 1, nEnd - nStar - 1);
+    const size_t nDot = strName.find_last_of('.');
+    const std::string strStem = nDot == std::string::npos || nDot == 0 ? strName : strName.substr(0, nDot);
+    return strDocPath.substr(0, strDocPath.size() - strName.size()) + strStem + strExt;
+}
+
 bool CDestinationModel::OnCancel(const std::string& strSettingsPath) {
     m_nResult = DestinationResult::None;
     return UpdateInterfaceMsg(strSettingsPath,

@@ -27,6 +27,10 @@ enum class DestinationResult : int {
 // The file dialogs' filter.
 inline constexpr const char* kJobFileFilter = "out files(*.out)|*.out||";
 
+// Where the job-file dialogs start: the drawing's folder and name with the job-file
+// extension ("/w/plate.plt" gives "/w/plate.out"); "" for a document never saved.
+std::string JobFileStartPath(const std::string& strDocPath);
+
 class CDestinationModel {
 public:
     // Opening: the switch from word 10 of the settings record; the header's

@@ -94,6 +94,11 @@ bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) 
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    if (!strPath.empty()) {
+        const QFileInfo start(QString::fromStdString(strPath));
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     strPath = dialog.selectedFiles().front().toStdString();
     return true;

@@ -25,8 +25,9 @@ QPushButton* Button(QWidget* pParent, int nSeg, int nEntry, const char* pszName)
 
 }  // namespace
 
-CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent)
-    : QDialog(pParent), m_prompts(prompts) {
+CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent,
+                                 const std::string& strDocPath)
+    : QDialog(pParent), m_prompts(prompts), m_strStart(JobFileStartPath(strDocPath)) {
     setWindowTitle(Text(kWelcomeSegment, kTextDestinationCaption));
     m_model.Open(header, bJobEmpty, g_strInterfaceMsgPath);
 
@@ -64,7 +65,7 @@ void CDestinationDlg::OnOut() {
 
 void CDestinationDlg::OnSaved() {
     m_model.OnSavedPressed();
-    std::string path;
+    std::string path = m_strStart;
     int nFilter = 0;
     if (!m_prompts.AskSavePath(kJobFileFilter, path, nFilter)) return;  // stays open, destination 2
     std::string err;
@@ -76,7 +77,7 @@ void CDestinationDlg::OnSaved() {
 }
 
 void CDestinationDlg::OnFromFile() {
-    std::string path;
+    std::string path = m_strStart;
     if (!m_prompts.AskOpenPath(kJobFileFilter, path)) return;
     std::string err;
     if (!m_model.OnFileChosen(false, path, err)) {

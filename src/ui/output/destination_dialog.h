@@ -13,8 +13,10 @@ class QPushButton;
 class CDestinationDlg : public QDialog {
     Q_OBJECT
 public:
-    // header: the document's job header; bJobEmpty: the document holds no job.
-    CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent = nullptr);
+    // header: the document's job header; bJobEmpty: the document holds no job;
+    // strDocPath: the document's file, where the file dialogs start (JobFileStartPath).
+    CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent = nullptr,
+                    const std::string& strDocPath = std::string());
 
     DestinationResult Result() const { return m_model.m_nResult; }
     CDestinationModel& Model() { return m_model; }
@@ -28,5 +30,6 @@ private:
 
     CDestinationModel m_model;
     Prompts& m_prompts;
+    std::string m_strStart;  // where the file dialogs start
     QCheckBox* m_pSwitch = nullptr;
 };

@@ -476,7 +476,7 @@ void COutputDialog::OnOutput() {
     m_model.FillHeader(header);
     m_model.m_nProgress = 0;
     ShowModel();
-    CDestinationDlg dlg(header, m_doc.m_pPenList == nullptr, *m_pPrompts, this);
+    CDestinationDlg dlg(header, m_doc.m_pPenList == nullptr, *m_pPrompts, this, m_doc.m_strPathName);
     dlg.exec();
     const DestinationResult result = dlg.Result();
     if (result == DestinationResult::None) return;

@@ -262,6 +262,19 @@ TEST(DestinationModel, AnEmptyJobLeavesOnlyOutputFromAFile) {
     EXPECT_STREQ(h.szFilePath, "/tmp/old.out");
 }
 
+TEST(DestinationModel, FileDialogsStartAtTheDrawing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/work/jobs/plate.plt", "/work/jobs/plate.out"},
+        {"/work/jobs/logo.v2.svg", "/work/jobs/logo.v2.out"},
+        {"/work/jobs/noext", "/work/jobs/noext.out"},
+        {"/work/.hidden", "/work/.hidden.out"},
+        {"plate.dxf", "plate.out"},
+        {"", ""},
+        {"/work/jobs/", ""},
+    };
+    for (const auto& [doc, start] : cases) EXPECT_EQ(JobFileStartPath(doc), start) << doc;
+}
+
 TEST(DestinationModel, SavedThenCancelledThenOutSendsToTheMachine) {
     TempDataDir data;
     JobHeader h = ZeroHeader();

@@ -46,6 +46,7 @@ class FilePrompts : public QuietPrompts {
 public:
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override {
         m_strFilter = strFilter;
+        m_strSaveStart = strPath;
         if (m_strSave.empty()) return false;
         strPath = m_strSave;
         nFilterIndex = 0;
@@ -53,6 +54,7 @@ public:
     }
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override {
         m_strFilter = strFilter;
+        m_strOpenStart = strPath;
         if (m_strOpen.empty()) return false;
         strPath = m_strOpen;
         return true;
@@ -62,6 +64,7 @@ public:
         m_arrMessages.push_back(strText);
     }
     std::string m_strSave, m_strOpen, m_strFilter;
+    std::string m_strSaveStart, m_strOpenStart;  // where the dialogs were started
     std::vector<std::string> m_arrMessages;
 };
 
@@ -183,6 +186,8 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
         QCOMPARE(s->prompts.m_strFilter, std::string("out files(*.out)|*.out||"));
+        // The save dialog started in the drawing's folder with its name.
+        QCOMPARE(s->prompts.m_strSaveStart, (kPlot.left(kPlot.size() - 4) + QStringLiteral(".out")).toStdString());
         const CliRun cli = RunCli({"gcode", kPlot.toStdString(), "--data-dir", s->dir.Path()});
         QCOMPARE(cli.nStatus, 0);
         QVERIFY(!cli.strOut.empty());
@@ -248,6 +253,7 @@ private slots:
             QVERIFY(Status(dlg).isEmpty());
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QCOMPARE(s->prompts.m_strOpenStart, (kPlot.left(kPlot.size() - 4) + QStringLiteral(".out")).toStdString());
         QCOMPARE(s->prompts.m_arrMessages.size(), size_t{1});
         if (kind != "garbage") QVERIFY(s->prompts.m_arrMessages.front().find(path) != std::string::npos);
     }
