@@ -142,6 +142,7 @@ QWidget* CGroupSheet::BuildPage3() {
     pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
     pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
     pSpeedGrid->addWidget(m_pSpeed, 1, 1);
+    pSpeedGrid->addWidget(NewSpeedEcho(m_pSpeed, pSpeed), 1, 2);
 
     auto* pDepth = new QGroupBox(SheetText(13, 7), pPage);
     m_pDepthDefault = NewRadio(SheetText(13, 8), "radio1024", pDepth);

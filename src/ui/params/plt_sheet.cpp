@@ -177,6 +177,8 @@ CPltPage2::CPltPage2(CPltPage2Model& model, QWidget* pParent) : QWidget(pParent)
     auto* pSpeedLayout = new QGridLayout(pSpeed);
     AddRow(pSpeedLayout, 0, SheetText(6, 13), m_pOutlineSpeed, SheetText(6, 15), pSpeed);
     AddRow(pSpeedLayout, 1, SheetText(6, 14), m_pCarveSpeed, SheetText(6, 15), pSpeed);
+    pSpeedLayout->addWidget(NewSpeedEcho(m_pOutlineSpeed, pSpeed), 0, 3);
+    pSpeedLayout->addWidget(NewSpeedEcho(m_pCarveSpeed, pSpeed), 1, 3);
 
     auto* pGrid = new QGridLayout(this);
     pGrid->addWidget(pPenGroup, 0, 0, 1, 2);

@@ -12,9 +12,40 @@
 #include <QSvgRenderer>
 
 #include "engine/model/pen_color.h"
+#include "engine/params/speed_units.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/interface_text.h"
 
 QString SheetText(int nSegment, int nEntry) { return QString::fromStdString(IText(nSegment, nEntry)); }
+
+namespace {
+
+constexpr char kSpeedEchoProperty[] = "speedEcho";  // the edit's NewSpeedEcho label
+
+void RefreshSpeedEcho(QLineEdit* pEdit) {
+    auto* pEcho = qobject_cast<QLabel*>(pEdit->property(kSpeedEchoProperty).value<QObject*>());
+    if (pEcho == nullptr) return;
+    const std::string strMmps = SpeedMmPerSecondText(pEdit->text().toStdString());
+    pEcho->setText(strMmps.empty() ? QString()
+                                   : QString::fromStdString(IText(kWelcomeSegment, kTextSpeedMmPerS))
+                                         .arg(QString::fromStdString(strMmps)));
+    pEcho->setEnabled(pEdit->isEnabled());
+}
+
+}  // namespace
+
+QLabel* NewSpeedEcho(QLineEdit* pEdit, QWidget* pParent) {
+    auto* pEcho = new QLabel(pParent);
+    pEcho->setObjectName(pEdit->objectName() + QStringLiteral("MmPerS"));
+    // Room for "= 9999.9 mm/s" from the start, so the sheet does not move while typing.
+    pEcho->setMinimumWidth(pEcho->fontMetrics().horizontalAdvance(
+        QString::fromStdString(IText(kWelcomeSegment, kTextSpeedMmPerS)).arg(QStringLiteral("9999.9"))));
+    pEdit->setProperty(kSpeedEchoProperty, QVariant::fromValue<QObject*>(pEcho));
+    QObject::connect(pEdit, &QLineEdit::textChanged, pEcho, [pEdit] { RefreshSpeedEcho(pEdit); });
+    RefreshSpeedEcho(pEdit);
+    return pEcho;
+}
 
 void ShowEdit(QLineEdit* pEdit, const EditState& state) {
     const QSignalBlocker block(pEdit);
@@ -26,6 +57,7 @@ void ShowEdit(QLineEdit* pEdit, const EditState& state) {
         const int nMargins = pEdit->textMargins().left() + pEdit->textMargins().right() + 4 * pEdit->fontMetrics().averageCharWidth();
         pEdit->setMinimumWidth(pEdit->fontMetrics().horizontalAdvance(strText) + nMargins);
     }
+    RefreshSpeedEcho(pEdit);
 }
 
 void ShowCheck(QAbstractButton* pButton, const CheckState& state) {

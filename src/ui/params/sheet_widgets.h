@@ -45,6 +45,11 @@ QComboBox* NewCombo(const char* pszName, const QString& strAccessibleName, QWidg
 void AddRow(QGridLayout* pGrid, int nRow, const QString& strLabel, QWidget* pControl, const QString& strUnit,
             QWidget* pParent);
 
+// A label beside speed edit pEdit (metres per minute) that shows the same speed in
+// millimetres per second ("= 10.0 mm/s") as the operator types and as ShowEdit shows it,
+// greyed with the edit.
+QLabel* NewSpeedEcho(QLineEdit* pEdit, QWidget* pParent);
+
 class QSvgRenderer;
 
 // A fixed picture drawn from an SVG resource at its own size.

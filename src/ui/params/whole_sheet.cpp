@@ -84,6 +84,7 @@ QWidget* CWholeSheet::BuildPage2() {
     pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
     pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
     pSpeedGrid->addWidget(m_pSpeed, 1, 1);
+    pSpeedGrid->addWidget(NewSpeedEcho(m_pSpeed, pSpeed), 1, 2);
 
     auto* pDepth = new QGroupBox(SheetText(9, 4), pPage);
     m_pDepthDefault = NewRadio(SheetText(9, 5), "radio1024", pDepth);

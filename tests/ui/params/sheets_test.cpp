@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QProcess>
@@ -23,7 +24,9 @@
 #include <memory>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -234,6 +237,63 @@ private slots:
         }));
         QCOMPARE(view.m_arrPenColors[1].strName, std::string("Second"));
         QVERIFY(view.m_arrPenColors[0].strName != "Second");
+    }
+
+    void speedsShowMillimetresPerSecondBesideThem() {
+        auto echo = [](QWidget* pPage, const char* pszEdit) {
+            auto* pLabel = pPage->findChild<QLabel*>(QLatin1String(pszEdit) + QStringLiteral("MmPerS"));
+            return pLabel != nullptr ? pLabel->text() : QStringLiteral("(none)");
+        };
+        auto mmps = [](const char* pszValue) {
+            return QString::fromStdString(IText(kWelcomeSegment, kTextSpeedMmPerS)).arg(QLatin1String(pszValue));
+        };
+        auto s = Start();
+        QVERIFY(s);
+        // The pen sheet: both speeds, as typed and as shown when the sheet opens again.
+        CChildFrame* pPlot = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pPlot);
+        QVERIFY(RunSheet(s->Frame(), pPlot, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+            QWidget* p2 = Page(pSheet, 1);
+            Type(Child<QLineEdit>(p2, "edit1163"), QStringLiteral("1,5"));  // the field reads 1
+            QCOMPARE(echo(p2, "edit1163"), mmps("16.7"));
+            Type(Child<QLineEdit>(p2, "edit1163"), QStringLiteral("0.6"));
+            QCOMPARE(echo(p2, "edit1163"), mmps("10.0"));
+            auto* pCarve = Child<QLineEdit>(p2, "edit1128");
+            QCOMPARE(echo(p2, "edit1128"),
+                     mmps(QString::number(pCarve->text().toDouble() * 100.0 / 6.0, 'f', 1).toLatin1().constData()));
+            QCOMPARE(p2->findChild<QLabel*>(QStringLiteral("edit1128MmPerS"))->isEnabled(), pCarve->isEnabled());
+        }));
+        QVERIFY(RunSheet(s->Frame(), pPlot, ID_WHOLE_SETTINGS, false, [&](QWidget* pSheet) {
+            QWidget* p2 = Page(pSheet, 1);
+            QCOMPARE(Child<QLineEdit>(p2, "edit1163")->text(), QStringLiteral("0.600"));
+            QCOMPARE(echo(p2, "edit1163"), mmps("10.0"));
+        }));
+        // The picture's whole settings and group settings: the echo greys with its edit.
+        CChildFrame* pPicture = s->app->OpenDocumentFile(kPicture);
+        QVERIFY(pPicture);
+        pPicture->Doc().m_arrGroupRects = {CDRect(2, 2, 6, 6)};
+        for (int nId : {ID_WHOLE_SETTINGS, ID_GROUP_SETTINGS}) {
+            QVERIFY(RunSheet(s->Frame(), pPicture, nId, false, [&](QWidget* pSheet) {
+                QWidget* pPage = Page(pSheet, nId == ID_WHOLE_SETTINGS ? 1 : 2);
+                auto* pEdit = Child<QLineEdit>(pPage, "edit1022");
+                auto* pLabel = pPage->findChild<QLabel*>(QStringLiteral("edit1022MmPerS"));
+                QVERIFY(pLabel != nullptr);
+                if (nId == ID_GROUP_SETTINGS) {
+                    // Block 1 into group 1, then group 1's speed.
+                    QWidget* p1 = Page(pSheet, 0);
+                    Choose(Child<QComboBox>(p1, "combo1036"), 1);
+                    Choose(Child<QComboBox>(p1, "combo1095"), 1);
+                    pPage = Page(pSheet, 2);
+                    Choose(Child<QComboBox>(pPage, "combo1036"), 1);
+                }
+                Child<QRadioButton>(pPage, "radio1023")->click();
+                QVERIFY(pEdit->isEnabled() && pLabel->isEnabled());
+                Type(pEdit, QStringLiteral("12.5"));
+                QCOMPARE(pLabel->text(), mmps("208.3"));
+                Child<QRadioButton>(pPage, "radio1014")->click();
+                QCOMPARE(pLabel->isEnabled(), pEdit->isEnabled());
+            }));
+        }
     }
 
     void pageOneColourGoesThroughTheColourChoice() {
