@@ -63,7 +63,10 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
     Opening();
 }
 
-COutputDialog::~COutputDialog() { Shutdown(); }
+COutputDialog::~COutputDialog() {
+    Shutdown();
+    if (m_estimator.joinable()) m_estimator.join();
+}
 
 void COutputDialog::Opening() {
     m_bShutDown = false;
@@ -324,6 +327,7 @@ void COutputDialog::ReadControls() {
 
 void COutputDialog::OnProcess() {
     if (IsRunning() || !m_model.m_en.bProcess) return;
+    JoinEstimate();
     ReadControls();
     m_model.OnProcessStarted();
     // The earlier picture snapshots are freed by the worker: a 100-megapixel copy
@@ -402,7 +406,7 @@ COutputDialog::Estimate COutputDialog::EstimateCopies(const JobHeader& copies, c
 
 void COutputDialog::OnCopiesChanged() {
     // Only the job of the last run, while nothing else holds it.
-    if (IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr) return;
+    if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr) return;
     ReadControls();
     const CopiesGrid grid = m_model.PreviewGrid();
     if (grid.nRows == m_shownGrid.nRows && grid.nColumns == m_shownGrid.nColumns &&
@@ -411,12 +415,42 @@ void COutputDialog::OnCopiesChanged() {
     m_shownGrid = grid;
     m_pPreview = std::make_shared<JobPreview>(ReplicateJobPreview(*m_pSinglePreview, m_doc.m_nAnchor, grid));
     m_pJobPreview->SetPreview(m_pPreview);  // drawn on the preview's own thread
-    if (m_lib.IsLoaded()) {
-        JobHeader copies = m_doc.m_JobHeader;
-        m_model.FillHeader(copies);
-        m_estimate = EstimateCopies(copies, m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId), m_lib.pfnEstimateJob);
+    if (!m_lib.IsLoaded()) return;
+    if (m_estimator.joinable()) {
+        m_bEstimateAgain = true;  // started again when the one under way reports back
+        return;
     }
-    ShowEstimate();
+    StartEstimate();
+}
+
+void COutputDialog::StartEstimate() {
+    m_bEstimateAgain = false;
+    JobHeader copies = m_doc.m_JobHeader;
+    m_model.FillHeader(copies);
+    const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+    const unsigned nEstimate = ++m_nEstimate;
+    auto pfnEstimate = m_lib.pfnEstimateJob;
+    m_estimator = std::thread([this, copies, lp, pfnEstimate, nEstimate] {
+        auto estimate = std::make_shared<Estimate>(EstimateCopies(copies, lp, pfnEstimate));
+        QMetaObject::invokeMethod(
+            this,
+            [this, estimate, nEstimate] {
+                // A run, an output or a closing came first: it waited for this one and
+                // counted on, and m_estimator may be a newer one by now.
+                if (nEstimate != m_nEstimate) return;
+                if (m_estimator.joinable()) m_estimator.join();
+                m_estimate = *estimate;
+                ShowEstimate();
+                if (m_bEstimateAgain) StartEstimate();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void COutputDialog::JoinEstimate() {
+    if (m_estimator.joinable()) m_estimator.join();
+    ++m_nEstimate;  // its figures, still on their way, are for a job that may change now
+    m_bEstimateAgain = false;
 }
 
 void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
@@ -471,6 +505,7 @@ void COutputDialog::OnTimer() {
 
 void COutputDialog::OnOutput() {
     if (IsRunning()) return;
+    JoinEstimate();
     ReadControls();
     JobHeader& header = m_doc.m_JobHeader;
     m_model.FillHeader(header);
@@ -575,6 +610,7 @@ void COutputDialog::OnPreview() {
 
 void COutputDialog::OnPathEditor() {
     if (IsRunning()) return;
+    JoinEstimate();
     FreePenList(&m_doc.m_pPenList);
     m_pPreview.reset();
     m_pJobPreview->SetPreview(nullptr);
@@ -595,6 +631,8 @@ void COutputDialog::reject() {
 void COutputDialog::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
+    m_copiesTimer.stop();
+    JoinEstimate();
     if (m_worker.joinable()) {
         // The run gives up at its next check; it frees what it built and puts the
         // document's list back before the thread ends.

@@ -89,8 +89,12 @@ private:
     // The figures of the document's job with the copies of header copies.
     Estimate EstimateCopies(const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate);
     // Rows, columns or a pitch changed: the preview and the figures of the job in the
-    // document follow, without a new run.
+    // document follow, without a new run. The figures are worked out on m_estimator.
     void OnCopiesChanged();
+    void StartEstimate();
+    // Waits for m_estimator, which reads the document's job, before anything else may
+    // touch the job (a run, an output, the path editor, closing).
+    void JoinEstimate();
     void OnLinkMessage(int nCode, qint64 nValue, const QString& strText);
     void ShowEstimate();
     // Stops the worker (the drawing is put back), the link and writes the settings.
@@ -116,6 +120,9 @@ private:
     std::shared_ptr<const JobPreview> m_pSinglePreview;  // one copy of the job in the document
     CopiesGrid m_shownGrid;                               // the grid m_pPreview shows
     QTimer m_copiesTimer;                                 // typing settles before OnCopiesChanged
+    std::thread m_estimator;        // the figures of the job with the copies typed
+    unsigned m_nEstimate = 0;       // counts the estimates started; an older one's figures are dropped
+    bool m_bEstimateAgain = false;  // the copies changed again while m_estimator worked
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
@@ -30,6 +31,7 @@
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
 #include "ui/app/window_list_dlg.h"
+#include "ui/output/output_dialog.h"
 #include "ui/params/dxf_output_dialog.h"
 #include "ui/params/precision_dialog.h"
 
@@ -95,7 +97,9 @@ int main(int argc, char* argv[]) {
     if (!app.InitInstance({strPlot})) return 1;
     CMainFrame* pFrame = app.MainFrame();
     Settle(800);
-    Shot(QStringLiteral("02_main_window"));
+    Shot(QStringLiteral("02_main_window"));  // fitted, with the rulers
+    pFrame->OnCommand(ID_VIEW_ACTUAL_SIZE);
+    Shot(QStringLiteral("02b_actual_size"));
     app.OpenDocumentFile(strPicture);
     Settle(300);
     pFrame->OnCommand(ID_VIEW_FIT_WINDOW);
@@ -168,6 +172,17 @@ int main(int argc, char* argv[]) {
     tabs(QStringLiteral("20_pen_sheet_colours"), {{1, QStringLiteral("21_pen_sheet_method")}, {2, QStringLiteral("22_pen_sheet_depths")}});
     pFrame->OnCommand(ID_WHOLE_SETTINGS);
     ShotNextModal(QStringLiteral("23_output"), [](QWidget* pDlg) {
+        // A 2 x 3 grid processed: the job preview shows the six copies and their figures.
+        if (auto* pRows = pDlg->findChild<QLineEdit*>(QStringLiteral("edit1050"))) pRows->setText(QStringLiteral("2"));
+        if (auto* pCols = pDlg->findChild<QLineEdit*>(QStringLiteral("edit1048"))) pCols->setText(QStringLiteral("3"));
+        if (auto* pProcess = pDlg->findChild<QPushButton*>(QStringLiteral("button1059"))) pProcess->click();
+        auto* pOutput = static_cast<COutputDialog*>(pDlg);
+        for (int i = 0; i < 200 && pOutput->IsRunning(); ++i) Settle(100);
+        Shot(QStringLiteral("23b_output_processed"));
+        ShotNextModal(QStringLiteral("23c_copies"));
+        if (auto* pCopies = pDlg->findChild<QPushButton*>(QStringLiteral("button1259"))) pCopies->click();
+        ShotNextModal(QStringLiteral("23d_destination"));
+        if (auto* pOut = pDlg->findChild<QPushButton*>(QStringLiteral("button1060"))) pOut->click();
         ShotNextModal(QStringLiteral("24_contour_editor"));
         if (auto* pEditor = pDlg->findChild<QPushButton*>(QStringLiteral("button1300"))) pEditor->click();
         static_cast<QDialog*>(pDlg)->reject();
@@ -178,6 +193,12 @@ int main(int argc, char* argv[]) {
     activate(DocKind::Bitmap);
     tabs(QStringLiteral("26_group_sheet_blocks"), {{2, QStringLiteral("27_group_sheet_parameters")}});
     pFrame->OnCommand(ID_GROUP_SETTINGS);
+    tabs(QStringLiteral("28_general_settings_method"), {{1, QStringLiteral("29_general_settings_speed")}, {2, QStringLiteral("30_general_settings_picture")}});
+    pFrame->OnCommand(ID_WHOLE_SETTINGS);
+    // The rulers hidden, then shown again (the profile keeps the choice).
+    pFrame->OnCommand(ID_VIEW_RULERS);
+    Shot(QStringLiteral("31_without_rulers"));
+    pFrame->OnCommand(ID_VIEW_RULERS);
     app.ExitInstance();
     QDir(strProfile).removeRecursively();
     return 0;
