@@ -39,9 +39,10 @@ void CViewRuler::paintEvent(QPaintEvent*) {
         if (bTop) {
             p.drawText(QPoint(t.nPixel + 3, p.fontMetrics().ascent() + 1), strLabel);
         } else {
-            // Upright along the left ruler, read from below.
+            // Along the left ruler, read from below, just below its tick (as the top
+            // ruler's labels stand just right of theirs).
             p.save();
-            p.translate(p.fontMetrics().ascent() + 1, t.nPixel - 3);
+            p.translate(p.fontMetrics().ascent() + 1, t.nPixel + 3 + p.fontMetrics().horizontalAdvance(strLabel));
             p.rotate(-90);
             p.drawText(QPoint(0, 0), strLabel);
             p.restore();

@@ -138,8 +138,11 @@ int main(int argc, char* argv[]) {
     }
     ShotNextModal(QStringLiteral("13_message_open_failed"));
     app.OpenDocumentFile(QStringLiteral("/no/such/folder/drawing.plt"));
-    ShotNextModal(QStringLiteral("14_message_language"));
-    pFrame->OnLanguage(app.LanguageIndex());
+    // View > Language applies at once: the window in the next language, then back.
+    const int nLanguage = app.LanguageIndex();
+    pFrame->OnLanguage((nLanguage + 2) % 4);
+    Shot(QStringLiteral("14_language_switched"));
+    pFrame->OnLanguage(nLanguage);
     ShotNextModal(QStringLiteral("15_save_as"));
     pFrame->OnCommand(ID_FILE_SAVE_AS);
     ShotNextModal(QStringLiteral("16_print_preview"));
