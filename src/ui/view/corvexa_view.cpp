@@ -147,6 +147,18 @@ void CCorvexaView::leaveEvent(QEvent* pEvent) {
     emit pointerMoved();
 }
 
+bool CCorvexaView::viewportEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::Leave && m_ptPointer) {
+        m_ptPointer.reset();
+        if (m_bRulers) {
+            m_pRulerTop->update();
+            m_pRulerLeft->update();
+        }
+        emit pointerMoved();
+    }
+    return QAbstractScrollArea::viewportEvent(pEvent);
+}
+
 void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
     if (fx.bScrollSizes) SyncScrollBars();
     if (fx.bScrollTo) {

@@ -108,6 +108,7 @@ protected:
     void wheelEvent(QWheelEvent* pEvent) override;  // Ctrl+wheel zooms about the pointer
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
+    bool viewportEvent(QEvent* pEvent) override;  // the pointer leaving the client area (for a ruler)
 
 private:
     // The tool and plot commands (view_tool_commands.cpp).
