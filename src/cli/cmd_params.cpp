@@ -8,6 +8,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 void PrintParams(const CCorvexaDoc& doc) {
     Json params = Json::array();
-    for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+    for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i], &doc.m_arrExtras[i]));
     PrintJson(params.dump());
 }
 
@@ -43,6 +44,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
         }
+        PrintNotes(doc);
         PrintParams(doc);
     });
 
@@ -65,7 +67,8 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
                 if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
             }
         }
-        ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+        PrintNotes(doc);
+        ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
         if (!doc.WriteParamsToStore(colors)) StoreError();
         PrintParams(doc);
     });
@@ -77,6 +80,9 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             FileHandle f;
             if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
         }
+        // The records' extra fields go back to unset with them.
+        const RecordExtrasTable unset = MakeRecordExtrasTable();
+        if (!WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data())) StoreError();
         CCorvexaDoc doc;
         doc.ReadParamsFromStore();
         PrintParams(doc);
