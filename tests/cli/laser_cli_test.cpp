@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +56,17 @@ std::vector<long> PowerSequence(const std::string& text) {
     }
     return out;
 }
+
+bool ReadFixture(const std::string& strPath, std::string& out) {
+    std::ifstream in(strPath, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool PathExists(const std::string& strPath) { return std::ifstream(strPath).good(); }
 
 size_t Count(const std::string& text, const std::string& line) {
     const auto lines = Lines(text);
@@ -219,4 +232,42 @@ TEST(CliLaser, PictureProjectKeepsItsFields) {
     EXPECT_EQ(doc["params"][0]["power"], 25.0);
     EXPECT_EQ(f.Gcode({}, out), f.Gcode({"whole.power=25", "whole.method=5"}, picture));
     EXPECT_NE(f.Gcode({}, out).find("S250"), std::string::npos);
+}
+
+// A store and projects written before records had extra fields (tests/fixtures/compat,
+// made by corvexa-cli of that time) give the programs they gave then, byte for byte,
+// and using them writes no file of extra fields.
+TEST(CompatFixtures, OldStoreAndProjectsGiveTheirProgramsByteForByte) {
+    TempDir dir;
+    const std::string compat = std::string(CORVEXA_FIXTURES) + "/compat/";
+    std::string reg;
+    ASSERT_TRUE(ReadFixture(compat + "RegMsg", reg));
+    ASSERT_EQ(reg.size(), 55000u);
+    std::filesystem::create_directory(dir.File("data"));
+    dir.Write("data/RegMsg", reg);
+    const std::string data = dir.File("data");
+    struct Case {
+        std::vector<std::string> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"gcode", compat + "drawing.carve", "--precision", "1016", "--anchor", "1"}, "drawing.nc"},
+        {{"gcode", compat + "three.plt", "--precision", "1016", "--anchor", "1", "--order", "shortest"}, "three.nc"},
+        {{"gcode", compat + "picture.carve", "--anchor", "1"}, "picture.nc"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        std::string expected;
+        ASSERT_TRUE(ReadFixture(compat + c.expected, expected));
+        EXPECT_TRUE(run.strOut == expected) << c.expected << ":\n" << run.strOut;
+        EXPECT_EQ(run.strErr, "");
+    }
+    EXPECT_TRUE(dir.Read("data/RegMsg") == reg) << "the store keeps every byte";
+    EXPECT_FALSE(PathExists(dir.File("data/RegMsgExtra.json")));
+    const CliRun shown = RunCli({"--data-dir", data, "open", compat + "picture.carve", "--params"});
+    ASSERT_EQ(shown.nStatus, 0);
+    EXPECT_EQ(shown.strOut.find("\"power\""), std::string::npos);
 }
