@@ -334,7 +334,8 @@ private:
     // The rotation box's pivot square and corner squares, logical pixels.
     bool InPivotSquare(CanvasPoint p) const;
     bool InBoxCorner(CanvasPoint p) const;
-    // Resets the record of a pen an extraction emptied, in both tables.
+    // Resets the record of a pen an extraction emptied, in both tables (its extra
+    // fields unset).
     void ResetEmptiedPenRecord(uint16_t nPen);
     void Repaint(bool bErase = false) {
         m_fx.bRepaint = true;
