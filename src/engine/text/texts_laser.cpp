@@ -14,7 +14,7 @@ constexpr AddedText kLaserTexts[] = {
     {"P&asses:", "遍数(&A):"},
     {"Pass &depth:", "每遍下降(&D):"},
     {"mm", "毫米"},
-    {"Air assist (M8/M9)", "辅助吹气"},
+    {"Air assist", "辅助吹气"},
     {"Constant power (M3)", "恒定功率"},
 };
 
