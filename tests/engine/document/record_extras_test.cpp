@@ -199,8 +199,12 @@ TEST(RecordExtrasStore, OldStoreOpensUnchangedAndDamagedFileIsUnset) {
     CCorvexaDoc damaged;
     OpenVector(damaged);
     EXPECT_FALSE(AnyExtrasSet(damaged.m_arrExtras.data(), damaged.m_arrExtras.size()));
-    EXPECT_EQ(damaged.m_arrNotes.size(), 1u);
+    EXPECT_EQ(damaged.m_arrNotes.size(), 2u) << "what was wrong, and where the file is kept";
     EXPECT_EQ(damaged.m_pParams[2].fOutlineSpeed, 0.6f);
+    EXPECT_EQ(data.Read("RegMsgExtra.json.damaged"),
+              "{\"format\":\"corvexa-record-extras\",\"records\":{\"2\":{\"power\":") << "nothing is lost";
+    damaged.OnCloseDocument();
+    EXPECT_NE(data.Read("RegMsgExtra.json"), data.Read("RegMsgExtra.json.damaged"));
 }
 
 TEST(RecordExtrasProject, BlockFramesItsJsonAndIsFoundFromTheEnd) {
