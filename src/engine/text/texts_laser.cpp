@@ -16,6 +16,8 @@ constexpr AddedText kLaserTexts[] = {
     {"mm", "毫米"},
     {"Air assist", "辅助吹气"},
     {"Constant power (M3)", "恒定功率"},
+    {"Some laser settings (power, passes, air assist) could not be read; they are left at their defaults.",
+     "部分激光设置(功率、遍数、辅助吹气)无法读取,已使用默认值。"},
 };
 
 }  // namespace
