@@ -197,7 +197,9 @@ bool ParseStatus(std::string_view line, Status& st) {
             st.dPower = n > 1 ? v[1] : 0;
         } else if (part.substr(0, 3) == "Bf:") {
             double v[6] = {};
-            if (ParseValues(part.substr(3), v) > 0) st.nPlannerFree = static_cast<int>(v[0]);
+            const int n = ParseValues(part.substr(3), v);
+            if (n > 0 && v[0] >= 0 && v[0] < 1e6) st.nPlannerFree = static_cast<int>(v[0]);
+            if (n > 1 && v[1] >= 0) st.nRxFree = v[1] > 1e15 ? 1000000000000000LL : static_cast<long long>(v[1]);
         } else if (part.substr(0, 5) == "MPos:") {
             st.nAxes = ParseValues(part.substr(5), st.mpos);
             st.bHasMPos = st.nAxes > 0;

@@ -99,6 +99,11 @@ MachineProfile ParseProfile(const std::string& strText) {
             }
         } else if (key == "PauseTimeoutMs") {
             ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
+        } else if (key == "Controller") {
+            ParseKindSetting(value, p.controller.bAuto, p.controller.kind);
+        } else if (key == "RxBuffer") {
+            ToInt(value, 0, static_cast<int>(kMaxRxBuffer), p.controller.nRxBuffer);
+            if (p.controller.nRxBuffer != 0 && p.controller.nRxBuffer < kMinRxBuffer) p.controller.nRxBuffer = 0;
         } else {
             for (int i = 0; i < 7; ++i) {
                 if (key == kAxisKeys[i] && value.size() == 1 &&
@@ -133,6 +138,11 @@ std::string FormatProfile(const MachineProfile& p) {
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
         << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
+        << "; auto: the controller says what it is (GRBL 1.1, grblHAL, FluidNC); grbl, grblhal or fluidnc force it\n"
+        << "Controller=" << (p.controller.bAuto ? "auto" : p.controller.kind == ControllerKind::GrblHal ? "grblhal"
+                             : p.controller.kind == ControllerKind::FluidNC ? "fluidnc" : "grbl") << '\n'
+        << "; bytes of the controller's receive buffer; 0: as it reports, else 128\n"
+        << "RxBuffer=" << p.controller.nRxBuffer << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
     out << "\n[Motion]\n; the controller's planner limits, used for running times: $110.. (mm/min),\n"

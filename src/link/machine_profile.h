@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "link/controller_kind.h"
 #include "link/time_estimate.h"
 
 namespace dravikon {
@@ -23,6 +24,7 @@ struct MachineProfile {
     int nConnectTimeoutMs = 3000;   // first status report after opening the port
     MotionLimits motion;            // the controller's planner limits, for running times
     int nPauseTimeoutMs = 60000;    // a feed hold or open door lasting this long ends the job
+    ControllerChoice controller;    // Controller= (auto or a forced kind) and RxBuffer=
 
     // Device path of port 1..8 ("" when out of range).
     std::string Device(int nPort) const;

@@ -13,6 +13,7 @@
 
 #include "link/machine_profile.h"
 #include "link/sim_controller.h"
+#include "link/tcp_port.h"
 
 namespace dravikon {
 namespace {
@@ -146,7 +147,9 @@ std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, st
     }
     const std::string dev = profile.Device(nPort);
     if (dev == "sim") return OpenSimulator(profile.nBaud);
-    std::unique_ptr<Transport> port = SerialPort::Open(dev, profile.nBaud, strError);
+    std::unique_ptr<Transport> port;
+    if (IsTcpDevice(dev)) port = TcpPort::Open(dev, profile.nConnectTimeoutMs, strError);
+    else port = SerialPort::Open(dev, profile.nBaud, strError);
     if (!port) strError = "COM" + std::to_string(nPort) + ": " + strError;
     return port;
 }

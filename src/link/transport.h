@@ -21,7 +21,8 @@ public:
 };
 
 // Opens the device of port nPort (1..8) as the profile maps it: "sim" is the built-in
-// simulated controller, anything else a serial device (or pseudo-terminal).
+// simulated controller, "tcp://HOST:PORT" a controller on the network, anything else
+// a serial device (or pseudo-terminal).
 std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError);
 
 }  // namespace dravikon
