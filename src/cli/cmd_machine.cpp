@@ -1,8 +1,11 @@
-// corvexa-cli unlock, home and status: recover a machine left in alarm and look at
-// what the controller is doing, through the same machine-link calls as the window.
+// corvexa-cli unlock, home, status and ports: recover a machine left in alarm, look at
+// what the controller is doing and at the ports there are, through the same
+// machine-link calls as the window.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +57,26 @@ nlohmann::json StatusJson(int port, const KS_MachineStatus& st) {
     };
 }
 
+nlohmann::json Text(const char* s) { return *s != '\0' ? nlohmann::json(s) : nlohmann::json(nullptr); }
+
+// The ports of machine.ini and the serial devices present, as KS_ListPorts gives them.
+nlohmann::json PortsJson(LinkLibrary& lib) {
+    std::vector<KS_PortInfo> table(static_cast<size_t>(std::max(8, lib.pfnListPorts(nullptr, 0)) + 8));
+    const int32_t n = lib.pfnListPorts(table.data(), static_cast<int32_t>(table.size()));
+    nlohmann::json ports = nlohmann::json::array();
+    for (int32_t i = 0; i < n; ++i) {
+        const KS_PortInfo& p = table[static_cast<size_t>(i)];
+        ports.push_back({
+            {"port", p.nComPort > 0 ? nlohmann::json(p.nComPort) : nlohmann::json(nullptr)},
+            {"device", p.szDevice},
+            {"present", p.bPresent == 1},
+            {"target", Text(p.szTarget)},
+            {"description", Text(p.szDescription)},
+        });
+    }
+    return {{"ports", ports}};
+}
+
 CLI::App* AddPortCommand(CLI::App& app, const char* name, const char* help, std::shared_ptr<int> port) {
     CLI::App* cmd = app.add_subcommand(name, help);
     cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
@@ -81,6 +104,28 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
             LoadLink(lib);
             const std::string answer = RunMachineCommand(lib, [&] { return (lib.*call)(*port); });
             PrintJson(nlohmann::json{{"port", *port}, {"answer", answer}}.dump());
+        });
+    }
+
+    {
+        auto port = std::make_shared<int>(0);
+        auto device = std::make_shared<std::string>();
+        CLI::App* cmd = app.add_subcommand(
+            "ports", "List COM1..COM8 of machine.ini and the serial devices present; with --port and --device, "
+                     "write a device into a COM entry first");
+        cmd->add_option("--port", *port, "Port 1..8 whose entry --device replaces")->check(CLI::Range(1, 8));
+        cmd->add_option("--device", *device, "sim, tcp://HOST:PORT or a device path, e.g. /dev/serial/by-id/...");
+        cmd->callback([&ctx, port, device] {
+            ctx.Startup();
+            if ((*port != 0) != !device->empty()) throw CliError("--port and --device go together.");
+            LinkLibrary lib;
+            LoadLink(lib);
+            lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
+            if (*port != 0) {
+                char error[512] = {};
+                if (lib.pfnSetPortDevice(*port, device->c_str(), error, sizeof error) != 1) throw CliError(error);
+            }
+            PrintJson(PortsJson(lib).dump());
         });
     }
 

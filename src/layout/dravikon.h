@@ -162,6 +162,25 @@ typedef struct KS_JobEstimate {
  * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
+/* One port of the machine profile or one serial device present (KS_ListPorts). 512 bytes. */
+typedef struct KS_PortInfo {
+    int32_t nComPort;             /* 1..8: the COM entry of machine.ini that opens this device; 0 none */
+    int32_t bPresent;             /* 1 when the device is there now ("sim" always; tcp:// entries 0, not probed) */
+    char szDevice[256];           /* UTF-8: the COM entry's text, or the stable name of a device present */
+    char szTarget[128];           /* the device the name leads to ("/dev/ttyUSB0"), "" when it is the name itself */
+    char szDescription[120];      /* the adapter's description (maker, product, serial number), "" unknown */
+} KS_PortInfo;
+
+/* Fills up to nMax records of pTable: COM1..COM8 of machine.ini first (nComPort 1..8),
+ * then every serial device present that no COM entry opens (nComPort 0), by its stable
+ * name (/dev/serial/by-id/...) when it has one. Returns the number of records (at
+ * most nMax; 8 plus the devices when pTable is null). */
+KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax);
+/* Writes pszDevice ("sim", "tcp://HOST:PORT" or a device path) as COM nPort (1..8)
+ * into machine.ini's [Ports], every other line of the file as it was. Returns 1, or 0
+ * with the reason (UTF-8, cut to nErrorSize bytes) in pszError when not null. */
+KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize);
+
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */
@@ -174,6 +193,7 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
+static_assert(sizeof(KS_PortInfo) == 512, "a port record is 512 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

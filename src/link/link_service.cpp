@@ -14,6 +14,7 @@
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/job_file.h"
+#include "link/port_list.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
 
@@ -98,6 +99,37 @@ std::string LinkService::DataDir() {
 }
 
 MachineProfile LinkService::Profile() { return LoadProfile(DataDir()); }
+
+int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
+    PortScan scan;
+    // A folder standing for /dev (its serial/by-id and its ttyUSB*, ttyACM*): the tests' own devices.
+    if (const char* dev = std::getenv("CORVEXA_DEV_DIR"); dev != nullptr && *dev == '/') {
+        scan.strDevDir = dev;
+        scan.strByIdDir = scan.strDevDir + "/serial/by-id";
+    }
+    const std::vector<PortEntry> ports = dravikon::ListPorts(Profile(), scan);
+    if (pTable == nullptr) return static_cast<int32_t>(ports.size());
+    int32_t n = 0;
+    for (const PortEntry& p : ports) {
+        if (n >= nMax) break;
+        KS_PortInfo& out = pTable[n++];
+        out = KS_PortInfo{};
+        out.nComPort = p.nComPort;
+        out.bPresent = p.bPresent ? 1 : 0;
+        std::snprintf(out.szDevice, sizeof out.szDevice, "%s", p.strDevice.c_str());
+        std::snprintf(out.szTarget, sizeof out.szTarget, "%s", p.strTarget.c_str());
+        std::snprintf(out.szDescription, sizeof out.szDescription, "%s", p.strDescription.c_str());
+    }
+    return n;
+}
+
+int32_t LinkService::SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError) {
+    if (pszDevice == nullptr) {
+        strError = "No device was given for the port.";
+        return 0;
+    }
+    return WritePortDevice(DataDir(), nPort, pszDevice, strError) ? 1 : 0;
+}
 
 void LinkService::Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text) {
     KS_MessageFn pfn;

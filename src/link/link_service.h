@@ -48,6 +48,11 @@ public:
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                   int32_t nPort);
 
+    // The ports of the profile and the serial devices present (KS_ListPorts), and the
+    // writing of a device into a COM entry (KS_SetPortDevice).
+    int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax);
+    int32_t SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError);
+
     // The data folder in use (with a trailing '/').
     std::string DataDir();
     // The block a body written on demand goes in, and the longest body held when it

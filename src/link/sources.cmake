@@ -9,6 +9,7 @@ set(CORVEXA_SOURCES
   controller_kind.cpp
   serial_port.cpp
   tcp_port.cpp
+  port_list.cpp
   sim_controller.cpp
   grbl_session.cpp
   time_estimate.cpp

@@ -2,6 +2,7 @@
 // the simulated controller and a pseudo-terminal controller that behaves as the firmware.
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -102,4 +103,42 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
         EXPECT_EQ(pty.State(), "Idle");  // held to a stop before the reset: no ALARM:3
         EXPECT_LT(pty.LinesReceived(), 600);
     }
+}
+
+// corvexa-cli ports: the COM entries and the devices present (a pseudo-terminal behind
+// a fake stable name in a test folder); --port with --device writes the choice.
+TEST(CliMachine, PortsListsDevicesAndWritesAChoice) {
+    TempDir dir;
+    const std::string data = DataDirWith(dir, "/dev/ttyUSB0");
+    std::filesystem::create_directories(dir.File("dev/serial/by-id"));
+    PtyController pty(&PtyController::Ok);
+    const std::string name = dir.File("dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    std::filesystem::create_symlink(pty.SlavePath(), name);
+    ::setenv("CORVEXA_DEV_DIR", dir.File("dev").c_str(), 1);
+    const CliRun list = RunCli({"--data-dir", data, "ports"});
+    ASSERT_EQ(list.nStatus, 0) << list.strErr;
+    const nlohmann::json j = nlohmann::json::parse(list.strOut);
+    ASSERT_EQ(j["ports"].size(), 9u) << list.strOut;
+    EXPECT_EQ(j["ports"][0]["device"], "sim");
+    EXPECT_EQ(j["ports"][0]["port"], 1);
+    EXPECT_EQ(j["ports"][8]["device"], name);
+    EXPECT_TRUE(j["ports"][8]["port"].is_null());
+    EXPECT_EQ(j["ports"][8]["present"], true);
+    EXPECT_EQ(j["ports"][8]["description"], "FTDI FT232R USB UART A50285BI");
+
+    const CliRun set = RunCli({"--data-dir", data, "ports", "--port", "4", "--device", name});
+    ASSERT_EQ(set.nStatus, 0) << set.strErr;
+    const nlohmann::json after = nlohmann::json::parse(set.strOut);
+    EXPECT_EQ(after["ports"].size(), 8u);
+    EXPECT_EQ(after["ports"][3]["device"], name);
+    EXPECT_EQ(after["ports"][3]["description"], "FTDI FT232R USB UART A50285BI");
+    EXPECT_EQ(dravikon::LoadProfile(data + "/").Device(4), name);
+
+    const CliRun bad = RunCli({"--data-dir", data, "ports", "--port", "4", "--device", "tcp://:23"});
+    EXPECT_EQ(bad.nStatus, 1);
+    EXPECT_NE(bad.strErr.find("names no host"), std::string::npos) << bad.strErr;
+    const CliRun half = RunCli({"--data-dir", data, "ports", "--port", "4"});
+    EXPECT_NE(half.nStatus, 0);
+    ::unsetenv("CORVEXA_DEV_DIR");
+    EXPECT_EQ(dravikon::LoadProfile(data + "/").Device(4), name);
 }
