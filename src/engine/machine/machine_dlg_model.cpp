@@ -55,6 +55,7 @@ bool CMachineDlgModel::OnInitDialog() {
     m_strIntensity = Fixed(static_cast<double>(rec.GetInt(InterfaceWord::JogPower)), "%.2f");
     m_strSpeed = Fixed(static_cast<double>(rec.GetFloat(InterfaceWord::JogSpeed)), "%.3f");
     m_nPortPos = std::clamp(rec.GetInt(InterfaceWord::Port) - 1, 0, 7);
+    m_ports.Fill(m_bLoaded ? &m_link : nullptr);
     return m_bLoaded;
 }
 
@@ -70,6 +71,13 @@ void CMachineDlgModel::MarkerSquare(int nAnchor, int nLeft, int nTop, int nRight
 }
 
 void CMachineDlgModel::OnPortChanged(int nPos) {
+    if (nPos >= 8) {  // a device present: it goes into a COM entry first
+        std::string err;
+        const int port = m_ports.Choose(m_bLoaded ? &m_link : nullptr, nPos, m_nPortPos + 1, err);
+        m_strNote = port > 0 ? m_ports.Note() : err;
+        if (port == 0) return;
+        nPos = port - 1;
+    }
     m_nPortPos = std::clamp(nPos, 0, 7);
     m_profile.WriteComValue(m_nPortPos + 1);
 }

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <mutex>
 
@@ -177,6 +178,9 @@ void CMachineDlg::BuildControls() {
     for (int i = 1; i <= 8; ++i) ports << QStringLiteral("COM%1").arg(i);
     m_pPort = MakeCombo(pPortGroup, "combo1235", ports);
     m_pPort->setAccessibleName(pPortGroup->title());
+    // Entries name devices by their description and path: the list opens wide, the box stays narrow.
+    m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pPort->setMinimumContentsLength(14);
     (new QVBoxLayout(pPortGroup))->addWidget(m_pPort);
 
     // A new home point.
@@ -267,7 +271,11 @@ void CMachineDlg::BuildControls() {
             ReadControls();
             ShowPoints();
         });
-    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) { m_pModel->OnPortChanged(nPos); });
+    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) {
+        m_pModel->OnPortChanged(nPos);
+        ShowPorts();
+        if (nPos >= 8) ShowNote();
+    });
 
     m_pNote = MakeLabel(this, "staticNote");
     m_pNote->setWordWrap(true);
@@ -314,7 +322,7 @@ void CMachineDlg::ReadControls() {
     m.m_strIntensity = m_pIntensity->text().toStdString();
     m.m_strDistance = m_pDistance->text().toStdString();
     m.m_strSpeed = m_pSpeed->text().toStdString();
-    m.m_nPortPos = m_pPort->currentIndex();
+    if (const int port = m_pPort->currentIndex(); port >= 0 && port < 8) m.m_nPortPos = port;  // a device becomes a port when chosen
     m.m_nAxisPos = m_pAxis->currentIndex();
     m.m_nSelectAnchorPos = m_pSelectAnchor->currentIndex();
     m.m_nNumberAnchorPos = m_pNumberAnchor->currentIndex();
@@ -335,8 +343,16 @@ void CMachineDlg::ShowMembers() {
     m_pIntensity->setText(Str(m.m_strIntensity));
     m_pDistance->setText(Str(m.m_strDistance));
     m_pSpeed->setText(Str(m.m_strSpeed));
-    m_pPort->setCurrentIndex(m.m_nPortPos);
+    ShowPorts();
     m_pMarkerFrame->update();
+}
+
+void CMachineDlg::ShowPorts() {
+    const CPortChoice& ports = m_pModel->m_ports;
+    const QSignalBlocker block(m_pPort);
+    m_pPort->clear();
+    for (size_t i = 0; i < ports.Count(); ++i) m_pPort->addItem(Str(ports.ItemText(i)));
+    m_pPort->setCurrentIndex(m_pModel->m_nPortPos);
 }
 
 void CMachineDlg::ShowPoints() {

@@ -52,6 +52,7 @@ private:
     void BuildControls();
     void ReadControls();    // controls → model
     void ShowMembers();     // model → controls
+    void ShowPorts();       // the port list: COM entries, then the devices present
     void ShowPoints();
     void StartPoll(const PollTimer& t);
     // The controls beyond the original ones: live status, unlock and home, jog, frame.
