@@ -72,15 +72,22 @@ nlohmann::json PortsJson(LinkLibrary& lib) {
             {"present", p.bPresent == 1},
             {"target", Text(p.szTarget)},
             {"description", Text(p.szDescription)},
+            {"machine", Text(p.szMachine)},
         });
     }
     return {{"ports", ports}};
 }
 
-CLI::App* AddPortCommand(CLI::App& app, const char* name, const char* help, std::shared_ptr<int> port) {
+CLI::App* AddPortCommand(CLI::App& app, const char* name, const char* help, std::shared_ptr<PortCliOptions> port) {
     CLI::App* cmd = app.add_subcommand(name, help);
-    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
+    AddPortOptions(cmd, *port, true);
     return cmd;
+}
+
+// The port of --port or --machine, one of which is needed.
+int CommandPort(LinkLibrary& lib, const PortCliOptions& opts) {
+    if (opts.nPort == 0 && opts.strMachine.empty()) throw CliBadArgument("--port or --machine is required.");
+    return ResolvePort(lib, opts);
 }
 
 }  // namespace
@@ -96,14 +103,15 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
         {"home", "Run the controller's homing cycle ($H) on a port", &LinkLibrary::pfnHome},
     };
     for (const Command& c : commands) {
-        auto port = std::make_shared<int>(0);
-        CLI::App* cmd = AddPortCommand(app, c.name, c.help, port);
-        cmd->callback([&ctx, port, call = c.call] {
+        auto opts = std::make_shared<PortCliOptions>();
+        CLI::App* cmd = AddPortCommand(app, c.name, c.help, opts);
+        cmd->callback([&ctx, opts, call = c.call] {
             ctx.Startup();
             LinkLibrary lib;
             LoadLink(lib);
-            const std::string answer = RunMachineCommand(lib, [&] { return (lib.*call)(*port); });
-            PrintJson(nlohmann::json{{"port", *port}, {"answer", answer}}.dump());
+            const int port = CommandPort(lib, *opts);
+            const std::string answer = RunMachineCommand(lib, [&] { return (lib.*call)(port); });
+            PrintJson(nlohmann::json{{"port", port}, {"answer", answer}}.dump());
         });
     }
 
@@ -129,13 +137,14 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
         });
     }
 
-    auto port = std::make_shared<int>(0);
+    auto opts = std::make_shared<PortCliOptions>();
     CLI::App* cmd = AddPortCommand(
-        app, "status", "Print the controller's state, positions and the settings the link relies on", port);
-    cmd->callback([&ctx, port] {
+        app, "status", "Print the controller's state, positions and the settings the link relies on", opts);
+    cmd->callback([&ctx, opts] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
+        const auto port = std::make_shared<int>(CommandPort(lib, *opts));
         lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
         KS_MachineStatus st{};
         int32_t result = 0;

@@ -167,15 +167,27 @@ typedef struct KS_PortInfo {
     int32_t nComPort;             /* 1..8: the COM entry of machine.ini that opens this device; 0 none */
     int32_t bPresent;             /* 1 when the device is there now ("sim" always; tcp:// entries 0, not probed) */
     char szDevice[256];           /* UTF-8: the COM entry's text, or the stable name of a device present */
-    char szTarget[128];           /* the device the name leads to ("/dev/ttyUSB0"), "" when it is the name itself */
-    char szDescription[120];      /* the adapter's description (maker, product, serial number), "" unknown */
+    char szTarget[96];            /* the device the name leads to ("/dev/ttyUSB0"), "" when it is the name itself */
+    char szDescription[96];       /* the adapter's description (maker, product, serial number), "" unknown */
+    char szMachine[56];           /* UTF-8: the named machine ([Machine:NAME]) on this COM entry, "" the default */
 } KS_PortInfo;
+
+/* A named machine of machine.ini (KS_ListMachines). 128 bytes. */
+typedef struct KS_MachineInfo {
+    int32_t nPort;                /* 1..8: the COM entry it runs on (its Port=) */
+    int32_t nReserved;
+    char szName[120];             /* UTF-8 */
+} KS_MachineInfo;
 
 /* Fills up to nMax records of pTable: COM1..COM8 of machine.ini first (nComPort 1..8),
  * then every serial device present that no COM entry opens (nComPort 0), by its stable
  * name (/dev/serial/by-id/...) when it has one. Returns the number of records (at
  * most nMax; 8 plus the devices when pTable is null). */
 KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax);
+/* Fills up to nMax records with the named machines of machine.ini that have a port
+ * ([Machine:NAME] sections with Port=1..8), in the order of the file; every other port
+ * runs the default machine. Returns the count (all of them when pTable is null). */
+KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax);
 /* Writes pszDevice ("sim", "tcp://HOST:PORT" or a device path) as COM nPort (1..8)
  * into machine.ini's [Ports], every other line of the file as it was. Returns 1, or 0
  * with the reason (UTF-8, cut to nErrorSize bytes) in pszError when not null. */
@@ -194,6 +206,7 @@ static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMac
               "the machine status keeps its layout");
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
 static_assert(sizeof(KS_PortInfo) == 512, "a port record is 512 bytes");
+static_assert(sizeof(KS_MachineInfo) == 128, "a machine record is 128 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

@@ -152,6 +152,14 @@ KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     }
 }
 
+KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
+    try {
+        return LinkService::Instance().ListMachines(pTable, nMax);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) {
     std::string error;
     int32_t r = 0;

@@ -98,7 +98,19 @@ std::string LinkService::DataDir() {
     return dir;
 }
 
-MachineProfile LinkService::Profile() { return LoadProfile(DataDir()); }
+MachineProfile LinkService::Profile(int nPort) { return ProfileForPort(LoadProfile(DataDir()), nPort); }
+
+int LinkService::JobPort(const LinkParams* pParams, const void* pData) {
+    if (pParams == nullptr || pData == nullptr) return 0;
+    JobHeader header;
+    if (pParams->nSource == 1) {
+        if (pParams->nImageLength < sizeof(JobHeader)) return 0;
+        std::memcpy(&header, pData, sizeof header);
+    } else {
+        std::memcpy(&header, pData, sizeof header);
+    }
+    return header.nPort >= 1 && header.nPort <= 8 ? static_cast<int>(header.nPort) : 0;
+}
 
 int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     PortScan scan;
@@ -107,7 +119,8 @@ int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
         scan.strDevDir = dev;
         scan.strByIdDir = scan.strDevDir + "/serial/by-id";
     }
-    const std::vector<PortEntry> ports = dravikon::ListPorts(Profile(), scan);
+    const MachineProfile profile = Profile();
+    const std::vector<PortEntry> ports = dravikon::ListPorts(profile, scan);
     if (pTable == nullptr) return static_cast<int32_t>(ports.size());
     int32_t n = 0;
     for (const PortEntry& p : ports) {
@@ -119,6 +132,25 @@ int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
         std::snprintf(out.szDevice, sizeof out.szDevice, "%s", p.strDevice.c_str());
         std::snprintf(out.szTarget, sizeof out.szTarget, "%s", p.strTarget.c_str());
         std::snprintf(out.szDescription, sizeof out.szDescription, "%s", p.strDescription.c_str());
+        if (p.nComPort > 0)
+            std::snprintf(out.szMachine, sizeof out.szMachine, "%s", ProfileForPort(profile, p.nComPort).strMachine.c_str());
+    }
+    return n;
+}
+
+int32_t LinkService::ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
+    const MachineProfile profile = Profile();
+    int32_t n = 0;
+    for (const MachineProfile::NamedMachine& m : profile.machines) {
+        if (m.nPort < 1 || m.nPort > 8) continue;
+        if (pTable != nullptr) {
+            if (n >= nMax) break;
+            KS_MachineInfo& out = pTable[n];
+            out = KS_MachineInfo{};
+            out.nPort = m.nPort;
+            std::snprintf(out.szName, sizeof out.szName, "%s", m.strName.c_str());
+        }
+        ++n;
     }
     return n;
 }
@@ -231,7 +263,7 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
         strError = "No job was handed over.";
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
     Program program;
     if (!MakeProgram(pParams, pData, profile, header, program, strError, false)) return 0;
@@ -271,7 +303,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     if (pParams == nullptr || pData == nullptr) return refuse("No job was handed over.");
     if (m_bBusy.load()) return refuse("The machine link is busy with another transfer.");
 
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
     Program program;
     std::string strError;
@@ -365,7 +397,7 @@ void LinkService::SetLive(int nPort, int32_t nResult, const std::string& strMess
 }
 
 void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t message) {
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string strError;
@@ -406,7 +438,7 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
 
 void LinkService::RunCommand(int nPort, Greeting purpose, const CommandBody& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     std::string strError, text;
     std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, strError);
     if (!session || !body(*session, strError, text)) {
@@ -495,7 +527,7 @@ void LinkService::RunMonitor(int nPort) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     while (wanted()) {
-        const MachineProfile profile = Profile();
+        const MachineProfile profile = Profile(nPort);
         std::string strError;
         std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, strError);
         if (!session) {

@@ -1,5 +1,6 @@
 #include "link/machine_profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -40,7 +41,96 @@ bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
     return true;
 }
 
+constexpr size_t kMaxMachineName = 60;
+constexpr size_t kMaxMachines = 32;
+
+bool IequalsAscii(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The name of a "[Machine:NAME]" header, "" when the line is no such header or the
+// name is empty, too long or holds control characters.
+std::string MachineSectionName(const std::string& line) {
+    if (line.size() < 10 || line.compare(0, 9, "[Machine:") != 0 || line.back() != ']') return "";
+    const std::string name = Trim(line.substr(9, line.size() - 10));
+    if (name.size() > kMaxMachineName) return "";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ']') return "";
+    return name;
+}
+
+// Splits the text into the default machine's lines and the named machines' sections.
+std::string SplitMachines(const std::string& strText, std::vector<MachineProfile::NamedMachine>& machines) {
+    std::string base;
+    std::vector<std::pair<std::string, std::string>> sections;  // name, its lines
+    std::istringstream in(strText);
+    std::string line;
+    int current = -1;  // the named section the lines belong to, -1 none
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const std::string name = MachineSectionName(t);
+            current = -1;
+            if (t.compare(0, 9, "[Machine:") == 0) {
+                current = -2;  // a bad or repeated name: its lines are left out
+                if (!name.empty() && sections.size() < kMaxMachines &&
+                    std::none_of(sections.begin(), sections.end(), [&](const auto& s) { return IequalsAscii(s.first, name); })) {
+                    sections.emplace_back(name, std::string());
+                    current = static_cast<int>(sections.size()) - 1;
+                }
+                continue;
+            }
+        }
+        if (current == -1) base += line + '\n';
+        else if (current >= 0) sections[static_cast<size_t>(current)].second += line + '\n';
+    }
+    for (auto& [name, lines] : sections) {
+        MachineProfile::NamedMachine m;
+        m.strName = name;
+        m.strKeys = lines;
+        std::istringstream keys(lines);
+        while (std::getline(keys, line)) {
+            const std::string t = Trim(line);
+            const size_t eq = t.find('=');
+            if (eq != std::string::npos && Trim(t.substr(0, eq)) == "Port") {
+                std::string v = Trim(t.substr(eq + 1));
+                if (v.size() == 4 && v.compare(0, 3, "COM") == 0) v = v.substr(3);
+                ToInt(v, 1, 8, m.nPort);
+            }
+        }
+        // Its keys follow the default machine's, so they win; no COM entry changes.
+        m.strText = base + "[Machine]\n";
+        std::istringstream again(lines);
+        while (std::getline(again, line)) {
+            const std::string t = Trim(line);
+            if (t.rfind("COM", 0) != 0) m.strText += line + '\n';
+        }
+        machines.push_back(std::move(m));
+    }
+    return base;
+}
+
 }  // namespace
+
+MachineProfile ProfileForPort(const MachineProfile& profile, int nPort) {
+    for (const MachineProfile::NamedMachine& m : profile.machines) {
+        if (m.nPort != nPort || nPort == 0) continue;
+        MachineProfile out = ParseProfile(m.strText);
+        out.machines = profile.machines;
+        out.strMachine = m.strName;
+        return out;
+    }
+    return profile;
+}
+
+const MachineProfile::NamedMachine* FindMachine(const MachineProfile& profile, const std::string& strName) {
+    for (const MachineProfile::NamedMachine& m : profile.machines)
+        if (IequalsAscii(m.strName, Trim(strName))) return &m;
+    return nullptr;
+}
 
 std::string MachineProfile::Device(int nPort) const {
     if (nPort < 1 || nPort > 8) return "";
@@ -57,7 +147,7 @@ MachineProfile DefaultProfile() {
 
 MachineProfile ParseProfile(const std::string& strText) {
     MachineProfile p = DefaultProfile();
-    std::istringstream in(strText);
+    std::istringstream in(SplitMachines(strText, p.machines));
     std::string line;
     while (std::getline(in, line)) {
         line = Trim(line);
@@ -151,6 +241,7 @@ std::string FormatProfile(const MachineProfile& p) {
     for (int i = 0; i < 6; ++i) out << "Accel" << kMotionLetters[i] << '=' << p.motion.arrAccel[i] << '\n';
     out << "JunctionDeviation=" << p.motion.dJunctionDeviation << '\n'
         << "PlannerBlocks=" << p.motion.nPlannerBlocks << '\n';
+    for (const MachineProfile::NamedMachine& m : p.machines) out << "\n[Machine:" << m.strName << "]\n" << m.strKeys;
     return out.str();
 }
 

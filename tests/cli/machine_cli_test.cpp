@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -141,4 +142,37 @@ TEST(CliMachine, PortsListsDevicesAndWritesAChoice) {
     EXPECT_NE(half.nStatus, 0);
     ::unsetenv("CORVEXA_DEV_DIR");
     EXPECT_EQ(dravikon::LoadProfile(data + "/").Device(4), name);
+}
+
+// --machine NAME: a named machine of machine.ini runs on its port with its settings.
+TEST(CliMachine, AMachineIsChosenByItsName) {
+    TempDir dir;
+    const std::string data = DataDirWith(dir, "/dev/ttyUSB0");
+    {
+        std::ofstream ini(data + "/machine.ini", std::ios::app);
+        ini << "\n[Machine:Diode]\nPort=1\nMaxPower=255\n";
+    }
+    const std::string plot = CORVEXA_FIXTURES "/plt/inkscape-shapes.plt";
+    const CliRun plain = RunCli({"--data-dir", data, "gcode", plot});
+    ASSERT_EQ(plain.nStatus, 0) << plain.strErr;
+    EXPECT_NE(plain.strOut.find("S1000"), std::string::npos);
+    const CliRun diode = RunCli({"--data-dir", data, "gcode", plot, "--machine", "diode"});
+    ASSERT_EQ(diode.nStatus, 0) << diode.strErr;
+    EXPECT_NE(diode.strOut.find("S255"), std::string::npos);
+    EXPECT_EQ(diode.strOut.find("S1000"), std::string::npos);
+
+    const CliRun status = RunCli({"--data-dir", data, "status", "--machine", "Diode"});
+    ASSERT_EQ(status.nStatus, 0) << status.strErr;
+    EXPECT_EQ(nlohmann::json::parse(status.strOut)["port"], 1);
+    const CliRun ports = RunCli({"--data-dir", data, "ports"});
+    ASSERT_EQ(ports.nStatus, 0) << ports.strErr;
+    EXPECT_EQ(nlohmann::json::parse(ports.strOut)["ports"][0]["machine"], "Diode");
+
+    const CliRun unknown = RunCli({"--data-dir", data, "send", plot, "--machine", "CO2"});
+    EXPECT_EQ(unknown.nStatus, 1);
+    EXPECT_NE(unknown.strErr.find("no machine \"CO2\" (its machines: Diode)"), std::string::npos) << unknown.strErr;
+    const CliRun both = RunCli({"--data-dir", data, "status", "--machine", "Diode", "--port", "1"});
+    EXPECT_EQ(both.nStatus, 2) << both.strErr;
+    const CliRun neither = RunCli({"--data-dir", data, "unlock"});
+    EXPECT_EQ(neither.nStatus, 2) << neither.strErr;
 }

@@ -45,6 +45,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
     ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
     ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
+    ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -74,4 +75,5 @@ void LinkLibrary::Unload() {
     pfnFrame = nullptr;
     pfnListPorts = nullptr;
     pfnSetPortDevice = nullptr;
+    pfnListMachines = nullptr;
 }

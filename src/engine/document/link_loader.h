@@ -40,6 +40,7 @@ public:
     decltype(&KS_Frame) pfnFrame = nullptr;
     decltype(&KS_ListPorts) pfnListPorts = nullptr;
     decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
+    decltype(&KS_ListMachines) pfnListMachines = nullptr;
 
 private:
     void* m_pHandle = nullptr;

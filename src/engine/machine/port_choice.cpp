@@ -57,6 +57,7 @@ void CPortChoice::Fill(IPortLink* pLink) {
         p.szDevice[sizeof p.szDevice - 1] = '\0';
         p.szTarget[sizeof p.szTarget - 1] = '\0';
         p.szDescription[sizeof p.szDescription - 1] = '\0';
+        p.szMachine[sizeof p.szMachine - 1] = '\0';
     }
 }
 
@@ -64,12 +65,14 @@ std::string CPortChoice::ItemText(size_t nPos) const {
     if (nPos >= m_items.size()) return "";
     const KS_PortInfo& p = m_items[nPos];
     if (p.nComPort <= 0) return DeviceText(p);
-    const std::string com = "COM" + std::to_string(p.nComPort);
-    if (p.szDevice[0] == '\0') return com;
-    if (std::strcmp(p.szDevice, "sim") == 0) return com + "  (" + PText(PortText::Simulated) + ")";
-    if (IsNetwork(p.szDevice)) return com + "  " + p.szDevice + " (" + PText(PortText::Network) + ")";
-    if (p.bPresent == 0) return com + "  " + p.szDevice + " (" + PText(PortText::Absent) + ")";
-    return com + "  " + DeviceText(p);
+    // "COM3  Diode: …" for a named machine's port.
+    const std::string com = "COM" + std::to_string(p.nComPort) + (p.szMachine[0] != '\0' ? "  " + std::string(p.szMachine) + ":" : "");
+    const std::string sep = p.szMachine[0] != '\0' ? " " : "  ";
+    if (p.szDevice[0] == '\0') return com;  // (a named machine's port always has a device)
+    if (std::strcmp(p.szDevice, "sim") == 0) return com + sep + "(" + PText(PortText::Simulated) + ")";
+    if (IsNetwork(p.szDevice)) return com + sep + p.szDevice + " (" + PText(PortText::Network) + ")";
+    if (p.bPresent == 0) return com + sep + p.szDevice + " (" + PText(PortText::Absent) + ")";
+    return com + sep + DeviceText(p);
 }
 
 int CPortChoice::EntryForDevice(int nCurrentPort) const {
