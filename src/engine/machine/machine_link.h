@@ -11,7 +11,7 @@
 
 class IMachineLink : public IPortLink {
 public:
-    virtual ~IMachineLink() = default;
+    ~IMachineLink() override = default;
 
     // Loads the library and resolves its entry points; false with the system's reason.
     virtual bool Load(std::string& strError) = 0;

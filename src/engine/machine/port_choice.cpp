@@ -61,9 +61,9 @@ void CPortChoice::Fill(IPortLink* pLink) {
     }
 }
 
-std::string CPortChoice::ItemText(size_t nPos) const {
-    if (nPos >= m_items.size()) return "";
-    const KS_PortInfo& p = m_items[nPos];
+std::string CPortChoice::ItemText(size_t nPos) const { return nPos < m_items.size() ? TextOf(m_items[nPos]) : ""; }
+
+std::string CPortChoice::TextOf(const KS_PortInfo& p) {
     if (p.nComPort <= 0) return DeviceText(p);
     // "COM3  Diode: …" for a named machine's port.
     const std::string com = "COM" + std::to_string(p.nComPort) + (p.szMachine[0] != '\0' ? "  " + std::string(p.szMachine) + ":" : "");
@@ -73,6 +73,12 @@ std::string CPortChoice::ItemText(size_t nPos) const {
     if (IsNetwork(p.szDevice)) return com + sep + p.szDevice + " (" + PText(PortText::Network) + ")";
     if (p.bPresent == 0) return com + sep + p.szDevice + " (" + PText(PortText::Absent) + ")";
     return com + sep + DeviceText(p);
+}
+
+std::string CPortChoice::ItemDevice(size_t nPos) const {
+    if (nPos >= m_items.size()) return "";
+    const KS_PortInfo& p = m_items[nPos];
+    return std::string(p.szDevice) + (p.szTarget[0] != '\0' ? std::string(" \u2192 ") + p.szTarget : std::string());
 }
 
 int CPortChoice::EntryForDevice(int nCurrentPort) const {

@@ -43,6 +43,10 @@ public:
     // Entries as the list shows them: 0..7 are COM1..COM8, then the devices present.
     size_t Count() const { return m_items.size(); }
     std::string ItemText(size_t nPos) const;
+    // The text of one record: "COM2  FTDI FT232R (/dev/ttyUSB0)", "COM3  Diode: …", "/dev/ttyACM7".
+    static std::string TextOf(const KS_PortInfo& port);
+    // The whole device of an entry, for its tooltip: "/dev/serial/by-id/… → /dev/ttyUSB0".
+    std::string ItemDevice(size_t nPos) const;
     const KS_PortInfo& Item(size_t nPos) const { return m_items[nPos]; }
 
     // Position nPos was chosen while port nCurrentPort (1..8) was in use. A COM entry

@@ -351,7 +351,10 @@ void CMachineDlg::ShowPorts() {
     const CPortChoice& ports = m_pModel->m_ports;
     const QSignalBlocker block(m_pPort);
     m_pPort->clear();
-    for (size_t i = 0; i < ports.Count(); ++i) m_pPort->addItem(Str(ports.ItemText(i)));
+    for (size_t i = 0; i < ports.Count(); ++i) {
+        m_pPort->addItem(Str(ports.ItemText(i)));
+        m_pPort->setItemData(static_cast<int>(i), Str(ports.ItemDevice(i)), Qt::ToolTipRole);
+    }
     m_pPort->setCurrentIndex(m_pModel->m_nPortPos);
 }
 

@@ -274,7 +274,10 @@ void COutputDialog::ShowModel() {
     if (portsChanged) {
         const QSignalBlocker block(m_pPort);
         m_pPort->clear();
-        for (size_t i = 0; i < m.m_ports.Count(); ++i) m_pPort->addItem(QString::fromStdString(m.m_ports.ItemText(i)));
+        for (size_t i = 0; i < m.m_ports.Count(); ++i) {
+            m_pPort->addItem(QString::fromStdString(m.m_ports.ItemText(i)));
+            m_pPort->setItemData(static_cast<int>(i), QString::fromStdString(m.m_ports.ItemDevice(i)), Qt::ToolTipRole);
+        }
     }
     m_pPort->setCurrentIndex(m.m_nPortIndex);
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);

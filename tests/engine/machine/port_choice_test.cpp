@@ -87,6 +87,11 @@ TEST(PortChoice, TheListShowsEachComEntryThenTheDevicesPresent) {
     EXPECT_EQ(ports.ItemText(3), "COM4  tcp://192.168.1.20:23 (" + net + ")");
     EXPECT_EQ(ports.ItemText(8), "FTDI FT232R USB UART A50285BI (/dev/ttyUSB3)");
     EXPECT_EQ(ports.ItemText(9), "/dev/ttyACM7");
+    EXPECT_EQ(ports.ItemDevice(8), std::string(kFtdi) + " \u2192 /dev/ttyUSB3");
+    // A named machine's port carries its name.
+    KS_PortInfo named = Port(3, "/dev/ttyUSB1", true, "", "CH340");
+    std::snprintf(named.szMachine, sizeof named.szMachine, "%s", "Diode");
+    EXPECT_EQ(CPortChoice::TextOf(named), "COM3  Diode: CH340 (/dev/ttyUSB1)");
     // Without the library: the eight COM entries and nothing else.
     CPortChoice none;
     none.Fill(nullptr);
