@@ -155,6 +155,18 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
         if (result != 1)
             throw CliError(st.szMessage[0] != '\0' ? st.szMessage
                                                   : "No status came from COM" + std::to_string(*port) + ".");
-        PrintJson(StatusJson(*port, st).dump());
+        nlohmann::json j = StatusJson(*port, st);
+        KS_ControllerInfo who{};
+        if (lib.pfnGetControllerInfo(*port, &who) == 1) {
+            j["controller"] = {
+                {"kind", who.szKind},
+                {"recognised", who.bRecognised == 1},
+                {"version", Text(who.szVersion)},
+                {"options", Text(who.szOptions)},
+                {"rxBuffer", who.nRxBuffer},
+                {"plannerBlocks", who.nPlannerBlocks > 0 ? nlohmann::json(who.nPlannerBlocks) : nlohmann::json(nullptr)},
+            };
+        }
+        PrintJson(j.dump());
     });
 }

@@ -152,6 +152,14 @@ KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     }
 }
 
+KS_API int32_t KS_GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo) {
+    try {
+        return LinkService::Instance().GetControllerInfo(nPort, pInfo);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
     try {
         return LinkService::Instance().ListMachines(pTable, nMax);

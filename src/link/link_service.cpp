@@ -138,6 +138,15 @@ int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     return n;
 }
 
+int32_t LinkService::GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo) {
+    if (pInfo == nullptr) return 0;
+    *pInfo = KS_ControllerInfo{};
+    if (nPort < 1 || nPort > 8) return 0;
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    *pInfo = m_live[nPort].controller;
+    return pInfo->nKind != 0 ? 1 : 0;
+}
+
 int32_t LinkService::ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
     const MachineProfile profile = Profile();
     int32_t n = 0;
@@ -373,12 +382,21 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
             st.dAcceleration[a] = info.Get(120 + a, 0);
         }
         std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
+        KS_ControllerInfo who{};
+        who.nKind = static_cast<int32_t>(g.Kind());
+        who.bRecognised = g.Identity().kind != ControllerKind::Unknown ? 1 : 0;
+        who.nRxBuffer = static_cast<int32_t>(g.RxBuffer());
+        who.nPlannerBlocks = g.Identity().nPlannerBlocks;
+        std::snprintf(who.szKind, sizeof who.szKind, "%s", KindName(g.Kind()));
+        std::snprintf(who.szVersion, sizeof who.szVersion, "%s", g.Identity().strVersion.c_str());
+        std::snprintf(who.szOptions, sizeof who.szOptions, "%s", g.Identity().strOptions.c_str());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
         // An alarm raised during an earlier command on the port stays known while it holds.
         if (st.nLastAlarm == 0 && st.nState == KS_STATE_ALARM) st.nLastAlarm = m_live[nPort].status.nLastAlarm;
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
+        m_live[nPort].controller = who;
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });

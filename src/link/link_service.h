@@ -52,6 +52,8 @@ public:
     // writing of a device into a COM entry (KS_SetPortDevice).
     int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax);
     int32_t SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError);
+    // The controller last greeted on a port (KS_GetControllerInfo).
+    int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
     // The named machines with a port (KS_ListMachines).
     int32_t ListMachines(KS_MachineInfo* pTable, int32_t nMax);
 
@@ -124,6 +126,7 @@ private:
     struct LiveStatus {
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
         KS_MachineStatus status{};
+        KS_ControllerInfo controller{};   // nKind 0: none greeted yet
         std::chrono::steady_clock::time_point tReport{};
     };
     std::mutex m_liveMutex;

@@ -163,7 +163,12 @@ TEST(CliMachine, AMachineIsChosenByItsName) {
 
     const CliRun status = RunCli({"--data-dir", data, "status", "--machine", "Diode"});
     ASSERT_EQ(status.nStatus, 0) << status.strErr;
-    EXPECT_EQ(nlohmann::json::parse(status.strOut)["port"], 1);
+    const nlohmann::json st = nlohmann::json::parse(status.strOut);
+    EXPECT_EQ(st["port"], 1);
+    EXPECT_EQ(st["controller"]["kind"], "GRBL");
+    EXPECT_EQ(st["controller"]["recognised"], true);
+    EXPECT_EQ(st["controller"]["rxBuffer"], 128);
+    EXPECT_EQ(st["controller"]["plannerBlocks"], 15);
     const CliRun ports = RunCli({"--data-dir", data, "ports"});
     ASSERT_EQ(ports.nStatus, 0) << ports.strErr;
     EXPECT_EQ(nlohmann::json::parse(ports.strOut)["ports"][0]["machine"], "Diode");

@@ -191,6 +191,16 @@ TEST_P(OverBothWires, AReportedLargerBufferIsUsedAndNeverExceeded) {
     EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
     EXPECT_GT(pty.MaxBufferFill(), 512u);
     EXPECT_LE(pty.MaxBufferFill(), 1024u);
+    KS_ControllerInfo who{};
+    ASSERT_EQ(LinkService::Instance().GetControllerInfo(2, &who), 1);
+    EXPECT_EQ(who.nKind, 2);
+    EXPECT_EQ(who.bRecognised, 1);
+    EXPECT_STREQ(who.szKind, "grblHAL");
+    EXPECT_STREQ(who.szVersion, "1.1f.20230129");
+    EXPECT_STREQ(who.szOptions, "VNMSL");
+    EXPECT_EQ(who.nRxBuffer, 1024);
+    EXPECT_EQ(who.nPlannerBlocks, 35);
+    EXPECT_EQ(LinkService::Instance().GetControllerInfo(9, &who), 0);
 }
 
 // Claims no controller can have: a sentence, nothing sent.

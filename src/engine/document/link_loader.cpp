@@ -46,6 +46,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
     ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
     ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
+    ok &= Resolve(handle, "KS_GetControllerInfo", pfnGetControllerInfo, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -76,4 +77,5 @@ void LinkLibrary::Unload() {
     pfnListPorts = nullptr;
     pfnSetPortDevice = nullptr;
     pfnListMachines = nullptr;
+    pfnGetControllerInfo = nullptr;
 }

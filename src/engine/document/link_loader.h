@@ -41,6 +41,7 @@ public:
     decltype(&KS_ListPorts) pfnListPorts = nullptr;
     decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
     decltype(&KS_ListMachines) pfnListMachines = nullptr;
+    decltype(&KS_GetControllerInfo) pfnGetControllerInfo = nullptr;
 
 private:
     void* m_pHandle = nullptr;
