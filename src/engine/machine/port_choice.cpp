@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/document/link_loader.h"
 #include "engine/machine/port_texts.h"
@@ -27,6 +28,17 @@ std::string DeviceText(const KS_PortInfo& p) {
 }
 
 }  // namespace
+
+std::string ControllerInWords(const KS_ControllerInfo& info) {
+    const std::string bytes = std::to_string(info.nRxBuffer);
+    if (info.bRecognised == 0) return Placed(PText(PortText::ControllerUnknown), "GRBL", bytes);
+    std::string kind(info.szKind, strnlen(info.szKind, sizeof info.szKind));
+    std::string version(info.szVersion, strnlen(info.szVersion, sizeof info.szVersion));
+    std::string text = Placed(PText(PortText::ControllerKnown), kind, version);
+    const size_t at = text.find("%3");
+    if (at != std::string::npos) text.replace(at, 2, bytes);
+    return text;
+}
 
 int32_t LibraryPortLink::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     return m_lib.IsLoaded() ? m_lib.pfnListPorts(pTable, nMax) : 0;

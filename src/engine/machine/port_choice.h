@@ -35,6 +35,10 @@ private:
     LinkLibrary& m_lib;
 };
 
+// The controller row of the machine dialog's status: "grblHAL 1.1f.20230129, buffer
+// 1024 bytes", or that it was not recognised and is worked as GRBL 1.1.
+std::string ControllerInWords(const KS_ControllerInfo& info);
+
 class CPortChoice {
 public:
     // Reads the list from the link; without a link (not loaded) only COM1..COM8.

@@ -13,6 +13,9 @@ enum class PortText : int {
     Network,        // a tcp:// entry
     WriteFailed,    // "The port could not be chosen: %1"
     Chosen,         // "%1 now opens %2."
+    ControllerLabel,       // the machine dialog's status row
+    ControllerKnown,       // "%1 %2, buffer %3 bytes": kind, version, receive buffer bytes
+    ControllerUnknown,     // "%1 1.1 (not recognised), buffer %2 bytes": GRBL, receive buffer bytes
 };
 
 inline const std::string& PText(PortText t) { return IText(kPortSegment, static_cast<int>(t)); }

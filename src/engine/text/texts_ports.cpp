@@ -11,6 +11,9 @@ constexpr AddedText kPortTexts[] = {
     {"network", "网络"},
     {"The port could not be chosen: %1", "无法选择该端口:%1"},
     {"%1 now opens %2.", "%1 现在打开 %2。"},
+    {"Controller", "控制器"},
+    {"%1 %2, buffer %3 bytes", "%1 %2,缓冲区 %3 字节"},
+    {"%1 1.1 (not recognised), buffer %2 bytes", "%1 1.1(未识别),缓冲区 %2 字节"},
 };
 
 }  // namespace

@@ -106,6 +106,7 @@ private:
     QLabel* m_pMachinePos = nullptr;
     QLabel* m_pFeed = nullptr;
     QLabel* m_pPower = nullptr;
+    QLabel* m_pController = nullptr;   // what the controller said about itself
     QPushButton* m_pHome = nullptr;
     QCheckBox* m_pStepMode = nullptr;
     QLineEdit* m_pStep = nullptr;

@@ -125,6 +125,25 @@ TEST(PortChoice, ADeviceChosenGoesIntoTheFirstEntryWhoseDeviceIsNotThere) {
     EXPECT_EQ(ports.Choose(&link, 99, 5, err), 0);
 }
 
+TEST(PortChoice, TheControllerInWords) {
+    KS_ControllerInfo hal{};
+    hal.nKind = 2;
+    hal.bRecognised = 1;
+    hal.nRxBuffer = 1024;
+    std::snprintf(hal.szKind, sizeof hal.szKind, "%s", "grblHAL");
+    std::snprintf(hal.szVersion, sizeof hal.szVersion, "%s", "1.1f.20230129");
+    std::string expect = PText(PortText::ControllerKnown);
+    expect.replace(expect.find("%1"), 2, "grblHAL");
+    expect.replace(expect.find("%2"), 2, "1.1f.20230129");
+    expect.replace(expect.find("%3"), 2, "1024");
+    EXPECT_EQ(ControllerInWords(hal), expect);
+    KS_ControllerInfo unknown{};
+    unknown.nKind = 1;
+    unknown.nRxBuffer = 128;
+    EXPECT_NE(ControllerInWords(unknown).find("128"), std::string::npos);
+    EXPECT_EQ(ControllerInWords(unknown).find("%1"), std::string::npos);
+}
+
 TEST(PortChoice, TheMachineAndOutputDialogsTakeTheChosenPort) {
     RecordingLink machineLink;  // lists nothing: the COM entries only
     CPortChoice onlyCom;

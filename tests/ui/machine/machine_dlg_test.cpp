@@ -285,6 +285,10 @@ private slots:
             QVERIFY(pDlg->findChild<QLabel*>("staticNote")->text().contains("COM2"));
             auto* pState = pDlg->findChild<QLabel*>("staticState");
             QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle: COM2 reaches the adapter
+            // What the controller said about itself: GRBL 1.1h with its 128 bytes.
+            auto* pController = pDlg->findChild<QLabel*>("staticController");
+            QTRY_VERIFY_WITH_TIMEOUT(pController->text().startsWith("GRBL 1.1h.20190825"), 3000);
+            QVERIFY2(pController->text().contains("128"), qPrintable(pController->text()));
             bRan = true;
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
