@@ -181,3 +181,24 @@ TEST(CliMachine, AMachineIsChosenByItsName) {
     const CliRun neither = RunCli({"--data-dir", data, "unlock"});
     EXPECT_EQ(neither.nStatus, 2) << neither.strErr;
 }
+
+// A controller on the network: the test controller served on 127.0.0.1 only takes a
+// job from corvexa-cli as over a serial line; the run is held to loopback addresses.
+TEST(CliMachine, SendsToANetworkController) {
+    ::setenv("CORVEXA_LOOPBACK_ONLY", "1", 1);
+    PtyController tcp(&PtyController::Ok, 0, PtyController::Wire::Tcp);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, tcp.SlavePath());
+    const std::string plot = CORVEXA_FIXTURES "/plt/inkscape-shapes.plt";
+    const CliRun run = RunCli({"--data-dir", data, "send", plot, "--port", "2"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const nlohmann::json j = nlohmann::json::parse(run.strOut);
+    EXPECT_EQ(j["lines"], tcp.LinesReceived());
+    EXPECT_GT(tcp.LinesReceived(), 10);
+    // An address elsewhere is refused before anything leaves this computer.
+    const std::string away = DataDirWith(dir, "tcp://192.0.2.7:23");
+    const CliRun refused = RunCli({"--data-dir", away, "send", plot, "--port", "2"});
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_NE(refused.strErr.find("only loopback addresses"), std::string::npos) << refused.strErr;
+    ::unsetenv("CORVEXA_LOOPBACK_ONLY");
+}
