@@ -104,6 +104,11 @@ bool ReadBuildInfo(std::string_view line, ControllerIdentity& id) {
     line = Trimmed(line);
     if (line.size() < 3 || line.front() != '[' || line.back() != ']') return false;
     const std::string_view body = line.substr(1, line.size() - 2);
+    if (!body.empty() && std::isdigit(static_cast<unsigned char>(body.front()))) {  // [0.9j.20160726:]
+        const int major = Major(body);
+        if (major >= 0 && major < 1) id.strTooOld = "Grbl " + std::string(Word(body));
+        return major >= 0;
+    }
     if (body.rfind("VER:", 0) == 0) {
         const std::string_view ver = body.substr(4);
         const size_t fluid = ver.find("FluidNC v");
@@ -158,6 +163,15 @@ bool ReadBuildInfo(std::string_view line, ControllerIdentity& id) {
         return true;
     }
     return false;
+}
+
+bool IsOldStatusReport(std::string_view line) {
+    line = Trimmed(line);
+    if (line.size() < 8 || line.front() != '<' || line.back() != '>') return false;
+    const size_t comma = line.find(',');
+    const size_t bar = line.find('|');
+    return comma != std::string_view::npos && (bar == std::string_view::npos || comma < bar) &&
+           line.find("Pos:") != std::string_view::npos;
 }
 
 ControllerKind EffectiveKind(const ControllerIdentity& id, const ControllerChoice& choice) {

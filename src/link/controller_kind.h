@@ -41,7 +41,11 @@ constexpr size_t kStockRxBuffer = 128;
 // help]", "Grbl 3.7.8 [FluidNC v3.7.8 (wifi) '$' for help]"); false for any other line.
 bool ReadGreeting(std::string_view line, ControllerIdentity& id);
 // Takes in one line of the $I answer ([VER:], [OPT:], [FIRMWARE:], [AXS:]); false for any other.
+// GRBL 0.9's answer ("[0.9j.20160726:]") marks the controller as too old.
 bool ReadBuildInfo(std::string_view line, ControllerIdentity& id);
+
+// True for a status report as GRBL before 1.1 wrote it ("<Idle,MPos:0.000,…>").
+bool IsOldStatusReport(std::string_view line);
 
 // What the profile says about the controller.
 struct ControllerChoice {

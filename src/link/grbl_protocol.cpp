@@ -188,6 +188,11 @@ bool ParseStatus(std::string_view line, Status& st) {
         if (field == 0) {
             const size_t colon = part.find(':');
             st.strState = std::string(part.substr(0, colon));
+            // GRBL 0.9 wrote "<Idle,MPos:…>": no state of GRBL 1.1 has a comma.
+            if (st.strState.find(',') != std::string::npos) {
+                st = Status();
+                return false;
+            }
             if (colon != std::string_view::npos) st.nSubState = Number(part.substr(colon + 1));
         } else if (part.substr(0, 3) == "FS:" || part.substr(0, 2) == "F:") {
             double v[6] = {};

@@ -251,6 +251,12 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         Status st;
         if (!ParseStatus(line, st)) {
             if (!IsPrintable(line)) ++m_nGarbage;
+            if (IsOldStatusReport(line)) {
+                strError = "The controller on " + m_strName +
+                           " reports its status as GRBL before 1.1 did, an older GRBL whose protocol differs from GRBL "
+                           "1.1's; update its firmware to GRBL 1.1 or later.";
+                return false;
+            }
             continue;
         }
         const std::string& s = st.strState;

@@ -225,17 +225,32 @@ TEST_P(OverBothWires, ABufferOfZeroOrAGigabyteIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(LinkServiceTest, AnOlderGrblIsRefusedWithASentence) {
-    PtyController pty(&PtyController::Ok);
-    pty.SetBuildInfo("[VER:0.9j.20160726:]\r\n");
-    Use(pty.SlavePath());
-    PenListHandle pens;
-    AddLongJob(pens.Address(), 5);
-    ASSERT_EQ(Send(2, pens.Get()), 1);
-    const Message end = m_inbox.WaitEnd();
-    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
-    EXPECT_NE(end.text.find("greets as Grbl 0.9j"), std::string::npos) << end.text;
-    EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
-    EXPECT_EQ(pty.LinesReceived(), 0);
+    struct Case {
+        const char* info;    // the $I answer
+        const char* status;  // the answer to '?'
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"[VER:0.9j.20160726:]\r\n", "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", "greets as Grbl 0.9j"},
+        {"[0.9j.20160726:]\r\n", "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", "greets as Grbl 0.9j"},
+        {"", "<Idle,MPos:0.000,0.000,0.000,WPos:0.000,0.000,0.000>\r\n", "reports its status as GRBL before 1.1 did"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        m_inbox.Clear();
+        PtyController pty(&PtyController::Ok);
+        pty.SetBuildInfo(c.info);
+        pty.SetStatusReply(c.status);
+        Use(pty.SlavePath());
+        PenListHandle pens;
+        AddLongJob(pens.Address(), 5);
+        ASSERT_EQ(Send(2, pens.Get()), 1);
+        const Message end = m_inbox.WaitEnd();
+        EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+        EXPECT_NE(end.text.find(c.expect), std::string::npos) << end.text;
+        EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
+        EXPECT_EQ(pty.LinesReceived(), 0);
+    }
 }
 
 // Refused, silent, unresolvable, out-of-range and non-loopback addresses: each ends with
@@ -400,6 +415,10 @@ TEST(ControllerKind, GreetingsAndBuildInfoGiveTheKindAndTheBuffer) {
     ControllerIdentity old;
     EXPECT_TRUE(ReadGreeting("Grbl 0.9j ['$' for help]", old));
     EXPECT_EQ(old.strTooOld, "Grbl 0.9j");
+    EXPECT_TRUE(IsOldStatusReport("<Idle,MPos:0.000,0.000,0.000,WPos:0.000,0.000,0.000>"));
+    EXPECT_FALSE(IsOldStatusReport("<Idle|MPos:0.000,0.000,0.000|FS:0,0>"));
+    Status st;
+    EXPECT_FALSE(ParseStatus("<Idle,MPos:0.000,0.000,0.000,WPos:0.000,0.000,0.000>", st));
 }
 
 // machine.ini: Controller= and RxBuffer= are read and written; bad values keep the default.
