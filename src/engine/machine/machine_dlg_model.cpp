@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/machine/machine_texts.h"
 #include "engine/settings/interface_msg.h"
@@ -81,6 +83,17 @@ void CMachineDlgModel::OnPortChanged(int nPos) {
     }
     m_nPortPos = std::clamp(nPos, 0, 7);
     m_profile.WriteComValue(m_nPortPos + 1);
+}
+
+bool CMachineDlgModel::RefreshPorts() {
+    if (!m_bLoaded) return false;
+    std::vector<std::string> before;
+    for (size_t i = 0; i < m_ports.Count(); ++i) before.push_back(m_ports.ItemText(i));
+    m_ports.Fill(&m_link);
+    if (before.size() != m_ports.Count()) return true;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != m_ports.ItemText(i)) return true;
+    return false;
 }
 
 bool CMachineDlgModel::MoveArguments(MoveArgs& a) {

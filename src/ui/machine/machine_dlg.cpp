@@ -1,5 +1,6 @@
 #include "ui/machine/machine_dlg.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -91,6 +92,11 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
         if (!m_pOps->Jogging()) m_keepAliveTimer.stop();
     });
     if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
+    connect(&m_portsTimer, &QTimer::timeout, this, [this] {
+        // Not while the list is open: its entries stay where the operator sees them.
+        if (!m_pPort->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
+    });
+    if (m_pModel->m_bLoaded) m_portsTimer.start(kPortRefreshMs);
     // Jog keys reach the dialog from every control that does not use them itself.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -411,6 +417,7 @@ void CMachineDlg::reject() {
     if (!m_bClosed) {
         JogRelease();
         m_statusTimer.stop();
+        m_portsTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnClose();
@@ -423,6 +430,7 @@ void CMachineDlg::closeEvent(QCloseEvent* pEvent) {
     if (!m_bClosed) {
         JogRelease();
         m_statusTimer.stop();
+        m_portsTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnCloseBox();

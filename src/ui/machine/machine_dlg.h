@@ -73,6 +73,7 @@ private:
     QTimer m_pollTimer;
     QTimer m_statusTimer;     // live status, five times a second
     QTimer m_keepAliveTimer;  // confirms a held jog
+    QTimer m_portsTimer;      // reads the port list again
     bool m_bInitDone = false;
     bool m_bClosed = false;
 

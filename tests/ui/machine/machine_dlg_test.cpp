@@ -289,6 +289,13 @@ private slots:
             auto* pController = pDlg->findChild<QLabel*>("staticController");
             QTRY_VERIFY_WITH_TIMEOUT(pController->text().startsWith("GRBL 1.1h.20190825"), 3000);
             QVERIFY2(pController->text().contains("128"), qPrintable(pController->text()));
+            // An adapter plugged in while the dialog is open joins the list.
+            const int before = pPort->count();
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"),
+                                QString::fromStdString(dev.File("serial/by-id/usb-1a86_USB_Serial-if00-port0"))));
+            QTRY_COMPARE_WITH_TIMEOUT(pPort->count(), before + 1, 5000);
+            QVERIFY(pPort->itemText(before).contains("1a86 USB Serial"));
+            QCOMPARE(pPort->currentIndex(), 1);
             bRan = true;
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
