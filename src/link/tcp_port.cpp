@@ -83,14 +83,96 @@ struct Resolution {
     std::vector<ResolvedAddress> addresses;
 };
 
-// Resolves within nTimeoutMs: 0, an EAI_* code, or 1 when the time ran out.
+// A lookup of the system's resolver. One whose time ran out while the resolver still
+// works on it cannot be freed: the resolver's thread (the C library's own, which stays
+// loaded with the program) writes into it when it finishes. It is kept, and freed once
+// it is done.
+struct Lookup {
+    gaicb request{};
+    addrinfo hints{};
+    std::string strHost, strService;
+};
+std::mutex g_lookupMutex;
+std::vector<Lookup*>* g_pUnfinished = new std::vector<Lookup*>;  // never destroyed: see above
+
+void FreeLookup(Lookup* pLookup) {
+    if (pLookup->request.ar_result != nullptr) ::freeaddrinfo(pLookup->request.ar_result);
+    delete pLookup;
+}
+
+void FreeFinishedLookups() {
+    std::lock_guard<std::mutex> lock(g_lookupMutex);
+    auto& list = *g_pUnfinished;
+    for (size_t i = 0; i < list.size();) {
+        if (::gai_error(&list[i]->request) == EAI_INPROGRESS) {
+            ++i;
+            continue;
+        }
+        FreeLookup(list[i]);
+        list[i] = list.back();
+        list.pop_back();
+    }
+}
+
+// The system's resolver without a thread of this library: getaddrinfo_a, waited for
+// with gai_suspend until the deadline. 0, an EAI_* code, or 1 when the time ran out.
+int SystemResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out) {
+    FreeFinishedLookups();
+    auto* pLookup = new Lookup;
+    pLookup->strHost = host;
+    pLookup->strService = std::to_string(port);
+    pLookup->hints.ai_family = AF_UNSPEC;
+    pLookup->hints.ai_socktype = SOCK_STREAM;
+    pLookup->hints.ai_flags = AI_NUMERICSERV;
+    pLookup->request.ar_name = pLookup->strHost.c_str();
+    pLookup->request.ar_service = pLookup->strService.c_str();
+    pLookup->request.ar_request = &pLookup->hints;
+    gaicb* list[1] = {&pLookup->request};
+    const int started = ::getaddrinfo_a(GAI_NOWAIT, list, 1, nullptr);
+    if (started != 0) {
+        delete pLookup;
+        return started;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (::gai_error(&pLookup->request) == EAI_INPROGRESS) {
+        const int left = RemainingMs(deadline);
+        if (left == 0) break;
+        timespec wait{left / 1000, static_cast<long>(left % 1000) * 1000000L};
+        const gaicb* const waiting[1] = {&pLookup->request};
+        ::gai_suspend(waiting, 1, &wait);  // returns on completion, timeout or a signal
+    }
+    int rc = ::gai_error(&pLookup->request);
+    if (rc == EAI_INPROGRESS) {
+        if (::gai_cancel(&pLookup->request) == EAI_CANCELED) {
+            delete pLookup;
+        } else {
+            std::lock_guard<std::mutex> lock(g_lookupMutex);
+            g_pUnfinished->push_back(pLookup);
+        }
+        return 1;
+    }
+    if (rc == 0) {
+        for (const addrinfo* a = pLookup->request.ar_result; a != nullptr; a = a->ai_next) {
+            if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+            ResolvedAddress r;
+            std::memcpy(&r.addr, a->ai_addr, a->ai_addrlen);
+            r.nLength = a->ai_addrlen;
+            out.push_back(r);
+        }
+    }
+    FreeLookup(pLookup);
+    return rc;
+}
+
+// Resolves within nTimeoutMs: 0, an EAI_* code, or 1 when the time ran out. A resolver
+// put in by a test runs on a thread of its own, waited for as long.
 int ResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out) {
     Resolver resolver;
     {
         std::lock_guard<std::mutex> lock(g_resolverMutex);
         resolver = g_resolver;
     }
-    if (!resolver) resolver = &SystemResolve;
+    if (!resolver) return SystemResolveWithin(host, port, nTimeoutMs, out);
     auto state = std::make_shared<Resolution>();
     try {
         std::thread([state, resolver, host, port] {

@@ -38,8 +38,9 @@ struct ResolvedAddress {
 };
 
 // Turns a host and port into addresses: 0 and the addresses, or getaddrinfo's error
-// code (EAI_*). It may block; TcpPort runs it on a thread of its own and waits no
-// longer than the connect timeout.
+// code (EAI_*). It may block. TcpPort asks the system's resolver asynchronously
+// (getaddrinfo_a, no thread of this library that could outlive it) and waits no longer
+// than the connect timeout; a resolver put in by a test runs on a thread of its own.
 using Resolver = std::function<int(const std::string& strHost, int nPort, std::vector<ResolvedAddress>& out)>;
 
 // The system's resolver (getaddrinfo, TCP streams, IPv4 and IPv6).

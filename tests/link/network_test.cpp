@@ -224,6 +224,20 @@ TEST_P(OverBothWires, ABufferOfZeroOrAGigabyteIsRefusedBeforeAnythingIsSent) {
     }
 }
 
+// A host name goes through the system's resolver (localhost, from the hosts file): each
+// address it gives is tried until one takes the connection.
+TEST_F(LinkServiceTest, AHostNameIsResolvedAndEachAddressTried) {
+    PtyController tcp(&PtyController::Ok, 0, PtyController::Wire::Tcp);
+    const std::string address = tcp.SlavePath();  // tcp://127.0.0.1:PORT
+    Use("tcp://localhost:" + address.substr(address.rfind(':') + 1));
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 10);
+    ASSERT_EQ(Send(2, pens.Get()), 1);
+    const Message end = m_inbox.WaitEnd();
+    EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+    EXPECT_GT(tcp.LinesReceived(), 0);
+}
+
 TEST_F(LinkServiceTest, AnOlderGrblIsRefusedWithASentence) {
     struct Case {
         const char* info;    // the $I answer
