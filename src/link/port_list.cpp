@@ -221,10 +221,12 @@ bool WritePortDevice(const std::string& strDir, int nPort, const std::string& st
         return s;
     };
     bool done = false;
+    bool inMachine = false;  // a [Machine:NAME] section: its lines are that machine's, not ports
     for (std::string& line : lines) {
         const std::string t = trimmed(line);
+        if (!t.empty() && t[0] == '[') inMachine = t.rfind("[Machine:", 0) == 0;
         const size_t eq = t.find('=');
-        if (eq != std::string::npos && trimmed(t.substr(0, eq)) == key) {
+        if (!inMachine && eq != std::string::npos && trimmed(t.substr(0, eq)) == key) {
             const bool cr = !line.empty() && line.back() == '\r';
             line = key + "=" + strDevice + (cr ? "\r" : "");
             done = true;

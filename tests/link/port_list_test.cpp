@@ -73,7 +73,7 @@ TEST(PortList, DevicesPresentAppearByStableNameBesideTheComEntries) {
 TEST(PortList, AChosenDeviceIsWrittenIntoItsComEntryAndReadBack) {
     TempDir dir;
     const std::string ini = "; my notes\r\n[Ports]\r\nCOM1=sim\r\nCOM2 = /dev/ttyUSB0\r\nCOM3=/dev/ttyUSB1\r\n"
-                            "[Machine]\r\nMaxPower=255\r\nSomethingElse=kept\r\n";
+                            "[Machine]\r\nMaxPower=255\r\nSomethingElse=kept\r\n[Machine:Diode]\r\nPort=2\r\nCOM2=x\r\n";
     dir.Write("machine.ini", ini);
     std::string err;
     const std::string byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
@@ -82,6 +82,7 @@ TEST(PortList, AChosenDeviceIsWrittenIntoItsComEntryAndReadBack) {
     EXPECT_NE(text.find("COM2=" + byId + "\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("; my notes\r\n"), std::string::npos);
     EXPECT_NE(text.find("SomethingElse=kept\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[Machine:Diode]\r\nPort=2\r\nCOM2=x\r\n"), std::string::npos);  // a machine's lines stay
     MachineProfile p = LoadProfile(dir.Path());
     EXPECT_EQ(p.Device(2), byId);
     EXPECT_EQ(p.Device(3), "/dev/ttyUSB1");
