@@ -352,7 +352,7 @@ std::string LinkService::MissingAxes(const GrblSession& session, const MachinePr
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& strError) {
-    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError);
+    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError, pAbort);
     if (!transport) return nullptr;
     auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));
     session->SetAbort(pAbort);

@@ -140,7 +140,8 @@ int SerialPort::Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& strE
     return -1;
 }
 
-std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError) {
+std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError,
+                                    const std::atomic<bool>* pAbort) {
     if (nPort < 1 || nPort > 8) {
         strError = "Port " + std::to_string(nPort) + " is not one of COM1 to COM8.";
         return nullptr;
@@ -148,7 +149,7 @@ std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, st
     const std::string dev = profile.Device(nPort);
     if (dev == "sim") return OpenSimulator(profile.nBaud);
     std::unique_ptr<Transport> port;
-    if (IsTcpDevice(dev)) port = TcpPort::Open(dev, profile.nConnectTimeoutMs, strError);
+    if (IsTcpDevice(dev)) port = TcpPort::Open(dev, profile.nConnectTimeoutMs, strError, pAbort);
     else port = SerialPort::Open(dev, profile.nBaud, strError);
     if (!port) strError = "COM" + std::to_string(nPort) + ": " + strError;
     return port;

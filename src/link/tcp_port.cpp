@@ -1,5 +1,6 @@
 #include "link/tcp_port.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -32,6 +33,10 @@ constexpr int kUserTimeoutMs = 10000; // data unacknowledged this long: the peer
 std::mutex g_resolverMutex;
 Resolver g_resolver;  // empty: the system's
 bool g_bLoopbackOnly = false;
+
+constexpr int kAbortSliceMs = 50;     // waits look at the abort flag this often
+
+bool Aborted(const std::atomic<bool>* pAbort) { return pAbort != nullptr && pAbort->load(); }
 
 int RemainingMs(Clock::time_point deadline) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -116,7 +121,8 @@ void FreeFinishedLookups() {
 
 // The system's resolver without a thread of this library: getaddrinfo_a, waited for
 // with gai_suspend until the deadline. 0, an EAI_* code, or 1 when the time ran out.
-int SystemResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out) {
+int SystemResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out,
+                        const std::atomic<bool>* pAbort) {
     FreeFinishedLookups();
     auto* pLookup = new Lookup;
     pLookup->strHost = host;
@@ -135,8 +141,8 @@ int SystemResolveWithin(const std::string& host, int port, int nTimeoutMs, std::
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     while (::gai_error(&pLookup->request) == EAI_INPROGRESS) {
-        const int left = RemainingMs(deadline);
-        if (left == 0) break;
+        const int left = std::min(RemainingMs(deadline), kAbortSliceMs);
+        if (left == 0 || Aborted(pAbort)) break;
         timespec wait{left / 1000, static_cast<long>(left % 1000) * 1000000L};
         const gaicb* const waiting[1] = {&pLookup->request};
         ::gai_suspend(waiting, 1, &wait);  // returns on completion, timeout or a signal
@@ -166,13 +172,14 @@ int SystemResolveWithin(const std::string& host, int port, int nTimeoutMs, std::
 
 // Resolves within nTimeoutMs: 0, an EAI_* code, or 1 when the time ran out. A resolver
 // put in by a test runs on a thread of its own, waited for as long.
-int ResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out) {
+int ResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector<ResolvedAddress>& out,
+                  const std::atomic<bool>* pAbort) {
     Resolver resolver;
     {
         std::lock_guard<std::mutex> lock(g_resolverMutex);
         resolver = g_resolver;
     }
-    if (!resolver) return SystemResolveWithin(host, port, nTimeoutMs, out);
+    if (!resolver) return SystemResolveWithin(host, port, nTimeoutMs, out, pAbort);
     auto state = std::make_shared<Resolution>();
     try {
         std::thread([state, resolver, host, port] {
@@ -188,7 +195,11 @@ int ResolveWithin(const std::string& host, int port, int nTimeoutMs, std::vector
         return EAI_AGAIN;
     }
     std::unique_lock<std::mutex> lock(state->mutex);
-    if (!state->cv.wait_for(lock, std::chrono::milliseconds(nTimeoutMs), [&] { return state->bDone; })) return 1;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
+    while (!state->bDone) {
+        if (Clock::now() >= deadline || Aborted(pAbort)) return 1;
+        state->cv.wait_for(lock, std::chrono::milliseconds(kAbortSliceMs));
+    }
     out = std::move(state->addresses);
     return state->nResult;
 }
@@ -207,7 +218,7 @@ void SetUp(int fd) {
 
 // Connects to one address before the deadline: the socket, or -1 with errno's value in nError
 // (ETIMEDOUT when the time ran out).
-int ConnectOne(const ResolvedAddress& a, Clock::time_point deadline, int& nError) {
+int ConnectOne(const ResolvedAddress& a, Clock::time_point deadline, int& nError, const std::atomic<bool>* pAbort) {
     const int fd = ::socket(a.addr.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         nError = errno;
@@ -222,10 +233,10 @@ int ConnectOne(const ResolvedAddress& a, Clock::time_point deadline, int& nError
     for (;;) {
         pollfd p{fd, POLLOUT, 0};
         const int left = RemainingMs(deadline);
-        const int r = left == 0 ? 0 : ::poll(&p, 1, left);
-        if (r < 0 && errno == EINTR) continue;
+        const int r = left == 0 || Aborted(pAbort) ? 0 : ::poll(&p, 1, std::min(left, kAbortSliceMs));
+        if ((r < 0 && errno == EINTR) || (r == 0 && left > 0 && !Aborted(pAbort))) continue;
         if (r <= 0) {
-            nError = ETIMEDOUT;
+            nError = Aborted(pAbort) ? ECANCELED : ETIMEDOUT;
             ::close(fd);
             return -1;
         }
@@ -339,14 +350,19 @@ bool LoopbackOnly() {
     return env != nullptr && std::strcmp(env, "1") == 0;
 }
 
-std::unique_ptr<TcpPort> TcpPort::Open(const std::string& strDevice, int nTimeoutMs, std::string& strError) {
+std::unique_ptr<TcpPort> TcpPort::Open(const std::string& strDevice, int nTimeoutMs, std::string& strError,
+                                       const std::atomic<bool>* pAbort) {
     TcpAddress address;
     if (!ParseTcpAddress(strDevice, address, strError)) return nullptr;
     const std::string name = (address.strHost.find(':') != std::string::npos ? "[" + address.strHost + "]" : address.strHost) +
                              ":" + std::to_string(address.nPort);
     const auto deadline = Clock::now() + std::chrono::milliseconds(nTimeoutMs);
     std::vector<ResolvedAddress> addresses;
-    const int rc = ResolveWithin(address.strHost, address.nPort, nTimeoutMs, addresses);
+    const int rc = ResolveWithin(address.strHost, address.nPort, nTimeoutMs, addresses, pAbort);
+    if (Aborted(pAbort)) {
+        strError = "The connection to " + name + " was closed.";
+        return nullptr;
+    }
     if (rc == 1) {
         strError = "The host name \"" + address.strHost + "\" was not resolved within " + Seconds(nTimeoutMs) +
                    "; check the network and its name server.";
@@ -365,12 +381,16 @@ std::unique_ptr<TcpPort> TcpPort::Open(const std::string& strDevice, int nTimeou
             continue;
         }
         bRefusedOnly = false;
-        const int fd = ConnectOne(a, deadline, nError);
+        const int fd = ConnectOne(a, deadline, nError, pAbort);
         if (fd >= 0) {
             SetUp(fd);
             return std::unique_ptr<TcpPort>(new TcpPort(fd, name));
         }
-        if (RemainingMs(deadline) == 0) break;
+        if (RemainingMs(deadline) == 0 || Aborted(pAbort)) break;
+    }
+    if (Aborted(pAbort)) {
+        strError = "The connection to " + name + " was closed.";
+        return nullptr;
     }
     if (bRefusedOnly) {
         strError = "The network controller " + name + " is not on this computer, and only loopback addresses are allowed here.";

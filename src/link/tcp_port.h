@@ -5,6 +5,7 @@
 // network ends the conversation instead of leaving it waiting.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,8 +59,10 @@ bool LoopbackOnly();
 class TcpPort : public Transport {
 public:
     ~TcpPort() override;
-    // Resolves and connects within nTimeoutMs; null with one sentence in strError.
-    static std::unique_ptr<TcpPort> Open(const std::string& strDevice, int nTimeoutMs, std::string& strError);
+    // Resolves and connects within nTimeoutMs; null with one sentence in strError. Gives
+    // up within 50 ms when *pAbort turns true (a stop, the port wanted elsewhere).
+    static std::unique_ptr<TcpPort> Open(const std::string& strDevice, int nTimeoutMs, std::string& strError,
+                                         const std::atomic<bool>* pAbort = nullptr);
 
     bool Write(std::string_view bytes, int nTimeoutMs, std::string& strError) override;
     int Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& strError) override;

@@ -6,7 +6,9 @@
 // against. Every connection stays on 127.0.0.1: the link is put in loopback-only mode
 // for the whole test program, so an address elsewhere is refused before a packet leaves.
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -310,6 +312,56 @@ TEST_F(LinkServiceTest, BadNetworkControllersEndWithTheirSentenceInTime) {
         EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
     }
     SetResolverForTests(nullptr);
+}
+
+// A listener whose queue is full answers no new connection at all: the connection
+// attempt ends after the connect timeout with its sentence, and a stop ends it at once.
+TEST_F(LinkServiceTest, AConnectionNobodyAcceptsEndsInTimeOrAtAStop) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    std::vector<int> fillers;  // connections that fill the queue, never accepted
+    for (int i = 0; i < 4; ++i) {
+        const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        fillers.push_back(c);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string address = "tcp://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    Use(address);  // connect timeout 1 s
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 5);
+    auto start = Clock::now();
+    ASSERT_EQ(Send(2, pens.Get()), 1);
+    Message end = m_inbox.WaitEnd();
+    EXPECT_LT(SecondsSince(start), 2.5);
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+    const bool timedOut = end.text.find("did not accept the connection within 1.0 s") != std::string::npos ||
+                          end.text.find("No controller answers on COM2") != std::string::npos;  // a kernel that queues it anyway
+    EXPECT_TRUE(timedOut) << end.text;
+    EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
+    // With a long connect timeout a stop ends the attempt at once.
+    m_inbox.Clear();
+    MachineProfile p = DefaultProfile();
+    p.arrDevices[1] = address;
+    p.nConnectTimeoutMs = 20000;
+    std::ofstream(m_dir.Path() + "machine.ini") << FormatProfile(p);
+    ASSERT_EQ(Send(2, pens.Get()), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    start = Clock::now();
+    LinkService::Instance().StopNow();
+    EXPECT_LT(SecondsSince(start), 1.0);
+    end = m_inbox.WaitEnd();
+    EXPECT_EQ(end.nCode, KS_CODE_STOPPED) << end.text;
+    EXPECT_NE(end.text.find("Nothing was sent."), std::string::npos) << end.text;
+    for (int c : fillers) close(c);
+    close(listener);
 }
 
 TEST(TcpAddress, TheFormsOfANetworkPort) {
