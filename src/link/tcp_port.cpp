@@ -418,8 +418,8 @@ bool TcpPort::Write(std::string_view bytes, int nTimeoutMs, std::string& strErro
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            strError = "The connection to " + m_strName + " was lost (the controller was disconnected: " +
-                       std::strerror(errno) + ").";
+            // Reset or closed by the peer, or given up by keep-alive: the same sentence as a read finds.
+            strError = "The connection to " + m_strName + " was lost (the controller was disconnected).";
             return false;
         }
         pollfd p{m_fd, POLLOUT, 0};
