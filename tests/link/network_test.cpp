@@ -7,6 +7,8 @@
 // for the whole test program, so an address elsewhere is refused before a packet leaves.
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -485,6 +487,70 @@ TEST(ControllerKind, GreetingsAndBuildInfoGiveTheKindAndTheBuffer) {
     EXPECT_FALSE(IsOldStatusReport("<Idle|MPos:0.000,0.000,0.000|FS:0,0>"));
     Status st;
     EXPECT_FALSE(ParseStatus("<Idle,MPos:0.000,0.000,0.000,WPos:0.000,0.000,0.000>", st));
+}
+
+// End to end, each kind of controller greeting the link over the pseudo-terminal: the
+// kind, version and buffer it is worked with and the settings read from it.
+TEST_F(LinkServiceTest, EachKindOfControllerIsReadAsItSaysItIs) {
+    struct Case {
+        const char* name;
+        const char* banner;     // written when the controller starts ("" none)
+        const char* info;       // its $I answer
+        const char* status;     // its status report
+        const char* settings;   // its $$ listing
+        int32_t kind;
+        int32_t recognised;
+        const char* version;
+        int32_t buffer;
+        const char* axes;
+        int32_t laserMode;
+        double maxPower;
+    };
+    const Case cases[] = {
+        {"GRBL 1.1h", "", "[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\n", "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n",
+         "$30=1000\r\n$32=1\r\n", 1, 1, "1.1h.20190825", 128, "XYZ", 1, 1000},
+        {"grblHAL, four axes", "", "[VER:1.1f.20230129:]\r\n[OPT:VNMSL,35,1024,4,0]\r\n[AXS:4:XYZA]\r\n[FIRMWARE:grblHAL]\r\n",
+         "<Idle|MPos:0.000,0.000,0.000,0.000|Bf:35,1023|FS:0,0>\r\n", "$30=255\r\n$32=1\r\n", 2, 1, "1.1f.20230129", 1024,
+         "XYZA", 1, 255},
+        {"FluidNC with Bf", "", "[VER:3.7 FluidNC v3.7.8:]\r\n[OPT:PHS]\r\n[MSG: Machine: laser]\r\n",
+         "<Idle|MPos:0.000,0.000,0.000|Bf:15,255|FS:0,0>\r\n", "$30=1000\r\n$32=0\r\n", 3, 1, "3.7.8", 255, "XYZ", 0, 1000},
+        {"unknown, no $I", "", "", "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", "$30=100\r\n", 1, 0, "", 128, "XYZ", -1, 100},
+    };
+    // One controller per port, COM2..COM5: asking another port moves the status connection there.
+    std::vector<std::unique_ptr<PtyController>> ptys;
+    MachineProfile profile = DefaultProfile();
+    profile.nConnectTimeoutMs = 1000;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ptys.push_back(std::make_unique<PtyController>(&PtyController::Ok));
+        ptys.back()->SetBuildInfo(cases[i].info);
+        ptys.back()->SetStatusReply(cases[i].status);
+        ptys.back()->SetSettings(cases[i].settings);
+        profile.arrDevices[1 + i] = ptys.back()->SlavePath();
+    }
+    std::ofstream(m_dir.Path() + "machine.ini") << FormatProfile(profile);
+    auto& link = LinkService::Instance();
+    link.SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int port = static_cast<int>(i) + 2;
+        SCOPED_TRACE(c.name);
+        KS_MachineStatus st{};
+        int32_t r = 0;
+        for (int k = 0; k < 150 && r != 1; ++k) {
+            r = link.GetMachineStatus(port, &st);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(r, 1) << st.szMessage;
+        KS_ControllerInfo who{};
+        ASSERT_EQ(link.GetControllerInfo(port, &who), 1);
+        EXPECT_EQ(who.nKind, c.kind);
+        EXPECT_EQ(who.bRecognised, c.recognised);
+        EXPECT_STREQ(who.szVersion, c.version);
+        EXPECT_EQ(who.nRxBuffer, c.buffer);
+        EXPECT_STREQ(st.szAxes, c.axes);
+        EXPECT_EQ(st.bLaserMode, c.laserMode);
+        EXPECT_DOUBLE_EQ(st.dMaxPower, c.maxPower);
+    }
 }
 
 // machine.ini: Controller= and RxBuffer= are read and written; bad values keep the default.
