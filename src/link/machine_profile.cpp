@@ -65,6 +65,7 @@ std::string MachineSectionName(const std::string& line) {
 // Splits the text into the default machine's lines and the named machines' sections.
 std::string SplitMachines(const std::string& strText, std::vector<MachineProfile::NamedMachine>& machines) {
     std::string base;
+    std::vector<std::string> baseSections = {"[Machine]"};  // the default machine's section headers
     std::vector<std::pair<std::string, std::string>> sections;  // name, its lines
     std::istringstream in(strText);
     std::string line;
@@ -74,6 +75,9 @@ std::string SplitMachines(const std::string& strText, std::vector<MachineProfile
         if (!t.empty() && t[0] == '[') {
             const std::string name = MachineSectionName(t);
             current = -1;
+            if (t.compare(0, 9, "[Machine:") != 0 &&
+                std::find(baseSections.begin(), baseSections.end(), t) == baseSections.end())
+                baseSections.push_back(t);
             if (t.compare(0, 9, "[Machine:") == 0) {
                 current = -2;  // a bad or repeated name: its lines are left out
                 if (!name.empty() && sections.size() < kMaxMachines &&
@@ -101,13 +105,17 @@ std::string SplitMachines(const std::string& strText, std::vector<MachineProfile
                 ToInt(v, 1, 8, m.nPort);
             }
         }
-        // Its keys follow the default machine's, so they win; no COM entry changes.
-        m.strText = base + "[Machine]\n";
+        // Its keys follow the default machine's, so they win; no COM entry changes. They
+        // are read under each section header of the default machine, so that a key a
+        // section of its own reads is the machine's too.
+        std::string own;
         std::istringstream again(lines);
         while (std::getline(again, line)) {
             const std::string t = Trim(line);
-            if (t.rfind("COM", 0) != 0) m.strText += line + '\n';
+            if (t.rfind("COM", 0) != 0) own += line + '\n';
         }
+        m.strText = base;
+        for (const std::string& header : baseSections) m.strText += header + '\n' + own;
         machines.push_back(std::move(m));
     }
     return base;
