@@ -460,9 +460,10 @@ private slots:
             QTRY_COMPARE(dlg->LastPreview().arrStarts.size(), 6 * nOne);
             QCOMPARE(Status(dlg), Finish());
             QCOMPARE(dlg->LastPreview().nSegments % 6, 0u);
+            // The figures come from the link on a thread of their own, a little later.
+            QTRY_VERIFY(dlg->LastEstimate().bValid &&
+                        std::abs(dlg->LastEstimate().figures.dCutMm - 6 * one.dCutMm) < 1e-6 * 6 * one.dCutMm + 0.01);
             const KS_JobEstimate six = dlg->LastEstimate().figures;
-            QVERIFY(dlg->LastEstimate().bValid);
-            QVERIFY(std::abs(six.dCutMm - 6 * one.dCutMm) < 1e-6 * six.dCutMm + 0.01);
             QVERIFY(six.nLines > one.nLines && six.dSeconds > one.dSeconds && six.dTravelMm > one.dTravelMm);
             QVERIFY(dlg->findChild<QLabel*>(QStringLiteral("jobEstimate"))->text().contains(QString::number(six.dCutMm, 'f', 1)));
             // The copies stand a column pitch apart: three across.
