@@ -52,3 +52,11 @@ bool DrawingSizeInMillimetres(const CCorvexaDoc& doc, CDPoint* pMm) {
     pMm->y = doc.m_dHeight * dMmPerUnit;
     return true;
 }
+
+bool ViewDrawingSizeInMillimetres(const CViewModel& model, CDPoint* pMm) {
+    double dMmPerUnit = 0.0;
+    if (!MmPerUnit(model.Doc(), &dMmPerUnit)) return false;
+    pMm->x = model.m_dWidthExt * dMmPerUnit;
+    pMm->y = model.m_dHeightExt * dMmPerUnit;
+    return true;
+}

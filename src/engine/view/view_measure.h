@@ -19,6 +19,9 @@ bool PointerInMillimetres(const CViewModel& model, CanvasPoint pt, const ViewPor
 
 // The drawing's width and height in millimetres; false as above.
 bool DrawingSizeInMillimetres(const CCorvexaDoc& doc, CDPoint* pMm);
+// The size of the drawing the view shows (its extents: imports and moves included, and
+// not the margin an output run adds to the document's size), in millimetres.
+bool ViewDrawingSizeInMillimetres(const CViewModel& model, CDPoint* pMm);
 
 // Printing at real size: the top-left corners, in millimetres of the drawing, of the
 // pages a drawing of drawingMm needs on pages of pageMm, row by row, at most nMaxPages

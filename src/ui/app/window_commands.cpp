@@ -193,7 +193,7 @@ void CMainFrame::UpdateMeasurePanes() {
     show(m_pPositionPane, pView != nullptr && pView->PointerMillimetres(&pt)
                               ? DayOneText(kTextPointerPosition).arg(mm(pt.x), mm(pt.y))
                               : QString());
-    show(m_pSizePane, pView != nullptr && DrawingSizeInMillimetres(pView->Doc(), &size)
+    show(m_pSizePane, pView != nullptr && ViewDrawingSizeInMillimetres(pView->Model(), &size)
                           ? DayOneText(kTextDrawingSize).arg(mm(size.x), mm(size.y))
                           : QString());
 }

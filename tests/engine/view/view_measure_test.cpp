@@ -27,6 +27,13 @@ TEST(ViewMeasure, PointerAndSizeInMillimetres) {
     EXPECT_NEAR(mm.x, 25.4, 1e-9);
     CCorvexaDoc empty;
     EXPECT_FALSE(DrawingSizeInMillimetres(empty, &mm));
+    // The view's size is its extents, whatever an output run did to the document's size.
+    doc.m_dWidth = 1036;
+    ASSERT_TRUE(ViewDrawingSizeInMillimetres(model, &mm));
+    EXPECT_NEAR(mm.x, 25.4, 1e-9);
+    EXPECT_NEAR(mm.y, 12.7, 1e-9);
+    CViewModel none(empty);
+    EXPECT_FALSE(ViewDrawingSizeInMillimetres(none, &mm));
 }
 
 TEST(ViewMeasure, PrintTiles) {
