@@ -208,3 +208,23 @@ TEST(ShippedTranslations, SheetPagesHaveNamesOfTheirOwn) {
         }
     }
 }
+
+TEST(ShippedTranslations, NumericFieldsNameTheirUnit) {
+    // The labels of the sheets' and the output dialog's numeric fields that have no unit
+    // label beside them: depths, the pen's slope, the feed length (millimetres), the
+    // hit time (milliseconds) and the custom speeds (metres per minute).
+    struct Label {
+        int nSegment, nEntry;
+        const char* pszUnit;
+    };
+    const Label kLabels[] = {
+        {7, 5, "mm"}, {7, 6, "mm"}, {7, 7, "mm"},  {9, 6, "mm"},   {9, 7, "mm"},    {13, 9, "mm"},
+        {13, 10, "mm"}, {14, 5, "mm"}, {6, 11, "mm"}, {8, 8, "mm"}, {9, 3, "m/min"}, {13, 6, "m/min"},
+    };
+    for (const char* pszFile : kShipped) {
+        const CInterfaceText t = Translated(pszFile);
+        for (const Label& l : kLabels)
+            EXPECT_NE(t.Get(l.nSegment, l.nEntry).find(l.pszUnit), std::string::npos)
+                << pszFile << " " << l.nSegment << "." << l.nEntry << " " << t.Get(l.nSegment, l.nEntry);
+    }
+}
