@@ -17,6 +17,7 @@ CCorvexaDoc::~CCorvexaDoc() { FreePenList(&m_pPenList); }
 
 void CCorvexaDoc::FreeBitmap() {
     m_pBits.reset();
+    m_pGrey.reset();
     m_strBitsSha256.clear();
     m_pBmpInfo.reset();
 }

@@ -2,4 +2,30 @@
 // an entry keeps its number once released.
 #include "engine/text/added_texts.h"
 
-std::span<const AddedText> ImageTexts() { return {}; }
+namespace {
+
+// Entry numbers are those of ImageText (engine/text/texts_image.h).
+constexpr AddedText kImageTexts[] = {
+    {"The line interval must be above 0 mm.", "行间距必须大于0毫米。"},
+    {"The engraved width and height must be at least one line and at most 10000 mm.",
+     "雕刻的宽度和高度必须至少为一行，且不超过10000毫米。"},
+    {"At this size and line interval the picture would have more than 2147483648 pixels.",
+     "在此尺寸和行间距下，图片将超过2147483648个像素。"},
+    {"At this size and line interval the picture does not fit in the memory of this computer.",
+     "在此尺寸和行间距下，图片超出本计算机的内存。"},
+    {"The gamma must be above 0 and at most 100.", "伽马值必须大于0且不超过100。"},
+    {"The halftone screen must have more than 0 cells per inch, each at least two lines wide.",
+     "半色调网屏每英寸的网格数必须大于0，且每个网格至少两行宽。"},
+    {"The power curve must be darkness:power pairs from 0 to 100 with rising darkness, such as 0:0,50:30,100:100.",
+     "功率曲线必须是0到100之间、暗度递增的“暗度:功率”对，例如0:0,50:30,100:100。"},
+    {"Brightness and contrast must lie between -100 and 100.", "亮度和对比度必须在-100到100之间。"},
+    {"The threshold must lie between 0 and 255.", "阈值必须在0到255之间。"},
+    {"There is no picture to engrave.", "没有可雕刻的图片。"},
+    {"The overscan must be at least 0 mm and leave the rows inside the machine's travel.",
+     "过扫描距离必须不小于0毫米，且各行须在机器行程之内。"},
+    {"The scan offset must lie between -10 mm and 10 mm.", "扫描偏移必须在-10毫米到10毫米之间。"},
+};
+
+}  // namespace
+
+std::span<const AddedText> ImageTexts() { return kImageTexts; }

@@ -1,0 +1,17 @@
+// Entries of added segment kImageSegment (texts_image.cpp), by name.
+#pragma once
+
+enum ImageText : int {
+    kTextBadLineInterval = 0,   // line interval not above 0
+    kTextBadImageSize,          // engraved size 0, below a line, or beyond 10 m
+    kTextGridTooLarge,          // resampled grid beyond 2^31 pixels
+    kTextGridNoMemory,          // resampled grid beyond the memory
+    kTextBadGamma,              // gamma not above 0
+    kTextBadHalftoneCells,      // halftone cells
+    kTextBadPowerCurve,         // power curve does not read
+    kTextBadBrightness,         // brightness or contrast out of range
+    kTextBadThreshold,          // threshold out of range
+    kTextNoPicture,             // nothing to process
+    kTextBadOverscan,           // overscan negative or beyond the travel
+    kTextBadScanOffset,         // scan offset out of range
+};
