@@ -111,7 +111,7 @@ bool Diffuse(Picture& pic, const Diffuser<D, NTaps>& k, StopFlag pStop) {
         int* rr[3] = {r0, r1, r2};
         const auto pixel = [&](int32_t x, int dir) {
             const int v = p[x] + RoundDiv<D>(r0[x]);
-            const int out = v < 128 ? 0 : 255;
+            const int out = ((127 - v) >> 31) & 255;  // a mask, not a branch
             p[x] = static_cast<uint8_t>(out);
             const int e = v - out;
             for (int t = 0; t < NTaps; ++t) rr[k.dy[t]][x + dir * k.dx[t]] += e * k.w[t];
@@ -127,6 +127,54 @@ bool Diffuse(Picture& pic, const Diffuser<D, NTaps>& k, StopFlag pStop) {
         rows[1] = rows[2];
         rows[2] = pDone;
         std::fill(pDone, pDone + nRow, 0);
+    }
+    return true;
+}
+
+// Floyd-Steinberg row by row with the errors of the row itself and of the row below
+// carried in registers, which makes it several times faster than the general filter.
+// Gives exactly what Diffuse gives with kFloydDiffuser.
+template <int Dir>
+void FloydRow(uint8_t* p, const int* cur, int* next, int32_t w) {
+    int carry = 0;  // 7 e of the pixel before
+    int nPrev = 0;  // what next[x - Dir] has had so far
+    int nCur = 0;   // what next[x] has had so far
+    int32_t x = Dir > 0 ? 0 : w - 1;
+    for (int32_t i = 0; i < w; ++i, x += Dir) {
+        // The level with its error, rounded: (16 p + acc + 8) >> 4; the carry to the next
+        // pixel is worked out beside the choice, which keeps the chain from pixel to
+        // pixel short.
+        // The choice is a mask, not a branch: dots are what a branch predictor
+        // cannot guess.
+        const int s = 16 * p[x] + cur[x] + 8 + carry;
+        const int v = s >> 4;
+        const int white = (2047 - s) >> 31;  // all ones where v is 128 or more
+        p[x] = static_cast<uint8_t>(white & 255);
+        const int e = v - (white & 255);
+        carry = 7 * v - (white & (7 * 255));
+        next[x - Dir] = nPrev + 3 * e;
+        nPrev = nCur + 5 * e;
+        nCur = e;
+    }
+    next[x - Dir] = nPrev;  // the last pixel's own
+}
+
+bool FloydSteinberg(Picture& pic, StopFlag pStop) {
+    const int32_t w = pic.nWidth;
+    constexpr int kPad = 2;
+    const size_t nRow = static_cast<size_t>(w) + 2 * kPad;
+    std::unique_ptr<int[]> acc(new (std::nothrow) int[2 * nRow]);
+    if (!acc) return false;
+    std::fill(acc.get(), acc.get() + 2 * nRow, 0);
+    int* cur = acc.get() + kPad;
+    int* next = acc.get() + nRow + kPad;
+    for (int32_t y = 0; y < pic.nHeight; ++y) {
+        if ((y & 63) == 0 && IsStopped(pStop)) return false;
+        uint8_t* p = pic.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        if ((y & 1) == 0) FloydRow<1>(p, cur, next, w);
+        else FloydRow<-1>(p, cur, next, w);
+        std::swap(cur, next);
+        std::fill(next - kPad, next - kPad + nRow, 0);
     }
     return true;
 }
@@ -549,7 +597,7 @@ bool ApplyImageMode(Picture& pic, ImageMode mode, int nThreshold, double dCellPi
             for (uint8_t& v : pic.pixels) v = v < nThreshold ? 0 : 255;
             return true;
         case ImageMode::kGrayscale: return true;
-        case ImageMode::kFloyd: return Diffuse(pic, kFloydDiffuser, pStop);
+        case ImageMode::kFloyd: return FloydSteinberg(pic, pStop);
         case ImageMode::kJarvis: return Diffuse(pic, kJarvisDiffuser, pStop);
         case ImageMode::kStucki: return Diffuse(pic, kStuckiDiffuser, pStop);
         case ImageMode::kAtkinson:

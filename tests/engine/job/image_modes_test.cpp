@@ -114,6 +114,14 @@ TEST(ImageModes, EachErrorDiffusionKernelGivesItsDots) {
         ASSERT_TRUE(DiffuseError(p, c.mode));
         EXPECT_EQ(Dots(p), c.dots) << ImageModeName(c.mode);
     }
+    // The fast Floyd-Steinberg of the mode gives the general filter's dots.
+    Picture a = Grey(67, 41, std::vector<uint8_t>(67 * 41));
+    uint32_t seed = 1;
+    for (uint8_t& v : a.pixels) v = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    Picture b = a;
+    ASSERT_TRUE(ApplyImageMode(a, ImageMode::kFloyd, 128, 0, 0));
+    ASSERT_TRUE(DiffuseError(b, ImageMode::kFloyd));
+    EXPECT_EQ(a.pixels, b.pixels);
     // The weights of each kernel add up to its divisor (Atkinson passes on 6/8).
     for (ImageMode mode : {ImageMode::kFloyd, ImageMode::kJarvis, ImageMode::kStucki, ImageMode::kSierra}) {
         int n = 0;
