@@ -97,7 +97,9 @@ ParamSet ParseOne(const std::string& text) {
     } else if (const std::optional<ParamField> field = FindParamField(item)) {
         set.nItem = ParamSet::Item::kField;
         set.nField = *field;
-        if (!IsNumberText(set.strValue, IsWholeField(*field)))
+        if (IsImageField(*field) && bPen) Bad(text, std::string(ParamFieldKey(*field)) + " belongs to pictures: whole.FIELD or group:N.FIELD");
+        if (!IsTextField(*field) && !(IsImageField(*field) && set.strValue.empty()) &&
+            !IsNumberText(set.strValue, IsWholeField(*field)))
             Bad(text, std::string(ParamFieldKey(*field)) + (IsWholeField(*field) ? " takes a whole number" : " takes a finite number") + ", not \"" + set.strValue + "\"");
     } else {
         Bad(text, "there is no field \"" + std::string(item) + "\"");
@@ -112,14 +114,19 @@ ParamUse UseOf(const ParamSet& set) {
 }
 
 // Stores a field set into rec; a refused method is a bad argument, a limit a note.
-void StoreField(ParamRecord& rec, const ParamSet& set) {
-    switch (StoreParamField(rec, set.nField, set.strValue, UseOf(set))) {
+void StoreField(ParamRecord& rec, RecordExtras* pExtras, const ParamSet& set) {
+    RecordExtras unused;
+    RecordExtras& extras = pExtras != nullptr ? *pExtras : unused;
+    const FieldStore stored = IsImageField(set.nField) ? StoreParamField(rec, extras, set.nField, set.strValue, UseOf(set))
+                                                       : StoreParamField(rec, set.nField, set.strValue, UseOf(set));
+    switch (stored) {
     case FieldStore::kRefused:
+        if (IsImageField(set.nField)) Bad(set.strText, RefusedImageFieldText(set.nField));
         Bad(set.strText, set.strValue + " is not a work method of " +
                              (UseOf(set) == ParamUse::kPen ? "a pen (0, 6, 9 or 12)" : "a picture (1, 3, 4 or 5)"));
     case FieldStore::kClamped:
         std::fprintf(stderr, "corvexa-cli: note: --set %s is beyond the field's limits; stored %s.\n",
-                     set.strText.c_str(), FormatParamField(rec, set.nField).c_str());
+                     set.strText.c_str(), FormatParamField(rec, extras, set.nField).c_str());
         break;
     case FieldStore::kStored: break;
     }
@@ -157,7 +164,9 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
     }
     for (const ParamSet& set : sets) {
         switch (set.nItem) {
-        case ParamSet::Item::kField: StoreField(doc.m_pParams[RecordOf(set)], set); break;
+        case ParamSet::Item::kField:
+            StoreField(doc.m_pParams[RecordOf(set)], &doc.m_arrExtras[static_cast<size_t>(RecordOf(set))], set);
+            break;
         case ParamSet::Item::kColor: penColor(set.nNumber)->crColor = set.crColor; break;
         case ParamSet::Item::kName: penColor(set.nNumber)->strName = set.strValue; break;
         case ParamSet::Item::kOrder: {
@@ -185,7 +194,7 @@ void ApplyParamSetsToStore(ParamRecord* table, std::vector<PenColor>& colors, co
     }
     for (const ParamSet& set : sets) {
         switch (set.nItem) {
-        case ParamSet::Item::kField: StoreField(table[set.nNumber], set); break;
+        case ParamSet::Item::kField: StoreField(table[set.nNumber], nullptr, set); break;
         case ParamSet::Item::kColor: colors[set.nNumber - 1].crColor = set.crColor; break;
         case ParamSet::Item::kName: colors[set.nNumber - 1].strName = set.strValue; break;
         case ParamSet::Item::kOrder: break;

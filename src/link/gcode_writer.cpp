@@ -377,6 +377,7 @@ public:
         do {
             if (pen->pFirstPath != nullptr) {
                 if (KindOf(pen->nKind) == PenKind::kRaster) WriteRaster(pen, at);
+                else if (KindOf(pen->nKind) == PenKind::kPhoto) WritePhoto(pen, at);
                 else if (KindOf(pen->nKind) == PenKind::kVector) WriteVector(pen, at);
             }
             pen = pen->pNext;
@@ -469,6 +470,32 @@ private:
                         m_emit.Cut(at.X(x1 + (x2 - x1) * t), at.Y(y1 + (y2 - y1) * t), Depth(ps, ft), ps.dFeed,
                                    Power(ps, fm));
                     }
+                    seg = seg->pNext;
+                } while (seg != first && !Enough(m_out));
+            }
+            path = path->pNext;
+        } while (path != pen->pFirstPath && !Enough(m_out));
+        m_emit.LaserOff();
+    }
+
+    // Photo engraving: each path one stretch of a line from its overscan in to its
+    // overscan out, reached by a rapid move; each segment at the constant power of its
+    // level (0: the laser off, S0), written with only the words that change.
+    void WritePhoto(const PenNode* pen, const Placement& at) {
+        const PenSettings ps = Settings(pen, m_profile);
+        const PathNode* path = pen->pFirstPath;
+        if (path == nullptr) return;
+        do {
+            const SegNode* first = path->pFirstSeg;
+            if (first != nullptr) {
+                const double f0 = std::min<double>(first->wWord2, 255) / 255.0;
+                m_emit.Travel(at.X(first->x1), at.Y(first->y1));
+                m_emit.Plunge(Depth(ps, f0), ps.dFeed);
+                m_emit.LaserDynamic();
+                const SegNode* seg = first;
+                do {
+                    const double f = std::min<double>(seg->wWord2, 255) / 255.0;
+                    m_emit.Cut(at.X(seg->x2), at.Y(seg->y2), Depth(ps, f), ps.dFeed, seg->wWord2 == 0 ? 0 : Power(ps, f));
                     seg = seg->pNext;
                 } while (seg != first && !Enough(m_out));
             }

@@ -13,19 +13,8 @@
 #include <vector>
 
 #include "engine/job/picture.h"
+#include "engine/params/image_fields.h"
 
-enum class ImageMode : uint8_t {
-    kThreshold,  // black below the threshold level, white from it
-    kGrayscale,  // the grey level itself: power between the least and the most
-    kFloyd,      // Floyd-Steinberg error diffusion
-    kJarvis,     // Jarvis-Judice-Ninke
-    kStucki,
-    kAtkinson,
-    kSierra,     // Sierra's three-row filter
-    kOrdered,    // Bayer 8 x 8
-    kHalftone,   // round dots on a rotated screen
-};
-inline constexpr int kImageModeCount = 9;
 
 // The mode's name as the settings and the command line spell it ("floyd"); ParseImageMode
 // takes those names (case-insensitive) and false for anything else.

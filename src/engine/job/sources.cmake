@@ -9,6 +9,7 @@ set(CORVEXA_SOURCES
   shade_slope.cpp
   sweep_picture.cpp
   image_modes.cpp
+  photo_sweep.cpp
   cut_block.cpp
   fill_pen.cpp
   job_build.cpp

@@ -24,6 +24,9 @@ constexpr AddedText kImageTexts[] = {
     {"The overscan must be at least 0 mm and leave the rows inside the machine's travel.",
      "过扫描距离必须不小于0毫米，且各行须在机器行程之内。"},
     {"The scan offset must lie between -10 mm and 10 mm.", "扫描偏移必须在-10毫米到10毫米之间。"},
+    {"The image mode must be threshold, grayscale, floyd, jarvis, stucki, atkinson, sierra, ordered or halftone.",
+     "图像模式必须是threshold、grayscale、floyd、jarvis、stucki、atkinson、sierra、ordered或halftone。"},
+    {"The value must be a number written with a point, such as 0.25.", "数值必须是用小数点书写的数字，例如0.25。"},
 };
 
 }  // namespace

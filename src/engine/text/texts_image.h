@@ -14,4 +14,6 @@ enum ImageText : int {
     kTextNoPicture,             // nothing to process
     kTextBadOverscan,           // overscan negative or beyond the travel
     kTextBadScanOffset,         // scan offset out of range
+    kTextBadImageMode,          // an image mode name not known
+    kTextBadNumber,             // a field's text that is not a number
 };
