@@ -1,5 +1,6 @@
 // corvexa-cli gcode: prints the program a job file would hold, written by the
 // machine link itself.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "cli/link_run.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/job/placement.h"
 #include "engine/settings/data_dir.h"
 #include "engine/util/file_io.h"
@@ -28,8 +30,15 @@ void PrintEstimate(LinkLibrary& lib, CCorvexaDoc& doc, bool bShortest) {
     const int32_t ok = lib.pfnEstimateJob(&lp, &doc.m_JobHeader, &est, why, sizeof why);
     CloseRings(doc.m_pPenList);
     if (ok == 0) throw CliError(why[0] != 0 ? why : "The running time could not be worked out.");
-    const nlohmann::ordered_json j = {
+    nlohmann::ordered_json j = {
         {"lines", est.nLines}, {"cutMm", est.dCutMm}, {"travelMm", est.dTravelMm}, {"seconds", est.dSeconds}};
+    // What the serial line must carry while the job runs.
+    j["lineRate"] = {{"neededBytesPerSecond", std::round(est.dNeedBytesPerSecond)},
+                     {"lineBytesPerSecond", est.dLineBytesPerSecond},
+                     {"fits", est.dFittingSpeed == 0},
+                     {"fittingSpeed", est.dFittingSpeed}};
+    if (est.dFittingSpeed > 0)
+        std::fprintf(stderr, "corvexa-cli: note: %s\n", LineRateText(est.dNeedBytesPerSecond, est.dLineBytesPerSecond, est.dFittingSpeed).c_str());
     PrintJson(j.dump());
 }
 

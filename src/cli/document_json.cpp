@@ -285,6 +285,24 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std:
                            {"sha256", !doc.m_strBitsSha256.empty() ? doc.m_strBitsSha256
                                       : pPixelHash != nullptr   ? *pPixelHash
                                                                 : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+        // The grey levels kept beside the black-and-white image: their range and mean.
+        if (doc.m_pGrey && bi.nWidth > 0 && bi.nHeight > 0) {
+            int nMin = 255, nMax = 0;
+            double dSum = 0;
+            for (uint32_t y = 0; y < bi.nHeight; ++y) {
+                const uint8_t* p = doc.m_pGrey.get() + static_cast<size_t>(y) * bi.nBytesPerRow;
+                for (uint32_t x = 0; x < bi.nWidth; ++x) {
+                    nMin = std::min<int>(nMin, p[x]);
+                    nMax = std::max<int>(nMax, p[x]);
+                    dSum += p[x];
+                }
+            }
+            j["bitmap"]["grey"] = Json{{"min", nMin},
+                                       {"max", nMax},
+                                       {"mean", std::round(dSum / (static_cast<double>(bi.nWidth) * bi.nHeight) * 100) / 100}};
+        } else {
+            j["bitmap"]["grey"] = nullptr;
+        }
     } else {
         j["bitmap"] = nullptr;
     }

@@ -121,7 +121,13 @@ void StoreField(ParamRecord& rec, RecordExtras* pExtras, const ParamSet& set) {
                                                        : StoreParamField(rec, set.nField, set.strValue, UseOf(set));
     switch (stored) {
     case FieldStore::kRefused:
-        if (IsImageField(set.nField)) Bad(set.strText, RefusedImageFieldText(set.nField));
+        if (IsImageField(set.nField)) {
+            // The sentence without its full stop: Bad ends it.
+            std::string why = RefusedImageFieldText(set.nField);
+            if (why.size() >= 3 && why.compare(why.size() - 3, 3, "\u3002") == 0) why.resize(why.size() - 3);
+            else if (!why.empty() && why.back() == '.') why.pop_back();
+            Bad(set.strText, why);
+        }
         Bad(set.strText, set.strValue + " is not a work method of " +
                              (UseOf(set) == ParamUse::kPen ? "a pen (0, 6, 9 or 12)" : "a picture (1, 3, 4 or 5)"));
     case FieldStore::kClamped:

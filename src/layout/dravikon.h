@@ -153,6 +153,9 @@ typedef struct KS_JobEstimate {
     double dCutMm;                /* length of the feed moves (laser on), millimetres */
     double dTravelMm;             /* length of the rapid moves, millimetres */
     double dSeconds;              /* running time by the controller's planner, seconds */
+    double dNeedBytesPerSecond;   /* most program bytes per second of motion (over half a second or more) */
+    double dLineBytesPerSecond;   /* bytes per second the serial line carries at the profile's baud rate */
+    double dFittingSpeed;         /* when the line is too slow: the highest speed that fits, mm/s; else 0 */
 } KS_JobEstimate;
 
 /* Makes the program KS_DataProcess would make for the same arguments and fills
@@ -173,7 +176,7 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
               offsetof(KS_PosRecord, dAxis) == 8, "a position record is 56 bytes");
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
-static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
+static_assert(sizeof(KS_JobEstimate) == 56, "an estimate is 56 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

@@ -1,5 +1,6 @@
 #include "link/link_service.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +215,11 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
     pOut->dCutMm = e.dCutMm;
     pOut->dTravelMm = e.dTravelMm;
     pOut->dSeconds = e.dSeconds;
+    pOut->dNeedBytesPerSecond = e.dPeakBytesPerSecond;
+    pOut->dLineBytesPerSecond = SerialBytesPerSecond(profile.nBaud);
+    pOut->dFittingSpeed = 0;
+    if (pOut->dLineBytesPerSecond > 0 && e.dPeakBytesPerSecond > pOut->dLineBytesPerSecond && e.dPeakFeed > 0)
+        pOut->dFittingSpeed = std::floor(e.dPeakFeed / 60.0 * pOut->dLineBytesPerSecond / e.dPeakBytesPerSecond * 10.0) / 10.0;
     return 1;
 }
 

@@ -1,6 +1,8 @@
 #include "engine/job/photo_sweep.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +11,9 @@
 #include "engine/job/placement.h"
 #include "engine/job/trace_contours.h"
 #include "engine/model/pen_list.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_image.h"
 #include "layout/work_method.h"
 
 namespace {
@@ -280,4 +285,28 @@ std::string CheckPhotoJob(const CCorvexaDoc& doc, double dTravelX, double dTrave
             return ImageProblemText(ImageProblem::kOverscan);
     }
     return {};
+}
+
+namespace {
+
+// v with nPlaces decimals, without the locale.
+std::string Fixed(double v, int nPlaces) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, nPlaces);
+    return std::string(buf, r.ptr);
+}
+
+void ReplaceArg(std::string& s, const char* pszArg, const std::string& value) {
+    const size_t at = s.find(pszArg);
+    if (at != std::string::npos) s.replace(at, std::char_traits<char>::length(pszArg), value);
+}
+
+}  // namespace
+
+std::string LineRateText(double dNeed, double dLine, double dFittingSpeed) {
+    std::string s = IText(kImageSegment, dFittingSpeed > 0 ? kTextLineRateTooSlow : kTextLineRateFits);
+    ReplaceArg(s, "%1", Fixed(std::round(dLine), 0));
+    ReplaceArg(s, "%2", Fixed(std::round(dNeed), 0));
+    ReplaceArg(s, "%3", Fixed(dFittingSpeed, 1));
+    return s;
 }

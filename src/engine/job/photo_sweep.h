@@ -70,3 +70,7 @@ std::string CheckPhotoJob(const CCorvexaDoc& doc, double dTravelX = 0.0, double 
 // The processed picture of record nRecord's whole picture (record 0) or group, as
 // the view and the job report show it: its grid in pixels and millimetres.
 ImageProblem PhotoGridOf(const CCorvexaDoc& doc, int nRecord, ImageGrid* pGrid);
+
+// The sentence on the serial line's load: what the job needs and the line carries
+// (bytes per second) and, when it does not fit, the highest speed that does (mm/s).
+std::string LineRateText(double dNeed, double dLine, double dFittingSpeed);

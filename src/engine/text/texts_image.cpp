@@ -27,6 +27,10 @@ constexpr AddedText kImageTexts[] = {
     {"The image mode must be threshold, grayscale, floyd, jarvis, stucki, atkinson, sierra, ordered or halftone.",
      "图像模式必须是threshold、grayscale、floyd、jarvis、stucki、atkinson、sierra、ordered或halftone。"},
     {"The value must be a number written with a point, such as 0.25.", "数值必须是用小数点书写的数字，例如0.25。"},
+    {"The serial line carries about %1 bytes per second; this job needs %2 at its speed. The highest speed that fits is %3 mm/s.",
+     "串行线路每秒约传送%1字节；此作业在其速度下需要%2字节。可行的最高速度为%3毫米/秒。"},
+    {"The serial line carries about %1 bytes per second; this job needs at most %2.",
+     "串行线路每秒约传送%1字节；此作业最多需要%2字节。"},
 };
 
 }  // namespace

@@ -16,4 +16,6 @@ enum ImageText : int {
     kTextBadScanOffset,         // scan offset out of range
     kTextBadImageMode,          // an image mode name not known
     kTextBadNumber,             // a field's text that is not a number
+    kTextLineRateTooSlow,       // %1 bytes/s the line carries, %2 the job needs, %3 the speed that fits (mm/s)
+    kTextLineRateFits,          // %1 bytes/s the line carries, %2 the job needs
 };
