@@ -15,13 +15,30 @@ public:
         m_sy = (nAnchor <= 3) ? 1.0 : -1.0;  // screen y = -(machine Y)
     }
 
-    void Path(const PathNode* pPath, uint32_t crColor) {
+    // bPhoto: a photo pen's path, whose segments at level 0 run with the laser off
+    // (drawn as travel) and whose others take a grey as dark as their power.
+    void Path(const PathNode* pPath, uint32_t crColor, bool bPhoto = false) {
         const SegNode* pFirst = pPath->pFirstSeg;
         if (pFirst == nullptr) return;
         const SegNode* s = pFirst;
         bool bOpen = false;
+        uint32_t crOpen = crColor;
         do {
             const float x1 = X(s->x1), y1 = Y(s->y1), x2 = X(s->x2), y2 = Y(s->y2);
+            if (bPhoto) {
+                if (s->wWord2 == 0) {
+                    if (x1 != m_x || y1 != m_y) Travel(x1, y1);
+                    Travel(x2, y2);
+                    bOpen = false;
+                    ++m_out.nSegments;
+                    s = s->pNext;
+                    continue;
+                }
+                const int g = 230 - std::min<int>(s->wWord2, 255) * 200 / 255;
+                crColor = MakeColor(static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g));
+                if (bOpen && crColor != crOpen) bOpen = false;
+                crOpen = crColor;
+            }
             if (!bOpen || x1 != m_x || y1 != m_y) {
                 if (x1 != m_x || y1 != m_y) Travel(x1, y1);
                 m_out.arrStarts.push_back(static_cast<uint32_t>(m_out.arrPoints.size() / 2));
@@ -76,7 +93,8 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
     const PenNode* pen = pJob;
     do {
         uint32_t cr = 0;
-        const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster;
+        const bool bPhoto = KindOf(pen->nKind) == PenKind::kPhoto;
+        const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster || bPhoto;
         if (pColors != nullptr && !bRaster) {
             for (const PenColor& c : *pColors)
                 if (c.nPen == pen->nPen) { cr = c.crColor; break; }
@@ -85,7 +103,7 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
         if (const PathNode* pFirst = pen->pFirstPath) {
             const PathNode* p = pFirst;
             do {
-                b.Path(p, cr);
+                b.Path(p, cr, bPhoto);
                 p = p->pNext;
             } while (p != nullptr && p != pFirst);
         }
