@@ -54,6 +54,8 @@ public:
     std::unique_ptr<BmpInfo> m_pBmpInfo;          // description of the black-and-white picture
     std::unique_ptr<uint8_t[]> m_pBits;           // 8-bit pixel buffer, rows bottom-up
     std::unique_ptr<uint8_t[]> m_pGrey;           // the picture's grey levels, same layout as m_pBits; null: as m_pBits
+    std::vector<uint8_t> m_arrShown;              // the view's processed picture (photo engraving), bottom-up; empty: m_pBits
+    int32_t m_nShownWidth = 0, m_nShownHeight = 0; // its size in pixels
     std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records

@@ -12,6 +12,7 @@
 #include "engine/formats/image_decoder.h"
 #include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
@@ -170,5 +171,6 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     } else {
         SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
     }
+    UpdateShownPicture(doc);  // a project may bring photo-engraving settings
     return BitmapOpenResult::Opened;
 }

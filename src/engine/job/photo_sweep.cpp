@@ -69,7 +69,9 @@ void PlacePaths(PenNode* pPen, PathNode* pFrom, double ox, double oy, double sx,
 
 bool UsesPhotoEngraving(const ImageFields& image) { return image.AnySet(); }
 
-void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy) {
+void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy) { PictureJobScale(doc, ImageOf(doc, 0), pSx, pSy); }
+
+void PictureJobScale(const CCorvexaDoc& doc, const ImageFields& whole, double* pSx, double* pSy) {
     double sx = 1.0, sy = 1.0;
     if (doc.m_pBmpInfo) {
         sx = doc.m_pBmpInfo->nPpmX * 0.001;
@@ -77,7 +79,6 @@ void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy) {
     }
     if (!(sx > 0) || !std::isfinite(sx)) sx = 1.0;  // no resolution: one unit per millimetre
     if (!(sy > 0) || !std::isfinite(sy)) sy = 1.0;
-    const ImageFields& whole = ImageOf(doc, 0);
     if (doc.m_pBmpInfo && doc.m_pBmpInfo->nWidth > 0 && doc.m_pBmpInfo->nHeight > 0 && (whole.width || whole.height)) {
         const double w = doc.m_pBmpInfo->nWidth, h = doc.m_pBmpInfo->nHeight;
         const double ratio = sy / sx;  // keeps the picture's own aspect when one side is given
@@ -92,7 +93,11 @@ void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy) {
 
 ImageProcessing PhotoProcessing(const CCorvexaDoc& doc, int nRecord, int32_t nWidth, int32_t nHeight, bool bBurnLight,
                                 bool bThreshold) {
-    const ImageFields& f = ImageOf(doc, nRecord);
+    return PhotoProcessing(doc, ImageOf(doc, 0), ImageOf(doc, nRecord), nRecord, nWidth, nHeight, bBurnLight, bThreshold);
+}
+
+ImageProcessing PhotoProcessing(const CCorvexaDoc& doc, const ImageFields& whole, const ImageFields& f, int nRecord,
+                                int32_t nWidth, int32_t nHeight, bool bBurnLight, bool bThreshold) {
     ImageProcessing p;
     p.mode = bThreshold ? ImageMode::kThreshold : f.Mode();
     p.nThreshold = f.threshold.value_or(kDefaultThreshold);
@@ -103,7 +108,7 @@ ImageProcessing PhotoProcessing(const CCorvexaDoc& doc, int nRecord, int32_t nWi
     p.dHalftoneCells = f.halftoneCells.value_or(kDefaultHalftoneCells);
     p.dHalftoneAngle = f.halftoneAngle.value_or(kDefaultHalftoneAngle);
     double sx = 1.0, sy = 1.0;
-    PictureJobScale(doc, &sx, &sy);
+    PictureJobScale(doc, whole, &sx, &sy);
     p.widthMm = nWidth / sx;
     p.heightMm = nHeight / sy;
     if (f.lineInterval) {
@@ -309,4 +314,37 @@ std::string LineRateText(double dNeed, double dLine, double dFittingSpeed) {
     ReplaceArg(s, "%2", Fixed(std::round(dNeed), 0));
     ReplaceArg(s, "%3", Fixed(dFittingSpeed, 1));
     return s;
+}
+
+void UpdateShownPicture(CCorvexaDoc& doc) {
+    doc.m_arrShown.clear();
+    doc.m_nShownWidth = doc.m_nShownHeight = 0;
+    if (doc.m_nDocKind != DocKind::Bitmap || doc.m_arrExtras.empty() || !UsesPhotoEngraving(doc.m_arrExtras[0].image))
+        return;
+    const WorkMethod method = MethodOf(doc.m_pParams[0].nMethod);
+    if (!IsCarve(method)) return;
+    const PictureRef grey = DocumentGreyRef(doc);
+    if (grey.Empty()) return;
+    ImageProcessing proc =
+        PhotoProcessing(doc, 0, grey.nWidth, grey.nHeight, method == WorkMethod::kPictureMaleCarve, false);
+    ImageGrid grid;
+    if (PlanImageGrid(proc, grey.nWidth, grey.nHeight, grey.nPpmX, grey.nPpmY, &grid) != ImageProblem::kNone) return;
+    const double dPixels = static_cast<double>(grid.nWidth) * static_cast<double>(grid.nHeight);
+    if (dPixels > static_cast<double>(kShownPixels)) proc.lineMm = grid.dLineMm * std::sqrt(dPixels / kShownPixels);
+    Picture pic;
+    if (ProcessImage(grey, proc, &pic) != ImageProblem::kNone || pic.Empty()) return;
+    // Bottom row first, as the view draws pictures; burned pixels black.
+    if (proc.mode == ImageMode::kGrayscale) {
+        // The grey as it will burn: the curve's darkness.
+        PowerCurve curve;
+        if (doc.m_arrExtras[0].image.powerCurve) ParsePowerCurve(*doc.m_arrExtras[0].image.powerCurve, &curve);
+        PhotoLevels(pic, proc.mode, curve);
+        for (uint8_t& v : pic.pixels) v = static_cast<uint8_t>(255 - v);
+    }
+    doc.m_arrShown.resize(pic.pixels.size());
+    for (int32_t y = 0; y < pic.nHeight; ++y)
+        std::copy_n(pic.pixels.begin() + static_cast<ptrdiff_t>(y) * pic.nWidth, pic.nWidth,
+                    doc.m_arrShown.begin() + static_cast<ptrdiff_t>(pic.nHeight - 1 - y) * pic.nWidth);
+    doc.m_nShownWidth = pic.nWidth;
+    doc.m_nShownHeight = pic.nHeight;
 }

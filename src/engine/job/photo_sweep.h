@@ -27,6 +27,8 @@ bool UsesPhotoEngraving(const ImageFields& image);
 // engraved size from the whole picture's width and height fields (one of them set:
 // the aspect is kept).
 void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy);
+// The same with the whole picture's fields given (a sheet's working copy).
+void PictureJobScale(const CCorvexaDoc& doc, const ImageFields& whole, double* pSx, double* pSy);
 
 // The processing of a block of nWidth x nHeight pixels of the picture for record
 // nRecord: its image fields, the size the job scale gives the block, the line interval
@@ -35,6 +37,16 @@ void PictureJobScale(const CCorvexaDoc& doc, double* pSx, double* pSy);
 // method (the mode is then the threshold at the record's level).
 ImageProcessing PhotoProcessing(const CCorvexaDoc& doc, int nRecord, int32_t nWidth, int32_t nHeight, bool bBurnLight,
                                 bool bThreshold);
+// The same from given fields: whole the whole picture's (size), f the record's.
+ImageProcessing PhotoProcessing(const CCorvexaDoc& doc, const ImageFields& whole, const ImageFields& f, int nRecord,
+                                int32_t nWidth, int32_t nHeight, bool bBurnLight, bool bThreshold);
+
+// The picture the view shows for a picture whose whole record uses photo
+// engraving: the processed picture at the picture's pixels (at most kShownPixels of
+// them; a larger picture is shown from a smaller copy), bottom row first, 0 burned;
+// empty otherwise. Kept in the document (m_arrShown).
+inline constexpr int64_t kShownPixels = int64_t{4} << 20;
+void UpdateShownPicture(CCorvexaDoc& doc);
 
 // The geometry of one sweep in job units (picture pixels).
 struct PhotoSweep {

@@ -18,4 +18,34 @@ enum ImageText : int {
     kTextBadNumber,             // a field's text that is not a number
     kTextLineRateTooSlow,       // %1 bytes/s the line carries, %2 the job needs, %3 the speed that fits (mm/s)
     kTextLineRateFits,          // %1 bytes/s the line carries, %2 the job needs
+    kTextImagePage,             // the page's tab
+    kTextModeLabel,             // labels of the page's controls
+    kTextModeDefault,           // the mode list: the picture's own (no mode set)
+    kTextModeThreshold,         // the nine modes, in ImageMode's order
+    kTextModeGrayscale,
+    kTextModeFloyd,
+    kTextModeJarvis,
+    kTextModeStucki,
+    kTextModeAtkinson,
+    kTextModeSierra,
+    kTextModeOrdered,
+    kTextModeHalftone,
+    kTextThresholdLabel,        // the edits, in CImagePageModel::kEditFields order
+    kTextBrightnessLabel,
+    kTextContrastLabel,
+    kTextGammaLabel,
+    kTextPowerCurveLabel,
+    kTextHalftoneCellsLabel,
+    kTextHalftoneAngleLabel,
+    kTextWidthLabel,
+    kTextHeightLabel,
+    kTextLineIntervalLabel,
+    kTextOverscanLabel,
+    kTextScanOffsetLabel,
+    kTextInvertLabel,
+    kTextKeepAspectLabel,
+    kTextGroupLabel,
+    kTextOriginalLabel,
+    kTextProcessedLabel,
+    kTextProcessedGrid,         // %1 x %2 pixels, %3 x %4 mm
 };
