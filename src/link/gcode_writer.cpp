@@ -144,6 +144,21 @@ static void AppendThousandths(ByteCount& out, double r) {
 }
 
 static void AppendInt(BlockText& out, long long n) { AppendInt(out.Text(), n); }
+
+// The number r / 1000 as AppendThousandths writes it, without the 0 before the point
+// of a number below one ("0.1" -> ".1", "-0.25" -> "-.25"), which GRBL reads alike.
+static void AppendShortThousandths(std::string& out, double r) {
+    const size_t at = out.size();
+    AppendThousandths(out, r);
+    const size_t zero = out.compare(at, 1, "-") == 0 ? at + 1 : at;
+    if (out.size() > zero + 1 && out[zero] == '0' && out[zero + 1] == '.') out.erase(zero, 1);
+}
+static void AppendShortThousandths(BlockText& out, double r) { AppendShortThousandths(out.Text(), r); }
+static void AppendShortThousandths(ByteCount& out, double r) {
+    std::string text;
+    AppendShortThousandths(text, r);
+    out.Add(text.size());
+}
 static void AppendThousandths(BlockText& out, double r) { AppendThousandths(out.Text(), r); }
 
 // A number's value in thousandths: what its text shows, and what tells whether a word
@@ -261,6 +276,38 @@ public:
         m_nLaser = 5;
         m_nMotion = -1;
     }
+
+    // A stretch of feed moves along one axis written as compactly as GRBL reads them:
+    // relative (G91) distances in thousandths, no spaces, no 0 before a point, only the
+    // words that change. Positions stay known as absolute ones, and the distances are
+    // differences of rounded positions, so nothing drifts.
+    void RelativeBegin() {
+        m_out += "G91\n";
+        m_nMotion = -1;
+    }
+    void RelativeCut(bool bAlongX, double v, double f, int s) {
+        WordValue& cur = bAlongX ? m_x : m_y;
+        const double r = Thousandths(v);
+        if (cur.Is(r) || std::isnan(cur.r)) return;
+        if (m_nMotion != 1) m_out += "G1";
+        m_nMotion = 1;
+        m_out += bAlongX ? 'X' : 'Y';
+        AppendShortThousandths(m_out, r - cur.r);
+        cur = {v, r};
+        const double rf = Thousandths(f);
+        if (!m_f.Is(rf)) {
+            m_out += 'F';
+            AppendThousandths(m_out, rf);
+            m_f = {f, rf};
+        }
+        if (s != m_s) {
+            m_out += 'S';
+            AppendInt(m_out, s);
+            m_s = s;
+        }
+        m_out += '\n';
+    }
+    void RelativeEnd() { m_out += "G90\n"; }
 
     double X() const { return m_x.v; }
     double Y() const { return m_y.v; }
@@ -492,12 +539,20 @@ private:
                 m_emit.Travel(at.X(first->x1), at.Y(first->y1));
                 m_emit.Plunge(Depth(ps, f0), ps.dFeed);
                 m_emit.LaserDynamic();
+                // A stretch runs along one axis; where depth drives Z the levels move Z
+                // too, and the plain absolute moves are written.
+                const bool bAlongX = std::fabs(first->y2 - first->y1) < 1e-9;
+                const bool bRelative = !m_profile.bDepthDrivesZ;
+                if (bRelative) m_emit.RelativeBegin();
                 const SegNode* seg = first;
                 do {
                     const double f = std::min<double>(seg->wWord2, 255) / 255.0;
-                    m_emit.Cut(at.X(seg->x2), at.Y(seg->y2), Depth(ps, f), ps.dFeed, seg->wWord2 == 0 ? 0 : Power(ps, f));
+                    const int s = seg->wWord2 == 0 ? 0 : Power(ps, f);
+                    if (bRelative) m_emit.RelativeCut(bAlongX, bAlongX ? at.X(seg->x2) : at.Y(seg->y2), ps.dFeed, s);
+                    else m_emit.Cut(at.X(seg->x2), at.Y(seg->y2), Depth(ps, f), ps.dFeed, s);
                     seg = seg->pNext;
                 } while (seg != first && !Enough(m_out));
+                if (bRelative) m_emit.RelativeEnd();
             }
             path = path->pNext;
         } while (path != pen->pFirstPath && !Enough(m_out));

@@ -111,12 +111,14 @@ TEST(CliPhoto, RowsBeginAndEndWithTheOverscanAndReverseRowsMoveByTheScanOffset) 
     };
     std::vector<Stretch> stretches;
     double x = 0, y = 0, s = 0;
-    bool bInStretch = false;
+    bool bInStretch = false, bRelative = false;
     for (const std::string& line : Lines(run.strOut)) {
         double v = 0;
         const bool bRapid = line.rfind("G0", 0) == 0;
-        if (Word(line, 'X', &v)) x = v;
-        if (Word(line, 'Y', &v)) y = v;
+        if (line == "G91") bRelative = true;
+        if (line == "G90") bRelative = false;
+        if (Word(line, 'X', &v)) x = bRelative ? x + v : v;
+        if (Word(line, 'Y', &v)) y = bRelative ? y + v : v;
         if (Word(line, 'S', &v)) s = v;
         if (bRapid) {
             stretches.push_back({});
@@ -125,7 +127,7 @@ TEST(CliPhoto, RowsBeginAndEndWithTheOverscanAndReverseRowsMoveByTheScanOffset) 
             bInStretch = true;
             continue;
         }
-        if (!bInStretch || line.find('X') == std::string::npos) continue;
+        if (!bInStretch || line.find('X') == std::string::npos || line.rfind("G91", 0) == 0) continue;
         Stretch& st = stretches.back();
         if (st.xEnd == 0 && !st.bFirstOff) {
             st.bFirstOff = s == 0;
@@ -160,6 +162,68 @@ TEST(CliPhoto, RowsBeginAndEndWithTheOverscanAndReverseRowsMoveByTheScanOffset) 
     }
     EXPECT_GT(nForward, 3);
     EXPECT_GT(nReverse, 3);
+}
+
+// A 24-bit bitmap of a horizontal ramp, white on the left to black on the right.
+std::string RampBitmap(int nWidth, int nHeight) {
+    const int nStride = (3 * nWidth + 3) / 4 * 4;
+    std::string b(54 + static_cast<size_t>(nStride) * nHeight, '\0');
+    auto put32 = [&b](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, static_cast<uint32_t>(b.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(nWidth));
+    put32(22, static_cast<uint32_t>(nHeight));
+    b[26] = 1;
+    b[28] = 24;
+    put32(34, static_cast<uint32_t>(nStride * nHeight));
+    put32(38, 10000);  // 0.1 mm a pixel
+    put32(42, 10000);
+    for (int y = 0; y < nHeight; ++y)
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                b[54 + static_cast<size_t>(y) * nStride + 3 * x + c] = static_cast<char>(255 - x * 255 / (nWidth - 1));
+    return b;
+}
+
+TEST(CliPhoto, GrayscaleRisesLinearlyAcrossARamp) {
+    TempDir dir;
+    const std::string ramp = dir.Write("ramp.bmp", RampBitmap(256, 2));
+    const CliRun run = RunCli({"--data-dir", dir.File("data"), "gcode", ramp, "--anchor", "1", "--set", "whole.method=5",
+                               "--set", "whole.imageMode=grayscale", "--set", "whole.sweep=0"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    // The first row: each S with the distance it runs (relative moves along X).
+    std::vector<std::pair<double, double>> runs;  // (x at the run's middle, S)
+    double x = 0, s = 0;
+    bool bRow = false;
+    for (const std::string& line : Lines(run.strOut)) {
+        double v = 0;
+        if (line.rfind("G0", 0) == 0) {
+            if (bRow) break;
+            if (Word(line, 'X', &v)) x = v;
+            bRow = true;
+            continue;
+        }
+        if (!bRow || line == "G90" || line == "G91" || line[0] == 'M') continue;
+        if (Word(line, 'S', &v)) s = v;
+        ASSERT_TRUE(Word(line, 'X', &v)) << line;
+        runs.emplace_back(x + v / 2, s);
+        x += v;
+    }
+    ASSERT_GT(runs.size(), 50u);
+    double dLast = -1;
+    for (const auto& [xm, sv] : runs) {
+        EXPECT_GE(sv, dLast) << "at x " << xm;
+        dLast = sv;
+        const double dDark = xm / 25.6;  // 25.6 mm of ramp, black at the right
+        EXPECT_NEAR(sv, 1000.0 * dDark, 10.0) << "within 1 % of the range at x " << xm;
+    }
+    EXPECT_GE(runs.back().second, 990.0);
+    EXPECT_LE(runs.front().second, 15.0);
 }
 
 TEST(CliPhoto, JobReportsTheProcessedPictureAndEstimateTheLineRate) {

@@ -128,7 +128,9 @@ void PhotoLevels(Picture& pic, ImageMode mode, const PowerCurve& curve) {
     }
     std::array<uint8_t, 256> t{};
     for (int g = 0; g < 255; ++g) {
-        const double dShare = std::clamp(curve.At((255.0 - g) * 100.0 / 255.0), 0.0, 100.0) / 100.0;
+        // Power in whole percent of the range: finer steps than a laser burns apart, and
+        // neighbours that differ by less merge into one run (fewer program bytes).
+        const double dShare = std::round(std::clamp(curve.At((255.0 - g) * 100.0 / 255.0), 0.0, 100.0)) / 100.0;
         t[static_cast<size_t>(g)] = static_cast<uint8_t>(std::max<long>(1, std::lround(255.0 * dShare)));
         if (dShare <= 0.0) t[static_cast<size_t>(g)] = 0;  // the curve burns nothing there
     }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/job/photo_sweep.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
 #include "engine/settings/interface_msg.h"
@@ -77,6 +78,13 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
         const BmpInfo& bi = *doc.m_pBmpInfo;
         m_strRowInterval = FormatWhole(PixelsToMm(bi.nHeight, bi.nPpmY) + 1);
         m_strColumnInterval = FormatWhole(PixelsToMm(bi.nWidth, bi.nPpmX) + 1);
+        if (doc.m_arrExtras[0].image.width || doc.m_arrExtras[0].image.height) {
+            // The engraved size of a photo-engraved picture.
+            double sx = 1.0, sy = 1.0;
+            PictureJobScale(doc, &sx, &sy);
+            m_strRowInterval = FormatWhole(bi.nHeight / sy + 1);
+            m_strColumnInterval = FormatWhole(bi.nWidth / sx + 1);
+        }
         m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
         PictureSnapshot snap;
         snap.pic = PictureFromDocument(doc);

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/job/photo_sweep.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/job/placement.h"
@@ -398,6 +399,10 @@ void COutputDialog::ShowEstimate() {
                              .arg(e.dCutMm, 0, 'f', 1)
                              .arg(QString::fromStdString(OutputTextFormat(kTextTravelLength)))
                              .arg(e.dTravelMm, 0, 'f', 1));
+    // The serial line's load: said when the job needs more than the line carries.
+    if (e.dFittingSpeed > 0)
+        m_pEstimate->setText(m_pEstimate->text() + QLatin1Char('\n') +
+                             QString::fromStdString(LineRateText(e.dNeedBytesPerSecond, e.dLineBytesPerSecond, e.dFittingSpeed)));
 }
 
 const JobPreview& COutputDialog::LastPreview() const {

@@ -122,5 +122,7 @@ void CImagePage::UpdatePreview() {
         return;
     }
     m_pOriginal->setPixmap(ToPixmap(original));
-    m_pProcessed->setPixmap(ToPixmap(processed));
+    // A small grid is enlarged pixel by pixel, so that its dots stay dots.
+    m_pProcessed->setPixmap(
+        ToPixmap(processed).scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::FastTransformation));
 }

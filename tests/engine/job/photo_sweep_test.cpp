@@ -91,7 +91,7 @@ TEST(PhotoSweep, GreyLevelsFollowTheCurveAndWhiteIsNotBurned) {
     PowerCurve curve;
     ASSERT_TRUE(ParsePowerCurve("0:0,100:100", &curve));
     PhotoLevels(pic, ImageMode::kGrayscale, curve);
-    EXPECT_EQ(pic.pixels, (std::vector<uint8_t>{0, 255, 127, 1}));
+    EXPECT_EQ(pic.pixels, (std::vector<uint8_t>{0, 255, 128, 0}));  // whole percent: 50 % and 0 %
     Picture dots = Levels(3, 1, {0, 255, 0});
     PhotoLevels(dots, ImageMode::kFloyd, curve);
     EXPECT_EQ(dots.pixels, (std::vector<uint8_t>{255, 0, 255}));
