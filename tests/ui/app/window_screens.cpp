@@ -194,10 +194,10 @@ int main(int argc, char* argv[]) {
             pFrame->OnCommand(ID_WHOLE_SETTINGS);
             ShotNextModalAfter(QStringLiteral("31_output_preview"), [](QWidget* pDlg) {
                 // Process, then the preview of the job.
-                if (auto* p = pDlg->findChild<QAbstractButton*>(QStringLiteral("button1059"))) p->click();
-                Settle(4000);
-                if (auto* p = pDlg->findChild<QAbstractButton*>(QStringLiteral("button1259"))) p->click();
-                Settle(2000);
+                // Queued, so that a message the run shows does not stop this one.
+                if (auto* p = pDlg->findChild<QAbstractButton*>(QStringLiteral("button1059")))
+                    QTimer::singleShot(0, p, &QAbstractButton::click);
+                Settle(5000);
             });
             pFrame->OnCommand(ID_CARVE_OUT);
         }
