@@ -38,9 +38,10 @@ class CliPrompts : public Prompts {
 public:
     void ShowMessage(const std::string& strText) override { m_strMessage = strText; }
     int AskPrecision(int nStored) override { return m_nPrecision > 0 ? m_nPrecision : nStored; }
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override {
         bAnnotations = m_bDxfAnnotations;
         bText = m_bDxfText;
+        return true;
     }
 
     int m_nPrecision = 0;           // --precision; 0 = the stored setting
@@ -52,6 +53,10 @@ public:
 // Opens strFile into doc as the document opener does; throws CliError naming the file
 // and the reason when it does not open.
 void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& prompts);
+
+// Prints, once each, the notes of what opening doc could not take (extra fields of its
+// records), one "corvexa-cli: note: ..." line each on standard error.
+void PrintNotes(CCorvexaDoc& doc);
 
 // Refuses an empty value, which would otherwise stand for a default.
 CLI::Validator NonEmpty();

@@ -8,14 +8,21 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
 namespace {
 
+// The records as the store holds them, each with its own number (which the store does
+// not keep: a record's place is its number).
 void PrintParams(const CCorvexaDoc& doc) {
     Json params = Json::array();
-    for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+    for (int i = 0; i < kParamRecordCount; ++i) {
+        ParamRecord rec = doc.m_pParams[i];
+        rec.nNo = static_cast<uint16_t>(i);
+        params.push_back(ParamToJson(rec, &doc.m_arrExtras[static_cast<size_t>(i)]));
+    }
     PrintJson(params.dump());
 }
 
@@ -43,6 +50,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
         }
+        PrintNotes(doc);
         PrintParams(doc);
     });
 
@@ -52,7 +60,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
     set->add_option("KEY=VALUE", *sets, "pen:N.FIELD=V, pen:N.color=#rrggbb or pen:N.name=TEXT (pens 1..8 for colours and names)")
         ->required();
     set->callback([&ctx, sets] {
-        const std::vector<ParamSet> parsed = ParseParamSets(*sets);
+        const std::vector<ParamSet> parsed = ParseParamSets(*sets, "");
         ctx.Startup();
         CCorvexaDoc doc;
         doc.ReadParamsFromStore();
@@ -65,7 +73,8 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
                 if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
             }
         }
-        ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+        PrintNotes(doc);
+        ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
         if (!doc.WriteParamsToStore(colors)) StoreError();
         PrintParams(doc);
     });
@@ -77,6 +86,9 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             FileHandle f;
             if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
         }
+        // The records' extra fields go back to unset with them.
+        const RecordExtrasTable unset = MakeRecordExtrasTable();
+        if (!WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data())) StoreError();
         CCorvexaDoc doc;
         doc.ReadParamsFromStore();
         PrintParams(doc);

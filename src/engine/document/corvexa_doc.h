@@ -62,6 +62,8 @@ public:
     RecordExtrasTable m_arrExtras;                // the extra fields of those records, same numbers
     std::vector<std::string> m_arrNotes;          // what reading the extra fields could not take, for the caller to show
     JobHeader m_JobHeader;                        // job block handed to the machine link
+    std::vector<KS_PenLaser> m_arrJobLaser;       // laser fields of the job's pens, in ring order (empty: none set)
+    KS_JobExtension m_JobExtension{};             // what m_JobHeader.pExtension names while a job has laser fields
     PenNode*& m_pPenList = m_JobHeader.pFirstPen; // pen list head (drawing, or the job during a run)
     double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
     double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)

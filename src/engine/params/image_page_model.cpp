@@ -33,10 +33,10 @@ std::string Replace(std::string s, const char* pszArg, const std::string& value)
 
 }  // namespace
 
-void CImagePageModel::Open(const CCorvexaDoc& doc, bool bGroups, int nGroup) {
+void CImagePageModel::Open(const CCorvexaDoc& doc, bool bGroups, int nGroup, const std::vector<RecordExtras>* pTable) {
     m_pDoc = &doc;
     m_bGroups = bGroups;
-    m_extras = doc.m_arrExtras;
+    m_extras = pTable != nullptr ? *pTable : doc.m_arrExtras;
     if (m_extras.size() < static_cast<size_t>(kParamRecordCount)) m_extras.resize(kParamRecordCount);
     m_cbRecord = ComboState{};
     if (bGroups) {
@@ -149,13 +149,17 @@ void CImagePageModel::Check() {
     m_strGrid = s;
 }
 
-void CImagePageModel::Commit(CCorvexaDoc& doc) const {
-    if (doc.m_arrExtras.size() < m_extras.size()) doc.m_arrExtras.resize(m_extras.size());
+void CImagePageModel::Commit(std::vector<RecordExtras>& table) const {
+    if (table.size() < m_extras.size()) table.resize(m_extras.size());
     if (m_bGroups) {
-        for (int g = 1; g <= 255; ++g) doc.m_arrExtras[static_cast<size_t>(g)].image = m_extras[static_cast<size_t>(g)].image;
+        for (int g = 1; g <= 255; ++g) table[static_cast<size_t>(g)].image = m_extras[static_cast<size_t>(g)].image;
     } else {
-        doc.m_arrExtras[0].image = m_extras[0].image;
+        table[0].image = m_extras[0].image;
     }
+}
+
+void CImagePageModel::Commit(CCorvexaDoc& doc) const {
+    Commit(doc.m_arrExtras);
     UpdateShownPicture(doc);
 }
 

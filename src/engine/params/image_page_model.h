@@ -26,16 +26,19 @@ public:
     };
 
     // Opens on doc's image fields: the whole picture (bGroups false) or its groups
-    // (the group list, starting at nGroup).
-    void Open(const CCorvexaDoc& doc, bool bGroups, int nGroup = 1);
+    // (the group list, starting at nGroup). pTable: the working fields to start from
+    // (the view's, for the group sheet); null: the document's.
+    void Open(const CCorvexaDoc& doc, bool bGroups, int nGroup = 1, const std::vector<RecordExtras>* pTable = nullptr);
     void OnRecord(int nIndex);            // the group list (group sheet)
     void OnMode(int nIndex);              // the mode list: 0 as the picture's default, then the modes
     void OnText(int nEdit, const std::string& strText);  // an edit of kEditFields
     void OnInvert(bool bChecked);
     void OnKeepAspect(bool bChecked);
 
-    // OK: the working fields go into the document (its view picture follows).
+    // OK: the page's image fields go into the document (its view picture follows), or
+    // into a working table (the group sheet's, which the sheet's own commit carries on).
     void Commit(CCorvexaDoc& doc) const;
+    void Commit(std::vector<RecordExtras>& table) const;
 
     // The preview: the picture's grey levels and the processed picture with the
     // page's settings, each fitted into nMaxSide pixels; false without a picture or

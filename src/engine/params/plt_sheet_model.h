@@ -14,7 +14,9 @@
 
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/page_controls.h"
+#include "engine/params/record_extras.h"
 
 // The entry of a pen list: "<pen>" text 5.5 "(<name>)".
 std::string PenListEntry(const PenColor& pc);
@@ -24,7 +26,8 @@ class CPltPage1Model {
 public:
     // The page's window is created: the copy takes the view's table, row 0 is chosen.
     void OnCreate(const std::vector<PenColor>& viewTable);
-    // Another row is chosen (-1: none). The name field empties and the order shows "0".
+    // Another row is chosen (-1: none). The name and order fields show the row's name
+    // and order.
     void OnSelectRow(int nRow);
     // The colour dialog closed with OK on crColor.
     void OnColorChosen(uint32_t crColor);
@@ -63,6 +66,10 @@ public:
 
     // The working record of the chosen pen; null without one.
     ParamRecord* Record() const;
+    // The working extra fields of the chosen pen's record; null without them.
+    RecordExtras* Extras() const;
+    // The view's working extra fields (457, same numbers as the records; null: none).
+    void SetWorkingExtras(RecordExtras* pExtras) { m_pExtras = pExtras; }
 
 protected:
     // Refills the pen list from the view's table and chooses entry 0.
@@ -72,6 +79,7 @@ protected:
 
     std::vector<PenColor> m_arrPenColors;  // the table as it was when the page became active
     ParamRecord* m_pParams = nullptr;      // the view's 457 working records, not owned
+    RecordExtras* m_pExtras = nullptr;     // their working extra fields, not owned
 };
 
 // Page 2: work method, sweep direction and precision, hit points, speeds.
@@ -96,6 +104,7 @@ public:
 
     CheckState m_chkNoOutput, m_chkOutline, m_chkSweep, m_chkHitPoint;
     ComboState m_cbDirection;  // texts 4.0..4.3, entry d is direction d
+    CLaserFieldsModel m_laser;  // power, passes and air assist of the chosen pen, beside the speeds
     EditState m_edPrecision, m_edHitTime, m_edHitRange, m_edOutlineSpeed, m_edCarveSpeed;
 
 private:
@@ -115,8 +124,12 @@ public:
     void OnInclineText(const std::string& strText);
     // The compensation is stored only when its edit loses the focus.
     void OnRepairText(const std::string& strText);
-    // The edit lost the focus: a text typed since the pen was shown is stored.
+    // The edit lost the focus: its text is stored, limited, whether typed or shown, so
+    // a stored value beyond the limits is limited once the edit has had the focus.
     void OnRepairFocusOut();
+    // The page is left or the sheet closes with OK while the edit may keep the focus:
+    // a text typed since the pen was shown is stored.
+    void OnRepairLeave();
 
     CheckState m_chkDefault;
     EditState m_edRepair, m_edLeast, m_edMost, m_edIncline;
@@ -129,16 +142,20 @@ private:
 // The sheet: which pages were created in this opening, and what leaving a page does.
 class CPltSheetModel {
 public:
-    // Starts an opening on the view's pen colour table and working records.
-    void Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking);
+    // Starts an opening on the view's pen colour table and working records (and,
+    // with pExtras, their working extra fields).
+    void Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking, RecordExtras* pExtras = nullptr);
     // Shows page nPage (0..2): leaves the active page, creates nPage when it is first
-    // shown in this opening, then activates it.
+    // shown in this opening, then activates it on the pen that was chosen on the page
+    // left (every page lists the pens of the same table in the same order).
     void ShowPage(int nPage);
     // Leaves the active page (switching pages, or OK): page 1 writes its copy back to
     // the view's table; pages 2 and 3 change no colours, names or orders.
     void LeavePage();
 
     int ActivePage() const { return m_nActive; }
+    // The row of the pen chosen on the active page, -1 none.
+    int ChosenRow() const;
 
     CPltPage1Model m_page1;
     CPltPage2Model m_page2;
@@ -147,6 +164,7 @@ public:
 private:
     std::vector<PenColor>* m_pTable = nullptr;  // the view's pen colour table, not owned
     ParamRecord* m_pParams = nullptr;           // the view's working records, not owned
+    RecordExtras* m_pExtras = nullptr;          // their working extra fields, not owned
     bool m_bCreated[3] = {false, false, false};
     int m_nActive = -1;
 };

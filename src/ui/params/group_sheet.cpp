@@ -18,6 +18,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/texts_image.h"
 #include "ui/params/image_page.h"
+#include "ui/params/laser_fields_box.h"
 #include "ui/params/sheet_widgets.h"
 #include "ui/view/qt_canvas.h"
 
@@ -162,9 +163,14 @@ QWidget* CGroupSheet::BuildPage3() {
     pDepthGrid->addWidget(LabelFor(SheetText(13, 10), m_pMost, pDepth), 2, 1);
     pDepthGrid->addWidget(m_pMost, 2, 2);
 
+    m_pLaser = new CLaserFieldsBox(m.m_laser, pPage);
+
     auto* pLayout = new QVBoxLayout(pPage);
     pLayout->addLayout(pTop);
-    pLayout->addWidget(pSpeed);
+    auto* pSpeedRow = new QHBoxLayout;
+    pSpeedRow->addWidget(pSpeed, 0, Qt::AlignTop);
+    pSpeedRow->addWidget(m_pLaser, 1);
+    pLayout->addLayout(pSpeedRow);
     pLayout->addWidget(pDepth);
     pLayout->addStretch(1);
 
@@ -181,15 +187,15 @@ QWidget* CGroupSheet::BuildPage3() {
 }
 
 bool CGroupSheet::Run(CViewModel& view, const std::vector<int32_t>& selection) {
-    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection);
-    m_imageModel.Open(view.Doc(), true, 1);
+    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection, view.m_arrExtras.data());
+    m_imageModel.Open(view.Doc(), true, 1, &view.m_arrExtras);
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
     }
     OnPageChanged(0);
     if (exec() != QDialog::Accepted) return false;
-    m_imageModel.Commit(view.Doc());
+    m_imageModel.Commit(view.m_arrExtras);  // the caller's commit carries them into the document
     return true;
 }
 
@@ -231,4 +237,5 @@ void CGroupSheet::Refresh() {
     ShowCheck(m_pSpeedDefine, p3.m_rbSpeedDefine);
     ShowCheck(m_pDepthDefault, p3.m_rbDepthDefault);
     ShowCheck(m_pDepthOwn, p3.m_rbDepthOwn);
+    m_pLaser->Refresh();
 }

@@ -74,7 +74,7 @@ void CCorvexaView::OnWholeSettings() {
         CWholeSheet& sheet = WholeSheet();
         sheet.setWindowTitle(Caption(1));
         sheet.SetImageDocument(&doc);
-        const bool bOk = sheet.Run(doc.m_pParams[0], doc.m_pBmpInfo.get());
+        const bool bOk = sheet.Run(doc.m_pParams[0], doc.m_arrExtras[0], doc.m_pBmpInfo.get());
         UpdateShownPicture(doc);  // the method may have changed what is shown
         if (bOk) viewport()->update();
     }

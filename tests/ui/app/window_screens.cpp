@@ -12,9 +12,13 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
@@ -164,6 +168,39 @@ int main(int argc, char* argv[]) {
     pFrame->OnCommand(ID_MENU_PRINT);
     ShotNextModal(QStringLiteral("19_open"));
     pFrame->OnCommand(ID_FILE_OPEN);
+
+    // The drawing's and the picture's own dialogs, opened by their commands.
+    auto activate = [pFrame](DocKind nKind) {
+        for (CChildFrame* pChild : pFrame->Children())
+            if (pChild->Doc().m_nDocKind == nKind) pChild->mdiArea()->setActiveSubWindow(pChild);
+        Settle(200);
+    };
+    auto tabs = [](const QString& strFirst, std::vector<std::pair<int, QString>> pages) {
+        ShotNextModal(strFirst, [pages](QWidget* pSheet) {
+            if (auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+                for (const auto& [nPage, strName] : pages) {
+                    pTabs->setCurrentIndex(nPage);
+                    Shot(strName);
+                }
+            }
+            static_cast<QDialog*>(pSheet)->reject();
+        });
+    };
+    activate(DocKind::Vector);
+    tabs(QStringLiteral("20_pen_sheet_colours"), {{1, QStringLiteral("21_pen_sheet_method")}, {2, QStringLiteral("22_pen_sheet_depths")}});
+    pFrame->OnCommand(ID_WHOLE_SETTINGS);
+    ShotNextModal(QStringLiteral("23_output"), [](QWidget* pDlg) {
+        ShotNextModal(QStringLiteral("24_contour_editor"));
+        if (auto* pEditor = pDlg->findChild<QPushButton*>(QStringLiteral("button1300"))) pEditor->click();
+        static_cast<QDialog*>(pDlg)->reject();
+    });
+    pFrame->OnCommand(ID_CARVE_OUT);
+    ShotNextModal(QStringLiteral("25_machine"));
+    pFrame->OnCommand(ID_MACHINE_OPERATION);
+    activate(DocKind::Bitmap);
+    tabs(QStringLiteral("26_group_sheet_blocks"), {{2, QStringLiteral("27_group_sheet_parameters")}});
+    pFrame->OnCommand(ID_GROUP_SETTINGS);
+
     // Photo engraving (a photo as the fourth argument): the view in each mode, the
     // image page, the job preview.
     if (argc >= 5) {
@@ -173,8 +210,8 @@ int main(int argc, char* argv[]) {
             doc.m_pParams[0].nSweep = 1;
             doc.m_arrExtras[0].image.width = 150.0;  // 150 mm wide at 0.2 mm a line
             pFrame->OnCommand(ID_VIEW_FIT_WINDOW);
-            Shot(QStringLiteral("20_photo_original"));
-            int n = 21;
+            Shot(QStringLiteral("40_photo_original"));
+            int n = 41;
             for (const char* pszMode : {"grayscale", "floyd", "jarvis", "atkinson", "ordered", "halftone"}) {
                 ImageMode mode = ImageMode::kThreshold;
                 ParseImageMode(pszMode, &mode);
@@ -186,13 +223,13 @@ int main(int argc, char* argv[]) {
             }
             doc.m_arrExtras[0].image.mode = ImageMode::kFloyd;
             UpdateShownPicture(doc);
-            ShotNextModalAfter(QStringLiteral("30_image_page"), [](QWidget* pSheet) {
+            ShotNextModalAfter(QStringLiteral("50_image_page"), [](QWidget* pSheet) {
                 auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"));
                 pTabs->setCurrentIndex(3);
                 if (auto* pPage = pSheet->findChild<CImagePage*>()) pPage->UpdatePreview();
             });
             pFrame->OnCommand(ID_WHOLE_SETTINGS);
-            ShotNextModalAfter(QStringLiteral("31_output_preview"), [](QWidget* pDlg) {
+            ShotNextModalAfter(QStringLiteral("51_photo_job_preview"), [](QWidget* pDlg) {
                 // Process, then the preview of the job.
                 // Queued, so that a message the run shows does not stop this one.
                 if (auto* p = pDlg->findChild<QAbstractButton*>(QStringLiteral("button1059")))

@@ -201,15 +201,19 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPhoto);
         QVERIFY(pChild);
         CCorvexaDoc& doc = pChild->Doc();
-        doc.m_arrGroupRects = {CDRect(2, 2, 20, 20)};
+        doc.m_arrGroupRects = {CDRect(2, 2, 20, 20), CDRect(30, 5, 50, 30)};  // groups 0..2 to choose from
         QVERIFY(RunSheet(s->Frame(), pChild, ID_GROUP_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
+            QWidget* p1 = Page(pSheet, 0);
+            Choose(Child<QComboBox>(p1, "combo1036"), 1);  // block 1
+            Choose(Child<QComboBox>(p1, "combo1095"), 2);  // into group 2
             QWidget* pImage = Page(pSheet, 3);
             Choose(Child<QComboBox>(pImage, "comboImageGroup"), 1);  // group 2
             Choose(Child<QComboBox>(pImage, "comboImageMode"), 4);   // Jarvis
             QVERIFY(!Child<QLineEdit>(pImage, "editImageWidth")->isEnabled());
             Type(Child<QLineEdit>(pImage, "editScanOffset"), QStringLiteral("0.1"));
         }));
+        QCOMPARE(int(doc.m_pParams[2].nBlockCount), 1);
         QVERIFY(!doc.m_arrExtras[1].image.AnySet());
         QVERIFY(doc.m_arrExtras[2].image.mode && *doc.m_arrExtras[2].image.mode == ImageMode::kJarvis);
         QCOMPARE(doc.m_arrExtras[2].image.scanOffset.value_or(0), 0.1);
