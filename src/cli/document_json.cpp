@@ -11,6 +11,7 @@
 
 #include "cli/json_number.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/job/image_modes.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/sha256.h"
@@ -254,6 +255,22 @@ Json ParamToJson(const ParamRecord& r, const RecordExtras* pExtras) {
     if (l.passDepth) j["passDepth"] = *l.passDepth;
     if (l.airAssist) j["airAssist"] = *l.airAssist ? 1 : 0;
     if (l.powerMode) j["powerMode"] = static_cast<int>(*l.powerMode);
+    // The photo-engraving fields that are set, keyed as the field table names them.
+    const ImageFields& f = pExtras->image;
+    if (f.mode) j["imageMode"] = ImageModeName(*f.mode);
+    if (f.threshold) j["threshold"] = *f.threshold;
+    if (f.brightness) j["brightness"] = *f.brightness;
+    if (f.contrast) j["contrast"] = *f.contrast;
+    if (f.gamma) j["gamma"] = *f.gamma;
+    if (f.invert) j["invert"] = *f.invert ? 1 : 0;
+    if (f.powerCurve) j["powerCurve"] = *f.powerCurve;
+    if (f.halftoneCells) j["halftoneCells"] = *f.halftoneCells;
+    if (f.halftoneAngle) j["halftoneAngle"] = *f.halftoneAngle;
+    if (f.width) j["imageWidth"] = *f.width;
+    if (f.height) j["imageHeight"] = *f.height;
+    if (f.lineInterval) j["lineInterval"] = *f.lineInterval;
+    if (f.overscan) j["overscan"] = *f.overscan;
+    if (f.scanOffset) j["scanOffset"] = *f.scanOffset;
     return j;
 }
 

@@ -253,6 +253,26 @@ TEST(CliPhoto, JobReportsTheProcessedPictureAndEstimateTheLineRate) {
     EXPECT_NE(est.strErr.find("note:"), std::string::npos) << est.strErr;
 }
 
+TEST(CliPhoto, FieldsShowInTheParamsAndGoWithTheProject) {
+    TempDir dir;
+    const std::string data = dir.File("data");
+    const std::string project = dir.File("photo.carve");
+    const CliRun save = RunCli({"--data-dir", data, "save", Fixture("photo.png"), project, "--set", "whole.imageMode=Jarvis",
+                                "--set", "group:3.powerCurve=0:0,100:80", "--set", "whole.lineInterval=254lpi"});
+    ASSERT_EQ(save.nStatus, 0) << save.strErr;
+    const CliRun open = RunCli({"--data-dir", data, "open", project, "--params"});
+    ASSERT_EQ(open.nStatus, 0) << open.strErr;
+    const auto params = nlohmann::json::parse(open.strOut).at("params");
+    EXPECT_EQ(params[0].at("imageMode"), "jarvis");
+    EXPECT_NEAR(params[0].at("lineInterval").get<double>(), 0.1, 1e-12);
+    EXPECT_EQ(params[3].at("powerCurve"), "0:0,100:80");
+    EXPECT_FALSE(params[1].contains("imageMode"));
+    // Without the fields the picture keeps today's records and shows none of them.
+    const CliRun plain = RunCli({"--data-dir", data, "open", Fixture("photo.png"), "--params"});
+    ASSERT_EQ(plain.nStatus, 0) << plain.strErr;
+    EXPECT_FALSE(nlohmann::json::parse(plain.strOut).at("params")[0].contains("imageMode"));
+}
+
 TEST(CliPhoto, BadSettingsAreRefusedAndNothingIsBuilt) {
     TempDir dir;
     const std::string data = dir.File("data");
