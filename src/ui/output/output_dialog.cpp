@@ -318,6 +318,11 @@ void COutputDialog::ReadControls() {
 
 void COutputDialog::OnProcess() {
     if (IsRunning() || !m_model.m_en.bProcess) return;
+    // Photo-engraving settings that cannot be worked: their sentence, nothing built.
+    if (const std::string why = CheckPhotoJob(m_doc); !why.empty()) {
+        m_pPrompts->ShowMessage(why);
+        return;
+    }
     ReadControls();
     m_model.OnProcessStarted();
     // The earlier picture snapshots are freed by the worker: a 100-megapixel copy

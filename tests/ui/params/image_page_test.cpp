@@ -195,6 +195,24 @@ private slots:
         QVERIFY(pAgain->Doc().m_arrExtras[0].image == before);
     }
 
+    void outputRefusesSettingsThatCannotBeWorked() {
+        auto s = Start();
+        QVERIFY(s);
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPhoto);
+        QVERIFY(pChild);
+        CCorvexaDoc& doc = pChild->Doc();
+        doc.m_pParams[0].nMethod = 5;
+        doc.m_arrExtras[0].image.mode = ImageMode::kFloyd;
+        doc.m_arrExtras[0].image.width = 9000.0;
+        doc.m_arrExtras[0].image.lineInterval = 0.001;  // far beyond 2^31 pixels
+        s->prompts.m_strLastMessage.clear();
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_CARVE_OUT, false, [&](QWidget* pDlg) {
+            Child<QAbstractButton>(pDlg, "button1059")->click();  // Process
+        }));
+        QVERIFY2(!s->prompts.m_strLastMessage.empty(), "a sentence");
+        QVERIFY(doc.m_pPenList == nullptr);
+    }
+
     void groupSheetImagePageSetsAGroupsMode() {
         auto s = Start();
         QVERIFY(s);
