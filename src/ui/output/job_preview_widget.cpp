@@ -11,7 +11,12 @@ namespace {
 
 void PaintPreview(QPainter& p, const ProjectedPreview& pr, int w, int h) {
     p.fillRect(0, 0, w, h, Qt::white);
-    if (pr.arrCounts.empty()) return;
+    if (!pr.arrPhoto.empty() && pr.nPhotoWidth == w && pr.nPhotoHeight == h) {
+        // Photo runs, as dark as they burn.
+        const QImage photo(pr.arrPhoto.data(), w, h, w, QImage::Format_Grayscale8);
+        p.drawImage(0, 0, photo);
+    }
+    if (pr.arrCounts.empty() && pr.arrPhoto.empty()) return;
     QPen travel(QColor(150, 150, 150), 0, Qt::DashLine);
     travel.setCosmetic(true);
     p.setPen(travel);

@@ -97,8 +97,9 @@ TEST(PhotoSweep, GreyLevelsFollowTheCurveAndWhiteIsNotBurned) {
     EXPECT_EQ(dots.pixels, (std::vector<uint8_t>{255, 0, 255}));
 }
 
-TEST(PhotoSweep, PreviewDrawsBurnedRunsOnlyInTheirGrey) {
-    const Picture lv = Levels(3, 1, {255, 255, 60});
+TEST(PhotoSweep, PreviewDrawsBurnedRunsAsDarkAsTheyBurn) {
+    // Two rows 1 mm apart: pixels of 1 mm at levels 255, 255, 60; overscans of 2 mm.
+    const Picture lv = Levels(3, 2, {255, 255, 60, 255, 255, 60});
     PhotoSweep sw;
     sw.nAnchor = 1;
     sw.dOverscan = 2.0;
@@ -108,13 +109,24 @@ TEST(PhotoSweep, PreviewDrawsBurnedRunsOnlyInTheirGrey) {
     p->nKind = KindCode(PenKind::kPhoto);
     ASSERT_TRUE(SweepPhoto(lv, sw, p));
     const JobPreview pv = BuildJobPreview(p, 1, nullptr);
-    ASSERT_EQ(pv.arrStarts.size(), 2u) << "two burned runs of two greys; the overscans are travel";
-    EXPECT_NE(pv.arrColors[0], pv.arrColors[1]);
-    ASSERT_EQ(pv.arrPoints.size(), 8u);  // 0 -> 2, then 2 -> 3
-    EXPECT_FLOAT_EQ(pv.arrPoints[0], 0.0f);
-    EXPECT_FLOAT_EQ(pv.arrPoints[2], 2.0f);
-    EXPECT_FLOAT_EQ(pv.arrPoints[6], 3.0f);
-    EXPECT_GE(pv.arrTravel.size(), 8u);  // the overscan in, the overscan out
+    EXPECT_TRUE(pv.arrStarts.empty()) << "photo runs are no lines";
+    ASSERT_EQ(pv.arrPhotoRuns.size(), 4u * 6u) << "two burned runs a row; the overscans are not drawn";
+    EXPECT_FLOAT_EQ(pv.arrPhotoRuns[5], 1.0f);  // the line width: the step between the rows
+    EXPECT_FALSE(pv.Empty());
+    // Projected at one pixel per millimetre: the box runs from the home point (0, 0)
+    // over the overscans, -2..5 mm across and 0..2 mm down.
+    ProjectedPreview pr;
+    ProjectJobPreview(pv, 7, 2, 0, pr);
+    ASSERT_EQ(pr.nPhotoWidth, 7);
+    ASSERT_EQ(pr.arrPhoto.size(), 14u);
+    for (int y = 0; y < 2; ++y) {
+        const uint8_t* row = pr.arrPhoto.data() + 7 * y;
+        EXPECT_EQ(row[0], 255) << "overscan in, row " << y;
+        EXPECT_EQ(row[2], 0) << "burned at full power, row " << y;
+        EXPECT_EQ(row[3], 0);
+        EXPECT_NEAR(row[4], 255 - 60, 1) << "the grey run";
+        EXPECT_EQ(row[6], 255) << "overscan out";
+    }
 }
 
 }  // namespace
