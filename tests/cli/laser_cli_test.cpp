@@ -223,6 +223,21 @@ TEST(CliLaser, ParamsSetKeepsTheFieldsInTheStoreBesideRegMsg) {
     EXPECT_FALSE(nlohmann::json::parse(f.Run({"params", "show"}).strOut)[2].contains("power"));
 }
 
+TEST(CliLaser, JobListsTheLaserFieldsOfItsPensOnlyWhenSet) {
+    Fixture f;
+    const CliRun plain = f.Run({"job", f.plt});
+    ASSERT_EQ(plain.nStatus, 0) << plain.strErr;
+    EXPECT_FALSE(nlohmann::json::parse(plain.strOut).contains("laser"));
+    const CliRun run = f.Run({"job", f.plt, "--set", "pen:2.power=45", "--set", "pen:2.passes=2"});
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    const auto j = nlohmann::json::parse(run.strOut);
+    ASSERT_EQ(j["laser"].size(), j["pens"].size());
+    EXPECT_EQ(j["pens"][1]["pen"], 2);
+    EXPECT_EQ(j["laser"][1]["power"], 45.0);
+    EXPECT_EQ(j["laser"][1]["passes"], 2);
+    EXPECT_EQ(j["laser"][0]["power"], 100.0);
+}
+
 TEST(CliLaser, PictureProjectKeepsItsFields) {
     Fixture f;
     const std::string picture = std::string(CORVEXA_FIXTURES) + "/bmp/rgb24.bmp";

@@ -14,8 +14,10 @@ constexpr AddedText kLaserTexts[] = {
     {"P&asses:", "遍数(&A):"},
     {"Pass &depth:", "每遍下降(&D):"},
     {"mm", "毫米"},
-    {"Air assist (M8/M9)", "辅助吹气"},
+    {"Air assist", "辅助吹气"},
     {"Constant power (M3)", "恒定功率"},
+    {"Some laser settings (power, passes, air assist) could not be read; they are left at their defaults.",
+     "部分激光设置(功率、遍数、辅助吹气)无法读取,已使用默认值。"},
 };
 
 }  // namespace

@@ -11,4 +11,5 @@ enum LaserText : int {
     kTextLaserMillimetres,    // unit of the pass depth
     kTextLaserAirAssist,      // check: air assist around the work
     kTextLaserConstantPower,  // check: constant instead of dynamic power
+    kTextLaserFieldsNotRead,  // opening: some kept laser fields could not be read
 };

@@ -16,6 +16,9 @@
 #include <memory>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_laser.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -229,6 +232,17 @@ private slots:
         QVERIFY(pAgain);
         QCOMPARE(pAgain->Doc().m_arrExtras[0].laser.power, std::optional<double>(60.0));
         QCOMPARE(pAgain->Doc().m_arrExtras[1].laser.passes, std::optional<int>(2));
+    }
+
+    void unreadableKeptFieldsAreSaidOnOpening() {
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("RegMsgExtra.json", "{not json");
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QCOMPARE(s->prompts.m_strLastMessage, IText(kLaserSegment, kTextLaserFieldsNotRead));
+        QVERIFY(!pChild->Doc().m_arrExtras[1].AnySet());
+        QVERIFY(QFile::exists(QString::fromStdString(s->dir.File("RegMsgExtra.json.damaged"))));
     }
 };
 
