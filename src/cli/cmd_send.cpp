@@ -59,9 +59,10 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             h.nDestination = 0;
             h.nPort = static_cast<uint32_t>(*port);
             LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+            ApplyStartFrom(*copies, h, lp);
             // The job stays as it is until RunLinkJob has its last message: the link
             // writes a long program again while it streams instead of holding it.
-            lp.nZero56 = KS_JOB_KEPT;
+            lp.nZero56 |= KS_JOB_KEPT;
             out = RunLinkJob(lib, lp, &h, true);
         }
         PrintJson("{\"port\": " + std::to_string(*port) + ", \"lines\": " + std::to_string(out.nTotal) + "}");

@@ -135,6 +135,10 @@ void AddCopyOptions(CLI::App* cmd, CopyCliOptions& o) {
     cmd->add_option("--feed-length", o.dFeedLength, "Length of one material feed, millimetres")
         ->check(CLI::Range(0.0, 50000000.0));
     cmd->add_flag("--current-position", o.bCurrentPosition, "Start from the machine's current point (it becomes the origin)");
+    cmd->add_option("--start-from", o.strStartFrom,
+                    "Where the anchor point goes: absolute (its place in the work area), current (the head's "
+                    "position), origin (the user origin of machine.ini)")
+        ->check(CLI::IsMember({"absolute", "current", "origin"}));
 }
 
 void ApplyCopyOptions(const CopyCliOptions& o, JobHeader& h) {
@@ -163,6 +167,14 @@ LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest) {
     lp.nReceiver = 1;
     lp.nMessage = KS_MSG_PROGRESS;
     return lp;
+}
+
+void ApplyStartFrom(const CopyCliOptions& o, JobHeader& h, LinkParams& lp) {
+    const bool current = o.strStartFrom == "current" || (o.strStartFrom.empty() && o.bCurrentPosition);
+    if (o.bCurrentPosition && !o.strStartFrom.empty() && o.strStartFrom != "current")
+        throw CliError("--current-position and --start-from " + o.strStartFrom + " contradict each other.");
+    h.nCurrentPosition = current ? 1 : 0;
+    if (o.strStartFrom == "origin") lp.nZero56 |= KS_START_USER_ORIGIN;
 }
 
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress) {

@@ -17,6 +17,7 @@ struct CopyCliOptions {
     long long nFeedCount = 0;      // --feed-count, 0..5 000 000
     double dFeedLength = 0;        // --feed-length, millimetres
     bool bCurrentPosition = false; // --current-position
+    std::string strStartFrom;      // --start-from absolute|current|origin ("" absolute, or current with --current-position)
 };
 
 void AddCopyOptions(CLI::App* cmd, CopyCliOptions& opts);
@@ -44,3 +45,6 @@ std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& 
 
 // The caller tag the command line puts in LinkParams.
 LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest);
+// The start words of --start-from: the header's current-position word and the
+// user-origin flag of LinkParams.nZero56.
+void ApplyStartFrom(const CopyCliOptions& opts, JobHeader& header, LinkParams& params);

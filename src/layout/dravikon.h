@@ -102,6 +102,10 @@ typedef void (*KS_MessageFn)(void* pUser, uint32_t nReceiver, uint32_t nMessage,
  * and untouched until the job's last message (code 0, 4 or 5), and a long program is
  * written again while it streams, in blocks of 2 MiB. */
 enum { KS_JOB_KEPT = 1 };
+/* With KS_START_USER_ORIGIN in LinkParams.nZero56 the job's anchor point goes to the
+ * operator's origin of machine.ini ([WorkArea] UserOriginX/Y) instead of its place in
+ * the work area; the header's current-position word 1 puts it where the head is. */
+enum { KS_START_USER_ORIGIN = 2 };
 KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);

@@ -100,6 +100,7 @@ void GrblSession::Observe(const std::string& line) {
             st.dPower = m_status.dPower;
         }
         if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (st.bHasWco) m_bWcoKnown = true;
         m_status = st;
         m_bHasStatus = true;
         ++m_nReports;
@@ -371,6 +372,17 @@ bool GrblSession::QueryStatus(Status& st, std::string& strError, int nTimeoutMs)
         if (r == 1 && ParseStatus(line, st)) return true;
     }
     strError = "The controller on " + m_strName + " sends no status report.";
+    return false;
+}
+
+bool GrblSession::ReadWorkOffset(std::string& strError, int nReports) {
+    for (int i = 0; i < nReports && !m_bWcoKnown; ++i) {
+        Status st;
+        if (!QueryStatus(st, strError)) return false;
+    }
+    if (m_bWcoKnown) return true;
+    strError = "The controller on " + m_strName + " reports no work offset (WCO), so where the job would land "
+               "on the machine is not known.";
     return false;
 }
 

@@ -88,6 +88,12 @@ public:
 
     const ControllerInfo& Info() const { return m_info; }
     const Status& LastStatus() const { return m_status; }
+    // A status report of this session carried the work offset (WCO:); LastStatus()
+    // then has it.
+    bool WcoKnown() const { return m_bWcoKnown; }
+    // Asks for status reports until one carries the work offset (GRBL sends it at
+    // least every tenth report while idle), at most nReports. False when none did.
+    bool ReadWorkOffset(std::string& strError, int nReports = 12);
     bool HasStatus() const { return m_bHasStatus; }
     int LastAlarm() const { return m_nLastAlarm; }
     const std::string& LastMessage() const { return m_strMessage; }  // the last [MSG:...] text
@@ -149,6 +155,7 @@ private:
     ControllerInfo m_info;
     Status m_status;
     bool m_bHasStatus = false;
+    bool m_bWcoKnown = false;
     bool m_bGreeted = false;
     bool m_bHalting = false;
     int m_nLastAlarm = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "link/job_file.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
+#include "link/work_area.h"
 
 namespace dravikon {
 namespace {
@@ -31,6 +33,12 @@ std::string LibraryDir() {
     std::string path = info.dli_fname;
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Number3(double v) {
+    std::string s;
+    AppendNumber(s, v);
+    return s;
 }
 
 std::string FixedString(const char* p, size_t n) {
@@ -177,6 +185,7 @@ bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, cons
         JobOptions options;
         options.nAnchor = static_cast<int>(pParams->nAnchor);
         options.bShortestPath = pParams->bShortestPath == 1;
+        options.nStart = (pParams->nZero56 & KS_START_USER_ORIGIN) != 0 ? StartFrom::UserOrigin : StartFrom::Absolute;
         const bool kept = (pParams->nZero56 & KS_JOB_KEPT) != 0;
         const bool hold = bHoldStreamed && header.nDestination != 2 && !kept;
         const size_t block = m_nBlockBytes.load();
@@ -319,7 +328,37 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
     if (!session->Connect(strError, purpose)) return nullptr;
+    KeepTravel(*session, profile);
     return session;
+}
+
+std::string LinkService::JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile,
+                                            const Program& program) {
+    if (!program.bHasBox || !profile.frame.Set()) return "";
+    MachineFrame area;
+    std::string err;
+    if (!CheckedWorkArea(profile, session.Info(), area, err)) return err;
+    if (!session.ReadWorkOffset(err)) return err;
+    const Status& st = session.LastStatus();
+    const MachineBox box = ProgramMachineBox(program, st.mpos, st.wco);
+    std::string out = OutsideWorkArea(box, area, "The job", session.Info().Get(20, 0) != 0);
+    const bool newTravel = std::fabs(area.dWidth - profile.frame.dWidth) >= 0.0005 ||
+                           std::fabs(area.dHeight - profile.frame.dHeight) >= 0.0005;
+    if (!out.empty() && newTravel)
+        out += " The job was placed for the " + Number3(profile.frame.dWidth) + " x " + Number3(profile.frame.dHeight) +
+               " mm of machine.ini; the controller's travel ($130, $131) is now kept there: output the job again.";
+    return out;
+}
+
+void LinkService::KeepTravel(const GrblSession& session, const MachineProfile& profile) {
+    const ControllerInfo& info = session.Info();
+    const double w = info.Get(130, 0), h = info.Get(131, 0);
+    if (!profile.frame.Set() || !(w > 0) || !(h > 0)) return;
+    if (std::fabs(w - profile.frame.dWidth) < 0.0005 && std::fabs(h - profile.frame.dHeight) < 0.0005) return;
+    std::string ws, hs;
+    AppendNumber(ws, w);
+    AppendNumber(hs, h);
+    UpdateWorkArea(DataDir(), {{"Width", ws}, {"Height", hs}});
 }
 
 void LinkService::SetLive(int nPort, int32_t nResult, const std::string& strMessage) {
@@ -348,6 +387,10 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
         MissingAxes(*session, profile, AxesUsed(program.strHead) + body + AxesUsed(program.strTail), "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
+        return;
+    }
+    if (const std::string outside = JobOutsideWorkArea(*session, profile, program); !outside.empty()) {
+        Finish(receiver, message, KS_CODE_FAILED, 0, outside + " Nothing was sent.");
         return;
     }
     std::string msg;

@@ -83,6 +83,13 @@ private:
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
+    // The sentence refusing a job whose moves would leave the machine's work area (or
+    // whose place on the machine is not known), or "" (also for profiles without an
+    // origin corner, and job files).
+    std::string JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile, const Program& program);
+    // Keeps the controller's travel ($130, $131) as the work area of a profile that
+    // has an origin corner.
+    void KeepTravel(const GrblSession& session, const MachineProfile& profile);
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
     std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,

@@ -40,7 +40,8 @@ TEST(CliMachine, StatusUnlockAndHomeOnTheSimulator) {
     EXPECT_EQ(j["machinePosition"].size(), 3u);
     EXPECT_EQ(j["settings"]["homingEnabled"], false);
     EXPECT_EQ(j["settings"]["maxPower"], 1000.0);
-    EXPECT_EQ(j["settings"]["maxTravel"]["X"], 200.0);
+    EXPECT_EQ(j["settings"]["maxTravel"]["X"], 400.0);  // the simulated controller is a 400 x 400 mm laser bed
+    EXPECT_EQ(j["settings"]["maxTravel"]["Z"], 200.0);
     const CliRun unlock = RunCli({"--data-dir", data, "unlock", "--port", "1"});
     ASSERT_EQ(unlock.nStatus, 0) << unlock.strErr;
     EXPECT_NE(unlock.strOut.find("was not locked"), std::string::npos) << unlock.strOut;

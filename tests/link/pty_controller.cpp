@@ -104,7 +104,10 @@ std::string PtyController::StatusLocked(long long now) {
         pos += buf;
     }
     (void)now;
-    return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
+    // The work offset comes with the first report and then every tenth, as GRBL 1.1 sends it.
+    const bool wco = m_nReports++ % 10 == 0;
+    return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") +
+           (wco ? "|WCO:0.000,0.000,0.000" : "") + ">\r\n";
 }
 
 long long PtyController::FirstArrivalMs(char c) const {

@@ -88,6 +88,7 @@ private:
     long long m_nHoldStart = 0;
     long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
+    int m_nReports = 0;            // status reports sent
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
     std::atomic<bool> m_bHold{false}, m_bReset{false}, m_bQuit{false};
