@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "cli/cli_context.h"
@@ -54,6 +57,63 @@ void OnMessage(void* user, uint32_t, uint32_t msg, int32_t code, int64_t value, 
 
 std::atomic<int> g_signal{0};
 extern "C" void OnStopSignal(int sig) { g_signal = sig; }
+std::atomic<int> g_pauseSignal{0};  // SIGTSTP pauses a job, SIGCONT resumes it
+extern "C" void OnPauseSignal(int sig) { g_pauseSignal = sig; }
+
+// While a job is sent: SIGTSTP (Ctrl+Z) pauses it instead of suspending the program,
+// SIGCONT resumes it; the old handlers come back after.
+class PauseSignals {
+public:
+    PauseSignals() {
+        g_pauseSignal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = &OnPauseSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTSTP, &sa, &m_old[0]);
+        sigaction(SIGCONT, &sa, &m_old[1]);
+    }
+    ~PauseSignals() {
+        sigaction(SIGTSTP, &m_old[0], nullptr);
+        sigaction(SIGCONT, &m_old[1], nullptr);
+    }
+    PauseSignals(const PauseSignals&) = delete;
+    PauseSignals& operator=(const PauseSignals&) = delete;
+
+private:
+    struct sigaction m_old[2] {};
+};
+
+// The keys of a terminal on standard input while a job is sent, read one at a time
+// without echo: p pauses, r resumes, s stops. The terminal's mode comes back after.
+class TerminalKeys {
+public:
+    TerminalKeys() {
+        if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &m_old) != 0) return;
+        termios raw = m_old;
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        m_bOn = ::tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    }
+    ~TerminalKeys() {
+        if (m_bOn) ::tcsetattr(STDIN_FILENO, TCSANOW, &m_old);
+    }
+    TerminalKeys(const TerminalKeys&) = delete;
+    TerminalKeys& operator=(const TerminalKeys&) = delete;
+    bool On() const { return m_bOn; }
+    // The next key pressed, 0 none.
+    char Key() const {
+        if (!m_bOn) return 0;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        char c = 0;
+        if (::poll(&p, 1, 0) == 1 && ::read(STDIN_FILENO, &c, 1) == 1) return c;
+        return 0;
+    }
+
+private:
+    termios m_old{};
+    bool m_bOn = false;
+};
 
 // Ctrl+C, a closed terminal (SIGHUP) and a service stop or logout (SIGTERM) all stop
 // the machine the same way while the link works; the old handlers come back after.
@@ -81,13 +141,21 @@ private:
 // Starts the link's work with start() and waits for its last message; a stop signal
 // stops it. Throws CliError with the link's sentence unless it finished.
 LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function<int32_t()>& start, bool bProgress,
-                        std::string* pText) {
+                        std::string* pText, bool bPausable = false) {
     LinkState state;
     state.message = nMessage;
     lib.pfnSetReceiver(&OnMessage, &state, g_strDataDir.c_str());
     StopSignals signals;
+    std::unique_ptr<PauseSignals> pauseSignals;
+    std::unique_ptr<TerminalKeys> keys;
+    if (bPausable) {
+        pauseSignals = std::make_unique<PauseSignals>();
+        keys = std::make_unique<TerminalKeys>();
+        if (bProgress && keys->On()) std::fprintf(stderr, "Keys: p pauses, r resumes, s stops.\n");
+    }
     start();
     bool stopAsked = false;
+    bool paused = false;
     auto idleSince = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(state.mutex);
     while (state.code < 0) {
@@ -97,6 +165,29 @@ LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function
             lock.unlock();
             lib.pfnStopNow();
             lock.lock();
+        }
+        if (bPausable) {
+            const char key = keys->Key();
+            const int sig = g_pauseSignal.exchange(0);
+            if (key == 's' || key == 'S') g_signal = SIGINT;
+            bool changed = false;
+            if ((key == 'p' || key == 'P' || sig == SIGTSTP) && !paused) {
+                lock.unlock();
+                paused = lib.pfnPause() != 0;
+                lock.lock();
+                changed = paused;
+            } else if ((key == 'r' || key == 'R' || sig == SIGCONT) && paused) {
+                lock.unlock();
+                paused = lib.pfnResume() == 0;
+                lock.lock();
+                changed = !paused;
+            }
+            if (changed && bProgress) {
+                std::fprintf(stderr, paused ? "\nPaused (feed hold): r or SIGCONT resumes, s or Ctrl+C stops.\n"
+                                            : "\nResumed.\n");
+                state.changed = true;
+            }
+            if (g_signal != 0 && !stopAsked) continue;  // the stop is taken at the top of the loop
         }
         if (bProgress && state.changed && state.code < 0) DrawBar(state.done, state.total);
         state.changed = false;
@@ -178,7 +269,8 @@ void ApplyStartFrom(const CopyCliOptions& o, JobHeader& h, LinkParams& lp) {
 }
 
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress) {
-    return WaitForLink(lib, KS_MSG_PROGRESS, [&] { return lib.pfnDataProcess(&params, pData); }, bProgress, nullptr);
+    return WaitForLink(lib, KS_MSG_PROGRESS, [&] { return lib.pfnDataProcess(&params, pData); }, bProgress, nullptr,
+                       bProgress);
 }
 
 std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& start) {

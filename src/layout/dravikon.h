@@ -109,6 +109,15 @@ enum { KS_START_USER_ORIGIN = 2 };
 KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);
+/* Pauses the running job: the feed-hold real-time byte ('!') goes out before this
+ * returns, and no further program line is sent until KS_Resume; a hold the operator
+ * asked for does not time out. 1 when a job runs, else 0 (nothing sent). */
+KS_API int32_t KS_Pause(void);
+/* Resumes a paused job: cycle start ('~') goes out at once, then the lines flow
+ * again. 1 when a job runs, else 0. */
+KS_API int32_t KS_Resume(void);
+/* 1 while the running job is paused by KS_Pause, else 0. */
+KS_API int32_t KS_IsPaused(void);
 /* 0 idle, 1 a transfer or command is running. */
 KS_API int32_t KS_GetDataStatus(void);
 /* Anchor and home-point commands 0..13 (see docs/machine-link.md). */
@@ -166,6 +175,29 @@ typedef struct KS_JobEstimate {
  * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
+/* Where a job's program moves, and the machine's work area (KS_JobPlacement). 80 bytes. */
+typedef struct KS_Placement {
+    int32_t bHasWorkArea;         /* 1: machine.ini gives an origin corner and a work area (below) */
+    int32_t bFromCurrent;         /* 1: the box is measured from the head's position (it becomes the work origin) */
+    double dMinX, dMinY;          /* every move of the program, work coordinates, millimetres */
+    double dMaxX, dMaxY;
+    double dAreaMinX, dAreaMinY;  /* the work area, machine coordinates, millimetres */
+    double dAreaMaxX, dAreaMaxY;
+    int32_t nOrigin;              /* origin corner: 0 none, 1 front-left, 2 rear-left, 3 front-right, 4 rear-right */
+    int32_t nReserved;
+} KS_Placement;
+
+/* Makes the program KS_DataProcess would make for the same arguments and fills pOut
+ * with the box of its moves and the profile's work area, without sending anything.
+ * 1, or 0 with the reason in pszError (as KS_EstimateJob). */
+KS_API int32_t KS_JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, char* pszError,
+                               int32_t nErrorSize);
+/* Makes the head's work position on port nPort the operator's origin, kept in
+ * machine.ini ([WorkArea] UserOriginX/Y); jobs started from the user origin put their
+ * anchor point there. Runs like the machine commands (message 1126, the text says
+ * where the origin is); returns 1 when accepted. */
+KS_API int32_t KS_SetUserOrigin(int32_t nPort);
+
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */
@@ -178,6 +210,7 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
+static_assert(sizeof(KS_Placement) == 80, "a placement is 80 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

@@ -303,7 +303,7 @@ std::string GrblSession::StateProblem(int64_t nPausedMs) const {
         return who + " went into alarm" + why + "; unlock it ($X) or home it ($H).";
     }
     if (s == "Sleep") return who + " went to sleep.";
-    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs)
+    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs && !OperatorPause())
         return who + " stayed in feed hold for " + Seconds(nPausedMs) + "; resume it (cycle start) or stop the job.";
     if (s == "Door" && nPausedMs > m_profile.nPauseTimeoutMs)
         return who + " stayed paused with its safety door open for " + Seconds(nPausedMs) + ".";
@@ -422,7 +422,7 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
                 return false;
             }
         }
-        const bool paused = fresh && IsPause(m_status.strState);
+        const bool paused = (fresh && IsPause(m_status.strState)) || OperatorPause();
         if (!paused && MsSinceProgress() > m_profile.nAnswerTimeoutMs) {
             strError = "The controller on " + m_strName +
                   (fresh ? " reports " + m_status.strState + " but nothing changes" : std::string(" stopped answering")) +
@@ -528,8 +528,9 @@ bool GrblSession::SendWhatFits(StreamRun& run) {
     // Leaving check mode resets the controller: nothing goes out until it has greeted
     // again, or it would be lost in the reset.
     const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
-    // A line not yet written (its block is still being written) waits for the next call.
-    while (!resetting && run.lines.HasLine()) {
+    // A line not yet written (its block is still being written) waits for the next call;
+    // while the operator pauses the job nothing goes out.
+    while (!resetting && !OperatorPause() && run.lines.HasLine()) {
         const std::string_view line = run.lines.Line();
         if (run.bCheckMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
             ++run.skipped;
@@ -608,7 +609,7 @@ bool GrblSession::WatchProgress(StreamRun& run) {
     if (!Poll(kPollMs, strError)) return run.Fault(m_strName + ": " + strError);
     // Answers owed and nothing happening: the controller is gone. A dwell in flight
     // holds its answer back, a feed hold or open door pauses the job.
-    const bool paused = m_bHasStatus && IsPause(m_status.strState);
+    const bool paused = (m_bHasStatus && IsPause(m_status.strState)) || OperatorPause();
     if (!paused && run.streamer.PendingLines() > 0 && MsSinceProgress() > m_profile.nAnswerTimeoutMs + run.dwellInFlight)
         return run.Fault("The controller on " + m_strName + " stopped answering (nothing for " +
                          Seconds(m_profile.nAnswerTimeoutMs) + ").");

@@ -70,6 +70,12 @@ public:
     // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
+    // A real-time byte ('!' feed hold, '~' cycle start) from any thread, at once,
+    // as JogCancel sends its byte.
+    bool Realtime(char c, std::string& strError) { return SendRealtime(c, strError); }
+    // While *pPause is true, Stream sends no program line (the operator's pause: the
+    // caller has sent '!'), and a feed hold does not end the job however long it lasts.
+    void SetPause(const std::atomic<bool>* pPause) { m_pPause = pPause; }
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must
@@ -122,6 +128,7 @@ private:
     uint64_t ReportsOwed() const;  // '?' sent and not yet answered
     // The session is asked to end (a stop or a close); never while it halts the machine.
     bool Aborted() const { return !m_bHalting && m_pAbort != nullptr && m_pAbort->load(); }
+    bool OperatorPause() const { return m_pPause != nullptr && m_pPause->load(); }
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
@@ -151,6 +158,7 @@ private:
     uint64_t m_nPolls = 0;       // '?' sent
     uint64_t m_nReports = 0;     // status reports received
     const std::atomic<bool>* m_pAbort = nullptr;
+    const std::atomic<bool>* m_pPause = nullptr;
     std::function<void(const GrblSession&)> m_observer;
     ControllerInfo m_info;
     Status m_status;

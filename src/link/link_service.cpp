@@ -156,6 +156,24 @@ bool LinkService::Start(int nPort, std::function<void()> work) {
     return true;
 }
 
+int32_t LinkService::Pause() {
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    if (m_pJobSession == nullptr) return 0;
+    m_bPaused = true;  // before the hold: no line follows it
+    std::string err;
+    m_pJobSession->Realtime('!', err);
+    return 1;
+}
+
+int32_t LinkService::Resume() {
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    if (m_pJobSession == nullptr) return 0;
+    std::string err;
+    m_pJobSession->Realtime('~', err);
+    m_bPaused = false;
+    return 1;
+}
+
 void LinkService::StopNow() {
     m_bStop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -224,6 +242,62 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
     pOut->dTravelMm = e.dTravelMm;
     pOut->dSeconds = e.dSeconds;
     return 1;
+}
+
+int32_t LinkService::JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut,
+                                  std::string& strError) {
+    if (pParams == nullptr || pData == nullptr || pOut == nullptr || pParams->nSource != 0) {
+        strError = "No job was handed over.";
+        return 0;
+    }
+    const MachineProfile profile = Profile();
+    JobHeader header;
+    std::memcpy(&header, pData, sizeof header);
+    JobOptions options;
+    options.nAnchor = static_cast<int>(pParams->nAnchor);
+    options.bShortestPath = pParams->bShortestPath == 1;
+    options.nStart = (pParams->nZero56 & KS_START_USER_ORIGIN) != 0 ? StartFrom::UserOrigin : StartFrom::Absolute;
+    Program program;
+    try {
+        // Nothing of the body is held: the box comes from measuring it.
+        if (!WriteProgram(header, options, profile, program, strError, kMaxBodyBytes, 0)) return 0;
+    } catch (const std::bad_alloc&) {
+        strError = "Not enough memory to make the job's program.";
+        return 0;
+    }
+    *pOut = KS_Placement{};
+    pOut->bFromCurrent = program.bFromCurrent ? 1 : 0;
+    pOut->dMinX = program.dMinX;
+    pOut->dMinY = program.dMinY;
+    pOut->dMaxX = program.dMaxX;
+    pOut->dMaxY = program.dMaxY;
+    const MachineFrame& f = profile.frame;
+    pOut->nOrigin = static_cast<int32_t>(f.nOrigin);
+    if (f.Known()) {
+        pOut->bHasWorkArea = 1;
+        pOut->dAreaMinX = f.MinX();
+        pOut->dAreaMinY = f.MinY();
+        pOut->dAreaMaxX = f.MaxX();
+        pOut->dAreaMaxY = f.MaxY();
+    }
+    return 1;
+}
+
+int32_t LinkService::SetUserOrigin(int32_t nPort) {
+    return StartCommand(nPort, Greeting::Work, [this](GrblSession& s, std::string& strError, std::string& strText) {
+        Status st;
+        if (!s.QueryStatus(st, strError) || !s.ReadWorkOffset(strError)) return false;
+        const Status& last = s.LastStatus();
+        const double x = last.mpos[0] - last.wco[0], y = last.mpos[1] - last.wco[1];
+        const std::string xs = Number3(x), ys = Number3(y);
+        if (!UpdateWorkArea(DataDir(), {{"UserOriginX", xs}, {"UserOriginY", ys}})) {
+            strError = "The user origin could not be written into machine.ini.";
+            return false;
+        }
+        strText = "The user origin is now X " + xs + ", Y " + ys + " mm (work coordinates); jobs started from the "
+                  "user origin put their anchor point there.";
+        return true;
+    });
 }
 
 namespace {
@@ -395,6 +469,20 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     }
     std::string msg;
     uint64_t last = 0;
+    m_bPaused = false;
+    session->SetPause(&m_bPaused);
+    {
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        m_pJobSession = session.get();
+    }
+    struct Clear {
+        LinkService& self;
+        ~Clear() {
+            std::lock_guard<std::mutex> lock(self.m_jobMutex);
+            self.m_pJobSession = nullptr;
+            self.m_bPaused = false;
+        }
+    } clear{*this};
     const StreamEnd end = session->Stream(
         program, m_bStop,
         [&](uint64_t done, uint64_t) {

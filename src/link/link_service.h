@@ -32,7 +32,16 @@ public:
     int32_t RefuseJob(const LinkParams* pParams, const std::string& strWhy);
     // The figures of the program DataProcess would make; 0 with the reason in strError.
     int32_t EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& strError);
+    // The box of the program's moves and the work area; 0 with the reason in strError.
+    int32_t JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, std::string& strError);
+    // The head's work position becomes the operator's origin in machine.ini.
+    int32_t SetUserOrigin(int32_t nPort);
     void StopNow();
+    // The operator's pause and resume of a running job: '!' or '~' at once; while
+    // paused no program line is sent. 1 when a job runs, else 0.
+    int32_t Pause();
+    int32_t Resume();
+    int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
     int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
@@ -138,6 +147,9 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};   // the operator paused the running job
+    std::mutex m_jobMutex;                // the running job's session
+    GrblSession* m_pJobSession = nullptr;
     KS_MessageFn m_pfnReceiver = nullptr;
     std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;

@@ -43,6 +43,11 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
+    ok &= Resolve(handle, "KS_Pause", pfnPause, strError);
+    ok &= Resolve(handle, "KS_Resume", pfnResume, strError);
+    ok &= Resolve(handle, "KS_IsPaused", pfnIsPaused, strError);
+    ok &= Resolve(handle, "KS_JobPlacement", pfnJobPlacement, strError);
+    ok &= Resolve(handle, "KS_SetUserOrigin", pfnSetUserOrigin, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -68,6 +73,11 @@ void LinkLibrary::Unload() {
     pfnUnlock = nullptr;
     pfnHome = nullptr;
     pfnJogStart = nullptr;
+    pfnPause = nullptr;
+    pfnResume = nullptr;
+    pfnIsPaused = nullptr;
+    pfnJobPlacement = nullptr;
+    pfnSetUserOrigin = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
 }

@@ -38,6 +38,11 @@ public:
     decltype(&KS_JogStart) pfnJogStart = nullptr;
     decltype(&KS_JogStop) pfnJogStop = nullptr;
     decltype(&KS_Frame) pfnFrame = nullptr;
+    decltype(&KS_Pause) pfnPause = nullptr;
+    decltype(&KS_Resume) pfnResume = nullptr;
+    decltype(&KS_IsPaused) pfnIsPaused = nullptr;
+    decltype(&KS_JobPlacement) pfnJobPlacement = nullptr;
+    decltype(&KS_SetUserOrigin) pfnSetUserOrigin = nullptr;
 
 private:
     void* m_pHandle = nullptr;
