@@ -179,7 +179,7 @@ KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_J
 typedef struct KS_Placement {
     int32_t bHasWorkArea;         /* 1: machine.ini gives an origin corner and a work area (below) */
     int32_t bFromCurrent;         /* 1: the box is measured from the head's position (it becomes the work origin) */
-    double dMinX, dMinY;          /* every move of the program, work coordinates, millimetres */
+    double dMinX, dMinY;          /* the moves of the job's copies, work coordinates, millimetres */
     double dMaxX, dMaxY;
     double dAreaMinX, dAreaMinY;  /* the work area, machine coordinates, millimetres */
     double dAreaMaxX, dAreaMaxY;

@@ -575,8 +575,19 @@ public:
     // copies (copies are the first moved), the start and end at the work origin, and
     // a material feed along X or Y beyond it.
     MoveBox ProgramBox() const {
-        MoveBox box;
+        MoveBox box = CopiesBox();
         box.Add(0.0, 0.0);
+        if (m_feeds > 0 && m_feedLen > 0) {
+            const char axis = m_profile.arrAxis[6];
+            if (axis == 'X') box.Add(box.x1 + m_feedLen, box.y0);
+            if (axis == 'Y') box.Add(box.x0, box.y1 + m_feedLen);
+        }
+        return box;
+    }
+
+    // The box of the copies' moves alone.
+    MoveBox CopiesBox() const {
+        MoveBox box;
         if (m_firstBox.Empty()) return box;
         const Placement last = CopyAt(m_rows - 1, m_cols - 1);
         const double ox = last.dx - m_base.dx, oy = last.dy - m_base.dy;
@@ -584,11 +595,6 @@ public:
         box.Add(m_firstBox.x1, m_firstBox.y1);
         box.Add(m_firstBox.x0 + ox, m_firstBox.y0 + oy);
         box.Add(m_firstBox.x1 + ox, m_firstBox.y1 + oy);
-        if (m_feeds > 0 && m_feedLen > 0) {
-            const char axis = m_profile.arrAxis[6];
-            if (axis == 'X') box.Add(box.x1 + m_feedLen, box.y0);
-            if (axis == 'Y') box.Add(box.x0, box.y1 + m_feedLen);
-        }
         return box;
     }
 
@@ -698,6 +704,13 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
     program.dMaxX = box.x1;
     program.dMaxY = box.y1;
     program.bFromCurrent = header.nCurrentPosition == 1;
+    const MoveBox jobBox = plan->CopiesBox();
+    if (!jobBox.Empty()) {
+        program.dJobMinX = jobBox.x0;
+        program.dJobMinY = jobBox.y0;
+        program.dJobMaxX = jobBox.x1;
+        program.dJobMaxY = jobBox.y1;
+    }
 
     std::string& head = program.strHead;
     if (profile.bSetLaserMode) head += "$32=1\n";

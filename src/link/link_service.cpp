@@ -267,10 +267,10 @@ int32_t LinkService::JobPlacement(const LinkParams* pParams, const void* pData, 
     }
     *pOut = KS_Placement{};
     pOut->bFromCurrent = program.bFromCurrent ? 1 : 0;
-    pOut->dMinX = program.dMinX;
-    pOut->dMinY = program.dMinY;
-    pOut->dMaxX = program.dMaxX;
-    pOut->dMaxY = program.dMaxY;
+    pOut->dMinX = program.dJobMinX;
+    pOut->dMinY = program.dJobMinY;
+    pOut->dMaxX = program.dJobMaxX;
+    pOut->dMaxY = program.dJobMaxY;
     const MachineFrame& f = profile.frame;
     pOut->nOrigin = static_cast<int32_t>(f.nOrigin);
     if (f.Known()) {

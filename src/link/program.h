@@ -44,6 +44,7 @@ struct Program {
     // the material feed, the start and the end), mm; bHasBox false for a job file.
     bool bHasBox = false;
     double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;
+    double dJobMinX = 0, dJobMinY = 0, dJobMaxX = 0, dJobMaxY = 0;  // the copies' moves alone
     bool bFromCurrent = false;  // the program makes the current point its work origin
 
     bool BodyHeld() const { return !fnBody; }

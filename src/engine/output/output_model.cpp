@@ -1,6 +1,7 @@
 #include "engine/output/output_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/output/output_texts.h"
 #include "engine/text/interface_text.h"
 
 namespace {
@@ -219,6 +221,7 @@ LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint
     lp.nAnchor = nSource == 0 ? nAnchor : 0;
     lp.nReceiver = nReceiver;
     lp.nMessage = KS_MSG_PROGRESS;
+    if (nSource == 0 && m_nStartFrom == kStartUserOrigin) lp.nZero56 |= KS_START_USER_ORIGIN;
     return lp;
 }
 
@@ -232,6 +235,75 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
         m_strStatus = IText(14, 21);
         m_nProgress = 100;
     }
+    if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
+        m_bSending = m_bPaused = false;
+        m_en = m_enBeforeSend;
+    }
+}
+
+void COutputModel::ApplyStart(JobHeader& header, LinkParams& params) const {
+    if (m_nStartFrom == kStartCurrent) header.nCurrentPosition = 1;
+    if (m_nStartFrom == kStartUserOrigin && header.nCurrentPosition != 1) params.nZero56 |= KS_START_USER_ORIGIN;
+}
+
+void COutputModel::OnSendStarted(int nPort) {
+    if (m_bSending) return;
+    m_enBeforeSend = m_en;
+    m_bSending = true;
+    m_bPaused = false;
+    m_nSendPort = nPort;
+    m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bPathEditor = false;
+    m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
+    m_en.bPathOrder = m_en.bFields = m_en.bStartFrom = false;
+    m_en.bPause = m_en.bStop = true;
+    m_en.bResume = false;
+}
+
+void COutputModel::OnPaused(bool bPaused) {
+    if (!m_bSending) return;
+    m_bPaused = bPaused;
+    m_en.bPause = !bPaused;
+    m_en.bResume = bPaused;
+    m_strStatus = bPaused ? RunTextFormat(kRunPaused) : IText(14, 20);
+}
+
+std::string COutputModel::CloseQuestion() const {
+    return m_bSending ? RunTextFormat(kRunCloseWhileRunning, {std::to_string(m_nSendPort)}) : std::string();
+}
+
+namespace {
+std::string Mm(double v) {
+    if (!std::isfinite(v)) return "-";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v) < 0.05 ? 0.0 : v, std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+void COutputModel::SetPlacement(bool bValid, const KS_Placement& p) {
+    m_bPlacementFits = true;
+    if (!bValid) {
+        m_strPlacement.clear();
+        return;
+    }
+    if (p.bHasWorkArea == 0) {
+        m_strPlacement = RunTextFormat(kRunPlacementNoArea, {Mm(p.dMinX), Mm(p.dMaxX), Mm(p.dMinY), Mm(p.dMaxY)});
+        return;
+    }
+    m_strPlacement = RunTextFormat(p.bFromCurrent != 0 ? kRunPlacementFromHead : kRunPlacement,
+                                   {Mm(p.dMinX), Mm(p.dMaxX), Mm(p.dMinY), Mm(p.dMaxY), Mm(p.dAreaMinX),
+                                    Mm(p.dAreaMaxX), Mm(p.dAreaMinY), Mm(p.dAreaMaxY)});
+    // With the work offset at 0 (a homed machine's usual state); the link checks again
+    // with the controller's own offset before anything is sent.
+    const double tol = 0.0005;
+    if (p.bFromCurrent != 0) {
+        m_bPlacementFits = p.dMaxX - p.dMinX <= p.dAreaMaxX - p.dAreaMinX + tol &&
+                           p.dMaxY - p.dMinY <= p.dAreaMaxY - p.dAreaMinY + tol;
+    } else {
+        m_bPlacementFits = p.dMinX >= p.dAreaMinX - tol && p.dMaxX <= p.dAreaMaxX + tol &&
+                           p.dMinY >= p.dAreaMinY - tol && p.dMaxY <= p.dAreaMaxY + tol;
+    }
+    if (!m_bPlacementFits) m_strPlacement += " " + RunTextFormat(kRunDoesNotFit);
 }
 
 bool COutputModel::WriteSettings(const std::string& strSettingsPath) const {

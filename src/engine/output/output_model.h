@@ -39,6 +39,11 @@ enum OutputControl : int {
     kOutPreview = 1259,
     kOutPathEditor = 1300,
     kOutStatus = 1097,
+    kOutStartFrom = 1401,
+    kOutPlacement = 1402,
+    kOutPause = 1403,
+    kOutResume = 1404,
+    kOutStop = 1405,
 };
 
 // Which controls take clicks and typing.
@@ -55,7 +60,15 @@ struct OutputEnables {
     bool bCancel = true;
     bool bPathOrder = true;      // radios 1283, 1285, 1284
     bool bFields = true;         // rows, columns, intervals, feed, port
+    bool bStartFrom = true;      // the start combo
+    bool bPause = false;         // while a send runs and is not paused
+    bool bResume = false;        // while a send is paused
+    bool bStop = false;          // while a send runs
 };
+
+// Where the job's anchor point goes (the start combo): its place in the work area,
+// the head's position, the user origin.
+enum OutputStart : int { kStartAbsolute = 0, kStartCurrent = 1, kStartUserOrigin = 2 };
 
 // One entry of the group list.
 struct OutputEntry {
@@ -109,8 +122,26 @@ public:
     // The parameter block of a call into the link (source 0 the header, 1 a job-file image).
     LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength, uint32_t nReceiver) const;
 
-    // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored.
+    // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored. The
+    // last message (0, 4, 5) of a send ends it.
     void OnProgress(int32_t nCode, int64_t nValue);
+
+    // The start combo's choice into the job: the header's current-position word 1
+    // for the current position (also when the destination's switch set it), the
+    // user-origin flag of the parameter block for the user origin.
+    void ApplyStart(JobHeader& header, LinkParams& params) const;
+    // A send to the machine was accepted by the link on port nPort (1..8): the
+    // controls that would start another run are disabled, Pause and Stop enabled.
+    void OnSendStarted(int nPort);
+    // The operator paused (bPaused) or resumed the send.
+    void OnPaused(bool bPaused);
+    bool Sending() const { return m_bSending; }
+    bool Paused() const { return m_bPaused; }
+    // The question Close asks while a send runs ("" none).
+    std::string CloseQuestion() const;
+    // Where the job lands (KS_JobPlacement after Process): the sentence beside the
+    // work area; bValid false clears it.
+    void SetPlacement(bool bValid, const KS_Placement& placement);
 
     // Closing: words 0..2 of the settings record become mirror, path order and port.
     bool WriteSettings(const std::string& strSettingsPath) const;
@@ -134,6 +165,9 @@ public:
     int m_nEntry = 0;        // selected entry of the list
     int m_nPortIndex = 0;    // 0..7: COM1..COM8
     int m_nPathOrder = 0;    // JobPathOrder
+    int m_nStartFrom = kStartAbsolute;
+    std::string m_strPlacement;   // where the job lands, beside the work area
+    bool m_bPlacementFits = true; // false: the job would be refused
 
     std::vector<OutputEntry> m_arrEntries;
     bool m_bHasEntries = false;
@@ -149,4 +183,8 @@ public:
 
 private:
     int m_nCurrentEntry = 0;
+    bool m_bSending = false;
+    bool m_bPaused = false;
+    int m_nSendPort = 0;
+    OutputEnables m_enBeforeSend;  // what the send's end brings back
 };

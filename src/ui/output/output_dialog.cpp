@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -162,6 +163,25 @@ void COutputDialog::BuildControls() {
     m_pCancel = button(Text(14, 14), "buttonCancel");
     m_pPreviewButton = button(Text(14, 22), "button1259");
     m_pPathEditor = button(Text(14, 31), "button1300");
+    auto run = [](int n) { return QString::fromStdString(RunTextFormat(n)); };
+    // While a send runs: F6 pauses, F7 resumes, F8 stops.
+    m_pPause = button(run(kRunPause), "button1403");
+    m_pResume = button(run(kRunResume), "button1404");
+    m_pStop = button(run(kRunStop), "button1405");
+    m_pPause->setToolTip(QStringLiteral("F6"));
+    m_pResume->setToolTip(QStringLiteral("F7"));
+    m_pStop->setToolTip(QStringLiteral("F8"));
+    m_pStartFrom = new QComboBox(this);
+    m_pStartFrom->setObjectName(QStringLiteral("combo1401"));
+    for (int n : {kRunStartAbsolute, kRunStartCurrent, kRunStartOrigin}) m_pStartFrom->addItem(run(n));
+    auto* pStartLabel = new QLabel(run(kRunStartFrom), this);
+    pStartLabel->setObjectName(QStringLiteral("static1401"));
+    pStartLabel->setBuddy(m_pStartFrom);
+    m_pStartFrom->setAccessibleName(pStartLabel->text());
+    m_pPlacement = new QLabel(this);
+    m_pPlacement->setObjectName(QStringLiteral("static1402"));
+    m_pPlacement->setWordWrap(true);
+    m_pPlacement->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_pJobPreview = new CJobPreviewWidget(this);
     m_pJobPreview->setObjectName(QStringLiteral("jobPreview"));
@@ -191,6 +211,10 @@ void COutputDialog::BuildControls() {
     pPortRow->addStretch(1);
     pPortRow->addWidget(m_pStatus);
     pLeft->addLayout(pPortRow);
+    auto* pStartRow = new QHBoxLayout;
+    pStartRow->addWidget(pStartLabel);
+    pStartRow->addWidget(m_pStartFrom, 1);
+    pLeft->addLayout(pStartRow);
     auto* pProgressRow = new QHBoxLayout;
     pProgressRow->addWidget(pProgressLabel);
     pProgressRow->addWidget(m_pProgress, 1);
@@ -201,11 +225,17 @@ void COutputDialog::BuildControls() {
     pButtons->addWidget(m_pPreviewButton, 1, 0);
     pButtons->addWidget(m_pPathEditor, 1, 1);
     pButtons->addWidget(m_pCancel, 2, 1);
+    auto* pRunButtons = new QHBoxLayout;
+    pRunButtons->addWidget(m_pPause);
+    pRunButtons->addWidget(m_pResume);
+    pRunButtons->addWidget(m_pStop);
+    pButtons->addLayout(pRunButtons, 3, 0, 1, 2);
     pLeft->addLayout(pButtons);
     pLeft->addStretch(1);
     auto* pRight = new QVBoxLayout;
     pRight->addWidget(m_pJobPreview, 1);
     pRight->addWidget(m_pEstimate);
+    pRight->addWidget(m_pPlacement);
     auto* pLayout = new QHBoxLayout(this);
     pLayout->addLayout(pLeft);
     pLayout->addLayout(pRight, 1);
@@ -231,6 +261,39 @@ void COutputDialog::BuildControls() {
     connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDialog::OnPreview);
     connect(m_pPathEditor, &QPushButton::clicked, this, &COutputDialog::OnPathEditor);
     connect(m_pCancel, &QPushButton::clicked, this, &COutputDialog::reject);
+    connect(m_pPause, &QPushButton::clicked, this, &COutputDialog::OnPause);
+    connect(m_pResume, &QPushButton::clicked, this, &COutputDialog::OnResume);
+    connect(m_pStop, &QPushButton::clicked, this, &COutputDialog::OnStop);
+    connect(m_pStartFrom, &QComboBox::activated, this, [this](int n) {
+        if (m_bUpdating) return;
+        m_model.m_nStartFrom = std::clamp(n, 0, 2);
+    });
+}
+
+void COutputDialog::keyPressEvent(QKeyEvent* pEvent) {
+    switch (pEvent->key()) {
+        case Qt::Key_F6: OnPause(); return;
+        case Qt::Key_F7: OnResume(); return;
+        case Qt::Key_F8: OnStop(); return;
+        default: QDialog::keyPressEvent(pEvent);
+    }
+}
+
+void COutputDialog::OnPause() {
+    if (!m_model.m_en.bPause || !m_lib.IsLoaded()) return;
+    if (m_lib.pfnPause() != 0) m_model.OnPaused(true);
+    ShowModel();
+}
+
+void COutputDialog::OnResume() {
+    if (!m_model.m_en.bResume || !m_lib.IsLoaded()) return;
+    if (m_lib.pfnResume() != 0) m_model.OnPaused(false);
+    ShowModel();
+}
+
+void COutputDialog::OnStop() {
+    if (!m_model.m_en.bStop || !m_lib.IsLoaded()) return;
+    m_lib.pfnStopNow();  // the link's last message ends the send
 }
 
 void COutputDialog::ShowModel() {
@@ -259,8 +322,14 @@ void COutputDialog::ShowModel() {
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
     m_pProgress->setValue(m.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m.m_strStatus));
+    m_pStartFrom->setCurrentIndex(std::clamp(m.m_nStartFrom, 0, 2));
+    m_pPlacement->setText(QString::fromStdString(m.m_strPlacement));
 
     const OutputEnables& en = m.m_en;
+    m_pStartFrom->setEnabled(en.bStartFrom);
+    m_pPause->setEnabled(en.bPause);
+    m_pResume->setEnabled(en.bResume);
+    m_pStop->setEnabled(en.bStop);
     m_pMirror->setEnabled(en.bMirror);
     m_pOutAll->setEnabled(en.bOutAll);
     m_pIncludeGroups->setEnabled(en.bIncludeGroups);
@@ -292,6 +361,7 @@ void COutputDialog::ReadControls() {
     m.m_nChoice = m_pOutGroup->isChecked() ? 1 : 0;
     m.m_nEntry = std::max(0, m_pEntries->currentIndex());
     m.m_nPortIndex = std::max(0, m_pPort->currentIndex());
+    m.m_nStartFrom = std::clamp(m_pStartFrom->currentIndex(), 0, 2);
     for (int i = 0; i < 3; ++i)
         if (m_pOrder[i]->isChecked()) m.m_nPathOrder = i;
 }
@@ -317,6 +387,7 @@ void COutputDialog::OnProcess() {
     source.pPairs = &vm.m_arrPairs;
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
+    m_pfnPlacement = m_lib.IsLoaded() ? m_lib.pfnJobPlacement : nullptr;
     const int nFrameW = m_pJobPreview->width(), nFrameH = m_pJobPreview->height();
     m_bStop = false;
     // The worker owns the document's job until it reports back; the controls that
@@ -356,6 +427,12 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
         result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
         if (!result.estimate.bValid) result.estimate.strError = why;
         CloseRings(m_doc.m_pPenList);
+        if (m_pfnPlacement != nullptr) {
+            LinkParams at = lp;
+            m_model.ApplyStart(h, at);
+            result.bPlacement = m_pfnPlacement(&at, &h, &result.placement, why, sizeof why) != 0;
+            CloseRings(m_doc.m_pPenList);
+        }
     }
     auto preview = std::make_shared<JobPreview>(BuildJobPreview(
         m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
@@ -369,6 +446,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_worker.join();
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
+    m_model.SetPlacement(result->bDone && result->bPlacement, result->placement);
     if (result->bNoMemory) m_prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
@@ -427,12 +505,16 @@ void COutputDialog::OnOutput() {
     }
     if (result == DestinationResult::ToMachine || (result == DestinationResult::ToFile && header.nDestination == 2)) {
         if (m_doc.m_pPenList == nullptr) return;  // an empty job is not sent
-        const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+        LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+        m_model.ApplyStart(header, lp);
         m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
-        m_lib.pfnDataProcess(&lp, &header);
+        const bool toMachine = header.nDestination != 2;
+        if (m_lib.pfnDataProcess(&lp, &header) != 0 && toMachine && m_lib.pfnGetDataStatus() != 0)
+            m_model.OnSendStarted(static_cast<int>(header.nPort));
         CloseRings(m_doc.m_pPenList);
+        ShowModel();
         return;
     }
     if (result == DestinationResult::FromFile) {
@@ -446,7 +528,9 @@ void COutputDialog::OnOutput() {
         m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
-        m_lib.pfnDataProcess(&lp, m_strImage.data());
+        if (m_lib.pfnDataProcess(&lp, m_strImage.data()) != 0 && m_lib.pfnGetDataStatus() != 0)
+            m_model.OnSendStarted(static_cast<int>(header.nPort));
+        ShowModel();
     }
 }
 
@@ -460,7 +544,9 @@ void COutputDialog::LinkReceiver(void* pUser, uint32_t, uint32_t nMessage, int32
 }
 
 void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strText) {
+    const bool wasSending = m_model.Sending();
     m_model.OnProgress(nCode, nValue);
+    if (wasSending != m_model.Sending()) ShowModel();
     m_pProgress->setValue(m_model.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
     if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {
@@ -529,6 +615,11 @@ void COutputDialog::OnPathEditor() {
 }
 
 void COutputDialog::reject() {
+    // A send still running: the operator is asked first, and No keeps it running.
+    const std::string question = m_model.CloseQuestion();
+    if (!m_bShutDown && !question.empty() && m_lib.IsLoaded() && m_lib.pfnGetDataStatus() != 0 &&
+        !m_prompts.AskYesNo(question))
+        return;
     Shutdown();
     QDialog::reject();
 }

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
 
 class COutputDialog : public QDialog {
@@ -52,6 +53,10 @@ public:
     // Cancel, Escape and the close box: a running worker is stopped first.
     void reject() override;
 
+protected:
+    // While a send runs: F6 pauses, F7 resumes, F8 stops.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
 private:
     struct WorkerResult {
         bool bDone = false;
@@ -59,6 +64,8 @@ private:
         Estimate estimate;
         std::shared_ptr<const JobPreview> preview;
         QImage drawing;  // the preview drawn for the preview frame's size at Process
+        bool bPlacement = false;   // placement below is known
+        KS_Placement placement{};  // where the job lands
     };
 
     void BuildControls();
@@ -69,6 +76,9 @@ private:
     void OnPreview();
     void OnPathEditor();
     void OnTimer();
+    void OnPause();
+    void OnResume();
+    void OnStop();
     using EstimateJobFn = decltype(&KS_EstimateJob);
     // The worker's part of Process: the run, the snapshots, the estimate and the
     // preview drawn for a frame of nFrameW x nFrameH.
@@ -95,6 +105,7 @@ private:
     bool m_bUpdating = false;  // ShowModel is writing the controls
     Estimate m_estimate;
     std::shared_ptr<const JobPreview> m_pPreview;
+    decltype(&KS_JobPlacement) m_pfnPlacement = nullptr;  // read by the worker
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;
@@ -118,4 +129,9 @@ private:
     QPushButton* m_pPathEditor = nullptr;
     CJobPreviewWidget* m_pJobPreview = nullptr;
     QLabel* m_pEstimate = nullptr;
+    QComboBox* m_pStartFrom = nullptr;
+    QLabel* m_pPlacement = nullptr;
+    QPushButton* m_pPause = nullptr;
+    QPushButton* m_pResume = nullptr;
+    QPushButton* m_pStop = nullptr;
 };

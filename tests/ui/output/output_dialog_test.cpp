@@ -2,6 +2,7 @@
 // run offscreen: Process on the worker, Output into a job file and to the simulated
 // controller, output from job files, and closing during a run.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "engine/document/link_loader.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
+#include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
@@ -208,6 +210,89 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
         QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
+    // While a send runs: Pause, Resume and Stop take clicks and nothing that would
+    // start another run does; Close asks first, No keeps the job running, Yes stops
+    // the machine. The start chosen reaches the job header, and where the job lands
+    // is shown beside the work area.
+    void pauseResumeAndCloseDuringASend() {
+        auto s = Start();
+        QVERIFY(s);
+        LinkWatch link;
+        QVERIFY(link.Load());
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model()) != nullptr);
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* start = Child<QComboBox>(dlg, "combo1401");
+            QCOMPARE(start->count(), 3);
+            QCOMPARE(start->currentIndex(), 0);
+            QVERIFY(!start->accessibleName().isEmpty());
+            QVERIFY(!Child<QPushButton>(dlg, "button1403")->isEnabled());
+            QVERIFY(ProcessAndWait(dlg));
+            const QString placed = Child<QLabel>(dlg, "static1402")->text();
+            const QString area = QString::fromStdString(RunTextFormat(kRunPlacement, {"", "", "", "", "0.0", "400.0", "0.0", "400.0"}));
+            QVERIFY2(placed.endsWith(area.mid(area.indexOf(QStringLiteral("0.0")) - 2)), qPrintable(placed));
+            QVERIFY(!placed.contains(QString::fromStdString(RunTextFormat(kRunDoesNotFit))));
+            // From the current position (the simulated head rests at the front-left
+            // corner) the job, hanging left of its top-right anchor, would leave the
+            // work area: refused, nothing sent.
+            start->setCurrentIndex(1);
+            emit start->activated(1);
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QCOMPARE(pChild->Doc().m_JobHeader.nCurrentPosition, 1u);
+            QVERIFY(QTest::qWaitFor([&] { return !s->prompts.m_arrMessages.empty(); }, 20000));
+            QVERIFY2(s->prompts.m_arrMessages.back().find("Nothing was sent.") != std::string::npos,
+                     s->prompts.m_arrMessages.back().c_str());
+            QVERIFY(link.Idle(5000));
+            QVERIFY(Child<QPushButton>(dlg, "button1060")->isEnabled());
+            start->setCurrentIndex(0);
+            emit start->activated(0);
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                auto* sw = Child<QCheckBox>(dest, "check1098");
+                if (sw->isChecked()) sw->click();
+                Child<QPushButton>(dest, "button1099")->click();
+            });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(pChild->Doc().m_JobHeader.nCurrentPosition != 1u);
+            QVERIFY(QTest::qWaitFor([&] { return Child<QProgressBar>(dlg, "progress1057")->value() > 0; }, 30000));
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            for (const char* name : {"button1059", "button1060", "button1259", "button1300", "combo1401", "edit1050"})
+                QVERIFY2(!Child<QWidget>(dlg, name)->isEnabled(), name);
+            auto* pause = Child<QPushButton>(dlg, "button1403");
+            auto* resume = Child<QPushButton>(dlg, "button1404");
+            QVERIFY(pause->isEnabled());
+            QVERIFY(!resume->isEnabled());
+            QVERIFY(Child<QPushButton>(dlg, "button1405")->isEnabled());
+            QTest::keyClick(dlg, Qt::Key_F6);  // the key of Pause
+            QCOMPARE(link.lib.pfnIsPaused(), 1);
+            QVERIFY(!pause->isEnabled());
+            QVERIFY(resume->isEnabled());
+            const int held = Child<QProgressBar>(dlg, "progress1057")->value();
+            QTest::qWait(300);
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            resume->click();
+            QCOMPARE(link.lib.pfnIsPaused(), 0);
+            QVERIFY(pause->isEnabled());
+            QVERIFY(Child<QProgressBar>(dlg, "progress1057")->value() >= held);
+            // Close, answered No: the job goes on.
+            s->prompts.m_bAnswerYes = false;
+            dlg->reject();
+            QCOMPARE(s->prompts.m_strLastQuestion, RunTextFormat(kRunCloseWhileRunning, {"1"}));
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            // Yes: the machine is stopped and the dialog closes.
+            s->prompts.m_bAnswerYes = true;
+            dlg->reject();
+            QVERIFY(!dlg->isVisible());
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        QVERIFY(link.Idle(5000));
     }
 
     void aJobFileThatCannotBeSentIsReported_data() {
