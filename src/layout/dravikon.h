@@ -198,6 +198,13 @@ KS_API int32_t KS_JobPlacement(const LinkParams* pParams, const void* pData, KS_
  * where the origin is); returns 1 when accepted. */
 KS_API int32_t KS_SetUserOrigin(int32_t nPort);
 
+/* Where the anchor point nAnchor (1..9) of a job started from its place in the work
+ * area lies in work coordinates (machine.ini's origin corner and work area: the same
+ * point of the work area; without them 0, 0, the anchor being the work origin), so
+ * that a frame traces where the job will run. 1, or 0 (and 0, 0) when the work area
+ * is not known. */
+KS_API int32_t KS_AnchorPoint(int32_t nAnchor, double* pX, double* pY);
+
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */

@@ -139,6 +139,14 @@ KS_API int32_t KS_SetUserOrigin(int32_t nPort) {
     }
 }
 
+KS_API int32_t KS_AnchorPoint(int32_t nAnchor, double* pX, double* pY) {
+    try {
+        return LinkService::Instance().AnchorPoint(nAnchor, pX, pY);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API void KS_SetReceiver(KS_MessageFn pfnReceiver, void* pUser, const char* pszDataDir) {
     try {
         LinkService::Instance().SetReceiver(pfnReceiver, pUser, pszDataDir);

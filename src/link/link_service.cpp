@@ -283,6 +283,15 @@ int32_t LinkService::JobPlacement(const LinkParams* pParams, const void* pData, 
     return 1;
 }
 
+int32_t LinkService::AnchorPoint(int32_t nAnchor, double* pX, double* pY) {
+    double x = 0, y = 0;
+    std::string err;
+    const bool ok = AnchorTarget(Profile(), nAnchor, StartFrom::Absolute, x, y, err);
+    if (pX != nullptr) *pX = ok ? x : 0.0;
+    if (pY != nullptr) *pY = ok ? y : 0.0;
+    return ok ? 1 : 0;
+}
+
 int32_t LinkService::SetUserOrigin(int32_t nPort) {
     return StartCommand(nPort, Greeting::Work, [this](GrblSession& s, std::string& strError, std::string& strText) {
         Status st;
@@ -406,22 +415,32 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
     return session;
 }
 
-std::string LinkService::JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile,
-                                            const Program& program) {
-    if (!program.bHasBox || !profile.frame.Set()) return "";
+std::string LinkService::OutsideWorkAreaNow(GrblSession& session, const MachineProfile& profile, const char* pszWhat,
+                                            double dMinX, double dMinY, double dMaxX, double dMaxY, bool bFromCurrent,
+                                            bool bMachine) {
+    if (!profile.frame.Set()) return "";
     MachineFrame area;
     std::string err;
     if (!CheckedWorkArea(profile, session.Info(), area, err)) return err;
     if (!session.ReadWorkOffset(err)) return err;
     const Status& st = session.LastStatus();
-    const MachineBox box = ProgramMachineBox(program, st.mpos, st.wco);
-    std::string out = OutsideWorkArea(box, area, "The job", session.Info().Get(20, 0) != 0);
+    const double ox = bMachine ? 0.0 : bFromCurrent ? st.mpos[0] : st.wco[0];
+    const double oy = bMachine ? 0.0 : bFromCurrent ? st.mpos[1] : st.wco[1];
+    const MachineBox box{dMinX + ox, dMinY + oy, dMaxX + ox, dMaxY + oy};
+    std::string out = OutsideWorkArea(box, area, pszWhat, session.Info().Get(20, 0) != 0);
     const bool newTravel = std::fabs(area.dWidth - profile.frame.dWidth) >= 0.0005 ||
                            std::fabs(area.dHeight - profile.frame.dHeight) >= 0.0005;
     if (!out.empty() && newTravel)
-        out += " The job was placed for the " + Number3(profile.frame.dWidth) + " x " + Number3(profile.frame.dHeight) +
-               " mm of machine.ini; the controller's travel ($130, $131) is now kept there: output the job again.";
+        out += " The work area was " + Number3(profile.frame.dWidth) + " x " + Number3(profile.frame.dHeight) +
+               " mm in machine.ini; the controller's travel ($130, $131) is now kept there: place the job again.";
     return out;
+}
+
+std::string LinkService::JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile,
+                                            const Program& program) {
+    if (!program.bHasBox) return "";
+    return OutsideWorkAreaNow(session, profile, "The job", program.dMinX, program.dMinY, program.dMaxX, program.dMaxY,
+                              program.bFromCurrent, false);
 }
 
 void LinkService::KeepTravel(const GrblSession& session, const MachineProfile& profile) {

@@ -36,6 +36,8 @@ public:
     int32_t JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, std::string& strError);
     // The head's work position becomes the operator's origin in machine.ini.
     int32_t SetUserOrigin(int32_t nPort);
+    // The work coordinates of anchor point nAnchor of a job placed in the work area.
+    int32_t AnchorPoint(int32_t nAnchor, double* pX, double* pY);
     void StopNow();
     // The operator's pause and resume of a running job: '!' or '~' at once; while
     // paused no program line is sent. 1 when a job runs, else 0.
@@ -96,6 +98,11 @@ private:
     // whose place on the machine is not known), or "" (also for profiles without an
     // origin corner, and job files).
     std::string JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile, const Program& program);
+    // The same for a box of moves: work coordinates (from the current point when
+    // bFromCurrent), or machine coordinates when bMachine. pszWhat names the work.
+    std::string OutsideWorkAreaNow(GrblSession& session, const MachineProfile& profile, const char* pszWhat,
+                                   double dMinX, double dMinY, double dMaxX, double dMaxY, bool bFromCurrent,
+                                   bool bMachine);
     // Keeps the controller's travel ($130, $131) as the work area of a profile that
     // has an origin corner.
     void KeepTravel(const GrblSession& session, const MachineProfile& profile);

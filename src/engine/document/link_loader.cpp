@@ -48,6 +48,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_IsPaused", pfnIsPaused, strError);
     ok &= Resolve(handle, "KS_JobPlacement", pfnJobPlacement, strError);
     ok &= Resolve(handle, "KS_SetUserOrigin", pfnSetUserOrigin, strError);
+    ok &= Resolve(handle, "KS_AnchorPoint", pfnAnchorPoint, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -78,6 +79,7 @@ void LinkLibrary::Unload() {
     pfnIsPaused = nullptr;
     pfnJobPlacement = nullptr;
     pfnSetUserOrigin = nullptr;
+    pfnAnchorPoint = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
 }

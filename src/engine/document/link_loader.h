@@ -43,6 +43,7 @@ public:
     decltype(&KS_IsPaused) pfnIsPaused = nullptr;
     decltype(&KS_JobPlacement) pfnJobPlacement = nullptr;
     decltype(&KS_SetUserOrigin) pfnSetUserOrigin = nullptr;
+    decltype(&KS_AnchorPoint) pfnAnchorPoint = nullptr;
 
 private:
     void* m_pHandle = nullptr;
