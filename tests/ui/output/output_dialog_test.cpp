@@ -157,12 +157,18 @@ class OutputDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theJobFileHoldsTheProgramTheCommandLinePrints_data() {
+        QTest::addColumn<QString>("name");  // a job file, or G-code named as such
+        QTest::newRow("out") << "job.out";
+        QTest::newRow("nc") << "job.nc";
+    }
     void theJobFileHoldsTheProgramTheCommandLinePrints() {
+        QFETCH(QString, name);
         auto s = Start();
         QVERIFY(s);
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
-        const std::string out = s->dir.File("job.out");
+        const std::string out = s->dir.File(name.toStdString());
         s->prompts.m_strSave = out;
         bool bDone = false;
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
@@ -184,11 +190,15 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
-        QCOMPARE(s->prompts.m_strFilter, std::string("out files(*.out)|*.out||"));
+        QCOMPARE(s->prompts.m_strFilter, std::string("out files(*.out)|*.out|G-code (*.nc *.gcode)|*.nc;*.gcode||"));
         const CliRun cli = RunCli({"gcode", kPlot.toStdString(), "--data-dir", s->dir.Path()});
         QCOMPARE(cli.nStatus, 0);
         QVERIFY(!cli.strOut.empty());
-        QCOMPARE(s->dir.Read("job.out"), cli.strOut);
+        QCOMPARE(s->dir.Read(name.toStdString()), cli.strOut);
+        // Sent later from the command line, it runs as a job file does.
+        const CliRun sent = RunCli({"send", out, "--port", "1", "--data-dir", s->dir.Path()});
+        QCOMPARE(sent.nStatus, 0);
+        QVERIFY2(sent.strOut.find("\"lines\": ") != std::string::npos, sent.strOut.c_str());
         // The job stays in the document after the dialog closed.
         QVERIFY(pChild->Doc().m_pPenList != nullptr);
     }
