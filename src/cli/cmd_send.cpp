@@ -29,10 +29,19 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
     auto port = std::make_shared<int>(0);
+    auto fromLine = std::make_shared<long long>(-1);
+    auto resume = std::make_shared<bool>(false);
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
     cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
-    cmd->callback([&ctx, opts, copies, port] {
+    CLI::Option* from = cmd->add_option("--from-line", *fromLine,
+                                        "Start the program at this line (of the program gcode prints, from 1), its "
+                                        "state restored first")
+                            ->check(CLI::Range(1LL, 1LL << 40));
+    cmd->add_flag("--resume", *resume, "Go on from the line the last stopped send of this job was remembered at")
+        ->excludes(from);
+    cmd->callback([&ctx, opts, copies, port, fromLine, resume] {
+        const long long start = *resume ? 0 : *fromLine;
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
@@ -49,7 +58,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             if (err != JobFileError::None) throw CliError("Cannot read \"" + opts->strFile + "\".");
             LinkParams lp = MakeLinkParams(1, 0, false);
             lp.nImageLength = static_cast<uint32_t>(image.size());
-            out = RunLinkJob(lib, lp, image.data(), true);
+            out = RunLinkJobFrom(lib, lp, image.data(), true, start);
         } else {
             CCorvexaDoc doc;
             BuildJobFromFile(doc, *opts);
@@ -63,7 +72,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             // The job stays as it is until RunLinkJob has its last message: the link
             // writes a long program again while it streams instead of holding it.
             lp.nZero56 |= KS_JOB_KEPT;
-            out = RunLinkJob(lib, lp, &h, true);
+            out = RunLinkJobFrom(lib, lp, &h, true, start);
         }
         PrintJson("{\"port\": " + std::to_string(*port) + ", \"lines\": " + std::to_string(out.nTotal) + "}");
     });

@@ -273,6 +273,14 @@ LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* p
                        bProgress);
 }
 
+LinkOutcome RunLinkJobFrom(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress,
+                           long long nFromLine) {
+    if (nFromLine < 0) return RunLinkJob(lib, params, pData, bProgress);
+    return WaitForLink(
+        lib, KS_MSG_PROGRESS, [&] { return lib.pfnResumeJob(&params, pData, nFromLine); }, bProgress, nullptr,
+        bProgress);
+}
+
 std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& start) {
     std::string text;
     WaitForLink(lib, KS_MSG_MACHINE, start, false, &text);

@@ -37,6 +37,10 @@ struct LinkOutcome {
 // standard error follows it. Ctrl+C, SIGTERM and SIGHUP stop the transfer (and the
 // machine). Throws CliError with the link's sentence when the job fails or is stopped.
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress);
+// The same from line nFromLine of the program (0: the line the last stopped job was
+// remembered at; -1: the whole job).
+LinkOutcome RunLinkJobFrom(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress,
+                           long long nFromLine);
 
 // Starts a machine command (start() calls KS_Unlock, KS_Home, …) and waits for its
 // last message 1126; returns its sentence, throws CliError with the reason. Stop

@@ -107,6 +107,15 @@ enum { KS_JOB_KEPT = 1 };
  * the work area; the header's current-position word 1 puts it where the head is. */
 enum { KS_START_USER_ORIGIN = 2 };
 KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
+/* Sends a job (source 0, or a job-file image, source 1) to the machine from line
+ * nFromLine of its program (the lines corvexa-cli gcode prints, counted from 1): the
+ * modal state at that line is restored first (units, G90/G91, the work system, M3/M4
+ * and S, F, the motion mode), the head moved there with the laser off, then the lines
+ * from nFromLine on. nFromLine 0: the line the last stopped job was remembered at
+ * (resume.ini in the data folder), refused when that was another job. A stopped or
+ * failed job remembers the first line the controller had not executed, by the planner
+ * count of its status reports. Returns and reports as KS_DataProcess. */
+KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_t nFromLine);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);
 /* Pauses the running job: the feed-hold real-time byte ('!') goes out before this

@@ -23,6 +23,18 @@ KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData) {
     }
 }
 
+KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_t nFromLine) {
+    try {
+        return LinkService::Instance().DataProcess(pParams, pData, nFromLine);
+    } catch (...) {
+        try {
+            return LinkService::Instance().RefuseJob(pParams, "The machine link failed to prepare the job.");
+        } catch (...) {
+            return 0;
+        }
+    }
+}
+
 KS_API void KS_StopNow(void) {
     try {
         LinkService::Instance().StopNow();

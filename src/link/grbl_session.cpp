@@ -101,6 +101,14 @@ void GrblSession::Observe(const std::string& line) {
         }
         if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
         if (st.bHasWco) m_bWcoKnown = true;
+        // While a program streams (and while it is halted), the lines answered less
+        // those still in the planner have been executed.
+        if (m_bStreaming && st.nPlannerFree >= 0) {
+            m_nPlannerBlocks = std::max(m_nPlannerBlocks, st.nPlannerFree);
+            const uint64_t inPlanner = static_cast<uint64_t>(m_nPlannerBlocks - st.nPlannerFree);
+            m_nExecuted = std::max(m_nExecuted, m_nStreamDone > inPlanner ? m_nStreamDone - inPlanner : 0);
+            m_bPlannerKnown = true;
+        }
         m_status = st;
         m_bHasStatus = true;
         ++m_nReports;
@@ -495,6 +503,16 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
     StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
+    m_nExecuted = m_nStreamDone = 0;
+    m_bStreaming = true;
+    struct Streaming {
+        bool& b;
+        ~Streaming() { b = false; }
+    } streaming{m_bStreaming};
+    if (m_bHasStatus && m_status.nPlannerFree >= 0) {  // the planner's size: its free blocks while idle
+        m_nPlannerBlocks = std::max(m_nPlannerBlocks, m_status.nPlannerFree);
+        m_bPlannerKnown = true;
+    }
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();
     for (;;) {
@@ -569,6 +587,7 @@ bool GrblSession::ReadAnswer(StreamRun& run) {
     switch (run.streamer.OnLine(line)) {
         case GrblStreamer::Answer::Ok:
             run.Answered();
+            m_nStreamDone = run.Done();
             return true;
         case GrblStreamer::Answer::Error: {
             const std::string refused = run.window.empty() ? std::string() : run.window.front().line;
@@ -626,7 +645,11 @@ StreamEnd GrblSession::FinishStream(StreamRun& run, const std::atomic<bool>& sto
     }
     if (run.reported != run.total) pfnProgress(run.total, run.total);
     std::string strError;
-    if (WaitIdle(strError, &stop)) return StreamEnd::Finished;
+    m_nStreamDone = run.total;
+    if (WaitIdle(strError, &stop)) {
+        m_nExecuted = run.total;
+        return StreamEnd::Finished;
+    }
     const bool bStopped = stop.load() || Aborted();
     const std::string note = HaltNote();
     if (bStopped) {

@@ -86,6 +86,15 @@ public:
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
 
+    // After Stream: the lines the controller has executed, by the planner count of its
+    // status reports (Bf:): answered lines less the blocks still in its planner. Only
+    // known when the reports carry the count (PlannerKnown); StreamAnswered() is the
+    // lines answered.
+    uint64_t StreamExecuted() const { return m_nExecuted; }
+    uint64_t StreamAnswered() const { return m_nStreamDone; }
+    bool PlannerKnown() const { return m_bPlannerKnown; }
+    int PlannerBlocks() const { return m_nPlannerBlocks; }
+
     // Every wait also ends when *pAbort turns true (a stop, or the session is being
     // closed); Halt still completes.
     void SetAbort(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
@@ -164,6 +173,11 @@ private:
     Status m_status;
     bool m_bHasStatus = false;
     bool m_bWcoKnown = false;
+    uint64_t m_nExecuted = 0;      // lines executed (planner count), during and after Stream
+    uint64_t m_nStreamDone = 0;    // lines answered
+    bool m_bPlannerKnown = false;  // a status report carried Bf:
+    int m_nPlannerBlocks = 0;      // the most planner blocks reported free
+    bool m_bStreaming = false;     // inside Stream
     bool m_bGreeted = false;
     bool m_bHalting = false;
     int m_nLastAlarm = 0;

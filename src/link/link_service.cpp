@@ -17,6 +17,7 @@
 #include "link/job_file.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
+#include "link/resume.h"
 #include "link/work_area.h"
 
 namespace dravikon {
@@ -324,7 +325,7 @@ int32_t LinkService::RefuseJob(const LinkParams* pParams, const std::string& str
     return 0;
 }
 
-int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
+int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData, int64_t nFromLine) {
     const uint32_t receiver = JobReceiver(pParams);
     const uint32_t message = JobMessage(pParams);
     auto refuse = [&](const std::string& why) { return RefuseJob(pParams, why); };
@@ -348,8 +349,38 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
         return 1;
     }
     const int port = static_cast<int>(header.nPort);
+    JobMemory memory;
+    memory.nLines = program.LineCount();
+    if (nFromLine >= 0) {
+        memory.strHash = ProgramHash(program);  // else worked out only when the job stops
+        uint64_t line = static_cast<uint64_t>(nFromLine);
+        if (nFromLine == 0) {
+            ResumePoint point;
+            if (!LoadResumePoint(DataDir(), point))
+                return refuse("No stopped job is remembered to resume. Nothing was sent.");
+            if (point.strHash != memory.strHash)
+                return refuse("The job changed since it stopped at line " + std::to_string(point.nLine) +
+                              " (its program is not the one that ran); start it from the first line, or from a "
+                              "line of your choice. Nothing was sent.");
+            if (!point.bExact)
+                return refuse("The controller reported no planner count (Bf: in its status reports; $10=3 turns it "
+                              "on), so the line the job stopped at is not known exactly: it had answered " +
+                              std::to_string(point.nAnswered) + " lines and executed at least " +
+                              std::to_string(point.nLine > 0 ? point.nLine - 1 : 0) +
+                              "; resume from a line of your choice. Nothing was sent.");
+            line = point.nLine;
+        }
+        Program resumed;
+        uint64_t preamble = 0;
+        if (!ResumedProgram(program, line, resumed, preamble, strError)) return refuse(strError + " Nothing was sent.");
+        program = std::move(resumed);
+        memory.nFirstLine = line;
+        memory.nPreamble = preamble;
+    }
     auto shared = std::make_shared<Program>(std::move(program));
-    if (!Start(port, [this, shared, port, receiver, message] { RunJob(std::move(*shared), port, receiver, message); }))
+    if (!Start(port, [this, shared, port, receiver, message, memory] {
+            RunJob(std::move(*shared), port, receiver, message, memory);
+        }))
         return refuse("The machine link is busy with another transfer.");
     return 1;
 }
@@ -464,7 +495,7 @@ void LinkService::SetLive(int nPort, int32_t nResult, const std::string& strMess
     std::snprintf(live.status.szMessage, sizeof live.status.szMessage, "%s", strMessage.c_str());
 }
 
-void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t message) {
+void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t message, const JobMemory& memory) {
     const MachineProfile profile = Profile();
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
@@ -509,6 +540,28 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
             Post(receiver, message, KS_CODE_DONE, static_cast<int64_t>(done), "");
         },
         msg);
+    // Where the job may go on: the first line of the job's own program the controller
+    // had not executed (a resumed job counts from its first line, after its preamble).
+    if (end == StreamEnd::Finished) {
+        ForgetResumePoint(DataDir());
+    } else {
+        const uint64_t executed = session->StreamExecuted(), answered = session->StreamAnswered();
+        auto toJob = [&](uint64_t n) { return n > memory.nPreamble ? memory.nFirstLine + (n - memory.nPreamble) : memory.nFirstLine; };
+        ResumePoint point;
+        // The program and its job are as they were until the last message.
+        point.strHash = memory.strHash.empty() ? ProgramHash(program) : memory.strHash;
+        point.nLines = memory.nLines;
+        point.nPort = nPort;
+        point.bExact = session->PlannerKnown();
+        point.nAnswered = toJob(answered) - 1;
+        // Without a planner count only the planner's size bounds it: at least the
+        // answered lines less a full planner were executed.
+        const uint64_t lower = answered > 15 ? answered - 15 : 0;
+        point.nLine = std::min(toJob(point.bExact ? executed : lower), memory.nLines);
+        SaveResumePoint(DataDir(), point);
+        if (point.bExact && !msg.empty())
+            msg += " It can go on from line " + std::to_string(point.nLine) + " (send it again with --resume).";
+    }
     switch (end) {
         case StreamEnd::Finished:
             Finish(receiver, message, KS_CODE_FINISHED, static_cast<int64_t>(total), "");

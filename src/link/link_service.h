@@ -27,7 +27,8 @@ public:
     static LinkService& Instance();
     ~LinkService();
 
-    int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    // nFromLine: -1 the whole job; 0 from the remembered line; n from line n.
+    int32_t DataProcess(const LinkParams* pParams, const void* pData, int64_t nFromLine = -1);
     // Refuses a job: message code 5 with strWhy to the job's receiver; returns 0.
     int32_t RefuseJob(const LinkParams* pParams, const std::string& strWhy);
     // The figures of the program DataProcess would make; 0 with the reason in strError.
@@ -79,7 +80,16 @@ private:
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // Starts work on port nPort on the transfer thread; false when busy.
     bool Start(int nPort, std::function<void()> work);
-    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    // What a streamed job remembers when it stops: its program's hash, its lines, and
+    // where the program streamed starts in it (a resumed job: its first line, after
+    // the preamble's lines).
+    struct JobMemory {
+        std::string strHash;
+        uint64_t nLines = 0;
+        uint64_t nFirstLine = 1;
+        uint64_t nPreamble = 0;
+    };
+    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage, const JobMemory& memory);
     // A machine command's work on an open session: false with the reason in strError;
     // strText is the text of its last message on success.
     using CommandBody = std::function<bool(GrblSession& session, std::string& strError, std::string& strText)>;

@@ -15,4 +15,5 @@ set(CORVEXA_SOURCES
   machine_commands.cpp
   link_motion.cpp
   work_area.cpp
+  resume.cpp
 )

@@ -30,6 +30,7 @@ public:
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
         bool bSilentWhileHoming = false;  // no status report while a $H is under way
+        int nPlannerFree = -1;       // >= 0: reports carry Bf:, this many blocks free while moving, 15 at rest
     };
 
     explicit PtyController(Responder responder, int nAnswerDelayMs = 0);

@@ -49,6 +49,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_JobPlacement", pfnJobPlacement, strError);
     ok &= Resolve(handle, "KS_SetUserOrigin", pfnSetUserOrigin, strError);
     ok &= Resolve(handle, "KS_AnchorPoint", pfnAnchorPoint, strError);
+    ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -80,6 +81,7 @@ void LinkLibrary::Unload() {
     pfnJobPlacement = nullptr;
     pfnSetUserOrigin = nullptr;
     pfnAnchorPoint = nullptr;
+    pfnResumeJob = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
 }

@@ -44,6 +44,7 @@ public:
     decltype(&KS_JobPlacement) pfnJobPlacement = nullptr;
     decltype(&KS_SetUserOrigin) pfnSetUserOrigin = nullptr;
     decltype(&KS_AnchorPoint) pfnAnchorPoint = nullptr;
+    decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
 
 private:
     void* m_pHandle = nullptr;
