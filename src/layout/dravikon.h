@@ -76,7 +76,8 @@ typedef struct KS_MachineStatus {
     double dMaxTravel[3];         /* $130..$132, millimetres; 0 unknown */
     double dMaxRate[3];           /* $110..$112, millimetres per minute; 0 unknown */
     double dAcceleration[3];      /* $120..$122, millimetres per second squared; 0 unknown */
-    char szMessage[256];          /* UTF-8: why nothing is connected, or the controller's last message; "" none */
+    int32_t nOverride[3];         /* Ov: feed, rapid and spindle (laser power) override, percent; 0 unknown */
+    char szMessage[244];          /* UTF-8: why nothing is connected, or the controller's last message; "" none */
 } KS_MachineStatus;
 
 /* The receiver of messages 1125 and 1126. Called on the library's transfer thread:
@@ -125,6 +126,13 @@ KS_API int32_t KS_Pause(void);
 /* Resumes a paused job: cycle start ('~') goes out at once, then the lines flow
  * again. 1 when a job runs, else 0. */
 KS_API int32_t KS_Resume(void);
+/* Sends one of GRBL 1.1's override real-time bytes to the controller of the running
+ * job at once: 0x90 feed 100 %, 0x91 +10 %, 0x92 -10 %, 0x93 +1 %, 0x94 -1 %; 0x99
+ * laser power (spindle) 100 %, 0x9A +10 %, 0x9B -10 %, 0x9C +1 %, 0x9D -1 %. The
+ * controller keeps them within 10..200 %; its status reports show them (Ov:, in
+ * KS_MachineStatus.nOverride). 1 when sent, 0 (nothing sent) for another byte or when
+ * no job runs. */
+KS_API int32_t KS_Override(uint8_t nByte);
 /* 1 while the running job is paused by KS_Pause, else 0. */
 KS_API int32_t KS_IsPaused(void);
 /* 0 idle, 1 a transfer or command is running. */

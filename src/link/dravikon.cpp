@@ -58,6 +58,14 @@ KS_API int32_t KS_Resume(void) {
     }
 }
 
+KS_API int32_t KS_Override(uint8_t nByte) {
+    try {
+        return LinkService::Instance().Override(nByte);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API int32_t KS_IsPaused(void) {
     try {
         return LinkService::Instance().Paused();

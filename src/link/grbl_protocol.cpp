@@ -1,5 +1,7 @@
 #include "link/grbl_protocol.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cctype>
 #include <cstdlib>
@@ -198,6 +200,13 @@ bool ParseStatus(std::string_view line, Status& st) {
         } else if (part.substr(0, 3) == "Bf:") {
             double v[6] = {};
             if (ParseValues(part.substr(3), v) > 0) st.nPlannerFree = static_cast<int>(v[0]);
+        } else if (part.substr(0, 3) == "Ov:") {
+            double v[6] = {};
+            if (ParseValues(part.substr(3), v) >= 3) {
+                for (int i = 0; i < 3; ++i)
+                    st.nOverride[i] = static_cast<int>(std::clamp(v[i], 0.0, 1000.0));
+                st.bHasOverride = true;
+            }
         } else if (part.substr(0, 5) == "MPos:") {
             st.nAxes = ParseValues(part.substr(5), st.mpos);
             st.bHasMPos = st.nAxes > 0;

@@ -100,6 +100,7 @@ void GrblSession::Observe(const std::string& line) {
             st.dPower = m_status.dPower;
         }
         if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (!st.bHasOverride && m_bHasStatus) std::copy(m_status.nOverride, m_status.nOverride + 3, st.nOverride);
         if (st.bHasWco) m_bWcoKnown = true;
         // While a program streams (and while it is halted), the lines answered less
         // those still in the planner have been executed.

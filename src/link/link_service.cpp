@@ -166,6 +166,15 @@ int32_t LinkService::Pause() {
     return 1;
 }
 
+int32_t LinkService::Override(uint8_t nByte) {
+    const bool feed = nByte >= 0x90 && nByte <= 0x94, power = nByte >= 0x99 && nByte <= 0x9D;
+    if (!feed && !power) return 0;
+    std::lock_guard<std::mutex> lock(m_jobMutex);
+    if (m_pJobSession == nullptr) return 0;
+    std::string err;
+    return m_pJobSession->Realtime(static_cast<char>(nByte), err) ? 1 : 0;
+}
+
 int32_t LinkService::Resume() {
     std::lock_guard<std::mutex> lock(m_jobMutex);
     if (m_pJobSession == nullptr) return 0;
@@ -422,6 +431,7 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         }
         st.dFeed = r.dFeed;
         st.dPower = r.dPower;
+        for (int i = 0; i < 3; ++i) st.nOverride[i] = r.nOverride[i];
         st.nLastAlarm = g.LastAlarm();
         st.bHomingEnabled = info.Has(22) ? (info.Get(22, 0) != 0 ? 1 : 0) : -1;
         st.bLaserMode = info.Has(32) ? (info.Get(32, 0) != 0 ? 1 : 0) : -1;

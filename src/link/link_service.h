@@ -44,6 +44,8 @@ public:
     // paused no program line is sent. 1 when a job runs, else 0.
     int32_t Pause();
     int32_t Resume();
+    // An override real-time byte to the running job's controller; 0 for another byte.
+    int32_t Override(uint8_t nByte);
     int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);

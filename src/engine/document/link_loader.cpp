@@ -50,6 +50,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_SetUserOrigin", pfnSetUserOrigin, strError);
     ok &= Resolve(handle, "KS_AnchorPoint", pfnAnchorPoint, strError);
     ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
+    ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -82,6 +83,7 @@ void LinkLibrary::Unload() {
     pfnSetUserOrigin = nullptr;
     pfnAnchorPoint = nullptr;
     pfnResumeJob = nullptr;
+    pfnOverride = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
 }

@@ -45,6 +45,7 @@ public:
     decltype(&KS_SetUserOrigin) pfnSetUserOrigin = nullptr;
     decltype(&KS_AnchorPoint) pfnAnchorPoint = nullptr;
     decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
+    decltype(&KS_Override) pfnOverride = nullptr;
 
 private:
     void* m_pHandle = nullptr;

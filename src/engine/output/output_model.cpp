@@ -238,6 +238,8 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
         m_bSending = m_bPaused = false;
         m_en = m_enBeforeSend;
+        m_strOverrides.clear();
+        m_strOverrideNote.clear();
     }
 }
 
@@ -255,8 +257,52 @@ void COutputModel::OnSendStarted(int nPort) {
     m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bPathEditor = false;
     m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
     m_en.bPathOrder = m_en.bFields = m_en.bStartFrom = false;
-    m_en.bPause = m_en.bStop = true;
+    m_en.bPause = m_en.bStop = m_en.bOverrides = true;
     m_en.bResume = false;
+    m_arrOvReported[0] = m_arrOvReported[1] = 100;
+    m_arrOvPending[0] = m_arrOvPending[1] = 0;
+    m_strOverrideNote.clear();
+    ShowOverrides();
+}
+
+uint8_t COutputModel::OnOverride(OverrideKind nKind, OverrideStep nStep) {
+    m_strOverrideNote.clear();
+    if (!m_bSending) return 0;
+    const int k = nKind == OverrideKind::Feed ? 0 : 1;
+    static constexpr int kStep[] = {-10, -1, 0, 1, 10};
+    const int s = static_cast<int>(nStep);
+    if (s < 0 || s > 4) return 0;
+    const int now = m_arrOvReported[k] + m_arrOvPending[k];
+    const int next = nStep == OverrideStep::Reset ? 100 : now + kStep[s];
+    if (next < 10 || next > 200) {
+        m_strOverrideNote = RunTextFormat(kRunOverrideBound);
+        return 0;
+    }
+    m_arrOvPending[k] = next - m_arrOvReported[k];
+    ShowOverrides();
+    static constexpr uint8_t kFeed[] = {0x92, 0x94, 0x90, 0x93, 0x91};
+    static constexpr uint8_t kPower[] = {0x9B, 0x9D, 0x99, 0x9C, 0x9A};
+    return k == 0 ? kFeed[s] : kPower[s];
+}
+
+void COutputModel::OnOverrideReport(const int32_t arrOverride[3]) {
+    const int32_t fromReport[2] = {arrOverride[0], arrOverride[2]};
+    for (int k = 0; k < 2; ++k) {
+        if (fromReport[k] < 10 || fromReport[k] > 200) continue;  // not reported
+        m_arrOvReported[k] = fromReport[k];
+        m_arrOvPending[k] = 0;
+    }
+    ShowOverrides();
+}
+
+int COutputModel::OverrideShown(OverrideKind nKind) const {
+    const int k = nKind == OverrideKind::Feed ? 0 : 1;
+    return m_arrOvReported[k] + m_arrOvPending[k];
+}
+
+void COutputModel::ShowOverrides() {
+    m_strOverrides = RunTextFormat(kRunFeedShown, {std::to_string(OverrideShown(OverrideKind::Feed))}) + "   " +
+                     RunTextFormat(kRunPowerShown, {std::to_string(OverrideShown(OverrideKind::Power))});
 }
 
 void COutputModel::OnPaused(bool bPaused) {

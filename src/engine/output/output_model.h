@@ -64,7 +64,12 @@ struct OutputEnables {
     bool bPause = false;         // while a send runs and is not paused
     bool bResume = false;        // while a send is paused
     bool bStop = false;          // while a send runs
+    bool bOverrides = false;     // while a send runs: the feed and power override buttons
 };
+
+// The override buttons: feed or laser power, and the step.
+enum class OverrideKind : int { Feed = 0, Power = 1 };
+enum class OverrideStep : int { Minus10 = 0, Minus1 = 1, Reset = 2, Plus1 = 3, Plus10 = 4 };
 
 // Where the job's anchor point goes (the start combo): its place in the work area,
 // the head's position, the user origin.
@@ -139,6 +144,16 @@ public:
     bool Paused() const { return m_bPaused; }
     // The question Close asks while a send runs ("" none).
     std::string CloseQuestion() const;
+    // An override button: the real-time byte to send (GRBL 1.1's 0x90..0x94 feed,
+    // 0x99..0x9D spindle), or 0 when no send runs or the step would take the value
+    // beyond 10..200 % (the value shown, with the presses not yet reported, the note
+    // then says so).
+    uint8_t OnOverride(OverrideKind nKind, OverrideStep nStep);
+    // The controller's Ov: field (feed, rapid, spindle percent; 0 unknown) from the
+    // status of the send's port: the values shown.
+    void OnOverrideReport(const int32_t arrOverride[3]);
+    int OverrideShown(OverrideKind nKind) const;
+
     // Where the job lands (KS_JobPlacement after Process): the sentence beside the
     // work area; bValid false clears it.
     void SetPlacement(bool bValid, const KS_Placement& placement);
@@ -167,6 +182,8 @@ public:
     int m_nPathOrder = 0;    // JobPathOrder
     int m_nStartFrom = kStartAbsolute;
     std::string m_strPlacement;   // where the job lands, beside the work area
+    std::string m_strOverrides;   // "Feed: 100 %   Laser power: 100 %" while a send runs
+    std::string m_strOverrideNote;  // why a press sent nothing
     bool m_bPlacementFits = true; // false: the job would be refused
 
     std::vector<OutputEntry> m_arrEntries;
@@ -187,4 +204,7 @@ private:
     bool m_bPaused = false;
     int m_nSendPort = 0;
     OutputEnables m_enBeforeSend;  // what the send's end brings back
+    int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them
+    int m_arrOvPending[2] = {0, 0};       // presses sent since that report, percent
+    void ShowOverrides();
 };

@@ -41,6 +41,11 @@ enum RunText : int {
     kRunPaused = 11,
     kRunCloseWhileRunning = 12, // %1 the port number
     kRunSetUserOrigin = 13,
+    kRunFeedShown = 14,         // %1 percent
+    kRunPowerShown = 15,        // %1 percent
+    kRunFeedButton = 16,        // %1 the step ("+10 %")
+    kRunPowerButton = 17,       // %1 the step
+    kRunOverrideBound = 18,
 };
 
 // The text of run-control entry nEntry with %1, %2, ... replaced by args.

@@ -23,6 +23,11 @@ constexpr AddedText kRunTexts[] = {
     {"Paused", "已暂停"},
     {"A job is running on COM%1. Stop it and close?", "COM%1 上正在运行作业。停止并关闭吗?"},
     {"Set user origin here", "设当前位置为用户原点"},
+    {"Feed: %1 %", "速度:%1 %"},
+    {"Laser power: %1 %", "激光功率:%1 %"},
+    {"Feed override %1", "速度倍率 %1"},
+    {"Laser power override %1", "激光功率倍率 %1"},
+    {"The controller keeps overrides within 10 to 200 %.", "控制器将倍率限制在 10 至 200 % 之间。"},
 };
 
 }  // namespace

@@ -68,6 +68,8 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
 
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+    m_statusTimer.setInterval(200);
+    connect(&m_statusTimer, &QTimer::timeout, this, &COutputDialog::OnStatusTick);
 }
 
 COutputDialog::~COutputDialog() { Shutdown(); }
@@ -178,6 +180,19 @@ void COutputDialog::BuildControls() {
     pStartLabel->setObjectName(QStringLiteral("static1401"));
     pStartLabel->setBuddy(m_pStartFrom);
     m_pStartFrom->setAccessibleName(pStartLabel->text());
+    static const char* const kSteps[] = {"−10 %", "−1 %", "100 %", "+1 %", "+10 %"};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = std::string(k == 0 ? "buttonFeed" : "buttonPower") + std::to_string(i);
+            QPushButton* p = button(QString::fromUtf8(kSteps[i]), name.c_str());
+            p->setAccessibleName(
+                QString::fromStdString(RunTextFormat(k == 0 ? kRunFeedButton : kRunPowerButton, {kSteps[i]})));
+            connect(p, &QPushButton::clicked, this, [this, k, i] { OnOverride(k, i); });
+            m_pOverride[k][i] = p;
+        }
+    }
+    m_pOverrides = new QLabel(this);
+    m_pOverrides->setObjectName(QStringLiteral("staticOverrides"));
     m_pPlacement = new QLabel(this);
     m_pPlacement->setObjectName(QStringLiteral("static1402"));
     m_pPlacement->setWordWrap(true);
@@ -230,6 +245,12 @@ void COutputDialog::BuildControls() {
     pRunButtons->addWidget(m_pResume);
     pRunButtons->addWidget(m_pStop);
     pButtons->addLayout(pRunButtons, 3, 0, 1, 2);
+    for (int k = 0; k < 2; ++k) {
+        auto* pRow = new QHBoxLayout;
+        for (QPushButton* p : m_pOverride[k]) pRow->addWidget(p);
+        pButtons->addLayout(pRow, 4 + k, 0, 1, 2);
+    }
+    pButtons->addWidget(m_pOverrides, 6, 0, 1, 2);
     pLeft->addLayout(pButtons);
     pLeft->addStretch(1);
     auto* pRight = new QVBoxLayout;
@@ -291,6 +312,22 @@ void COutputDialog::OnResume() {
     ShowModel();
 }
 
+void COutputDialog::OnOverride(int nKind, int nStep) {
+    if (!m_model.m_en.bOverrides || !m_lib.IsLoaded()) return;
+    const uint8_t byte = m_model.OnOverride(static_cast<OverrideKind>(nKind), static_cast<OverrideStep>(nStep));
+    if (byte != 0) m_lib.pfnOverride(byte);
+    ShowModel();
+}
+
+void COutputDialog::OnStatusTick() {
+    if (!m_model.Sending() || !m_lib.IsLoaded()) return;
+    KS_MachineStatus st{};
+    if (m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1) {
+        m_model.OnOverrideReport(st.nOverride);
+        m_pOverrides->setText(QString::fromStdString(m_model.m_strOverrides));
+    }
+}
+
 void COutputDialog::OnStop() {
     if (!m_model.m_en.bStop || !m_lib.IsLoaded()) return;
     m_lib.pfnStopNow();  // the link's last message ends the send
@@ -330,6 +367,12 @@ void COutputDialog::ShowModel() {
     m_pPause->setEnabled(en.bPause);
     m_pResume->setEnabled(en.bResume);
     m_pStop->setEnabled(en.bStop);
+    for (auto& row : m_pOverride)
+        for (QPushButton* p : row) p->setEnabled(en.bOverrides);
+    m_pOverrides->setText(QString::fromStdString(m.m_strOverrideNote.empty() ? m.m_strOverrides
+                                                                              : m.m_strOverrides + "  " + m.m_strOverrideNote));
+    if (m.Sending() && !m_statusTimer.isActive()) m_statusTimer.start();
+    if (!m.Sending()) m_statusTimer.stop();
     m_pMirror->setEnabled(en.bMirror);
     m_pOutAll->setEnabled(en.bOutAll);
     m_pIncludeGroups->setEnabled(en.bIncludeGroups);
@@ -627,6 +670,7 @@ void COutputDialog::reject() {
 void COutputDialog::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
+    m_statusTimer.stop();
     if (m_worker.joinable()) {
         // The run gives up at its next check; it frees what it built and puts the
         // document's list back before the thread ends.

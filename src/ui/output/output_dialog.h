@@ -79,6 +79,8 @@ private:
     void OnPause();
     void OnResume();
     void OnStop();
+    void OnOverride(int nKind, int nStep);
+    void OnStatusTick();
     using EstimateJobFn = decltype(&KS_EstimateJob);
     // The worker's part of Process: the run, the snapshots, the estimate and the
     // preview drawn for a frame of nFrameW x nFrameH.
@@ -134,4 +136,8 @@ private:
     QPushButton* m_pPause = nullptr;
     QPushButton* m_pResume = nullptr;
     QPushButton* m_pStop = nullptr;
+    QPushButton* m_pOverride[2][5] = {};  // feed, power: -10, -1, 100, +1, +10 %
+    QLabel* m_pOverrides = nullptr;
+    QTimer m_statusTimer;                 // the controller's Ov: while a send runs
+
 };

@@ -23,6 +23,7 @@
 #include "engine/document/link_loader.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
+#include "engine/output/output_model.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
@@ -288,6 +289,18 @@ private slots:
             QCOMPARE(link.lib.pfnIsPaused(), 0);
             QVERIFY(pause->isEnabled());
             QVERIFY(Child<QProgressBar>(dlg, "progress1057")->value() >= held);
+            // Feed +10 % pressed 100 times: the controller reports 200 %, and so does the dialog.
+            auto* plus10 = Child<QPushButton>(dlg, "buttonFeed4");
+            QVERIFY(plus10->isEnabled());
+            QVERIFY(!plus10->accessibleName().isEmpty());
+            for (int i = 0; i < 100; ++i) plus10->click();
+            QCOMPARE(dlg->Model().OverrideShown(OverrideKind::Feed), 200);
+            QVERIFY(QTest::qWaitFor([&] {
+                KS_MachineStatus st{};
+                return link.lib.pfnGetMachineStatus(1, &st) == 1 && st.nOverride[0] == 200;
+            }, 5000));
+            const QString shown = QString::fromStdString(RunTextFormat(kRunFeedShown, {"200"}));
+            QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(dlg, "staticOverrides")->text().contains(shown); }, 5000));
             // Close, answered No: the job goes on.
             s->prompts.m_bAnswerYes = false;
             dlg->reject();
