@@ -16,17 +16,35 @@
 #include <unistd.h>
 
 #include "cli/cli_context.h"
+#include "engine/job/placement.h"
 #include "engine/settings/data_dir.h"
 
 namespace {
 
-void DrawBar(long long done, long long total) {
+// h:mm:ss, or "-:--:--" when not known.
+std::string Clock(double s) {
+    if (!(s >= 0) || !std::isfinite(s) || s > 360000) return "-:--:--";
+    const long long t = std::llround(s);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", t / 3600, (t / 60) % 60, t % 60);
+    return buf;
+}
+
+// The progress line: a bar, line n of N, the share done and the time left. The time
+// left is the running time estimated before the send (dEstimate, 0 unknown) for the
+// lines still to go, and once a tenth is done the pace so far.
+void DrawBar(long long done, long long total, double dElapsed = -1, double dEstimate = 0) {
     const int width = 30;
     const double share = total > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 0.0;
     const int filled = static_cast<int>(share * width);
     std::string bar(static_cast<size_t>(filled), '#');
     bar.append(static_cast<size_t>(width - filled), ' ');
-    std::fprintf(stderr, "\r[%s] %3d%% %lld/%lld lines", bar.c_str(), static_cast<int>(share * 100), done, total);
+    double left = -1;
+    if (dElapsed >= 0 && share >= 0.1) left = dElapsed * (1 - share) / share;
+    else if (dEstimate > 0) left = dEstimate * (1 - share);
+    if (share >= 1) left = 0;
+    std::fprintf(stderr, "\r[%s] line %lld of %lld, %3d%%, %s left ", bar.c_str(), done, total,
+                 static_cast<int>(share * 100), Clock(left).c_str());
     std::fflush(stderr);
 }
 
@@ -141,7 +159,7 @@ private:
 // Starts the link's work with start() and waits for its last message; a stop signal
 // stops it. Throws CliError with the link's sentence unless it finished.
 LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function<int32_t()>& start, bool bProgress,
-                        std::string* pText, bool bPausable = false) {
+                        std::string* pText, bool bPausable = false, double dEstimate = 0) {
     LinkState state;
     state.message = nMessage;
     lib.pfnSetReceiver(&OnMessage, &state, g_strDataDir.c_str());
@@ -154,6 +172,7 @@ LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function
         if (bProgress && keys->On()) std::fprintf(stderr, "Keys: p pauses, r resumes, s stops.\n");
     }
     start();
+    const auto started = std::chrono::steady_clock::now();
     bool stopAsked = false;
     bool paused = false;
     auto idleSince = std::chrono::steady_clock::now();
@@ -189,7 +208,9 @@ LinkOutcome WaitForLink(LinkLibrary& lib, uint32_t nMessage, const std::function
             }
             if (g_signal != 0 && !stopAsked) continue;  // the stop is taken at the top of the loop
         }
-        if (bProgress && state.changed && state.code < 0) DrawBar(state.done, state.total);
+        if (bProgress && state.changed && state.code < 0)
+            DrawBar(state.done, state.total,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), dEstimate);
         state.changed = false;
         // The link always ends with a last message; this only guards against a broken one.
         if (lib.pfnGetDataStatus() != 0) idleSince = std::chrono::steady_clock::now();
@@ -268,9 +289,23 @@ void ApplyStartFrom(const CopyCliOptions& o, JobHeader& h, LinkParams& lp) {
     if (o.strStartFrom == "origin") lp.nZero56 |= KS_START_USER_ORIGIN;
 }
 
+namespace {
+// The running time of a job (source 0) to be sent, for the time left; 0 when unknown.
+double EstimateSeconds(LinkLibrary& lib, const LinkParams& params, const void* pData) {
+    if (params.nSource != 0) return 0;
+    KS_JobEstimate est{};
+    char why[256] = {};
+    lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
+    if (lib.pfnEstimateJob(&params, pData, &est, why, sizeof why) == 0) return 0;
+    CloseRings(static_cast<const JobHeader*>(pData)->pFirstPen);
+    return est.dSeconds;
+}
+}  // namespace
+
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress) {
+    const double estimate = bProgress ? EstimateSeconds(lib, params, pData) : 0;
     return WaitForLink(lib, KS_MSG_PROGRESS, [&] { return lib.pfnDataProcess(&params, pData); }, bProgress, nullptr,
-                       bProgress);
+                       bProgress, estimate);
 }
 
 LinkOutcome RunLinkJobFrom(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress,
@@ -278,7 +313,7 @@ LinkOutcome RunLinkJobFrom(LinkLibrary& lib, const LinkParams& params, const voi
     if (nFromLine < 0) return RunLinkJob(lib, params, pData, bProgress);
     return WaitForLink(
         lib, KS_MSG_PROGRESS, [&] { return lib.pfnResumeJob(&params, pData, nFromLine); }, bProgress, nullptr,
-        bProgress);
+        bProgress, 0);
 }
 
 std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& start) {

@@ -147,4 +147,8 @@ TEST(CliLink, StartFromPlacesTheAnchorAndOutputWritesAnyExtension) {
     const CliRun sent = RunCli({"--data-dir", data, "send", nc, "--port", "1"});
     ASSERT_EQ(sent.nStatus, 0) << sent.strErr;
     EXPECT_EQ(nlohmann::json::parse(sent.strOut).at("lines"), j.at("lines"));
+    // The progress line: line n of N, the share done and the time left.
+    const std::string lines = std::to_string(j.at("lines").get<long long>());
+    EXPECT_NE(sent.strErr.find("line " + lines + " of " + lines + ", 100%, 0:00:00 left"), std::string::npos)
+        << sent.strErr;
 }
