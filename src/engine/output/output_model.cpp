@@ -54,6 +54,39 @@ double TextToReal(const std::string& strText) {
     return std::isnan(v) ? 0.0 : v;
 }
 
+OutputEnables DeriveOutputEnables(const OutputEnableInputs& in) {
+    OutputEnables en;
+    if (in.bRunning || in.bSending) {
+        en.bMirror = en.bOutAll = en.bIncludeGroups = en.bOutGroup = en.bEntryList = false;
+        en.bProcess = en.bOutput = en.bPreview = en.bPathEditor = en.bPathOrder = en.bFields = false;
+        en.bStartFrom = false;
+        en.bCancel = true;
+        en.bPause = in.bSending && !in.bPaused;
+        en.bResume = in.bSending && in.bPaused;
+        en.bStop = en.bOverrides = in.bSending;
+        return en;
+    }
+    const bool bOneEntry = in.nChoice == 1;
+    en.bProcess = in.nDocKind != DocKind::None;
+    en.bEntryList = bOneEntry;
+    en.bOutGroup = in.nDocKind == DocKind::Vector || in.bHasEntries;
+    en.bIncludeGroups = !bOneEntry && in.bHasEntries;
+    return en;
+}
+
+OutputEnableInputs COutputModel::EnableInputs() const {
+    OutputEnableInputs in;
+    in.nDocKind = m_nDocKind;
+    in.nChoice = m_nChoice;
+    in.bHasEntries = m_bHasEntries;
+    in.bRunning = m_bStarted;
+    in.bSending = m_bSending;
+    in.bPaused = m_bPaused;
+    return in;
+}
+
+void COutputModel::UpdateEnables() { m_en = DeriveOutputEnables(EnableInputs()); }
+
 void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<PenColor>& colors,
                         const std::vector<BlockGroupPair>&, const std::string& strSettingsPath) {
     m_strFeedLength = "0.00";
@@ -62,8 +95,6 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nDocKind = doc.m_nDocKind;
     m_arrEntries.clear();
     m_arrSnapshots.clear();
-    m_en = OutputEnables();
-    m_en.bEntryList = false;
     m_strRows = m_strColumns = "1";
     m_nChoice = 0;
     m_nEntry = 0;
@@ -95,18 +126,8 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     }
     m_bHasEntries = !m_arrEntries.empty();
     if (doc.m_nDocKind == DocKind::Bitmap) {
-        if (m_bHasEntries) {
-            m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
-        } else {
-            m_bIncludeGroups = false;
-            m_en.bIncludeGroups = false;
-            m_en.bOutGroup = false;
-        }
-    } else if (doc.m_nDocKind == DocKind::Vector) {
-        m_en.bIncludeGroups = false;  // a drawing has no groups to include
-        m_en.bOutGroup = m_bHasEntries;
-    } else {
-        m_en.bIncludeGroups = m_en.bOutGroup = false;
+        if (m_bHasEntries) m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
+        else m_bIncludeGroups = false;
     }
 
     InterfaceMsgRecord rec = InterfaceMsgRecord::Defaults();
@@ -115,21 +136,17 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nPathOrder = std::clamp(rec.GetInt(InterfaceWord::PathOrder), 0, 2);
     m_nPortIndex = std::clamp(rec.GetInt(InterfaceWord::Port), 1, 8) - 1;
 
-    m_en.bProcess = doc.m_nDocKind != DocKind::None;
     m_bStarted = m_bFinished = false;
-    m_nCurrentEntry = 0;
+    m_bSending = m_bPaused = false;  // a send of an earlier opening was stopped when it closed
+    m_strOverrides.clear();
+    m_strOverrideNote.clear();
     m_strStatus.clear();
+    UpdateEnables();
 }
 
 void COutputModel::OnChoice(int nChoice) {
     m_nChoice = nChoice == 1 ? 1 : 0;
-    if (m_nChoice == 0) {
-        m_en.bIncludeGroups = m_bHasEntries && m_nDocKind == DocKind::Bitmap;
-        m_en.bEntryList = false;
-    } else {
-        m_en.bIncludeGroups = false;
-        m_en.bEntryList = true;
-    }
+    UpdateEnables();
 }
 
 void COutputModel::OnRowsChanged() {
@@ -161,11 +178,9 @@ JobRunOptions COutputModel::RunOptions() const {
 void COutputModel::OnProcessStarted() {
     m_strStatus = IText(14, 20);
     m_nSeconds = 0;
-    m_en.bProcess = m_en.bOutput = m_en.bPreview = false;
-    m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
-    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = false;
     m_bStarted = true;
     m_bFinished = false;
+    UpdateEnables();
     const JobRunOptions run = RunOptions();
     if (run.bEverything) {
         m_nCurrentEntry = m_nDocKind == DocKind::Bitmap && !run.bIncludeGroups ? -1 : 0;
@@ -182,13 +197,8 @@ void COutputModel::OnTick() {
 }
 
 void COutputModel::OnRunFinished(bool bDone) {
-    m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bCancel = true;
-    m_en.bMirror = m_en.bOutAll = true;
-    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = true;
-    m_en.bEntryList = m_nChoice == 1;
-    m_en.bOutGroup = m_nDocKind == DocKind::Vector ? m_bHasEntries : m_bHasEntries;
-    m_en.bIncludeGroups = m_nChoice == 0 && m_bHasEntries && m_nDocKind == DocKind::Bitmap;
     m_bStarted = false;
+    UpdateEnables();
     if (bDone) {
         m_strStatus = IText(14, 16);
         m_bFinished = true;
@@ -237,7 +247,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     }
     if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
         m_bSending = m_bPaused = false;
-        m_en = m_enBeforeSend;
+        UpdateEnables();
         m_strOverrides.clear();
         m_strOverrideNote.clear();
     }
@@ -250,15 +260,10 @@ void COutputModel::ApplyStart(JobHeader& header, LinkParams& params) const {
 
 void COutputModel::OnSendStarted(int nPort) {
     if (m_bSending) return;
-    m_enBeforeSend = m_en;
     m_bSending = true;
     m_bPaused = false;
     m_nSendPort = nPort;
-    m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bPathEditor = false;
-    m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
-    m_en.bPathOrder = m_en.bFields = m_en.bStartFrom = false;
-    m_en.bPause = m_en.bStop = m_en.bOverrides = true;
-    m_en.bResume = false;
+    UpdateEnables();
     m_arrOvReported[0] = m_arrOvReported[1] = 100;
     m_arrOvPending[0] = m_arrOvPending[1] = 0;
     m_strOverrideNote.clear();
@@ -308,8 +313,7 @@ void COutputModel::ShowOverrides() {
 void COutputModel::OnPaused(bool bPaused) {
     if (!m_bSending) return;
     m_bPaused = bPaused;
-    m_en.bPause = !bPaused;
-    m_en.bResume = bPaused;
+    UpdateEnables();
     m_strStatus = bPaused ? RunTextFormat(kRunPaused) : IText(14, 20);
 }
 

@@ -65,7 +65,26 @@ struct OutputEnables {
     bool bResume = false;        // while a send is paused
     bool bStop = false;          // while a send runs
     bool bOverrides = false;     // while a send runs: the feed and power override buttons
+
+    bool operator==(const OutputEnables&) const = default;
 };
+
+// What every enable of the dialog follows, and nothing else.
+struct OutputEnableInputs {
+    DocKind nDocKind = DocKind::None;
+    int nChoice = 0;           // 0 everything, 1 the entry of the list
+    bool bHasEntries = false;  // the group list got at least one entry at opening
+    bool bRunning = false;     // Process was pressed and the worker has not reported back
+    bool bSending = false;     // a send to the machine runs (accepted, before its last message)
+    bool bPaused = false;      // that send is paused
+};
+
+// The one enable rule of the output dialog. While a run is going only Cancel takes
+// clicks. While a send runs only Cancel, Pause or Resume, Stop and the overrides do.
+// Otherwise: Process with something loaded; the entry list in one-entry mode;
+// "Out Group" in a drawing, and in a picture with entries; "Include Group" in
+// everything mode when the list has entries; every other control always.
+OutputEnables DeriveOutputEnables(const OutputEnableInputs& in);
 
 // The override buttons: feed or laser power, and the step.
 enum class OverrideKind : int { Feed = 0, Power = 1 };
@@ -101,7 +120,8 @@ class COutputModel {
 public:
     // Opening: the drawing box and the intervals from the view's pens (vector) or the
     // picture, the group list, the first snapshot, and words 0..2 of the settings
-    // record at strSettingsPath (its defaults when it is shorter or missing).
+    // record at strSettingsPath (its defaults when it is shorter or missing). The
+    // include-groups switch and the entry of the last run stay from an earlier opening.
     void Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<PenColor>& colors,
               const std::vector<BlockGroupPair>& pairs, const std::string& strSettingsPath);
 
@@ -109,6 +129,11 @@ public:
     void OnChoice(int nChoice);
     // The text of rows or row interval changed: feed length = rows x row interval.
     void OnRowsChanged();
+
+    // The inputs of the enable rule as the dialog stands, and m_en derived from them;
+    // every handler that changes an input calls it.
+    OutputEnableInputs EnableInputs() const;
+    void UpdateEnables();
 
     // What the run builds with the values of the controls.
     JobRunOptions RunOptions() const;
@@ -193,7 +218,7 @@ public:
     int m_nProgress = 0;          // 0..100
     int64_t m_nProgressTotal = 0; // last total the link reported
     int m_nSeconds = 0;
-    bool m_bStarted = false;
+    bool m_bStarted = false;   // a run is going: set by Process, cleared when the worker is back
     bool m_bFinished = false;
     DocKind m_nDocKind = DocKind::None;
     std::vector<PictureSnapshot> m_arrSnapshots;
@@ -203,7 +228,6 @@ private:
     bool m_bSending = false;
     bool m_bPaused = false;
     int m_nSendPort = 0;
-    OutputEnables m_enBeforeSend;  // what the send's end brings back
     int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them
     int m_arrOvPending[2] = {0, 0};       // presses sent since that report, percent
     void ShowOverrides();
