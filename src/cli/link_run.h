@@ -51,4 +51,4 @@ std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& 
 LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest);
 // The start words of --start-from: the header's current-position word and the
 // user-origin flag of LinkParams.nZero56.
-void ApplyStartFrom(const CopyCliOptions& opts, JobHeader& header, LinkParams& params);
+void ApplyStartFrom(const CopyCliOptions& o, JobHeader& h, LinkParams& lp);

@@ -117,6 +117,10 @@ KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
  * failed job remembers the first line the controller had not executed, by the planner
  * count of its status reports. Returns and reports as KS_DataProcess. */
 KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_t nFromLine);
+/* The line the last stopped job was remembered at (KS_ResumeJob with line 0 goes on
+ * there) and its program's lines: 1, or 0 (both 0) when none is remembered or the line
+ * is not known exactly. */
+KS_API int32_t KS_GetResumePoint(int64_t* pLine, int64_t* pLines);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);
 /* Pauses the running job: the feed-hold real-time byte ('!') goes out before this

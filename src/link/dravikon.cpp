@@ -35,6 +35,14 @@ KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_
     }
 }
 
+KS_API int32_t KS_GetResumePoint(int64_t* pLine, int64_t* pLines) {
+    try {
+        return LinkService::Instance().GetResumePoint(pLine, pLines);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API void KS_StopNow(void) {
     try {
         LinkService::Instance().StopNow();

@@ -166,6 +166,14 @@ int32_t LinkService::Pause() {
     return 1;
 }
 
+int32_t LinkService::GetResumePoint(int64_t* pLine, int64_t* pLines) {
+    ResumePoint point;
+    const bool ok = LoadResumePoint(DataDir(), point) && point.bExact && point.nLine > 0;
+    if (pLine != nullptr) *pLine = ok ? static_cast<int64_t>(point.nLine) : 0;
+    if (pLines != nullptr) *pLines = ok ? static_cast<int64_t>(point.nLines) : 0;
+    return ok ? 1 : 0;
+}
+
 int32_t LinkService::Override(uint8_t nByte) {
     const bool feed = nByte >= 0x90 && nByte <= 0x94, power = nByte >= 0x99 && nByte <= 0x9D;
     if (!feed && !power) return 0;

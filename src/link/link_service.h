@@ -44,6 +44,8 @@ public:
     // paused no program line is sent. 1 when a job runs, else 0.
     int32_t Pause();
     int32_t Resume();
+    // The remembered resume point (resume.ini): 1 with its line and the program's lines.
+    int32_t GetResumePoint(int64_t* pLine, int64_t* pLines);
     // An override real-time byte to the running job's controller; 0 for another byte.
     int32_t Override(uint8_t nByte);
     int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }

@@ -51,6 +51,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_AnchorPoint", pfnAnchorPoint, strError);
     ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
     ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
+    ok &= Resolve(handle, "KS_GetResumePoint", pfnGetResumePoint, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -84,6 +85,7 @@ void LinkLibrary::Unload() {
     pfnAnchorPoint = nullptr;
     pfnResumeJob = nullptr;
     pfnOverride = nullptr;
+    pfnGetResumePoint = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
 }

@@ -46,6 +46,7 @@ public:
     decltype(&KS_AnchorPoint) pfnAnchorPoint = nullptr;
     decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
     decltype(&KS_Override) pfnOverride = nullptr;
+    decltype(&KS_GetResumePoint) pfnGetResumePoint = nullptr;
 
 private:
     void* m_pHandle = nullptr;

@@ -66,6 +66,7 @@ OutputEnables DeriveOutputEnables(const OutputEnableInputs& in) {
         en.bStop = en.bOverrides = in.bSending;
         return en;
     }
+    en.bResumeFrom = in.bResumable && in.nDocKind != DocKind::None;
     const bool bOneEntry = in.nChoice == 1;
     en.bProcess = in.nDocKind != DocKind::None;
     en.bEntryList = bOneEntry;
@@ -82,6 +83,7 @@ OutputEnableInputs COutputModel::EnableInputs() const {
     in.bRunning = m_bStarted;
     in.bSending = m_bSending;
     in.bPaused = m_bPaused;
+    in.bResumable = m_nResumeLine > 0 && m_bResumeJob;
     return in;
 }
 
@@ -298,6 +300,13 @@ void COutputModel::OnOverrideReport(const int32_t arrOverride[3]) {
         m_arrOvPending[k] = 0;
     }
     ShowOverrides();
+}
+
+void COutputModel::SetResumeLine(int64_t nLine, bool bHasJob) {
+    m_nResumeLine = nLine > 0 ? nLine : 0;
+    m_bResumeJob = bHasJob;
+    m_strResumeFrom = RunTextFormat(kRunResumeFrom, {m_nResumeLine > 0 ? std::to_string(m_nResumeLine) : "-"});
+    UpdateEnables();
 }
 
 int COutputModel::OverrideShown(OverrideKind nKind) const {

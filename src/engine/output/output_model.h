@@ -65,6 +65,7 @@ struct OutputEnables {
     bool bResume = false;        // while a send is paused
     bool bStop = false;          // while a send runs
     bool bOverrides = false;     // while a send runs: the feed and power override buttons
+    bool bResumeFrom = false;    // "Resume from line n": a stopped job is remembered, nothing runs
 
     bool operator==(const OutputEnables&) const = default;
 };
@@ -77,6 +78,7 @@ struct OutputEnableInputs {
     bool bRunning = false;     // Process was pressed and the worker has not reported back
     bool bSending = false;     // a send to the machine runs (accepted, before its last message)
     bool bPaused = false;      // that send is paused
+    bool bResumable = false;   // the link remembers where a stopped job may go on
 };
 
 // The one enable rule of the output dialog. While a run is going only Cancel takes
@@ -178,6 +180,12 @@ public:
     // status of the send's port: the values shown.
     void OnOverrideReport(const int32_t arrOverride[3]);
     int OverrideShown(OverrideKind nKind) const;
+    // The line the link remembers a stopped job at (KS_GetResumePoint; 0 none): the
+    // text and enable of "Resume from line n".
+    // bHasJob: the document holds a job to resume.
+    void SetResumeLine(int64_t nLine, bool bHasJob);
+    int64_t ResumeLine() const { return m_nResumeLine; }
+    std::string m_strResumeFrom;  // the button's text
 
     // Where the job lands (KS_JobPlacement after Process): the sentence beside the
     // work area; bValid false clears it.
@@ -228,6 +236,8 @@ private:
     bool m_bSending = false;
     bool m_bPaused = false;
     int m_nSendPort = 0;
+    int64_t m_nResumeLine = 0;
+    bool m_bResumeJob = false;  // a job to resume is at hand
     int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them
     int m_arrOvPending[2] = {0, 0};       // presses sent since that report, percent
     void ShowOverrides();

@@ -46,6 +46,7 @@ enum RunText : int {
     kRunFeedButton = 16,        // %1 the step ("+10 %")
     kRunPowerButton = 17,       // %1 the step
     kRunOverrideBound = 18,
+    kRunResumeFrom = 19,        // %1 the line
 };
 
 // The text of run-control entry nEntry with %1, %2, ... replaced by args.

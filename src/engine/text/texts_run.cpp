@@ -28,6 +28,7 @@ constexpr AddedText kRunTexts[] = {
     {"Feed override %1", "速度倍率 %1"},
     {"Laser power override %1", "激光功率倍率 %1"},
     {"The controller keeps overrides within 10 to 200 %.", "控制器将倍率限制在 10 至 200 % 之间。"},
+    {"Resume from line %1", "从第 %1 行继续"},
 };
 
 }  // namespace

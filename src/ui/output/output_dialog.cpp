@@ -74,6 +74,7 @@ void COutputDialog::Opening() {
     }
     CViewModel& vm = m_view.Model();
     m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    ReadResumePoint();
     if (m_doc.m_pPenList == nullptr) {
         // The job drawn at an earlier opening is gone.
         m_pPreview.reset();
@@ -189,6 +190,7 @@ void COutputDialog::BuildControls() {
     m_pPause = button(run(kRunPause), "button1403");
     m_pResume = button(run(kRunResume), "button1404");
     m_pStop = button(run(kRunStop), "button1405");
+    m_pResumeFrom = button(QString::fromStdString(RunTextFormat(kRunResumeFrom, {"-"})), "button1406");
     m_pPause->setToolTip(QStringLiteral("F6"));
     m_pResume->setToolTip(QStringLiteral("F7"));
     m_pStop->setToolTip(QStringLiteral("F8"));
@@ -263,6 +265,7 @@ void COutputDialog::BuildControls() {
     pRunButtons->addWidget(m_pPause);
     pRunButtons->addWidget(m_pResume);
     pRunButtons->addWidget(m_pStop);
+    pRunButtons->addWidget(m_pResumeFrom);
     pButtons->addLayout(pRunButtons, 3, 0, 1, 2);
     for (int k = 0; k < 2; ++k) {
         auto* pRow = new QHBoxLayout;
@@ -304,6 +307,7 @@ void COutputDialog::BuildControls() {
     connect(m_pPause, &QPushButton::clicked, this, &COutputDialog::OnPause);
     connect(m_pResume, &QPushButton::clicked, this, &COutputDialog::OnResume);
     connect(m_pStop, &QPushButton::clicked, this, &COutputDialog::OnStop);
+    connect(m_pResumeFrom, &QPushButton::clicked, this, &COutputDialog::OnResumeFrom);
     connect(m_pStartFrom, &QComboBox::activated, this, [this](int n) {
         if (m_bUpdating) return;
         m_model.m_nStartFrom = std::clamp(n, 0, 2);
@@ -347,6 +351,33 @@ void COutputDialog::OnStatusTick() {
     }
 }
 
+void COutputDialog::ReadResumePoint() {
+    int64_t line = 0, lines = 0;
+    if (m_lib.IsLoaded()) m_lib.pfnGetResumePoint(&line, &lines);
+    m_model.SetResumeLine(line, m_doc.m_pPenList != nullptr);
+}
+
+void COutputDialog::OnResumeFrom() {
+    if (IsRunning() || !m_model.m_en.bResumeFrom || !m_lib.IsLoaded()) return;
+    if (m_doc.m_pPenList == nullptr) return;  // the button is off without a job
+    // The job built by Process, from the remembered line; the link refuses it when
+    // its program is not the one that stopped.
+    ReadControls();
+    JobHeader& header = m_doc.m_JobHeader;
+    m_model.FillHeader(header);
+    header.nDestination = 0;
+    LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+    m_model.ApplyStart(header, lp);
+    m_model.m_strStatus = IText(14, 20);
+    m_model.m_nProgressTotal = 0;
+    m_model.m_nProgress = 0;
+    ShowModel();
+    if (m_lib.pfnResumeJob(&lp, &header, 0) != 0 && m_lib.pfnGetDataStatus() != 0)
+        m_model.OnSendStarted(static_cast<int>(header.nPort));
+    CloseRings(m_doc.m_pPenList);
+    ShowModel();
+}
+
 void COutputDialog::OnStop() {
     if (!m_model.m_en.bStop || !m_lib.IsLoaded()) return;
     m_lib.pfnStopNow();  // the link's last message ends the send
@@ -386,6 +417,9 @@ void COutputDialog::ShowModel() {
     m_pPause->setEnabled(en.bPause);
     m_pResume->setEnabled(en.bResume);
     m_pStop->setEnabled(en.bStop);
+    m_pResumeFrom->setEnabled(en.bResumeFrom);
+    m_pResumeFrom->setText(QString::fromStdString(m.m_strResumeFrom));
+    m_pResumeFrom->setAccessibleName(m_pResumeFrom->text());
     for (auto& row : m_pOverride)
         for (QPushButton* p : row) p->setEnabled(en.bOverrides);
     m_pOverrides->setText(QString::fromStdString(m.m_strOverrideNote.empty() ? m.m_strOverrides
@@ -509,6 +543,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
     m_model.SetPlacement(result->bDone && result->bPlacement, result->placement);
+    ReadResumePoint();
     if (result->bNoMemory) m_pPrompts->ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
@@ -608,7 +643,10 @@ void COutputDialog::LinkReceiver(void* pUser, uint32_t, uint32_t nMessage, int32
 void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strText) {
     const bool wasSending = m_model.Sending();
     m_model.OnProgress(nCode, nValue);
-    if (wasSending != m_model.Sending()) ShowModel();
+    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) ReadResumePoint();
+    if (wasSending != m_model.Sending() || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED ||
+        nCode == KS_CODE_FINISHED)
+        ShowModel();
     m_pProgress->setValue(m_model.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
     if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {

@@ -88,6 +88,8 @@ private:
     void OnPause();
     void OnResume();
     void OnStop();
+    void OnResumeFrom();
+    void ReadResumePoint();  // the link's remembered line into the model
     void OnOverride(int nKind, int nStep);
     void OnStatusTick();
     using EstimateJobFn = decltype(&KS_EstimateJob);
@@ -147,6 +149,7 @@ private:
     QPushButton* m_pPause = nullptr;
     QPushButton* m_pResume = nullptr;
     QPushButton* m_pStop = nullptr;
+    QPushButton* m_pResumeFrom = nullptr;
     QPushButton* m_pOverride[2][5] = {};  // feed, power: -10, -1, 100, +1, +10 %
     QLabel* m_pOverrides = nullptr;
     QTimer m_statusTimer;                 // the controller's Ov: while a send runs

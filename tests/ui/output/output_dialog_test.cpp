@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -110,13 +111,13 @@ bool ProcessAndWait(COutputDialog* dlg) {
 
 const QString kPlot = QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt");
 
-// Adds 40 000 small squares to the first pen that is output: a run of it lasts long
+// Adds small squares (40 000 unless told) to the first pen that is output: a run of it lasts long
 // enough to be interrupted, and so does sending it. Returns that pen.
-PenNode* EnlargeDrawing(CViewModel& vm) {
+PenNode* EnlargeDrawing(CViewModel& vm, int nSquares = 40000) {
     PenNode* pPen = vm.m_pPenList;
     while (vm.m_pParams[pPen->nPen].nMethod == 0 && pPen->pNext != vm.m_pPenList) pPen = pPen->pNext;
     if (vm.m_pParams[pPen->nPen].nMethod == 0) return nullptr;
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < nSquares; ++i) {
         PathNode* p = AppendPath(pPen);
         const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
         AppendSeg(p, x, y, x + 10, y);
@@ -316,6 +317,64 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bChecked);
         QVERIFY(link.Idle(5000));
+    }
+
+    // A send stopped half way is remembered: "Resume from line n" goes on from there and
+    // the job finishes; then nothing is left to resume.
+    void aStoppedSendResumesFromTheRememberedLine() {
+        auto s = Start();
+        QVERIFY(s);
+        LinkWatch link;
+        QVERIFY(link.Load());
+        // The simulated controller reports its planner (Bf:) once $10 has bit 1.
+        std::string image(sizeof(JobHeader), '\0');
+        JobHeader copy{};
+        copy.nPort = 1;
+        std::memcpy(image.data(), &copy, sizeof copy);
+        image += "$10=3\n";
+        LinkParams lp{};
+        lp.nSource = 1;
+        lp.nImageLength = static_cast<uint32_t>(image.size());
+        lp.nMessage = KS_MSG_PROGRESS;
+        QCOMPARE(link.lib.pfnDataProcess(&lp, image.data()), 1);
+        QVERIFY(link.Idle(10000));
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model(), 2000) != nullptr);  // a few seconds of sending
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* resume = Child<QPushButton>(dlg, "button1406");
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(QTest::qWaitFor([&] { return Child<QProgressBar>(dlg, "progress1057")->value() > 0; }, 30000));
+            QVERIFY(!resume->isEnabled());
+            QTest::keyClick(dlg, Qt::Key_F8);  // Stop
+            QVERIFY(link.Idle(10000));
+            QVERIFY(QTest::qWaitFor([&] { return resume->isEnabled(); }, 5000));
+            QVERIFY(!s->prompts.m_arrMessages.empty());
+            QVERIFY2(s->prompts.m_arrMessages.back().find("It can go on from line ") != std::string::npos,
+                     s->prompts.m_arrMessages.back().c_str());
+            const long long line = dlg->Model().ResumeLine();
+            QVERIFY(line > 1);
+            QCOMPARE(resume->text(), QString::fromStdString(RunTextFormat(kRunResumeFrom, {std::to_string(line)})));
+            resume->click();
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            QVERIFY(!Child<QPushButton>(dlg, "button1060")->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 60000);
+            QVERIFY(!resume->isEnabled());  // finished: nothing to resume
+            QCOMPARE(dlg->Model().ResumeLine(), 0);
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        // Back to the controller's default reports for the other tests.
+        std::string reset(sizeof(JobHeader), '\0');
+        std::memcpy(reset.data(), &copy, sizeof copy);
+        reset += "$10=1\n";
+        lp.nImageLength = static_cast<uint32_t>(reset.size());
+        QCOMPARE(link.lib.pfnDataProcess(&lp, reset.data()), 1);
+        QVERIFY(link.Idle(10000));
     }
 
     void aJobFileThatCannotBeSentIsReported_data() {
