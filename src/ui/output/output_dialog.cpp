@@ -214,6 +214,12 @@ void COutputDialog::BuildControls() {
     }
     m_pOverrides = new QLabel(this);
     m_pOverrides->setObjectName(QStringLiteral("staticOverrides"));
+    for (int k = 0; k < 2; ++k) {
+        m_pOverrideValue[k] = new QLabel(this);
+        m_pOverrideValue[k]->setObjectName(k == 0 ? QStringLiteral("staticFeedOverride") : QStringLiteral("staticPowerOverride"));
+        m_pOverrideValue[k]->setMinimumWidth(m_pOverrideValue[k]->fontMetrics().horizontalAdvance(
+            QString::fromStdString(RunTextFormat(kRunPowerShown, {"200"}))) + 8);
+    }
     m_pPlacement = new QLabel(this);
     m_pPlacement->setObjectName(QStringLiteral("static1402"));
     m_pPlacement->setWordWrap(true);
@@ -265,10 +271,11 @@ void COutputDialog::BuildControls() {
     pRunButtons->addWidget(m_pPause);
     pRunButtons->addWidget(m_pResume);
     pRunButtons->addWidget(m_pStop);
-    pRunButtons->addWidget(m_pResumeFrom);
+    pButtons->addWidget(m_pResumeFrom, 2, 0);
     pButtons->addLayout(pRunButtons, 3, 0, 1, 2);
     for (int k = 0; k < 2; ++k) {
         auto* pRow = new QHBoxLayout;
+        pRow->addWidget(m_pOverrideValue[k]);
         for (QPushButton* p : m_pOverride[k]) pRow->addWidget(p);
         pButtons->addLayout(pRow, 4 + k, 0, 1, 2);
     }
@@ -347,7 +354,7 @@ void COutputDialog::OnStatusTick() {
     KS_MachineStatus st{};
     if (m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1) {
         m_model.OnOverrideReport(st.nOverride);
-        m_pOverrides->setText(QString::fromStdString(m_model.m_strOverrides));
+        ShowModel();
     }
 }
 
@@ -422,8 +429,11 @@ void COutputDialog::ShowModel() {
     m_pResumeFrom->setAccessibleName(m_pResumeFrom->text());
     for (auto& row : m_pOverride)
         for (QPushButton* p : row) p->setEnabled(en.bOverrides);
-    m_pOverrides->setText(QString::fromStdString(m.m_strOverrideNote.empty() ? m.m_strOverrides
-                                                                              : m.m_strOverrides + "  " + m.m_strOverrideNote));
+    m_pOverrides->setText(QString::fromStdString(m.m_strOverrideNote));
+    m_pOverrideValue[0]->setText(QString::fromStdString(
+        RunTextFormat(kRunFeedShown, {std::to_string(m.OverrideShown(OverrideKind::Feed))})));
+    m_pOverrideValue[1]->setText(QString::fromStdString(
+        RunTextFormat(kRunPowerShown, {std::to_string(m.OverrideShown(OverrideKind::Power))})));
     if (m.Sending() && !m_statusTimer.isActive()) m_statusTimer.start();
     if (!m.Sending()) m_statusTimer.stop();
     m_pMirror->setEnabled(en.bMirror);

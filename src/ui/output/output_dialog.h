@@ -151,7 +151,8 @@ private:
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pResumeFrom = nullptr;
     QPushButton* m_pOverride[2][5] = {};  // feed, power: -10, -1, 100, +1, +10 %
-    QLabel* m_pOverrides = nullptr;
+    QLabel* m_pOverrides = nullptr;       // why a press sent nothing
+    QLabel* m_pOverrideValue[2] = {};     // the feed and power values the controller reports
     QTimer m_statusTimer;                 // the controller's Ov: while a send runs
 
 };

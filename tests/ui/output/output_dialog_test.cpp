@@ -301,7 +301,7 @@ private slots:
                 return link.lib.pfnGetMachineStatus(1, &st) == 1 && st.nOverride[0] == 200;
             }, 5000));
             const QString shown = QString::fromStdString(RunTextFormat(kRunFeedShown, {"200"}));
-            QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(dlg, "staticOverrides")->text().contains(shown); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(dlg, "staticFeedOverride")->text() == shown; }, 5000));
             // Close, answered No: the job goes on.
             s->prompts.m_bAnswerYes = false;
             dlg->reject();
