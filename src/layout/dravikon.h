@@ -196,7 +196,7 @@ typedef struct KS_JobEstimate {
  * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
-/* Where a job's program moves, and the machine's work area (KS_JobPlacement). 80 bytes. */
+/* Where a job's program moves, and the machine's work area (KS_JobPlacement). 96 bytes. */
 typedef struct KS_Placement {
     int32_t bHasWorkArea;         /* 1: machine.ini gives an origin corner and a work area (below) */
     int32_t bFromCurrent;         /* 1: the box is measured from the head's position (it becomes the work origin) */
@@ -206,6 +206,7 @@ typedef struct KS_Placement {
     double dAreaMaxX, dAreaMaxY;
     int32_t nOrigin;              /* origin corner: 0 none, 1 front-left, 2 rear-left, 3 front-right, 4 rear-right */
     int32_t nReserved;
+    double dAnchorX, dAnchorY;    /* where the anchor point goes, work coordinates (0, 0: the work origin) */
 } KS_Placement;
 
 /* Makes the program KS_DataProcess would make for the same arguments and fills pOut
@@ -238,7 +239,7 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
-static_assert(sizeof(KS_Placement) == 80, "a placement is 80 bytes");
+static_assert(sizeof(KS_Placement) == 96, "a placement is 96 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

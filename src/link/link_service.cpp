@@ -285,6 +285,8 @@ int32_t LinkService::JobPlacement(const LinkParams* pParams, const void* pData, 
     }
     *pOut = KS_Placement{};
     pOut->bFromCurrent = program.bFromCurrent ? 1 : 0;
+    const StartFrom start = header.nCurrentPosition == 1 ? StartFrom::Current : options.nStart;
+    AnchorTarget(profile, options.nAnchor, start, pOut->dAnchorX, pOut->dAnchorY, strError);
     pOut->dMinX = program.dJobMinX;
     pOut->dMinY = program.dJobMinY;
     pOut->dMaxX = program.dJobMaxX;

@@ -241,6 +241,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     if (nCode == KS_CODE_TOTAL) {
         m_nProgressTotal = nValue;
     } else if (nCode == KS_CODE_DONE) {
+        m_nProgressDone = nValue;
         if (m_nProgressTotal > 0)
             m_nProgress = static_cast<int>(std::clamp(static_cast<double>(nValue) / static_cast<double>(m_nProgressTotal) * 100.0, 0.0, 100.0));
     } else if (nCode == KS_CODE_FINISHED) {
@@ -249,6 +250,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     }
     if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
         m_bSending = m_bPaused = false;
+        m_bHeadKnown = false;
         UpdateEnables();
         m_strOverrides.clear();
         m_strOverrideNote.clear();
@@ -264,6 +266,8 @@ void COutputModel::OnSendStarted(int nPort) {
     if (m_bSending) return;
     m_bSending = true;
     m_bPaused = false;
+    m_bHeadKnown = false;
+    m_nProgressDone = 0;
     m_nSendPort = nPort;
     UpdateEnables();
     m_arrOvReported[0] = m_arrOvReported[1] = 100;
@@ -331,6 +335,36 @@ std::string COutputModel::CloseQuestion() const {
 }
 
 namespace {
+std::string HoursMinutesSeconds(double s) {
+    if (!(s >= 0) || !std::isfinite(s) || s > 3.6e6) return "-";
+    const long long t = std::llround(s);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", t / 3600, (t / 60) % 60, t % 60);
+    return buf;
+}
+}  // namespace
+
+void COutputModel::OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, double dElapsed, double dEstimate) {
+    if (!m_bSending) return;
+    // The preview is the job about its anchor, y down the screen.
+    m_bHeadKnown = bHasPos && std::isfinite(dWorkX) && std::isfinite(dWorkY);
+    if (m_bHeadKnown) {
+        m_dHeadX = dWorkX - m_dAnchorX;
+        m_dHeadY = -(dWorkY - m_dAnchorY);
+    }
+    if (m_bPaused) return;  // the status says "Paused"
+    const double share = m_nProgressTotal > 0 ? std::clamp(static_cast<double>(m_nProgressDone) /
+                                                               static_cast<double>(m_nProgressTotal), 0.0, 1.0)
+                                              : 0.0;
+    double left = -1;
+    if (share >= 0.1 && dElapsed > 0) left = dElapsed * (1 - share) / share;
+    else if (dEstimate > 0) left = dEstimate * (1 - share);
+    m_strStatus = RunTextFormat(kRunProgress, {std::to_string(m_nProgressDone), std::to_string(m_nProgressTotal),
+                                               std::to_string(static_cast<int>(share * 100)),
+                                               HoursMinutesSeconds(dElapsed), HoursMinutesSeconds(left)});
+}
+
+namespace {
 std::string Mm(double v) {
     if (!std::isfinite(v)) return "-";
     char buf[64];
@@ -341,6 +375,8 @@ std::string Mm(double v) {
 
 void COutputModel::SetPlacement(bool bValid, const KS_Placement& p) {
     m_bPlacementFits = true;
+    m_dAnchorX = bValid ? p.dAnchorX : 0.0;
+    m_dAnchorY = bValid ? p.dAnchorY : 0.0;
     if (!bValid) {
         m_strPlacement.clear();
         return;

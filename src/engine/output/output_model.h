@@ -180,6 +180,15 @@ public:
     // status of the send's port: the values shown.
     void OnOverrideReport(const int32_t arrOverride[3]);
     int OverrideShown(OverrideKind nKind) const;
+    // While a send runs, every status report: the head's work position (bHasPos) and
+    // the seconds since the send began, with the running time estimated at Process
+    // (0 unknown). Gives the head in preview millimetres (HeadKnown, m_dHeadX/Y) and the
+    // status line: line n of N, the share done, elapsed and left (the estimate for the
+    // lines to go, then the pace so far once a tenth is done).
+    void OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, double dElapsed, double dEstimate);
+    bool HeadKnown() const { return m_bHeadKnown; }
+    double m_dHeadX = 0, m_dHeadY = 0;
+
     // The line the link remembers a stopped job at (KS_GetResumePoint; 0 none): the
     // text and enable of "Resume from line n".
     // bHasJob: the document holds a job to resume.
@@ -237,6 +246,9 @@ private:
     bool m_bPaused = false;
     int m_nSendPort = 0;
     int64_t m_nResumeLine = 0;
+    int64_t m_nProgressDone = 0;   // lines the link last reported done
+    bool m_bHeadKnown = false;
+    double m_dAnchorX = 0, m_dAnchorY = 0;  // where the anchor point went (KS_Placement)
     bool m_bResumeJob = false;  // a job to resume is at hand
     int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them
     int m_arrOvPending[2] = {0, 0};       // presses sent since that report, percent

@@ -47,6 +47,7 @@ enum RunText : int {
     kRunPowerButton = 17,       // %1 the step
     kRunOverrideBound = 18,
     kRunResumeFrom = 19,        // %1 the line
+    kRunProgress = 20,          // %1 line, %2 lines, %3 percent, %4 elapsed, %5 left (h:mm:ss)
 };
 
 // The text of run-control entry nEntry with %1, %2, ... replaced by args.

@@ -29,6 +29,7 @@ constexpr AddedText kRunTexts[] = {
     {"Laser power override %1", "激光功率倍率 %1"},
     {"The controller keeps overrides within 10 to 200 %.", "控制器将倍率限制在 10 至 200 % 之间。"},
     {"Resume from line %1", "从第 %1 行继续"},
+    {"Line %1 of %2, %3 %, %4 elapsed, %5 left", "第 %1 行,共 %2 行,%3 %,已用 %4,剩余 %5"},
 };
 
 }  // namespace

@@ -352,10 +352,12 @@ void COutputDialog::OnOverride(int nKind, int nStep) {
 void COutputDialog::OnStatusTick() {
     if (!m_model.Sending() || !m_lib.IsLoaded()) return;
     KS_MachineStatus st{};
-    if (m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1) {
-        m_model.OnOverrideReport(st.nOverride);
-        ShowModel();
-    }
+    const bool live = m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1;
+    if (live) m_model.OnOverrideReport(st.nOverride);
+    m_model.OnSendStatus(live, st.dWorkPos[0], st.dWorkPos[1], m_sendClock.elapsed() / 1000.0,
+                         m_estimate.bValid ? m_estimate.figures.dSeconds : 0.0);
+    m_pJobPreview->SetHead(m_model.HeadKnown(), m_model.m_dHeadX, m_model.m_dHeadY);
+    ShowModel();
 }
 
 void COutputDialog::ReadResumePoint() {
@@ -434,8 +436,14 @@ void COutputDialog::ShowModel() {
         RunTextFormat(kRunFeedShown, {std::to_string(m.OverrideShown(OverrideKind::Feed))})));
     m_pOverrideValue[1]->setText(QString::fromStdString(
         RunTextFormat(kRunPowerShown, {std::to_string(m.OverrideShown(OverrideKind::Power))})));
-    if (m.Sending() && !m_statusTimer.isActive()) m_statusTimer.start();
-    if (!m.Sending()) m_statusTimer.stop();
+    if (m.Sending() && !m_statusTimer.isActive()) {
+        m_sendClock.start();
+        m_statusTimer.start();
+    }
+    if (!m.Sending()) {
+        m_statusTimer.stop();
+        m_pJobPreview->SetHead(false, 0, 0);
+    }
     m_pMirror->setEnabled(en.bMirror);
     m_pOutAll->setEnabled(en.bOutAll);
     m_pIncludeGroups->setEnabled(en.bIncludeGroups);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <atomic>
@@ -154,5 +155,6 @@ private:
     QLabel* m_pOverrides = nullptr;       // why a press sent nothing
     QLabel* m_pOverrideValue[2] = {};     // the feed and power values the controller reports
     QTimer m_statusTimer;                 // the controller's Ov: while a send runs
+    QElapsedTimer m_sendClock;            // since the send began
 
 };

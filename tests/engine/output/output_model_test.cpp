@@ -404,3 +404,32 @@ TEST(OutputModel, OverrideBytesAndTheValueShown) {
     m.OnOverrideReport(none);
     EXPECT_EQ(m.OverrideShown(OverrideKind::Power), 10);
 }
+
+// While a send runs: the head in preview millimetres about the anchor's place, and the
+// status line with line n of N, the share, elapsed and left.
+TEST(OutputModel, TheHeadAndTheTimeLeftWhileSending) {
+    COutputModel m;
+    KS_Placement placed{};
+    placed.bHasWorkArea = 1;
+    placed.dAnchorX = 400;
+    placed.dAnchorY = 400;
+    placed.dAreaMaxX = placed.dAreaMaxY = 400;
+    m.SetPlacement(true, placed);
+    m.OnSendStatus(true, 1, 2, 1, 100);  // not sending: nothing
+    EXPECT_FALSE(m.HeadKnown());
+    m.OnSendStarted(1);
+    m.OnProgress(KS_CODE_TOTAL, 1000);
+    m.OnProgress(KS_CODE_DONE, 50);
+    m.OnSendStatus(true, 350, 380, 10, 100);
+    ASSERT_TRUE(m.HeadKnown());
+    EXPECT_DOUBLE_EQ(m.m_dHeadX, -50);
+    EXPECT_DOUBLE_EQ(m.m_dHeadY, 20);  // 20 mm below the anchor, down the screen
+    // A twentieth done: the estimate for the rest, 95 s.
+    EXPECT_EQ(m.m_strStatus, RunTextFormat(kRunProgress, {"50", "1000", "5", "0:00:10", "0:01:35"}));
+    m.OnProgress(KS_CODE_DONE, 250);
+    m.OnSendStatus(false, 0, 0, 50, 100);  // a quarter in 50 s: the pace says 150 s more
+    EXPECT_FALSE(m.HeadKnown());
+    EXPECT_EQ(m.m_strStatus, RunTextFormat(kRunProgress, {"250", "1000", "25", "0:00:50", "0:02:30"}));
+    m.OnProgress(KS_CODE_FINISHED, 1000);
+    EXPECT_FALSE(m.HeadKnown());
+}

@@ -279,6 +279,13 @@ private slots:
             QVERIFY(pause->isEnabled());
             QVERIFY(!resume->isEnabled());
             QVERIFY(Child<QPushButton>(dlg, "button1405")->isEnabled());
+            // Progress where the operator looks: the head on the preview, line n of N and the time left.
+            QVERIFY(QTest::qWaitFor([&] { return Child<CJobPreviewWidget>(dlg, "jobPreview")->HeadShown(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] {
+                const int64_t total = dlg->Model().m_nProgressTotal;
+                return total > 0 && Status(dlg).contains(QString::number(total)) &&
+                       Status(dlg) != QString::fromStdString(IText(14, 20));
+            }, 5000));
             QTest::keyClick(dlg, Qt::Key_F6);  // the key of Pause
             QCOMPARE(link.lib.pfnIsPaused(), 1);
             QVERIFY(!pause->isEnabled());
