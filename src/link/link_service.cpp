@@ -214,6 +214,9 @@ bool LinkService::MakeProgram(const LinkParams* pParams, const void* pData, cons
             strError = "The job file is empty.";
             return false;
         }
+        // Where its moves go, read from its lines, for the check against the work area.
+        program.bHasBox = ProgramPositions(program, program.dMinX, program.dMinY, program.dMaxX, program.dMaxY,
+                                           program.bFromCurrent);
         return true;
     }
     if (pParams->nSource == 0) {

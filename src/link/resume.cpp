@@ -121,6 +121,49 @@ ModalState StateAt(const Program& program, uint64_t nLine) {
     }
 }
 
+bool ProgramPositions(const Program& program, double& dMinX, double& dMinY, double& dMaxX, double& dMaxY,
+                      bool& bFromCurrent) {
+    ModalState st;
+    dMinX = dMinY = 0.0;  // the start and the end at the work origin
+    dMaxX = dMaxY = 0.0;
+    bFromCurrent = false;
+    ProgramLines lines(program);
+    for (;;) {
+        while (!lines.HasLine()) {
+            if (lines.AtEnd()) return true;
+            if (!lines.Error().empty()) return false;
+            std::this_thread::yield();
+        }
+        const std::string_view line = lines.Line();
+        const ModalState before = st;
+        Take(line, st);
+        std::string upper(line);
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        if (upper.find("G10") != std::string::npos && upper.find("L20") != std::string::npos) bFromCurrent = true;
+        if (upper.find("G53") != std::string::npos || upper.find("G28") != std::string::npos ||
+            upper.find("G30") != std::string::npos) {
+            if (upper.find("G28.1") == std::string::npos && upper.find("G30.1") == std::string::npos) return false;
+        }
+        const bool movesX = st.bHasX && (!before.bHasX || st.dX != before.dX);
+        const bool movesY = st.bHasY && (!before.bHasY || st.dY != before.dY);
+        // An incremental move from an unknown point: the box is not known.
+        if (!st.bAbsolute && ((upper.find('X') != std::string::npos && !st.bHasX) ||
+                              (upper.find('Y') != std::string::npos && !st.bHasY)))
+            return false;
+        if (movesX || movesY) {
+            if (st.bHasX) {
+                dMinX = std::min(dMinX, st.dX);
+                dMaxX = std::max(dMaxX, st.dX);
+            }
+            if (st.bHasY) {
+                dMinY = std::min(dMinY, st.dY);
+                dMaxY = std::max(dMaxY, st.dY);
+            }
+        }
+        lines.Next();
+    }
+}
+
 std::string ResumePreamble(const ModalState& st) {
     std::string out;
     if (st.bLaserMode) out += "$32=1\n";

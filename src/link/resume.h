@@ -31,6 +31,13 @@ struct ModalState {
 // The state before line nLine (1-based) of program.
 ModalState StateAt(const Program& program, uint64_t nLine);
 
+// The box of the X and Y positions the program's moves reach, in work coordinates,
+// read as the controller reads them (G90/G91, G10 L20 making the current point the
+// origin: bFromCurrent). False when it cannot be known: an incremental move before any
+// absolute position, or a move in machine coordinates (G53) or to a stored point.
+bool ProgramPositions(const Program& program, double& dMinX, double& dMinY, double& dMaxX, double& dMaxY,
+                      bool& bFromCurrent);
+
 // The lines that restore state: the laser off, the head moved to where the line
 // starts with a rapid move, then units, distance mode, work system, feed, motion mode
 // and the laser as they were.

@@ -14,6 +14,7 @@
 #include "link/link_jobs.h"
 #include "link/machine_profile.h"
 #include "link/pty_controller.h"
+#include "link/resume.h"
 #include "link/work_area.h"
 #include "support/temp_dir.h"
 
@@ -270,4 +271,42 @@ TEST_F(LinkServiceTest, AJobOneMillimetreTooWideIsRefusedAndNothingIsSent) {
     const Message done = m_inbox.WaitEnd();
     EXPECT_EQ(done.nCode, KS_CODE_FINISHED) << done.text;
     EXPECT_NE(pty.ReceivedLines().find("G1 X100"), std::string::npos);
+}
+
+// A job file is read for where its moves go: one that reaches beyond the work area is
+// refused before a line goes out; one that fits streams.
+TEST_F(LinkServiceTest, AJobFileBeyondTheWorkAreaIsRefused) {
+    PtyController pty(&PtyController::Ok, 1);
+    pty.SetFirmware(PtyController::Firmware{});
+    pty.SetSettings("$130=100.000\r\n$131=100.000\r\n$132=50.000\r\n");
+    MachineProfile p = FrameProfile(FL, 100, 100);
+    p.arrDevices[1] = pty.SlavePath();
+    p.nBaud = 1000000;
+    p.nAnswerTimeoutMs = 1500;
+    p.nConnectTimeoutMs = 1000;
+    std::ofstream(m_dir.Path() + "machine.ini") << FormatProfile(p);
+    LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    ASSERT_EQ(SendText(2, "G21 G90\nG0 X20 Y10\nG91\nG1 X81 F600\nG90\nG0 X0 Y0\n"), 1);
+    const Message end = m_inbox.WaitEnd();
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+    EXPECT_NE(end.text.find("it reaches 1 mm beyond its right edge"), std::string::npos) << end.text;
+    EXPECT_EQ(pty.ReceivedLines(), "");
+    m_inbox.Clear();
+    ASSERT_EQ(SendText(2, "G21 G90\nG0 X20 Y10\nG1 X100 F600\nG0 X0 Y0\n"), 1);
+    EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    EXPECT_EQ(pty.ReceivedLines(), "G21 G90\nG0 X20 Y10\nG1 X100 F600\nG0 X0 Y0\n");
+    // From the current point, every position is measured from the head.
+    double x0, y0, x1, y1;
+    bool current = false;
+    Program prog;
+    prog.strHead = "G21 G90\nG10 L20 P0 X0 Y0\nG0 X-5 Y3\nG1 X7\n";
+    ASSERT_TRUE(ProgramPositions(prog, x0, y0, x1, y1, current));
+    EXPECT_TRUE(current);
+    EXPECT_EQ(x0, -5);
+    EXPECT_EQ(x1, 7);
+    EXPECT_EQ(y1, 3);
+    prog.strHead = "G91\nG0 X5\n";  // from an unknown point
+    EXPECT_FALSE(ProgramPositions(prog, x0, y0, x1, y1, current));
+    prog.strHead = "G53 G0 X5\n";   // machine coordinates
+    EXPECT_FALSE(ProgramPositions(prog, x0, y0, x1, y1, current));
 }
