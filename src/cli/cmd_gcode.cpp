@@ -41,22 +41,26 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
     auto estimate = std::make_shared<bool>(false);
+    auto portOpts = std::make_shared<PortCliOptions>();
     auto output = std::make_shared<std::string>();
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
+    AddPortOptions(cmd, *portOpts, false);
     cmd->add_flag("--estimate", *estimate,
                   "Print the program's lines, cut and travel length (mm) and running time (s) as JSON instead of the program");
     cmd->add_option("-o,--output", *output,
                     "Write the program into this job file (any name: .out, .nc, .gcode…) instead of printing it");
-    cmd->callback([&ctx, opts, copies, estimate, output] {
+    cmd->callback([&ctx, opts, copies, estimate, portOpts, output] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
+        const int port = ResolvePort(lib, *portOpts);  // the program is the one for that port's machine
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
         RequireJobOutput(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
+        if (port != 0) h.nPort = static_cast<uint32_t>(port);
         if (*estimate) {
             PrintEstimate(lib, doc, opts->strOrder == "shortest", *copies);
             return;

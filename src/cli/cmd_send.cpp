@@ -28,23 +28,25 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("send", "Send a file's job, or a job file (.out), to the machine on a port");
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
-    auto port = std::make_shared<int>(0);
+    auto portOpts = std::make_shared<PortCliOptions>();
     auto fromLine = std::make_shared<long long>(-1);
     auto resume = std::make_shared<bool>(false);
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
-    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
+    AddPortOptions(cmd, *portOpts, true);
     CLI::Option* from = cmd->add_option("--from-line", *fromLine,
                                         "Start the program at this line (of the program gcode prints, from 1), its "
                                         "state restored first")
                             ->check(CLI::Range(1LL, 1LL << 40));
     cmd->add_flag("--resume", *resume, "Go on from the line the last stopped send of this job was remembered at")
         ->excludes(from);
-    cmd->callback([&ctx, opts, copies, port, fromLine, resume] {
+    cmd->callback([&ctx, opts, copies, portOpts, fromLine, resume] {
         const long long start = *resume ? 0 : *fromLine;
         ctx.Startup();
+        if (portOpts->nPort == 0 && portOpts->strMachine.empty()) throw CliBadArgument("--port or --machine is required.");
         LinkLibrary lib;
         LoadLink(lib);
+        const auto port = std::make_shared<int>(ResolvePort(lib, *portOpts));
         LinkOutcome out;
         if (IsJobFile(opts->strFile)) {
             JobHeader h;

@@ -1,5 +1,6 @@
 #include "link/machine_profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -70,6 +71,86 @@ void FormatWorkArea(std::ostringstream& out, const MachineFrame& f) {
     if (f.bUserOrigin) out << "UserOriginX=" << Number(f.dUserX) << "\nUserOriginY=" << Number(f.dUserY) << '\n';
 }
 
+constexpr size_t kMaxMachineName = 60;
+constexpr size_t kMaxMachines = 32;
+
+bool IequalsAscii(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The name of a "[Machine:NAME]" header, "" when the line is no such header or the
+// name is empty, too long or holds control characters.
+std::string MachineSectionName(const std::string& line) {
+    if (line.size() < 10 || line.compare(0, 9, "[Machine:") != 0 || line.back() != ']') return "";
+    const std::string name = Trim(line.substr(9, line.size() - 10));
+    if (name.size() > kMaxMachineName) return "";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ']') return "";
+    return name;
+}
+
+// Splits the text into the default machine's lines and the named machines' sections.
+std::string SplitMachines(const std::string& strText, std::vector<MachineProfile::NamedMachine>& machines) {
+    std::string base;
+    std::vector<std::string> baseSections = {"[Machine]"};  // the default machine's section headers
+    std::vector<std::pair<std::string, std::string>> sections;  // name, its lines
+    std::istringstream in(strText);
+    std::string line;
+    int current = -1;  // the named section the lines belong to, -1 none
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const std::string name = MachineSectionName(t);
+            current = -1;
+            if (t.compare(0, 9, "[Machine:") != 0 &&
+                std::find(baseSections.begin(), baseSections.end(), t) == baseSections.end())
+                baseSections.push_back(t);
+            if (t.compare(0, 9, "[Machine:") == 0) {
+                current = -2;  // a bad or repeated name: its lines are left out
+                if (!name.empty() && sections.size() < kMaxMachines &&
+                    std::none_of(sections.begin(), sections.end(), [&](const auto& s) { return IequalsAscii(s.first, name); })) {
+                    sections.emplace_back(name, std::string());
+                    current = static_cast<int>(sections.size()) - 1;
+                }
+                continue;
+            }
+        }
+        if (current == -1) base += line + '\n';
+        else if (current >= 0) sections[static_cast<size_t>(current)].second += line + '\n';
+    }
+    for (auto& [name, lines] : sections) {
+        MachineProfile::NamedMachine m;
+        m.strName = name;
+        m.strKeys = lines;
+        std::istringstream keys(lines);
+        while (std::getline(keys, line)) {
+            const std::string t = Trim(line);
+            const size_t eq = t.find('=');
+            if (eq != std::string::npos && Trim(t.substr(0, eq)) == "Port") {
+                std::string v = Trim(t.substr(eq + 1));
+                if (v.size() == 4 && v.compare(0, 3, "COM") == 0) v = v.substr(3);
+                ToInt(v, 1, 8, m.nPort);
+            }
+        }
+        // Its keys follow the default machine's, so they win; no COM entry changes. They
+        // are read under each section header of the default machine, so that a key a
+        // section of its own reads is the machine's too.
+        std::string own;
+        std::istringstream again(lines);
+        while (std::getline(again, line)) {
+            const std::string t = Trim(line);
+            if (t.rfind("COM", 0) != 0) own += line + '\n';
+        }
+        m.strText = base;
+        for (const std::string& header : baseSections) m.strText += header + '\n' + own;
+        machines.push_back(std::move(m));
+    }
+    return base;
+}
+
 }  // namespace
 
 const char* OriginName(OriginCorner c) {
@@ -100,6 +181,23 @@ bool ParseStartFrom(const std::string& strText, StartFrom& out) {
     return false;
 }
 
+MachineProfile ProfileForPort(const MachineProfile& profile, int nPort) {
+    for (const MachineProfile::NamedMachine& m : profile.machines) {
+        if (m.nPort != nPort || nPort == 0) continue;
+        MachineProfile out = ParseProfile(m.strText);
+        out.machines = profile.machines;
+        out.strMachine = m.strName;
+        return out;
+    }
+    return profile;
+}
+
+const MachineProfile::NamedMachine* FindMachine(const MachineProfile& profile, const std::string& strName) {
+    for (const MachineProfile::NamedMachine& m : profile.machines)
+        if (IequalsAscii(m.strName, Trim(strName))) return &m;
+    return nullptr;
+}
+
 std::string MachineProfile::Device(int nPort) const {
     if (nPort < 1 || nPort > 8) return "";
     return arrDevices[nPort - 1];
@@ -123,7 +221,7 @@ MachineProfile FreshProfile() {
 
 MachineProfile ParseProfile(const std::string& strText) {
     MachineProfile p = DefaultProfile();
-    std::istringstream in(strText);
+    std::istringstream in(SplitMachines(strText, p.machines));
     std::string line, section;
     bool userX = false, userY = false;
     while (std::getline(in, line)) {
@@ -183,6 +281,11 @@ MachineProfile ParseProfile(const std::string& strText) {
             }
         } else if (key == "PauseTimeoutMs") {
             ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
+        } else if (key == "Controller") {
+            ParseKindSetting(value, p.controller.bAuto, p.controller.kind);
+        } else if (key == "RxBuffer") {
+            ToInt(value, 0, static_cast<int>(kMaxRxBuffer), p.controller.nRxBuffer);
+            if (p.controller.nRxBuffer != 0 && p.controller.nRxBuffer < kMinRxBuffer) p.controller.nRxBuffer = 0;
         } else {
             for (int i = 0; i < 7; ++i) {
                 if (key == kAxisKeys[i] && value.size() == 1 &&
@@ -220,6 +323,11 @@ std::string FormatProfile(const MachineProfile& p) {
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
         << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
+        << "; auto: the controller says what it is (GRBL 1.1, grblHAL, FluidNC); grbl, grblhal or fluidnc force it\n"
+        << "Controller=" << (p.controller.bAuto ? "auto" : p.controller.kind == ControllerKind::GrblHal ? "grblhal"
+                             : p.controller.kind == ControllerKind::FluidNC ? "fluidnc" : "grbl") << '\n'
+        << "; bytes of the controller's receive buffer; 0: as it reports, else 128\n"
+        << "RxBuffer=" << p.controller.nRxBuffer << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
     out << "\n[Motion]\n; the controller's planner limits, used for running times: $110.. (mm/min),\n"
@@ -229,6 +337,7 @@ std::string FormatProfile(const MachineProfile& p) {
     out << "JunctionDeviation=" << p.motion.dJunctionDeviation << '\n'
         << "PlannerBlocks=" << p.motion.nPlannerBlocks << '\n';
     if (p.frame.Set()) FormatWorkArea(out, p.frame);
+    for (const MachineProfile::NamedMachine& m : p.machines) out << "\n[Machine:" << m.strName << "]\n" << m.strKeys;
     return out.str();
 }
 
@@ -262,7 +371,10 @@ MachineProfile LoadProfile(const std::string& strDir) {
     return ParseProfile(text);
 }
 
-bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs) {
+bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& strMachine) {
+    // A named machine keeps its own keys in its section (read under [WorkArea] too).
+    const std::string wanted = strMachine.empty() ? std::string("WorkArea") : "Machine:" + strMachine;
     const std::string path = strDir + "machine.ini";
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
@@ -282,10 +394,10 @@ bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::
         if (!t.empty() && t[0] == '[') {
             const size_t close = t.find(']');
             section = close == std::string::npos ? std::string() : t.substr(1, close - 1);
-            if (section == "WorkArea") sectionEnd = i + 1;
+            if (section == wanted) sectionEnd = i + 1;
             continue;
         }
-        if (section != "WorkArea") continue;
+        if (section != wanted) continue;
         if (!t.empty()) sectionEnd = i + 1;
         const size_t eq = t.find('=');
         if (eq == std::string::npos) continue;
@@ -301,7 +413,7 @@ bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::
         if (!done[k]) added.push_back(pairs[k].first + "=" + pairs[k].second);
     if (sectionEnd == std::string::npos) {
         lines.emplace_back("");
-        lines.emplace_back("[WorkArea]");
+        lines.emplace_back("[" + wanted + "]");
         sectionEnd = lines.size();
     }
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), added.begin(), added.end());

@@ -1,12 +1,18 @@
 // The machine profile, machine.ini in the data folder: which device each port
 // COM1..COM8 opens, the line speed, the power scale, the axis letters and whether
 // depth drives Z. Written with the defaults when missing.
+//
+// The sections [Machine], [Axes] and [Motion] describe the default machine. A shop
+// with several machines adds a section [Machine:NAME] for each further one: its Port=
+// (1..8) and the keys in which it differs (MaxPower, [Motion] limits, Controller, …);
+// every job and command on that port then uses them.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "link/controller_kind.h"
 #include "link/time_estimate.h"
 
 namespace dravikon {
@@ -67,11 +73,30 @@ struct MachineProfile {
     int nConnectTimeoutMs = 3000;   // first status report after opening the port
     MotionLimits motion;            // the controller's planner limits, for running times
     int nPauseTimeoutMs = 60000;    // a feed hold or open door lasting this long ends the job
+    ControllerChoice controller;    // Controller= (auto or a forced kind) and RxBuffer=
     MachineFrame frame;             // origin corner, work area, operator's origin ([WorkArea])
 
     // Device path of port 1..8 ("" when out of range).
     std::string Device(int nPort) const;
+
+    // The named machines of [Machine:NAME] sections, in the order of the file.
+    struct NamedMachine {
+        std::string strName;
+        int nPort = 0;          // Port= of its section: the COM entry 1..8 it runs on
+        std::string strText;    // the file without any machine section, then this machine's keys
+        std::string strKeys;    // the lines of its own section, as written
+    };
+    std::vector<NamedMachine> machines;
+    std::string strMachine;     // the name of the machine this profile is for ("" the default machine)
 };
+
+// The profile of the machine on port nPort: the named machine whose Port= is nPort
+// (the first one when several name it) with its keys over the default machine's,
+// else the profile as it is (the default machine).
+MachineProfile ProfileForPort(const MachineProfile& profile, int nPort);
+
+// The named machine called strName (case does not matter), or null.
+const MachineProfile::NamedMachine* FindMachine(const MachineProfile& profile, const std::string& strName);
 
 // The defaults of keys a profile leaves out. Its frame is not set: a profile
 // without [WorkArea] keeps the programs it made before.
@@ -90,8 +115,10 @@ std::string FormatProfile(const MachineProfile& profile);
 MachineProfile LoadProfile(const std::string& strDir);
 
 // Sets keys of the [WorkArea] section of strDir + "machine.ini" in place (the rest of
-// the file, comments included, stays as it is; a missing key or section is added).
-// pairs: key, value. False when the file cannot be written.
-bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs);
+// the file, comments included, stays as it is; a missing key or section is added);
+// for the named machine strMachine, in its [Machine:NAME] section. pairs: key, value.
+// False when the file cannot be written.
+bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& strMachine = std::string());
 
 }  // namespace dravikon

@@ -310,3 +310,19 @@ TEST_F(LinkServiceTest, AJobFileBeyondTheWorkAreaIsRefused) {
     prog.strHead = "G53 G0 X5\n";   // machine coordinates
     EXPECT_FALSE(ProgramPositions(prog, x0, y0, x1, y1, current));
 }
+
+// A named machine keeps its own work area: the controller's travel goes into its
+// section, and its jobs are placed in its frame.
+TEST(WorkAreaProfile, ANamedMachineKeepsItsOwnWorkArea) {
+    TempDir dir;
+    std::ofstream(dir.Path() + "machine.ini")
+        << "[Ports]\nCOM1=sim\n[WorkArea]\nOrigin=front-left\nWidth=400\nHeight=400\n[Machine:Diode]\nPort=2\nWidth=0\n";
+    ASSERT_TRUE(UpdateWorkArea(dir.Path(), {{"Width", "300"}, {"Height", "200"}}, "Diode"));
+    const MachineProfile p = LoadProfile(dir.Path());
+    EXPECT_EQ(p.frame.dWidth, 400);  // the default machine keeps its own
+    const MachineProfile diode = ProfileForPort(p, 2);
+    EXPECT_EQ(diode.strMachine, "Diode");
+    EXPECT_EQ(diode.frame.nOrigin, FL);
+    EXPECT_EQ(diode.frame.dWidth, 300);
+    EXPECT_EQ(diode.frame.dHeight, 200);
+}

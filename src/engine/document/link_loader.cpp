@@ -52,6 +52,10 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
     ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
     ok &= Resolve(handle, "KS_GetResumePoint", pfnGetResumePoint, strError);
+    ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
+    ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
+    ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
+    ok &= Resolve(handle, "KS_GetControllerInfo", pfnGetControllerInfo, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -88,4 +92,8 @@ void LinkLibrary::Unload() {
     pfnGetResumePoint = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
+    pfnListPorts = nullptr;
+    pfnSetPortDevice = nullptr;
+    pfnListMachines = nullptr;
+    pfnGetControllerInfo = nullptr;
 }
