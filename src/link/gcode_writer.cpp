@@ -177,6 +177,19 @@ namespace {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
+// The box of the points moved to.
+struct MoveBox {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+    bool Empty() const { return x0 > x1; }
+    void Add(double x, double y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+};
+
 // The last value of a word as the controller has it, with its thousandths (a word
 // is left out when its thousandths are the same; not known: never the same).
 struct WordValue {
@@ -230,6 +243,7 @@ public:
         }
         const double rx = Thousandths(x), ry = Thousandths(y);
         if (m_x.Is(rx) && m_y.Is(ry)) return;
+        m_box.Add(x, y);
         m_out += "G0";
         m_nMotion = 0;
         Word('X', m_x, x, rx);
@@ -244,6 +258,7 @@ public:
         const double rx = Thousandths(x), ry = Thousandths(y);
         const double rz = useZ ? Thousandths(z) : 0.0;
         if (m_x.Is(rx) && m_y.Is(ry) && (!useZ || m_z.Is(rz))) return;
+        m_box.Add(x, y);
         m_bBare = m_nMotion == 1;  // no motion word: the line starts with its first word
         if (m_nMotion != 1) m_out += "G1";
         m_nMotion = 1;
@@ -320,6 +335,7 @@ public:
 
     double X() const { return m_x.v; }
     double Y() const { return m_y.v; }
+    const MoveBox& Box() const { return m_box; }
 
 private:
     // The space before a word, unless it is the first of a line without motion word.
@@ -344,6 +360,7 @@ private:
     int m_nLaser = 5;
     int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known
     bool m_bBare = false;  // a feed line without motion word has no word yet
+    MoveBox m_box;
 };
 
 // Job coordinates → machine coordinates for one copy.
@@ -684,7 +701,8 @@ bool CheckJob(const PenNode* first, std::string& err) {
 // demand: the copies with their placements and the material feed.
 class BodyPlan {
 public:
-    BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile)
+    BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile, double dTargetX,
+             double dTargetY)
         : m_header(header), m_options(options), m_profile(profile), m_laser(JobLaser(header)) {
         m_header.pExtension = nullptr;  // its table is kept in m_laser
         const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
@@ -692,6 +710,8 @@ public:
         // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
         m_base.sx = (anchor % 3 == 0) ? -1.0 : 1.0;
         m_base.sy = (anchor <= 3) ? -1.0 : 1.0;
+        m_base.dx = dTargetX;
+        m_base.dy = dTargetY;
         // Copies grow away from the anchor: right unless it is on the right edge, down
         // unless it is on the bottom edge.
         m_colDir = (anchor % 3 == 0) ? -1.0 : 1.0;
@@ -707,12 +727,41 @@ public:
     uint64_t Copies() const { return uint64_t(m_rows) * m_cols; }
     uint32_t Feeds() const { return m_feeds; }
 
-    // The first copy alone, as measured before anything is written.
+    // The first copy alone, as measured before anything is written; the box of its
+    // moves is kept.
     template <typename Out>
     void WriteFirstCopy(Out& out) {
         JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders, m_laser);
         writer.Emit().Reset();
         writer.WriteCopy(CopyAt(0, 0));
+        m_firstBox = writer.Emit().Box();
+    }
+
+    // The box of every move of the program: the first copy's moved to the farthest
+    // copies (copies are the first moved), the start and end at the work origin, and
+    // a material feed along X or Y beyond it.
+    MoveBox ProgramBox() const {
+        MoveBox box = CopiesBox();
+        box.Add(0.0, 0.0);
+        if (m_feeds > 0 && m_feedLen > 0) {
+            const char axis = m_profile.arrAxis[6];
+            if (axis == 'X') box.Add(box.x1 + m_feedLen, box.y0);
+            if (axis == 'Y') box.Add(box.x0, box.y1 + m_feedLen);
+        }
+        return box;
+    }
+
+    // The box of the copies' moves alone.
+    MoveBox CopiesBox() const {
+        MoveBox box;
+        if (m_firstBox.Empty()) return box;
+        const Placement last = CopyAt(m_rows - 1, m_cols - 1);
+        const double ox = last.dx - m_base.dx, oy = last.dy - m_base.dy;
+        box.Add(m_firstBox.x0, m_firstBox.y0);
+        box.Add(m_firstBox.x1, m_firstBox.y1);
+        box.Add(m_firstBox.x0 + ox, m_firstBox.y0 + oy);
+        box.Add(m_firstBox.x1 + ox, m_firstBox.y1 + oy);
+        return box;
     }
 
     // The feed that follows every round of the copies.
@@ -741,8 +790,8 @@ public:
 private:
     Placement CopyAt(uint32_t r, uint32_t c) const {
         Placement at = m_base;
-        at.dx = m_colDir * c * m_colStep;
-        at.dy = m_rowDir * r * m_rowStep;
+        at.dx = m_base.dx + m_colDir * c * m_colStep;
+        at.dy = m_base.dy + m_rowDir * r * m_rowStep;
         return at;
     }
 
@@ -753,12 +802,40 @@ private:
     double m_colDir = 1, m_rowDir = -1, m_colStep = 0, m_rowStep = 0;
     uint32_t m_rows = 1, m_cols = 1, m_feeds = 0;
     double m_feedLen = 0;
+    MoveBox m_firstBox;
     // Shortest-path orders worked out for the count are kept for every writing.
     PathOrders m_orders;
     std::vector<KS_PenLaser> m_laser;  // laser fields of the pens in ring order, limited
 };
 
 }  // namespace
+
+bool AnchorTarget(const MachineProfile& profile, int nAnchor, StartFrom nStart, double& dX, double& dY,
+                  std::string& strError) {
+    dX = dY = 0.0;
+    const MachineFrame& f = profile.frame;
+    if (nStart == StartFrom::UserOrigin) {
+        if (!f.bUserOrigin) {
+            strError = "No user origin is set; set one in the machine dialog (or UserOriginX and UserOriginY "
+                       "in machine.ini's [WorkArea]), or start from another point.";
+            return false;
+        }
+        dX = f.dUserX;
+        dY = f.dUserY;
+        return true;
+    }
+    if (nStart == StartFrom::Current || !f.Set()) return true;
+    if (!f.Known()) {
+        strError = "The machine's work area is not known (Width and Height in machine.ini's [WorkArea] are 0); "
+                   "connect the controller so that its $130 and $131 are read, or set them.";
+        return false;
+    }
+    const int k = (nAnchor >= 1 && nAnchor <= 9 ? nAnchor : 1) - 1;
+    const int col = k % 3, row = k / 3;
+    dX = col == 0 ? f.MinX() : col == 1 ? (f.MinX() + f.MaxX()) / 2 : f.MaxX();
+    dY = row == 0 ? f.MaxY() : row == 1 ? (f.MinY() + f.MaxY()) / 2 : f.MinY();
+    return true;
+}
 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
                   Program& program, std::string& strError, uint64_t nMaxBodyBytes, uint64_t nHoldBytes) {
@@ -769,7 +846,10 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         strError = "The copy intervals are beyond what the machine can reach.";
         return false;
     }
-    auto plan = std::make_shared<BodyPlan>(header, options, profile);
+    double tx = 0, ty = 0;
+    const StartFrom start = header.nCurrentPosition == 1 ? StartFrom::Current : options.nStart;
+    if (!AnchorTarget(profile, options.nAnchor, start, tx, ty, strError)) return false;
+    auto plan = std::make_shared<BodyPlan>(header, options, profile, tx, ty);
     const uint64_t copies = plan->Copies();
 
     // The first copy is measured before anything is written: a job whose copies
@@ -782,6 +862,21 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         strError = "The job with its " + std::to_string(copies) +
                    " copies would make a program of more than 1 GiB; output fewer copies.";
         return false;
+    }
+
+    const MoveBox box = plan->ProgramBox();
+    program.bHasBox = true;
+    program.dMinX = box.x0;
+    program.dMinY = box.y0;
+    program.dMaxX = box.x1;
+    program.dMaxY = box.y1;
+    program.bFromCurrent = header.nCurrentPosition == 1;
+    const MoveBox jobBox = plan->CopiesBox();
+    if (!jobBox.Empty()) {
+        program.dJobMinX = jobBox.x0;
+        program.dJobMinY = jobBox.y0;
+        program.dJobMaxX = jobBox.x1;
+        program.dJobMaxY = jobBox.y1;
     }
 
     std::string& head = program.strHead;

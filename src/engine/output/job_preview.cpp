@@ -138,6 +138,16 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
     return out;
 }
 
+CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY) {
+    const double w = std::max(1, nWidth - 2 * nMargin), h = std::max(1, nHeight - 2 * nMargin);
+    const double dx = std::max(preview.dMaxX - preview.dMinX, 1e-6), dy = std::max(preview.dMaxY - preview.dMinY, 1e-6);
+    const double k = std::min(w / dx, h / dy);
+    const double ox = nMargin + (w - dx * k) / 2 - preview.dMinX * k;
+    const double oy = nMargin + (h - dy * k) / 2 - preview.dMinY * k;
+    auto clampInt = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e6, 1.0e6))); };
+    return CanvasPoint{clampInt(dX * k + ox), clampInt(dY * k + oy)};
+}
+
 void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out) {
     out.arrPoints.clear();
     out.arrCounts.clear();

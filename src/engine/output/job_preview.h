@@ -45,3 +45,7 @@ struct ProjectedPreview {
 };
 
 void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out);
+
+// The pixel of the point (dX, dY) of the preview (millimetres, screen orientation) in
+// the frame ProjectJobPreview fits it into.
+CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY);
