@@ -17,4 +17,6 @@ set(CORVEXA_SOURCES
   job_file.cpp
   machine_commands.cpp
   link_motion.cpp
+  work_area.cpp
+  resume.cpp
 )

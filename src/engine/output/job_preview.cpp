@@ -35,6 +35,28 @@ public:
         } while (s != nullptr && s != pFirst);
     }
 
+    // A photo pen's stretch: its burned runs as photo runs of line width dWidth (mm).
+    void PhotoPath(const PathNode* pPath, float fWidth) {
+        const SegNode* pFirst = pPath->pFirstSeg;
+        if (pFirst == nullptr) return;
+        const SegNode* s = pFirst;
+        do {
+            const float x1 = X(s->x1), y1 = Y(s->y1), x2 = X(s->x2), y2 = Y(s->y2);
+            // The box holds the line's width across the run.
+            const bool bRow = std::fabs(y2 - y1) <= std::fabs(x2 - x1);
+            const float hx = bRow ? 0.0f : fWidth / 2, hy = bRow ? fWidth / 2 : 0.0f;
+            Widen(x1 - hx, y1 - hy);
+            Widen(x2 + hx, y2 + hy);
+            if (s->wWord2 != 0)
+                m_out.arrPhotoRuns.insert(m_out.arrPhotoRuns.end(),
+                                          {x1, y1, x2, y2, std::min<float>(s->wWord2, 255) / 255.0f, fWidth});
+            m_x = x2;
+            m_y = y2;
+            ++m_out.nSegments;
+            s = s->pNext;
+        } while (s != nullptr && s != pFirst);
+    }
+
     void Home() {
         if (m_x != 0.0f || m_y != 0.0f) {
             Travel(0.0f, 0.0f);
@@ -70,6 +92,24 @@ private:
     float m_x = 0, m_y = 0;
 };
 
+// The distance between a photo pen's lines (millimetres): the least step between the
+// distinct cross coordinates of its stretches; 0.1 with a single line.
+float PhotoLineWidth(const PenNode* pen) {
+    std::vector<double> cross;
+    const PathNode* p = pen->pFirstPath;
+    do {
+        if (const SegNode* s = p->pFirstSeg) cross.push_back(std::fabs(s->y2 - s->y1) < 1e-9 ? s->y1 : s->x1);
+        p = p->pNext;
+    } while (p != nullptr && p != pen->pFirstPath);
+    std::sort(cross.begin(), cross.end());
+    double step = 0.0;
+    for (size_t i = 1; i < cross.size(); ++i) {
+        const double d = cross[i] - cross[i - 1];
+        if (d > 1e-6 && (step == 0.0 || d < step)) step = d;
+    }
+    return static_cast<float>(step > 0.0 ? step : 0.1);
+}
+
 }  // namespace
 
 JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<PenColor>* pColors) {
@@ -79,16 +119,19 @@ JobPreview BuildJobPreview(const PenNode* pJob, int nAnchor, const std::vector<P
     const PenNode* pen = pJob;
     do {
         uint32_t cr = 0;
-        const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster;
+        const bool bPhoto = KindOf(pen->nKind) == PenKind::kPhoto;
+        const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster || bPhoto;
         if (pColors != nullptr && !bRaster) {
             for (const PenColor& c : *pColors)
                 if (c.nPen == pen->nPen) { cr = c.crColor; break; }
         }
         if (bRaster) cr = MakeColor(64, 64, 64);
         if (const PathNode* pFirst = pen->pFirstPath) {
+            const float fWidth = bPhoto ? PhotoLineWidth(pen) : 0.0f;
             const PathNode* p = pFirst;
             do {
-                b.Path(p, cr);
+                if (bPhoto) b.PhotoPath(p, fWidth);
+                else b.Path(p, cr);
                 p = p->pNext;
             } while (p != nullptr && p != pFirst);
         }
@@ -104,45 +147,61 @@ namespace {
 class CopyWriter {
 public:
     CopyWriter(const JobPreview& one, JobPreview& out) : m_one(one), m_out(out) {
-        const size_t nPoints = one.arrPoints.size() / 2;
-        if (nPoints > 0) {
-            m_minX = m_maxX = one.arrPoints[0];
-            m_minY = m_maxY = one.arrPoints[1];
+        // The box of what burns: the paths' points and the photo runs' ends.
+        auto take = [this](float x, float y) {
+            if (!m_bBox) {
+                m_minX = m_maxX = x;
+                m_minY = m_maxY = y;
+                m_bBox = true;
+            }
+            m_minX = std::min(m_minX, x);
+            m_maxX = std::max(m_maxX, x);
+            m_minY = std::min(m_minY, y);
+            m_maxY = std::max(m_maxY, y);
+        };
+        for (size_t i = 0; i + 1 < one.arrPoints.size(); i += 2) take(one.arrPoints[i], one.arrPoints[i + 1]);
+        for (size_t i = 0; i + 5 < one.arrPhotoRuns.size(); i += 6) {
+            take(one.arrPhotoRuns[i], one.arrPhotoRuns[i + 1]);
+            take(one.arrPhotoRuns[i + 2], one.arrPhotoRuns[i + 3]);
         }
-        for (size_t i = 1; i < nPoints; ++i) {
-            m_minX = std::min(m_minX, one.arrPoints[2 * i]);
-            m_maxX = std::max(m_maxX, one.arrPoints[2 * i]);
-            m_minY = std::min(m_minY, one.arrPoints[2 * i + 1]);
-            m_maxY = std::max(m_maxY, one.arrPoints[2 * i + 1]);
+        // The single copy's lead-in from the origin and its way home are replaced by
+        // the travel from where the head is; it ends where its way home starts.
+        m_bLeadIn = one.arrTravel.size() >= 4 && one.arrTravel[0] == 0.0f && one.arrTravel[1] == 0.0f &&
+                    !(one.bHome && one.arrTravel.size() == 4);
+        if (one.bHome && one.arrTravel.size() >= 4) {
+            m_endX = one.arrTravel[one.arrTravel.size() - 4];
+            m_endY = one.arrTravel[one.arrTravel.size() - 3];
         }
-        // The single copy's own lead-in from the origin and its way home are replaced
-        // by the travel from where the head is.
-        m_bLeadIn = nPoints > 0 && !one.arrTravel.empty() && one.arrTravel[0] == 0.0f && one.arrTravel[1] == 0.0f &&
-                    (one.arrPoints[0] != 0.0f || one.arrPoints[1] != 0.0f);
+        m_cr = one.arrColors.empty() ? MakeColor(64, 64, 64) : one.arrColors[0];
     }
 
     void Paths(float ox, float oy) {
-        TravelTo(m_one.arrPoints[0] + ox, m_one.arrPoints[1] + oy);
-        const uint32_t nBase = static_cast<uint32_t>(m_out.arrPoints.size() / 2);
+        if (m_bLeadIn) TravelTo(m_one.arrTravel[2] + ox, m_one.arrTravel[3] + oy);
+        else TravelTo(ox, oy);
+        const auto nBase = static_cast<uint32_t>(m_out.arrPoints.size() / 2);
         for (uint32_t s : m_one.arrStarts) m_out.arrStarts.push_back(s + nBase);
         m_out.arrColors.insert(m_out.arrColors.end(), m_one.arrColors.begin(), m_one.arrColors.end());
         for (size_t i = 0; i + 1 < m_one.arrPoints.size(); i += 2) {
             m_out.arrPoints.push_back(m_one.arrPoints[i] + ox);
             m_out.arrPoints.push_back(m_one.arrPoints[i + 1] + oy);
         }
+        for (size_t i = 0; i + 5 < m_one.arrPhotoRuns.size(); i += 6)
+            m_out.arrPhotoRuns.insert(m_out.arrPhotoRuns.end(),
+                                      {m_one.arrPhotoRuns[i] + ox, m_one.arrPhotoRuns[i + 1] + oy, m_one.arrPhotoRuns[i + 2] + ox,
+                                       m_one.arrPhotoRuns[i + 3] + oy, m_one.arrPhotoRuns[i + 4], m_one.arrPhotoRuns[i + 5]});
         const size_t nFirst = m_bLeadIn ? 4 : 0;
         const size_t nEnd = m_one.arrTravel.size() - (m_one.bHome ? 4 : 0);
         for (size_t i = nFirst; i + 4 <= nEnd; i += 4)
             m_out.arrTravel.insert(m_out.arrTravel.end(), {m_one.arrTravel[i] + ox, m_one.arrTravel[i + 1] + oy,
                                                           m_one.arrTravel[i + 2] + ox, m_one.arrTravel[i + 3] + oy});
-        m_x = m_out.arrPoints[m_out.arrPoints.size() - 2];
-        m_y = m_out.arrPoints.back();
-        Widen(m_minX + ox, m_minY + oy);
-        Widen(m_maxX + ox, m_maxY + oy);
+        m_x = m_endX + ox;
+        m_y = m_endY + oy;
+        Widen(m_one.dMinX + ox, m_one.dMinY + oy);
+        Widen(m_one.dMaxX + ox, m_one.dMaxY + oy);
     }
 
     // The box of the copy's paths, in the colour of its first path.
-    void Box(float ox, float oy) { Rectangle(m_minX + ox, m_minY + oy, m_maxX + ox, m_maxY + oy, m_one.arrColors[0]); }
+    void Box(float ox, float oy) { Rectangle(m_minX + ox, m_minY + oy, m_maxX + ox, m_maxY + oy, m_cr); }
 
     void Rectangle(float x1, float y1, float x2, float y2, uint32_t cr) {
         TravelTo(x1, y1);
@@ -161,6 +220,7 @@ public:
         m_out.bHome = true;
     }
 
+    uint32_t Color() const { return m_cr; }
     float MinX() const { return m_minX; }
     float MinY() const { return m_minY; }
     float MaxX() const { return m_maxX; }
@@ -182,8 +242,11 @@ private:
 
     const JobPreview& m_one;
     JobPreview& m_out;
-    float m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;  // the box of the copy's paths
+    float m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;  // the box of what the copy burns
+    bool m_bBox = false;
     bool m_bLeadIn = false;
+    float m_endX = 0, m_endY = 0;  // where one copy leaves the head
+    uint32_t m_cr = 0;             // the colour of its box
     float m_x = 0, m_y = 0;
 };
 
@@ -222,10 +285,20 @@ JobPreview ReplicateJobPreview(const JobPreview& one, int nAnchor, const CopiesG
         const auto ox = static_cast<float>(dColDir * (nCols - 1) * dColStep);
         const auto oy = static_cast<float>(dRowDir * (nRows - 1) * dRowStep);
         w.Rectangle(std::min(w.MinX(), w.MinX() + ox), std::min(w.MinY(), w.MinY() + oy),
-                    std::max(w.MaxX(), w.MaxX() + ox), std::max(w.MaxY(), w.MaxY() + oy), one.arrColors[0]);
+                    std::max(w.MaxX(), w.MaxX() + ox), std::max(w.MaxY(), w.MaxY() + oy), w.Color());
     }
     w.Home();
     return out;
+}
+
+CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY) {
+    const double w = std::max(1, nWidth - 2 * nMargin), h = std::max(1, nHeight - 2 * nMargin);
+    const double dx = std::max(preview.dMaxX - preview.dMinX, 1e-6), dy = std::max(preview.dMaxY - preview.dMinY, 1e-6);
+    const double k = std::min(w / dx, h / dy);
+    const double ox = nMargin + (w - dx * k) / 2 - preview.dMinX * k;
+    const double oy = nMargin + (h - dy * k) / 2 - preview.dMinY * k;
+    auto clampInt = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e6, 1.0e6))); };
+    return CanvasPoint{clampInt(dX * k + ox), clampInt(dY * k + oy)};
 }
 
 void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out) {
@@ -269,6 +342,42 @@ void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int n
             out.arrCounts.push_back(n);
             out.arrColors.push_back(preview.arrColors[i]);
         }
+    }
+    // Photo runs: how dark each pixel of the frame burns, from the share of it each
+    // run covers at its level.
+    out.arrPhoto.clear();
+    out.nPhotoWidth = out.nPhotoHeight = 0;
+    if (!preview.arrPhotoRuns.empty() && nWidth > 0 && nHeight > 0) {
+        std::vector<float> dark(static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight), 0.0f);
+        const auto cover = [&](double a0, double a1, double b0, double b1, double level, bool bRows) {
+            // [a0, a1) along the run, [b0, b1) across it, in pixels.
+            const int nA = bRows ? nWidth : nHeight, nB = bRows ? nHeight : nWidth;
+            for (int bi = std::max(0, static_cast<int>(std::floor(b0))); bi < std::min(nB, static_cast<int>(std::ceil(b1))); ++bi) {
+                const double vb = std::min<double>(b1, bi + 1) - std::max<double>(b0, bi);
+                if (vb <= 0) continue;
+                for (int ai = std::max(0, static_cast<int>(std::floor(a0))); ai < std::min(nA, static_cast<int>(std::ceil(a1))); ++ai) {
+                    const double va = std::min<double>(a1, ai + 1) - std::max<double>(a0, ai);
+                    if (va <= 0) continue;
+                    const size_t at = bRows ? static_cast<size_t>(bi) * static_cast<size_t>(nWidth) + static_cast<size_t>(ai)
+                                            : static_cast<size_t>(ai) * static_cast<size_t>(nWidth) + static_cast<size_t>(bi);
+                    dark[at] += static_cast<float>(level * va * vb);
+                }
+            }
+        };
+        const std::vector<float>& r = preview.arrPhotoRuns;
+        for (size_t i = 0; i + 5 < r.size(); i += 6) {
+            const double x1 = r[i] * k + ox, y1 = r[i + 1] * k + oy, x2 = r[i + 2] * k + ox, y2 = r[i + 3] * k + oy;
+            const double half = r[i + 5] * k / 2;
+            if (std::fabs(y2 - y1) <= std::fabs(x2 - x1))
+                cover(std::min(x1, x2), std::max(x1, x2), y1 - half, y1 + half, r[i + 4], true);
+            else
+                cover(std::min(y1, y2), std::max(y1, y2), x1 - half, x1 + half, r[i + 4], false);
+        }
+        out.arrPhoto.resize(dark.size());
+        for (size_t i = 0; i < dark.size(); ++i)
+            out.arrPhoto[i] = static_cast<uint8_t>(std::lround(255.0 * (1.0 - std::min(1.0f, dark[i]))));
+        out.nPhotoWidth = nWidth;
+        out.nPhotoHeight = nHeight;
     }
     for (size_t i = 0; i + 3 < preview.arrTravel.size(); i += 4) {
         const CanvasPoint a = px(preview.arrTravel[i], preview.arrTravel[i + 1]);

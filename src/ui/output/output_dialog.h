@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
 
 class COutputDialog : public QDialog {
@@ -60,6 +62,10 @@ public:
     // Cancel, Escape and the close box: a running worker is stopped first.
     void reject() override;
 
+protected:
+    // While a send runs: F6 pauses, F7 resumes, F8 stops.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
 private:
     struct WorkerResult {
         bool bDone = false;
@@ -69,6 +75,8 @@ private:
         std::shared_ptr<const JobPreview> single;   // one copy
         CopiesGrid grid;                            // the copies of preview
         QImage drawing;  // the preview drawn for the preview frame's size at Process
+        bool bPlacement = false;   // placement below is known
+        KS_Placement placement{};  // where the job lands
     };
 
     void BuildControls();
@@ -80,6 +88,13 @@ private:
     void OnPreview();
     void OnPathEditor();
     void OnTimer();
+    void OnPause();
+    void OnResume();
+    void OnStop();
+    void OnResumeFrom();
+    void ReadResumePoint();  // the link's remembered line into the model
+    void OnOverride(int nKind, int nStep);
+    void OnStatusTick();
     using EstimateJobFn = decltype(&KS_EstimateJob);
     // The worker's part of Process: the run, the snapshots, the estimate and the
     // preview drawn for a frame of nFrameW x nFrameH.
@@ -123,6 +138,7 @@ private:
     std::thread m_estimator;        // the figures of the job with the copies typed
     unsigned m_nEstimate = 0;       // counts the estimates started; an older one's figures are dropped
     bool m_bEstimateAgain = false;  // the copies changed again while m_estimator worked
+    decltype(&KS_JobPlacement) m_pfnPlacement = nullptr;  // read by the worker
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;
@@ -146,4 +162,16 @@ private:
     QPushButton* m_pPathEditor = nullptr;
     CJobPreviewWidget* m_pJobPreview = nullptr;
     QLabel* m_pEstimate = nullptr;
+    QComboBox* m_pStartFrom = nullptr;
+    QLabel* m_pPlacement = nullptr;
+    QPushButton* m_pPause = nullptr;
+    QPushButton* m_pResume = nullptr;
+    QPushButton* m_pStop = nullptr;
+    QPushButton* m_pResumeFrom = nullptr;
+    QPushButton* m_pOverride[2][5] = {};  // feed, power: -10, -1, 100, +1, +10 %
+    QLabel* m_pOverrides = nullptr;       // why a press sent nothing
+    QLabel* m_pOverrideValue[2] = {};     // the feed and power values the controller reports
+    QTimer m_statusTimer;                 // the controller's Ov: while a send runs
+    QElapsedTimer m_sendClock;            // since the send began
+
 };

@@ -124,3 +124,41 @@ TEST(JobPreview, ManyCopiesShowAsBoxesAndTheGrid) {
     EXPECT_EQ(grid.nSegments, 3ull * 1000000 * 1000000);
     FreePenList(&job);
 }
+
+// The head's marker lands where the projection puts the same point of the job.
+TEST(JobPreview, APointOfTheJobFallsOnItsPixel) {
+    JobPreview preview;
+    preview.arrPoints = {0, 0, 40, 0, 40, 30};
+    preview.arrStarts = {0};
+    preview.arrColors = {0};
+    preview.dMinX = 0;
+    preview.dMinY = 0;
+    preview.dMaxX = 40;
+    preview.dMaxY = 30;
+    ProjectedPreview out;
+    ProjectJobPreview(preview, 200, 150, 10, out);
+    const CanvasPoint origin = PreviewPixel(preview, 200, 150, 10, 0, 0);
+    EXPECT_EQ(origin, out.ptOrigin);
+    const CanvasPoint corner = PreviewPixel(preview, 200, 150, 10, 40, 30);
+    EXPECT_EQ(corner, out.arrPoints.back());
+}
+
+TEST(JobPreview, PhotoRunsAreCopiedWithTheirCopy) {
+    JobPreview one;
+    one.arrPhotoRuns = {2, 1, 12, 1, 0.5f, 0.1f, 12, 2, 2, 2, 1.0f, 0.1f};
+    one.nSegments = 2;
+    one.dMaxX = 12;
+    one.dMaxY = 2;
+    ASSERT_FALSE(one.Empty());
+    const JobPreview all = ReplicateJobPreview(one, 1, CopiesGrid{1, 2, 0.0, 20.0});
+    ASSERT_EQ(all.arrPhotoRuns.size(), 24u);
+    EXPECT_FLOAT_EQ(all.arrPhotoRuns[12], 22);  // the second copy 20 mm across
+    EXPECT_FLOAT_EQ(all.arrPhotoRuns[16], 0.5f);
+    EXPECT_DOUBLE_EQ(all.dMaxX, 32);
+    EXPECT_EQ(all.nSegments, 4u);
+    // Beyond the budget a photo copy is its box, in dark grey.
+    const JobPreview boxed = ReplicateJobPreview(one, 1, CopiesGrid{1, 2, 0.0, 20.0}, 3);
+    ASSERT_EQ(boxed.arrStarts.size(), 1u);
+    EXPECT_EQ(boxed.arrColors[0], MakeColor(64, 64, 64));
+    EXPECT_EQ(std::vector<float>(boxed.arrPoints.begin(), boxed.arrPoints.begin() + 4), (std::vector<float>{22, 1, 32, 1}));
+}
