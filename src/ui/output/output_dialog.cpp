@@ -645,17 +645,45 @@ void COutputDialog::StartEstimate() {
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     const unsigned nEstimate = ++m_nEstimate;
     auto pfnEstimate = m_lib.pfnEstimateJob;
-    m_estimator = std::thread([this, copies, lp, pfnEstimate, nEstimate] {
-        auto estimate = std::make_shared<Estimate>(EstimateCopies(copies, lp, pfnEstimate));
+    // Where the copies land on the machine, as a run works it out (the header and the
+    // start as the controls give them, read here on the window's thread).
+    auto pfnPlacement = m_lib.pfnJobPlacement;
+    JobHeader place = m_doc.m_JobHeader;
+    place.nRows = copies.nRows;
+    place.nColumns = copies.nColumns;
+    place.bCopies = copies.bCopies;
+    place.dRowInterval = copies.dRowInterval;
+    place.dColumnInterval = copies.dColumnInterval;
+    place.nFeedCount = copies.nFeedCount;
+    place.dFeedLength = copies.dFeedLength;
+    LinkParams at = lp;
+    m_model.ApplyStart(place, at);
+    m_estimator = std::thread([this, copies, lp, pfnEstimate, pfnPlacement, place, at, nEstimate]() mutable {
+        struct Figures {
+            Estimate estimate;
+            bool bPlacement = false;
+            KS_Placement placement{};
+        };
+        auto figures = std::make_shared<Figures>();
+        figures->estimate = EstimateCopies(copies, lp, pfnEstimate);
+        if (pfnPlacement != nullptr && m_doc.m_pPenList != nullptr) {
+            char why[512] = {};
+            figures->bPlacement = pfnPlacement(&at, &place, &figures->placement, why, sizeof why) != 0;
+            CloseRings(m_doc.m_pPenList);
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, estimate, nEstimate] {
+            [this, figures, nEstimate] {
                 // A run, an output or a closing came first: it waited for this one and
                 // counted on, and m_estimator may be a newer one by now.
                 if (nEstimate != m_nEstimate) return;
                 if (m_estimator.joinable()) m_estimator.join();
-                m_estimate = *estimate;
+                m_estimate = figures->estimate;
                 ShowEstimate();
+                // Only the placement's line: the fields may hold typing the model has
+                // not read yet.
+                m_model.SetPlacement(figures->bPlacement, figures->placement);
+                m_pPlacement->setText(QString::fromStdString(m_model.m_strPlacement));
                 if (m_bEstimateAgain) StartEstimate();
             },
             Qt::QueuedConnection);

@@ -627,6 +627,7 @@ private slots:
             QVERIFY(nOne > 0 && dlg->LastEstimate().bValid);
             auto* preview = Child<CJobPreviewWidget>(dlg, "jobPreview");
             const QImage oneDrawn = preview->Drawing();
+            const QString placeOne = Child<QLabel>(dlg, "static1402")->text();
             // 2 x 3 copies typed, Process not pressed again: six copies drawn, six times
             // the cutting, the figures of the program with its copies.
             Child<QLineEdit>(dlg, "edit1050")->setText(QStringLiteral("2"));
@@ -638,6 +639,8 @@ private slots:
             QTRY_VERIFY(dlg->LastEstimate().bValid &&
                         std::abs(dlg->LastEstimate().figures.dCutMm - 6 * one.dCutMm) < 1e-6 * 6 * one.dCutMm + 0.01);
             const KS_JobEstimate six = dlg->LastEstimate().figures;
+            // Where the six copies land on the machine is worked out again with them.
+            if (!placeOne.isEmpty()) QTRY_VERIFY(Child<QLabel>(dlg, "static1402")->text() != placeOne);
             QVERIFY(six.nLines > one.nLines && six.dSeconds > one.dSeconds && six.dTravelMm > one.dTravelMm);
             QVERIFY(dlg->findChild<QLabel*>(QStringLiteral("jobEstimate"))->text().contains(QString::number(six.dCutMm, 'f', 1)));
             // The copies stand a column pitch apart: three across.
