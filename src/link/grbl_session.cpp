@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/grbl_streamer.h"
+#include "layout/number_text.h"
 
 namespace dravikon {
 namespace {
@@ -41,9 +42,7 @@ std::string HowFar(uint64_t done, uint64_t total) {
 }
 
 std::string Seconds(int64_t ms) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f s", static_cast<double>(ms) / 1000.0);
-    return buf;
+    return FormatNumber(static_cast<double>(ms) / 1000.0, 1) + " s";
 }
 
 // Milliseconds a "G4 P<seconds>" line dwells, 0 for any other line.
@@ -53,7 +52,7 @@ int64_t DwellMs(std::string_view line) {
         return 0;
     const size_t p = line.find('P', g);
     if (p == std::string_view::npos) return 0;
-    const double s = std::atof(std::string(line.substr(p + 1)).c_str());
+    const double s = ParseNumber<double>(line.substr(p + 1));
     return s > 0 && s < 1e6 ? static_cast<int64_t>(s * 1000.0) : 0;
 }
 
@@ -112,7 +111,7 @@ void GrblSession::Observe(const std::string& line) {
     }
     m_tProgress = Clock::now();
     if (line.rfind("ALARM:", 0) == 0) {
-        m_nLastAlarm = std::atoi(line.c_str() + 6);
+        m_nLastAlarm = ParseNumber<int>(std::string_view(line).substr(6));
         if (m_observer && m_bGreeted) m_observer(*this);
     } else if (line.rfind("[MSG:", 0) == 0 && line.size() > 6) {
         m_strMessage = line.substr(5, line.size() - 6);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
@@ -25,17 +27,17 @@ std::string Trim(const std::string& s) {
 }
 
 bool ToInt(const std::string& s, int nMin, int nMax, int& out) {
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < nMin || v > nMax) return false;
-    out = v;
+    size_t used = 0;
+    const long long v = ParseNumber<long long>(s, &used);
+    if (used == 0 || used != s.size() || v < nMin || v > nMax) return false;
+    out = static_cast<int>(v);
     return true;
 }
 
 bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v >= dMin && v <= dMax)) return false;
+    size_t used = 0;
+    const double v = ParseNumber<double>(s, &used);
+    if (used == 0 || used != s.size() || !(v >= dMin && v <= dMax)) return false;
     out = v;
     return true;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 #include <algorithm>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
@@ -27,10 +29,9 @@ constexpr std::pair<int, const char*> kDefaults[] = {
 
 std::string Format3(const double* v, int n) {
     std::string s;
-    char buf[40];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(buf, sizeof buf, "%s%.3f", i ? "," : "", v[i]);
-        s += buf;
+        if (i > 0) s += ',';
+        s += FormatNumber(v[i], 3);
     }
     return s;
 }
@@ -66,10 +67,10 @@ bool SplitWords(const std::string& s, std::vector<Word>& words, int& nError) {
             nError = 2;
             return false;
         }
-        char* end = nullptr;
-        const std::string num = s.substr(b, i - b);
-        const double v = std::strtod(num.c_str(), &end);
-        if (end == nullptr || *end != '\0' || !std::isfinite(v)) {
+        size_t used = 0;
+        const std::string_view num = std::string_view(s).substr(b, i - b);
+        const double v = ParseNumber<double>(num, &used);
+        if (used != num.size() || !std::isfinite(v)) {
             nError = 2;
             return false;
         }
@@ -353,15 +354,15 @@ std::string SimController::ExecuteSystem(const std::string& line) {
     // $N=value for the settings the controller has
     size_t eq = line.find('=');
     if (eq != std::string::npos && eq > 1) {
-        char* end = nullptr;
-        const long n = std::strtol(line.c_str() + 1, &end, 10);
-        if (end == line.c_str() + eq && n >= 0 && n < 160) {
+        size_t used = 0;
+        const long n = ParseNumber<long>(std::string_view(line).substr(1, eq - 1), &used);
+        if (used == eq - 1 && n >= 0 && n < 160) {
             std::lock_guard<std::mutex> lock(m_machine->mutex);
             if (m_machine->strSettings[n].empty()) return "error:3";
-            char* vend = nullptr;
+            size_t used = 0;
             const std::string value = line.substr(eq + 1);
-            std::strtod(value.c_str(), &vend);
-            if (value.empty() || *vend != '\0') return "error:2";
+            ParseNumber<double>(value, &used);
+            if (value.empty() || used != value.size()) return "error:2";
             m_machine->strSettings[n] = value;
             return "ok";
         }

@@ -8,6 +8,7 @@
 #include "link/link_fixture.h"
 #include "link/pty_controller.h"
 #include "link/sim_controller.h"
+#include "layout/number_text.h"
 
 using namespace dravikon;
 
@@ -120,7 +121,7 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
     {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x0 = machine->mpos[0];
-        accel = std::atof(machine->strSettings[120].c_str());
+        accel = ParseNumber<double>(machine->strSettings[120]);
     }
     // Steps long enough for the planner to reach the feed, as the controller's own guide
     // has it, queued no further ahead than the distance to stop from the feed and a step.

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "layout/number_text.h"
+
 namespace {
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -97,11 +99,10 @@ void PtyController::Write(const std::string& s) {
 std::string PtyController::StatusLocked(long long now) {
     if (!m_bFirmware) return m_status;
     const bool moving = m_strState == "Run" || m_strState == "Hold:1";
-    char buf[200];
     std::string pos;
     for (int a = 0; a < m_fw.nAxes; ++a) {
-        std::snprintf(buf, sizeof buf, "%s%.3f", a ? "," : "", a == 0 ? m_dX : 0.0);
-        pos += buf;
+        if (a > 0) pos += ',';
+        pos += FormatNumber(a == 0 ? m_dX : 0.0, 3);
     }
     (void)now;
     return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";

@@ -109,3 +109,21 @@ TEST(SimAnswers, CheckModeMovesNothingAndLeavingItResets) {
     EXPECT_EQ(Ask("G0 X7"), "Grbl 1.1h ['$' for help]|ok");  // the reset's greeting comes first
     EXPECT_DOUBLE_EQ(machine->mpos[0], 7.0);
 }
+
+// Numbers with decimals read and written with a point whatever the program's locale
+// (the window runs in the user's; the comma-locale run of this program checks it).
+TEST(SimAnswers, DecimalsReadAndWrittenWithAPoint) {
+    auto machine = std::make_shared<SimMachine>();
+    SimController::Options o;
+    o.nBaud = 1000000;
+    SimController sim(machine, o);
+    Talk Ask{sim, {}};
+    EXPECT_EQ(Ask("G1 X12.5 Y3.25 F600.5"), "ok");
+    EXPECT_DOUBLE_EQ(machine->mpos[0], 12.5);
+    EXPECT_DOUBLE_EQ(machine->mpos[1], 3.25);
+    EXPECT_EQ(Ask("G10 L20 P1 X2.5"), "ok");
+    const std::string offsets = Ask("$#");
+    EXPECT_NE(offsets.find("[G54:10.000,0.000,0.000]"), std::string::npos) << offsets;
+    EXPECT_EQ(Ask("$120=12.5"), "ok");
+    EXPECT_EQ(Ask("$121=1,5"), "error:2");
+}

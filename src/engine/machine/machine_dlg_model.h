@@ -137,7 +137,6 @@ private:
     std::string m_strSettingsPath;
 };
 
-// The standard decimal conversion: the leading number of the text, 0 when none.
-double TextToDouble(const std::string& strText);
-// True when the text starts with a finite number (spaces before it allowed).
+// True when the text is one finite number (blanks before it, spaces and tabs after it
+// allowed), read as ParseNumber reads it.
 bool TextIsNumber(const std::string& strText);

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/machine/machine_texts.h"
+#include "layout/number_text.h"
 
 namespace {
-
-std::string Format(const char* pszFormat, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pszFormat, v);
-    return buf;
-}
 
 std::string Axes(const KS_MachineStatus& s, const double* v) {
     std::string out;
@@ -22,7 +16,7 @@ std::string Axes(const KS_MachineStatus& s, const double* v) {
         const char letter = s.szAxes[i] != '\0' ? s.szAxes[i] : "XYZABC"[i];
         out += letter;
         out += ' ';
-        out += Format("%.3f", v[i]);
+        out += FormatNumber(v[i], 3);
     }
     return out;
 }
@@ -64,8 +58,8 @@ MachineStatusText FormatMachineStatus(int32_t nResult, const KS_MachineStatus& s
     if (s.nState == KS_STATE_ALARM && s.nLastAlarm > 0) t.strState += " \u2014 " + AlarmInWords(s.nLastAlarm);
     t.strWork = Axes(s, s.dWorkPos);
     t.strMachine = Axes(s, s.dMachinePos);
-    t.strFeed = Format("%.0f", s.dFeed);
-    t.strPower = s.dMaxPower > 0 ? Format("%.0f %%", 100.0 * s.dPower / s.dMaxPower) : "S" + Format("%.0f", s.dPower);
+    t.strFeed = FormatNumber(s.dFeed, 0);
+    t.strPower = s.dMaxPower > 0 ? FormatNumber(100.0 * s.dPower / s.dMaxPower, 0) + " %" : "S" + FormatNumber(s.dPower, 0);
     return t;
 }
 
@@ -92,11 +86,11 @@ void CMachineOpsModel::OnHome() {
 }
 
 bool CMachineOpsModel::SpeedOf(const std::string& strText, double& dMmPerSecond) {
-    if (!TextIsNumber(strText) || TextToDouble(strText) < 0) {
+    if (!TextIsNumber(strText) || ParseNumber<double>(strText) < 0) {
         m_dlg.m_strNote = MText(MachineText::NoteSpeedBad);
         return false;
     }
-    dMmPerSecond = TextToDouble(strText) * 1000.0 / 60.0;
+    dMmPerSecond = ParseNumber<double>(strText) * 1000.0 / 60.0;
     return true;
 }
 
@@ -113,15 +107,15 @@ void CMachineOpsModel::OnJogPress(int nAxis, int nDirection) {
         m_dJogSpeed = speed;
         return;
     }
-    if (!TextIsNumber(m_strStep) || !(TextToDouble(m_strStep) > 0)) {
+    if (!TextIsNumber(m_strStep) || !(ParseNumber<double>(m_strStep) > 0)) {
         m_dlg.m_strNote = MText(MachineText::NoteStepBad);
         return;
     }
-    const double step = TextToDouble(m_strStep);
+    const double step = ParseNumber<double>(m_strStep);
     const double travel = m_dlg.m_dTravel[nAxis - 1];
     if (travel > 0 && step > travel) {
         m_dlg.m_strNote = MText(MachineText::NoteBeyondTravel);
-        ReplaceFirst(m_dlg.m_strNote, Format("%g", travel));
+        ReplaceFirst(m_dlg.m_strNote, FormatNumber(travel, 6, NumberForm::kGeneral));
         return;
     }
     m_link.SoloAxisMove(nAxis, dir * step, 0, 0, speed, Port());
@@ -154,7 +148,7 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     if (!SpeedOf(m_strFrameSpeed, speed)) return;
     int32_t intensity = 0;
     if (m_bFrameLight) {
-        double power = TextToDouble(m_strFramePower);
+        double power = ParseNumber<double>(m_strFramePower);
         if (!(power >= 0 && power <= 100)) {
             power = std::isfinite(power) && power > 100 ? 100 : 0;
             m_dlg.m_strNote = MText(MachineText::NotePowerLimited);

@@ -4,18 +4,16 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
+
+#include "layout/number_text.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The C locale, so that a decimal point is always '.', whatever the program's locale.
-locale_t CLocale() {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
+// A decimal field's text as a number; a negative zero counts as zero.
+double FieldReal(std::string_view text) {
+    const double v = ParseNumber<double>(text);
+    return v == 0.0 ? 0.0 : v;
 }
 
 // A double narrowed to the float range; bClamped when it was beyond it.
@@ -47,48 +45,23 @@ constexpr std::array<const char*, 13> kKeys = {
 
 }  // namespace
 
-int TextToInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
-    long long n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + (text[i] - '0');
-        if (n > static_cast<long long>(INT_MAX) + 1) {
-            n = static_cast<long long>(INT_MAX) + 1;  // saturated; later digits cannot grow it
-        }
-    }
-    if (bNegative) return n > INT_MAX ? INT_MIN : static_cast<int>(-n);
-    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
-}
-
-double TextToDouble(std::string_view text) {
-    const std::string s(text);
-    const locale_t loc = CLocale();
-    double v = loc != static_cast<locale_t>(nullptr) ? strtod_l(s.c_str(), nullptr, loc) : std::strtod(s.c_str(), nullptr);
-    if (std::isnan(v)) return 0.0;
-    if (v == 0.0) return 0.0;  // also a negative zero
-    return v;
-}
-
 Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use) {
     const uint16_t nMin = use == ParamUse::kPicture ? 1 : 0;
-    return Limit<uint16_t>(TextToInt(text), nMin, static_cast<uint16_t>(kPrecisionMax));
+    return Limit<uint16_t>(ParseNumber<int>(text), nMin, static_cast<uint16_t>(kPrecisionMax));
 }
 
 Converted<float> ConvertSpeed(std::string_view text) {
-    const double v = TextToDouble(text);
+    const double v = FieldReal(text);
     if (v < 0.0) return {0.0f, true};
     return ToFloat(v);
 }
 
 Converted<float> ConvertIncline(std::string_view text) {
-    return Limit<float>(TextToDouble(text), 0.0f, kInclineMax);
+    return Limit<float>(FieldReal(text), 0.0f, kInclineMax);
 }
 
 Converted<uint16_t> ConvertDepth(std::string_view text) {
-    double d = TextToDouble(text) * 100.0;
+    double d = FieldReal(text) * 100.0;
     // A decimal typed with two places is often just below its hundredths in binary
     // (0.29 x 100 = 28.999999999999996): such a value counts as the whole number.
     const double r = std::round(d);
@@ -97,17 +70,17 @@ Converted<uint16_t> ConvertDepth(std::string_view text) {
 }
 
 Converted<float> ConvertRepair(std::string_view text) {
-    return Limit<float>(TextToDouble(text), -kRepairLimit, kRepairLimit);
+    return Limit<float>(FieldReal(text), -kRepairLimit, kRepairLimit);
 }
 
-Converted<float> ConvertDecimal(std::string_view text) { return ToFloat(TextToDouble(text)); }
+Converted<float> ConvertDecimal(std::string_view text) { return ToFloat(FieldReal(text)); }
 
 Converted<uint8_t> ConvertSweep(std::string_view text) {
-    return Limit<uint8_t>(TextToInt(text), 0, static_cast<uint8_t>(kSweepDirections - 1));
+    return Limit<uint8_t>(ParseNumber<int>(text), 0, static_cast<uint8_t>(kSweepDirections - 1));
 }
 
 Converted<uint32_t> ConvertHitPoint(std::string_view text) {
-    const int n = TextToInt(text);
+    const int n = ParseNumber<int>(text);
     return {n != 0 ? 1u : 0u, n != 0 && n != 1};
 }
 
@@ -153,7 +126,7 @@ FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view 
     };
     switch (field) {
     case ParamField::kMethod: {
-        const int n = TextToInt(text);
+        const int n = ParseNumber<int>(text);
         if (!IsMethodCode(n, use)) return FieldStore::kRefused;
         rec.nMethod = static_cast<uint8_t>(n);
         break;
@@ -179,22 +152,17 @@ std::string FormatParamField(const ParamRecord& rec, ParamField field) {
     case ParamField::kMethod: return std::to_string(rec.nMethod);
     case ParamField::kSweep: return std::to_string(rec.nSweep);
     case ParamField::kPrecision: return std::to_string(rec.nPrecision);
-    case ParamField::kOutlineSpeed: return FormatFixed(rec.fOutlineSpeed, 3);
-    case ParamField::kCarveSpeed: return FormatFixed(rec.fCarveSpeed, 3);
-    case ParamField::kSpeed: return FormatFixed(rec.fSpeed, 3);
-    case ParamField::kIncline: return FormatFixed(rec.fIncline, 3);
-    case ParamField::kDepthMost: return FormatFixed(rec.nDepthMost * 0.01, 2);
-    case ParamField::kDepthLeast: return FormatFixed(rec.nDepthLeast * 0.01, 2);
-    case ParamField::kRepair: return FormatFixed(rec.fRepair, 3);
+    case ParamField::kOutlineSpeed: return FormatNumber(rec.fOutlineSpeed, 3);
+    case ParamField::kCarveSpeed: return FormatNumber(rec.fCarveSpeed, 3);
+    case ParamField::kSpeed: return FormatNumber(rec.fSpeed, 3);
+    case ParamField::kIncline: return FormatNumber(rec.fIncline, 3);
+    case ParamField::kDepthMost: return FormatNumber(rec.nDepthMost * 0.01, 2);
+    case ParamField::kDepthLeast: return FormatNumber(rec.nDepthLeast * 0.01, 2);
+    case ParamField::kRepair: return FormatNumber(rec.fRepair, 3);
     case ParamField::kHitPoint: return std::to_string(rec.bHitPoint);
-    case ParamField::kHitTime: return FormatFixed(rec.fHitTime, 3);
-    case ParamField::kHitRange: return FormatFixed(rec.fHitRange, 3);
+    case ParamField::kHitTime: return FormatNumber(rec.fHitTime, 3);
+    case ParamField::kHitRange: return FormatNumber(rec.fHitRange, 3);
     }
     return {};
 }
 
-std::string FormatFixed(double v, int nPlaces) {
-    char buf[400];  // room for the largest double
-    std::snprintf(buf, sizeof buf, "%.*f", nPlaces, v);
-    return buf;
-}
