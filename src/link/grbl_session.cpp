@@ -164,6 +164,24 @@ uint64_t GrblSession::ReportsOwed() const { return m_nPolls > m_nReports ? m_nPo
 
 bool GrblSession::JogCancel(std::string& strError) { return SendRealtime('\x85', strError); }
 
+bool GrblSession::Listen(int nMs, int nPollMs, std::string& strError) {
+    const auto start = Clock::now();
+    do {
+        if (!Poll(nPollMs, strError)) return false;
+        std::string line;
+        const int r = ReadLine(line, std::max(1, std::min(nMs, 10)), strError);
+        if (r < 0) {
+            strError = m_strName + ": " + strError;
+            return false;
+        }
+        if (r == 1 && line.rfind("ALARM:", 0) == 0) {
+            strError = "The controller on " + m_strName + " went into alarm (" + AnswerInWords(line) + ").";
+            return false;
+        }
+    } while (MsSince(start) < nMs);
+    return true;
+}
+
 int GrblSession::DecelerationMs() const {
     double rate = 0;      // mm/min
     double accel = 1e9;   // mm/s²

@@ -70,6 +70,11 @@ public:
     // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
+    // Reads what the controller says for up to nMs, asking for a status report every
+    // nPollMs (LastStatus follows them). False when the connection failed or the
+    // controller raised an alarm (strError says which).
+    bool Listen(int nMs, int nPollMs, std::string& strError);
+    uint64_t Reports() const { return m_nReports; }   // status reports received so far
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must

@@ -92,12 +92,18 @@ private:
     void StopMonitor();
     void RunMonitor(int nPort);
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
-    // Keeps a held jog's controller fed with short $J= steps until it is released,
-    // then cancels it (link_motion.cpp).
-    // Steps of dStepSeconds of motion are sent no more than dLeadSeconds of motion
-    // ahead of the clock.
-    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, double dLeadSeconds,
-                 std::string& strError, std::string& strText);
+    // A held jog's steps: the line of one step, its length, and the most motion queued.
+    struct JogPlan {
+        std::string strLine;     // "$J=G91 G21 X0.833 F500"
+        double dFeed = 0;        // mm/min the controller runs
+        double dStepMm = 0;
+        double dQueueMm = 0;     // steps sent and not yet travelled stay within this
+        int nAxisIndex = 0;      // the axis in the status report's position
+        int nDirection = 1;
+    };
+    // Keeps a held jog's controller fed with steps until it is released, then cancels
+    // it (link_motion.cpp).
+    bool JogLoop(class GrblSession& s, const JogPlan& plan, std::string& strError, std::string& strText);
 
     // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
     struct JogState {

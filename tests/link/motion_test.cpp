@@ -55,7 +55,8 @@ TEST_F(MotionTest, ReleaseMidJogCancelsAtOnceAndSendsNoFurtherStep) {
     EXPECT_EQ(Count(all, "$J=", at), 0u) << "a jog step went out after the release";
     const std::string first = pty.ReceivedLines().substr(0, pty.ReceivedLines().find('\n'));
     EXPECT_EQ(first.substr(0, 13), "$J=G91 G21 X-");
-    EXPECT_EQ(first.substr(first.size() - 6), " F1200");  // 20 mm/s
+    // 20 mm/s asked, 1200 mm/min: the controller runs its $110=500.
+    EXPECT_EQ(first.substr(first.size() - 5), " F500");
 }
 
 TEST_F(MotionTest, AJogNobodyConfirmsStopsByItself) {
@@ -117,16 +118,14 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
     Use("sim");
     auto& link = LinkService::Instance();
     const std::shared_ptr<SimMachine> machine = SharedSimMachine();
-    double x0 = 0, accel = 0;
+    double x0 = 0, rate = 0;
     {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x0 = machine->mpos[0];
-        accel = ParseNumber<double>(machine->strSettings[120]);
+        rate = ParseNumber<double>(machine->strSettings[110]) / 60.0;
     }
-    // Steps long enough for the planner to reach the feed, as the controller's own guide
-    // has it, queued no further ahead than the distance to stop from the feed and a step.
-    const double dt = std::min(1.0, std::max(0.05, 10.0 * 10.0 / (2 * accel * 14)));
-    const double lead = std::clamp(10.0 / (2 * accel) + dt, 2 * dt, 15 * dt);
+    // 10 mm/s asked: the simulator runs its $110 (500 mm/min), and no more than half a
+    // second of motion is ever queued ahead of the head.
     ASSERT_EQ(link.JogStart(1, 1, 10, 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     link.JogStop();
@@ -137,9 +136,8 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x1 = machine->mpos[0];
     }
-    // 10 mm/s: no more than the time held and the lead, and the step on its way.
     EXPECT_GT(x1, x0);
-    EXPECT_LE(x1 - x0, 10 * (0.3 + lead + dt) + 1e-9);
+    EXPECT_LE(x1 - x0, rate * (0.3 + 0.5) + 1e-9);
 
     m_inbox.Clear();
     ASSERT_EQ(link.Frame(1, 2, 3, 4, 0, 10, 1), 1);
