@@ -183,10 +183,17 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     std::string first = Move("G1", x, dMaxX, y, dMinY) + " F";
     AppendNumber(first, feed);
     std::vector<std::string> lines = {"G21 G90", "M5", Move("G0", x, dMinX, y, dMinY)};
-    if (power > 0) lines.push_back("M3 S" + std::to_string(power));
+    // Dynamic power (M4): in laser mode the laser is off at rest and dims as the head
+    // slows into the corners, a visible low-power trace.
+    if (power > 0) lines.push_back("M4 S" + std::to_string(power));
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
-    return StartCommand(nPort, Greeting::Work, [this, lines](GrblSession& s, std::string& strError, std::string&) {
+    const bool light = power > 0;
+    return StartCommand(nPort, Greeting::Work, [this, lines, light](GrblSession& s, std::string& strError, std::string&) {
+        if (light) {
+            strError = LaserModeProblem(s, "frame with the laser on");
+            if (!strError.empty()) return false;
+        }
         for (const std::string& l : lines)
             if (!s.Command(l, strError)) return false;
         return s.WaitIdle(strError, &m_bStop);

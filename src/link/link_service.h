@@ -81,6 +81,10 @@ private:
     MachineProfile Profile();
     // The sentence refusing work that moves the axes used (letters) which the
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
+    // The sentence refusing a move with the laser on (pszWhat: "frame with the laser
+    // on") on a controller that does not report laser mode ($32=1), or "": without it
+    // the laser burns while the head stands and turns corners.
+    static std::string LaserModeProblem(const GrblSession& session, const char* pszWhat);
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
     // Opens and greets port nPort for this service's work: the session reports its

@@ -84,21 +84,34 @@ TEST_F(MotionTest, JogRefusedByTheControllerEndsWithItsReason) {
 TEST_F(MotionTest, FrameTracesTheBoxCornersAndReturnsToTheAnchor) {
     struct Case {
         int32_t intensity;
+        int laserMode;   // the controller's $32
         std::string lines;
     };
     const Case cases[] = {
-        {0, "G21 G90\nM5\nG0 X-20 Y-15\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
-        {250, "G21 G90\nM5\nG0 X-20 Y-15\nM3 S25\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        {0, 0, "G21 G90\nM5\nG0 X-20 Y-15\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        // With the laser on: dynamic power, in laser mode only.
+        {250, 1, "G21 G90\nM5\nG0 X-20 Y-15\nM4 S25\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        {250, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intensity);
+        SCOPED_TRACE(c.laserMode);
         m_inbox.Clear();
         PtyController pty(&PtyController::Ok);
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$32=0"), 5, "$32=" + std::to_string(c.laserMode));
+        pty.SetSettings(settings);
         Use(pty.SlavePath());
         ASSERT_EQ(LinkService::Instance().Frame(-20, -15, 20, 15, c.intensity, 20, 2), 1);
         const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
-        EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
         EXPECT_EQ(pty.ReceivedLines(), c.lines);
+        if (c.lines.empty()) {
+            EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+            EXPECT_NE(end.text.find("not in laser mode ($32=0)"), std::string::npos) << end.text;
+            EXPECT_NE(end.text.find("send $32=1"), std::string::npos) << end.text;
+        } else {
+            EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+        }
     }
 }
 
@@ -167,4 +180,15 @@ TEST_F(MotionTest, AnAlarmRaisedByACommandStaysInTheLiveStatus) {
     ASSERT_EQ(r, 1) << st.szMessage;
     EXPECT_EQ(st.nState, KS_STATE_ALARM);
     EXPECT_EQ(st.nLastAlarm, 9);
+}
+
+// A move with the light on runs only in laser mode; without it nothing is sent.
+TEST_F(MotionTest, AMoveWithTheLightOnIsRefusedWithoutLaserMode) {
+    PtyController pty(&PtyController::Ok);  // the stock settings: $32=0
+    Use(pty.SlavePath());
+    ASSERT_EQ(LinkService::Instance().SoloAxisMove(1, 5, 1, 1000, 10, 2), 1);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+    EXPECT_NE(end.text.find("send $32=1"), std::string::npos) << end.text;
+    EXPECT_EQ(pty.ReceivedLines(), "");
 }

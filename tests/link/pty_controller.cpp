@@ -113,6 +113,14 @@ std::string PtyController::StatusLocked(long long now) {
     return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
 }
 
+std::vector<long long> PtyController::ArrivalsMs(char c) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<long long> v;
+    for (const auto& [b, ms] : m_realtime)
+        if (b == c) v.push_back(ms);
+    return v;
+}
+
 long long PtyController::LastLineMs(const std::string& strPrefix) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     long long at = -1;

@@ -56,6 +56,8 @@ public:
 
     // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
     long long FirstArrivalMs(char c) const;
+    // Steady-clock milliseconds of every arrival of real-time byte c.
+    std::vector<long long> ArrivalsMs(char c) const;
     // Steady-clock milliseconds when the last line starting with prefix arrived, -1 never.
     long long LastLineMs(const std::string& strPrefix) const;
 

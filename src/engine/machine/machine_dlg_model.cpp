@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/motion_texts.h"
 #include "engine/settings/interface_msg.h"
 #include "layout/number_text.h"
 
@@ -99,7 +100,12 @@ void CMachineDlgModel::OnMove() {
     if (!m_bLoaded) return;
     MoveArgs a;
     if (!MoveArguments(a)) return;
-    m_link.SoloAxisMove(a.nAxis, a.dDistance, a.bLight, a.nIntensity, a.dSpeed, a.nPort);
+    if (a.bLight == 1 && m_nLaserMode == 0) {
+        // Without laser mode the laser burns while the head stands.
+        m_strNote = MotionText(MotionEntry::kMoveNeedsLaserMode);
+        return;
+    }
+    if (m_link.SoloAxisMove(a.nAxis, a.dDistance, a.bLight, a.nIntensity, a.dSpeed, a.nPort) == 1) m_bCommandRunning = true;
 }
 
 void CMachineDlgModel::OnPointCommand(int nButton) {
@@ -117,7 +123,7 @@ void CMachineDlgModel::OnPointCommand(int nButton) {
         case kButtonSelectHome: command = PointCommand::kSelectHome; nValue = m_nSelectHomePos + 1; break;
         default: return;
     }
-    m_link.SetPos(PointCommandCode(command), nValue, m_profile.ReadComValue());
+    if (m_link.SetPos(PointCommandCode(command), nValue, m_profile.ReadComValue()) == 1) m_bCommandRunning = true;
 }
 
 PollTimer CMachineDlgModel::OnReadPoints() {
@@ -160,6 +166,7 @@ void CMachineDlgModel::ShowPoints() {
 void CMachineDlgModel::OnMachineMessage(int32_t nCode) {
     if (nCode == KS_CODE_DONE) m_strRunStatus = IText(20, 20);
     else if (nCode == KS_CODE_FINISHED) m_strRunStatus = IText(20, 21);
+    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) m_bCommandRunning = false;
 }
 
 void CMachineDlgModel::WriteSettings() {
@@ -178,6 +185,8 @@ void CMachineDlgModel::WriteSettings() {
 }
 
 void CMachineDlgModel::OnClose() {
+    if (m_bLoaded && m_bCommandRunning) m_link.StopNow();
+    m_bCommandRunning = false;
     WriteSettings();
     m_link.Unload();
     m_bLoaded = false;

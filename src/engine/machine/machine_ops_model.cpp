@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/motion_texts.h"
 #include "layout/number_text.h"
 
 namespace {
@@ -68,8 +69,10 @@ void CMachineOpsModel::PollStatus() {
     KS_MachineStatus s{};
     const int32_t r = m_link.GetMachineStatus(Port(), &s);
     m_status = FormatMachineStatus(r, s);
-    if (r == 1)
+    if (r == 1) {
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
+        m_dlg.m_nLaserMode = s.bLaserMode == 0 || s.bLaserMode == 1 ? s.bLaserMode : -1;
+    }
 }
 
 void CMachineOpsModel::OnUnlock() {
@@ -82,7 +85,7 @@ void CMachineOpsModel::OnHome() {
         m_dlg.m_strNote = MText(MachineText::NoteHomingOff);
         return;
     }
-    m_link.Home(Port());
+    if (m_link.Home(Port()) == 1) m_dlg.m_bCommandRunning = true;
 }
 
 bool CMachineOpsModel::SpeedOf(const std::string& strText, double& dMmPerSecond) {
@@ -102,6 +105,8 @@ void CMachineOpsModel::OnJogPress(int nAxis, int nDirection) {
     if (!SpeedOf(m_dlg.m_strSpeed, speed)) return;
     if (!m_bStepMode) {
         if (m_link.JogStart(nAxis, dir, speed, Port()) == 0) return;
+        m_dlg.m_bCommandRunning = true;
+        m_source = JogSource::kKey;
         m_nJogAxis = nAxis;
         m_nJogDirection = dir;
         m_dJogSpeed = speed;
@@ -118,7 +123,7 @@ void CMachineOpsModel::OnJogPress(int nAxis, int nDirection) {
         ReplaceFirst(m_dlg.m_strNote, FormatNumber(travel, 6, NumberForm::kGeneral));
         return;
     }
-    m_link.SoloAxisMove(nAxis, dir * step, 0, 0, speed, Port());
+    if (m_link.SoloAxisMove(nAxis, dir * step, 0, 0, speed, Port()) == 1) m_dlg.m_bCommandRunning = true;
 }
 
 void CMachineOpsModel::OnJogRelease() {
@@ -131,6 +136,53 @@ void CMachineOpsModel::OnJogKeepAlive() {
     if (Jogging() && m_link.JogStart(m_nJogAxis, m_nJogDirection, m_dJogSpeed, Port()) == 0)
         m_nJogAxis = m_nJogDirection = 0;  // the jog ended (an error, the port lost)
 }
+
+void CMachineOpsModel::StartHeld(int nAxis, int nDirection, JogSource source) {
+    if (Jogging()) return;  // one jog at a time: a second key or button does nothing
+    OnJogPress(nAxis, nDirection);
+    if (Jogging()) m_source = source;
+}
+
+bool CMachineOpsModel::OnJogKey(int nAxis, int nDirection, bool bPress, bool bAutoRepeat, bool bInTextField) {
+    const bool bHeldKey = Jogging() && m_source == JogSource::kKey && m_nJogAxis == nAxis &&
+                          m_nJogDirection == (nDirection < 0 ? -1 : 1);
+    if (!bPress && !bAutoRepeat && bHeldKey) {
+        OnJogRelease();  // the key that started the jog, wherever the focus is now
+        return true;
+    }
+    if (bHeldKey) return true;            // the repeat of the held key
+    if (bInTextField) return false;       // the field's own key
+    // A repeat never starts a jog: the key may have been held across a stop.
+    if (bPress && !bAutoRepeat) StartHeld(nAxis, nDirection, JogSource::kKey);
+    return true;
+}
+
+void CMachineOpsModel::OnJogButton(int nAxis, int nDirection, bool bDown, bool bFresh) {
+    if (bDown) {
+        if (bFresh) StartHeld(nAxis, nDirection, JogSource::kButton);
+        return;
+    }
+    if (Jogging() && m_source == JogSource::kButton) OnJogRelease();
+}
+
+void CMachineOpsModel::OnFocusChanged() { OnJogRelease(); }
+
+void CMachineOpsModel::OnDeactivated() { OnJogRelease(); }
+
+void CMachineOpsModel::OnPointerLeft() {
+    if (Jogging() && m_source == JogSource::kButton) OnJogRelease();
+}
+
+void CMachineOpsModel::OnJogKeepAlive(bool bHeld) {
+    if (!Jogging()) return;
+    if (!bHeld) {
+        OnJogRelease();
+        return;
+    }
+    OnJogKeepAlive();
+}
+
+void CMachineOpsModel::OnExit() { OnJogRelease(); }
 
 void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     m_dlg.m_strNote.clear();
@@ -147,6 +199,11 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     double speed = 0;
     if (!SpeedOf(m_strFrameSpeed, speed)) return;
     int32_t intensity = 0;
+    if (m_bFrameLight && m_dlg.m_nLaserMode == 0) {
+        // Without laser mode the laser burns while the head stands and turns corners.
+        m_dlg.m_strNote = MotionText(MotionEntry::kFrameNeedsLaserMode);
+        return;
+    }
     if (m_bFrameLight) {
         double power = ParseNumber<double>(m_strFramePower);
         if (!(power >= 0 && power <= 100)) {
@@ -155,5 +212,6 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
         }
         intensity = static_cast<int32_t>(std::lround(power * 100));
     }
-    m_link.Frame(box.dMinX, box.dMinY, box.dMaxX, box.dMaxY, intensity, speed, Port());
+    if (m_link.Frame(box.dMinX, box.dMinY, box.dMaxX, box.dMaxY, intensity, speed, Port()) == 1)
+        m_dlg.m_bCommandRunning = true;
 }
