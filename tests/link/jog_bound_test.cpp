@@ -191,3 +191,28 @@ TEST_F(JogBoundTest, SimulatorMovesWhileHeldAndDeceleratesOnCancel) {
     RecordProperty("sim_travel_0_5s_mm", FormatNumber(travel[0], 3));
     RecordProperty("sim_travel_1_5s_mm", FormatNumber(travel[1], 3));
 }
+
+// A controller that never answers a jog step: one step goes out, the release cancels
+// it at once, and the jog ends with the controller's silence in words.
+TEST_F(JogBoundTest, AControllerThatNeverConfirmsGetsOneStep) {
+    PtyController pty([](const std::string& line, int) { return line.rfind("$J=", 0) == 0 ? std::string() : std::string("ok\r\n"); });
+    pty.SetJogMotion(kMaxRate);
+    Use(pty.SlavePath(), 800);
+    auto& link = LinkService::Instance();
+    ASSERT_EQ(link.JogStart(1, 1, 50, 2), 1);
+    ASSERT_TRUE(pty.WaitForLines([](const std::string& l) { return l.find("$J=") != std::string::npos; }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long long released = SteadyMs();
+    link.JogStop();
+    long long cancel = -1;
+    for (int i = 0; i < 100 && cancel < 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        cancel = pty.FirstArrivalMs('\x85');
+    }
+    ASSERT_GE(cancel, 0);
+    EXPECT_LT(cancel - released, 50);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED) << end.text;
+    EXPECT_FALSE(end.text.empty());
+    EXPECT_EQ(Count(pty.ReceivedLines(), "$J="), 1u);
+}

@@ -417,6 +417,33 @@ private slots:
         for (const QString& line : report) qInfo("%s", qPrintable(line));
     }
 
+    // The program's exit ends the dialog's loop and destroys it: a frame it started is
+    // stopped then (feed hold, soft reset), not left to the library's unload.
+    void destroyingTheDialogStopsItsFrame() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok, 300);
+        pty.SetFirmware(PtyController::Firmware());
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=3000\n");
+        auto* pDlg = new CMachineDlg(nullptr, nullptr, [](int, FrameBox& box) {
+            box = FrameBox{-10, -10, 10, 10};
+            return true;
+        });
+        pDlg->show();
+        auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+        pPort->setCurrentIndex(1);
+        emit pPort->activated(1);
+        pDlg->findChild<QPushButton*>("buttonFrame")->click();
+        QVERIFY(pty.WaitForLines([](const std::string& l) { return l.find("G1") != std::string::npos; }, 5000));
+        const long long left = SteadyMs();
+        delete pDlg;
+        QVERIFY(pty.GotFeedHold());
+        QVERIFY(pty.GotReset());
+        QVERIFY(pty.FirstArrivalMs('!') - left < 200);
+        QVERIFY(std::max(pty.LastLineMs("G"), pty.LastLineMs("M")) <= pty.FirstArrivalMs('!'));
+    }
+
     void everyVisibleControlHasAName() {
         auto s = Start();
         QVERIFY(s && s->pChild);
