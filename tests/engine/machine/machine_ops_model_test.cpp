@@ -264,7 +264,9 @@ TEST_F(MachineOpsModelTest, BadJogSpeedsStartNothingOrGoToTheLink) {
         EXPECT_EQ(m_ops.Jogging(), c.starts);
         m_ops.OnJogKey(1, 1, false, false, false);
         EXPECT_FALSE(m_ops.Jogging());
-        if (!c.starts) EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteSpeedBad));
+        if (!c.starts) {
+            EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteSpeedBad));
+        }
     }
 }
 
