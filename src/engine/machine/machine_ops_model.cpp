@@ -68,7 +68,12 @@ void CMachineOpsModel::PollStatus() {
     if (!m_dlg.m_bLoaded) return;
     KS_MachineStatus s{};
     const int32_t r = m_link.GetMachineStatus(Port(), &s);
+    // Between two commands the link connects to the port anew: for up to a second the
+    // last live report of the same port stays shown instead of flashing "not connected".
+    if (r == 0 && m_status.bConnected && m_nLivePort == Port() && ++m_nReconnectPolls <= kReconnectPolls) return;
+    m_nReconnectPolls = 0;
     m_status = FormatMachineStatus(r, s);
+    m_nLivePort = r == 1 ? Port() : 0;
     if (r == 1) {
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
         m_dlg.m_nLaserMode = s.bLaserMode == 0 || s.bLaserMode == 1 ? s.bLaserMode : -1;

@@ -90,8 +90,11 @@ private:
     bool SpeedOf(const std::string& strText, double& dMmPerSecond);
     int Port() const { return m_dlg.m_nPortPos + 1; }
 
+    static constexpr int kReconnectPolls = 1000 / kStatusPollMs;
     IMachineLink& m_link;
     CMachineDlgModel& m_dlg;
+    int m_nLivePort = 0;        // the port of the live report shown, 0 none
+    int m_nReconnectPolls = 0;  // polls that found the port reconnecting since
     void StartHeld(int nAxis, int nDirection, JogSource source);
     JogSource m_source = JogSource::kNone;
     int m_nJogAxis = 0;       // the held jog's axis, 0 none

@@ -75,6 +75,29 @@ TEST_F(MachineOpsModelTest, StatusInWordsFromTheLink) {
                                            IText(kMachineSegment, static_cast<int>(MachineText::AlarmFirst) + 8));
 }
 
+// The link reconnecting between two commands: the last live report stays for a second
+// (five polls), on the same port only.
+TEST_F(MachineOpsModelTest, AReconnectBetweenCommandsKeepsTheLastReportForASecond) {
+    m_link.m_status = Live(KS_STATE_JOG);
+    m_ops.PollStatus();
+    m_link.m_nStatusResult = 0;
+    m_link.m_status = KS_MachineStatus{};
+    for (int i = 0; i < 5; ++i) {
+        m_ops.PollStatus();
+        EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateJog)) << i;
+    }
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NotConnected));
+    // Another port: its own status at once.
+    m_link.m_nStatusResult = 1;
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    m_link.m_nStatusResult = 0;
+    m_dlg.m_nPortPos = 3;
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NotConnected));
+}
+
 TEST_F(MachineOpsModelTest, NoControllerIsSaidInWords) {
     KS_MachineStatus s{};
     std::strcpy(s.szMessage, "No controller answers on COM2 (waited 3.0 s).");
