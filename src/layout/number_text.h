@@ -80,7 +80,7 @@ T ParseNumber(std::string_view text, size_t* pUsed = nullptr) {
                     bDigit = true;
                 }
             }
-            if (q < r.ptr) nPower += ParseNumber<long long>(std::string_view(q + 1, static_cast<size_t>(r.ptr - q - 1)));
+            if (q < r.ptr) nPower += ParseNumber<int>(std::string_view(q + 1, static_cast<size_t>(r.ptr - q - 1)));
             v = nPower > 0 ? std::numeric_limits<double>::infinity() : 0.0;
             if (bNegative) v = -v;
         }
