@@ -214,6 +214,7 @@ bool ParseStatus(std::string_view line, Status& st) {
     if (!st.bHasMPos && hasWpos) {
         for (int i = 0; i < 6; ++i) st.mpos[i] = wpos[i] + st.wco[i];
         st.bHasMPos = true;
+        st.bFromWPos = true;
     }
     return !st.strState.empty();
 }

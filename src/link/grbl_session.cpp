@@ -98,7 +98,13 @@ void GrblSession::Observe(const std::string& line) {
             st.dFeed = m_status.dFeed;
             st.dPower = m_status.dPower;
         }
-        if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (!st.bHasWco && m_bHasStatus) {
+            // The controller sends its work offset only now and then: a report of the
+            // work position without it is placed with the offset last reported.
+            std::copy(m_status.wco, m_status.wco + 6, st.wco);
+            if (st.bFromWPos)
+                for (int i = 0; i < 6; ++i) st.mpos[i] += st.wco[i];
+        }
         m_status = st;
         m_bHasStatus = true;
         ++m_nReports;

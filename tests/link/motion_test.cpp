@@ -192,3 +192,26 @@ TEST_F(MotionTest, AMoveWithTheLightOnIsRefusedWithoutLaserMode) {
     EXPECT_NE(end.text.find("send $32=1"), std::string::npos) << end.text;
     EXPECT_EQ(pty.ReceivedLines(), "");
 }
+
+// A controller that reports the work position ($10=0) sends its work offset only now and
+// then: the reports between are placed with the offset last reported, so the machine
+// position a jog is measured by does not jump.
+TEST_F(MotionTest, WorkPositionReportsWithoutTheOffsetKeepTheMachinePosition) {
+    PtyController pty(&PtyController::Ok);
+    pty.SetStatusReply("<Idle|WPos:1.000,2.000,0.000|FS:0,0|WCO:10.000,0.000,0.000>\r\n");
+    Use(pty.SlavePath());
+    auto& link = LinkService::Instance();
+    KS_MachineStatus st{};
+    auto waitFor = [&](double x) {
+        for (int i = 0; i < 150; ++i) {
+            if (link.GetMachineStatus(2, &st) == 1 && st.dWorkPos[0] == x) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(1.0)) << st.szMessage;
+    EXPECT_DOUBLE_EQ(st.dMachinePos[0], 11.0);
+    pty.SetStatusReply("<Idle|WPos:1.500,2.000,0.000|FS:0,0>\r\n");
+    ASSERT_TRUE(waitFor(1.5));
+    EXPECT_DOUBLE_EQ(st.dMachinePos[0], 11.5);
+}
