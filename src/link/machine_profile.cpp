@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "layout/number_text.h"
@@ -115,6 +116,7 @@ MachineProfile ParseProfile(const std::string& strText) {
 
 std::string FormatProfile(const MachineProfile& p) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // a decimal point whatever the program's C++ locale
     out << "; Corvexa machine profile. Ports COM1..COM8 name a serial device or \"sim\",\n"
            "; the built-in simulated controller.\n[Ports]\n";
     for (int i = 0; i < 8; ++i) out << "COM" << (i + 1) << '=' << p.arrDevices[i] << '\n';
