@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 constexpr size_t kMaxLine = 80;
 constexpr int kAxes = 3;  // X Y Z, as a stock board
+constexpr size_t kJogPlannerBlocks = 15;  // the planner's blocks (one of 16 kept free)
 
 // The controller's default settings.
 constexpr std::pair<int, const char*> kDefaults[] = {
@@ -164,7 +165,14 @@ void SimController::Run() {
     while (!m_bQuit) {
         m_cv.wait_for(lock, std::chrono::microseconds(100));
         const auto now = Clock::now();
-        if (Jogging()) TickJog(now);
+        if (Jogging()) {
+            const size_t queued = m_jogs.size();
+            TickJog(now);
+            if (m_jogs.size() < queued && m_rx.find('\n') != std::string::npos) {
+                ExecuteReady();
+                m_cv.notify_all();
+            }
+        }
         if (m_nWireHead >= m_wire.size()) {
             last = now;
             credit = 0;
@@ -218,9 +226,16 @@ void SimController::Deliver(char c) {
     }
     m_rx += c;
     m_nMaxRx = std::max(m_nMaxRx, m_rx.size());
-    if (c == '\n') {
-        std::string line = m_rx.substr(0, m_rx.size() - 1);
-        m_rx.clear();
+    if (c == '\n') ExecuteReady();
+}
+
+void SimController::ExecuteReady() {
+    for (size_t nl = m_rx.find('\n'); nl != std::string::npos; nl = m_rx.find('\n')) {
+        std::string line = m_rx.substr(0, nl);
+        // A jog waits while the planner is full; the lines behind it wait in the
+        // receive buffer, as on the board.
+        if (m_jogs.size() >= kJogPlannerBlocks && !m_bJogCancel && Clean(line).compare(0, 3, "$J=") == 0) return;
+        m_rx.erase(0, nl + 1);
         Execute(std::move(line));
     }
 }

@@ -8,7 +8,8 @@
 // accelerating at the axis acceleration ($120..) to the feed (limited by $110..),
 // planned to stop at the end of what is queued, reported as Jog with the position
 // advancing, and a jog cancel (0x85) or a feed hold decelerates to a stop and drops
-// the rest.
+// the rest. A jog that finds the planner's 15 blocks full waits, and is answered, when
+// one has run.
 #pragma once
 
 #include <condition_variable>
@@ -69,6 +70,7 @@ private:
     void Run();
     void Deliver(char c);
     void Execute(std::string line);
+    void ExecuteReady();  // the complete lines of the receive buffer, unless a jog waits for the planner
     std::string ExecuteGcode(const std::string& strLine);
     std::string ExecuteSystem(const std::string& line);
     void SoftReset();

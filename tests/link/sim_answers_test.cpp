@@ -127,3 +127,19 @@ TEST(SimAnswers, DecimalsReadAndWrittenWithAPoint) {
     EXPECT_EQ(Ask("$120=12.5"), "ok");
     EXPECT_EQ(Ask("$121=1,5"), "error:2");
 }
+
+// Jogs fill the planner's 15 blocks; the 16th is answered only once a block has run.
+TEST(SimAnswers, AFullPlannerHoldsTheNextJog) {
+    auto machine = std::make_shared<SimMachine>();
+    SimController::Options o;
+    o.nBaud = 1000000;
+    SimController sim(machine, o);
+    Talk Ask{sim, {}};
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(Ask("$J=G91 X1 F60"), "ok") << i;  // 1 s each at 1 mm/s
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask("$J=G91 X1 F60"), "ok");
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(waited, 0.5) << "answered before a block had run";
+    std::string err;
+    sim.Write("\x85", 100, err);
+}
