@@ -72,6 +72,7 @@ TEST_F(JogBoundTest, HeldJogNeverQueuesHalfASecondAndStopsOnRelease) {
             if (SteadyMs() % 250 < 5) link.JogStart(1, 1, c.dAsked, 2);  // held: confirmed
         }
         EXPECT_LT(most, kBoundSeconds);
+        RecordProperty("most_queued_ms_" + FormatNumber(c.dAsked, 0), std::to_string(static_cast<int>(most * 1000)));
         const double moved = pty.JogPosition();
         EXPECT_GT(moved, c.dRunMmMin / 60.0 * 1.0) << "the head ran well below the speed";
         const long long released = SteadyMs();
