@@ -54,7 +54,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
         }
         m_jog = JogState{true, nAxis, nDirection, nPort, false, false, NowMs() + kJogConfirmMs, nullptr};
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
     const double asked = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
     const bool ok = Start(nPort, [this, nPort, letter, nDirection, asked, profile] {
@@ -176,7 +176,7 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The frame is not a rectangle the machine can reach.");
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char x = profile.arrAxis[0], y = profile.arrAxis[1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
     const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));

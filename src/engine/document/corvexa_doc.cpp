@@ -5,11 +5,13 @@
 
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
 CCorvexaDoc::CCorvexaDoc()
-    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()) {
+    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()),
+      m_arrExtras(MakeRecordExtrasTable()) {
     std::memset(&m_JobHeader, 0, sizeof m_JobHeader);
 }
 
@@ -36,6 +38,7 @@ void CCorvexaDoc::ReadParamsFromStore() {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return;
     ReadParamSlots(f, m_pParams.get());
+    ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data(), m_arrNotes);
 }
 
 void CCorvexaDoc::ReadPenColorsFromStore() {
@@ -72,7 +75,7 @@ bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) con
     if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
     if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return false;
     if (!WriteParamSlots(f, m_pParams.get())) return false;
-    bool bOk = true;
+    bool bOk = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data());
     for (const PenColor& pc : penColors) {
         if (pc.nPen >= 1 && pc.nPen <= 8)
             bOk &= WriteColorRecord(f, static_cast<int>(pc.nPen), pc.crColor, pc.strName);

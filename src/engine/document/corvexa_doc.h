@@ -14,6 +14,7 @@
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
+#include "engine/params/record_extras.h"
 #include "layout/job_blocks.h"
 
 class CCorvexaDoc {
@@ -29,12 +30,14 @@ public:
     void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
 
     // Parameter store operations (RegMsg at g_strRegMsgPath). A store that does not
-    // open leaves the document as it was.
+    // open leaves the document as it was. Reading the records also reads their extra
+    // fields (RegMsgExtra.json beside the store; missing: all unset), noting in
+    // m_arrNotes what it could not take.
     void ReadParamsFromStore();
     void ReadPenColorsFromStore();
     void ReadAnchorFromStore();
-    // Writes the records and the colours of pens 1..8 of penColors; false when the
-    // store cannot be written.
+    // Writes the records, their extra fields and the colours of pens 1..8 of
+    // penColors; false when the store cannot be written.
     bool WriteParamsToStore(const std::vector<PenColor>& penColors) const;
 
     // Frees the bitmap layer (description and pixels); the palette stays.
@@ -53,7 +56,11 @@ public:
     std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records
+    RecordExtrasTable m_arrExtras;                // the extra fields of those records, same numbers
+    std::vector<std::string> m_arrNotes;          // what reading the extra fields could not take, for the caller to show
     JobHeader m_JobHeader;                        // job block handed to the machine link
+    std::vector<KS_PenLaser> m_arrJobLaser;       // laser fields of the job's pens, in ring order (empty: none set)
+    KS_JobExtension m_JobExtension{};             // what m_JobHeader.pExtension names while a job has laser fields
     PenNode*& m_pPenList = m_JobHeader.pFirstPen; // pen list head (drawing, or the job during a run)
     double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
     double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)
