@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/document/corvexa_doc.h"
-#include "engine/params/param_fields.h"
 #include "engine/view/view_measure.h"
 #include "engine/view/view_model.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::string TickLabel(double dMm, double dStep) {
     int nPlaces = 0;
     for (double s = dStep; nPlaces < 3 && s < 0.999; s *= 10.0) ++nPlaces;
     if (std::fabs(dMm) < dStep / 2.0) dMm = 0.0;  // no "-0"
-    return FormatFixed(dMm, nPlaces);
+    return FormatNumber(dMm, nPlaces);
 }
 
 }  // namespace
