@@ -52,6 +52,8 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
     ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
     ok &= Resolve(handle, "KS_GetResumePoint", pfnGetResumePoint, strError);
+    ok &= Resolve(handle, "KS_GetRunLine", pfnGetRunLine, strError);
+    ok &= Resolve(handle, "KS_JobProgram", pfnJobProgram, strError);
     ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
     ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
     ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
@@ -90,6 +92,8 @@ void LinkLibrary::Unload() {
     pfnResumeJob = nullptr;
     pfnOverride = nullptr;
     pfnGetResumePoint = nullptr;
+    pfnGetRunLine = nullptr;
+    pfnJobProgram = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
     pfnListPorts = nullptr;

@@ -47,6 +47,8 @@ public:
     decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
     decltype(&KS_Override) pfnOverride = nullptr;
     decltype(&KS_GetResumePoint) pfnGetResumePoint = nullptr;
+    decltype(&KS_GetRunLine) pfnGetRunLine = nullptr;
+    decltype(&KS_JobProgram) pfnJobProgram = nullptr;
     decltype(&KS_ListPorts) pfnListPorts = nullptr;
     decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
     decltype(&KS_ListMachines) pfnListMachines = nullptr;
