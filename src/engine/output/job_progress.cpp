@@ -82,6 +82,7 @@ void CProgramMoves::Line(std::string_view line) {
     if (noMove || (!hasX && !hasY)) return;
     const double nx = hasX ? (m_bAbsolute ? x * m_dUnit : m_dX + x * m_dUnit) : m_dX;
     const double ny = hasY ? (m_bAbsolute ? y * m_dUnit : m_dY + y * m_dUnit) : m_dY;
+    if (!std::isfinite(nx) || !std::isfinite(ny) || std::fabs(nx) > 1e9 || std::fabs(ny) > 1e9) return;  // no machine goes there
     if (m_nMotion >= 0 && m_nMotion <= 3 && (nx != m_dX || ny != m_dY)) {
         if (m_arrMoves.size() < kMaxMoves) {
             m_arrMoves.push_back(ProgramMove{m_nLines, static_cast<float>(m_dX), static_cast<float>(m_dY),

@@ -24,7 +24,7 @@ struct ProgramMove {
 // machine coordinates (G53), and settings lines ($…), move nothing here.
 class CProgramMoves {
 public:
-    static constexpr size_t kMaxMoves = size_t(1) << 24;  // beyond, the rest is not kept (Complete false)
+    static constexpr size_t kMaxMoves = size_t(1) << 22;  // beyond, the rest is not kept (Complete false)
 
     // The program's text in order, in blocks of any size (a line may span blocks).
     void Feed(std::string_view text);
