@@ -17,6 +17,13 @@ struct JobOptions {
     bool bShortestPath = false;
 };
 
+// The feeds the writer writes, mm/min: a slower one is the smallest F it can write
+// (F0 is refused by the controller), a faster one the largest of the field limits.
+constexpr double kMinFeed = 0.001;
+constexpr double kMaxFeed = 1.0e6;
+// The longest dwell of a hit point, milliseconds.
+constexpr double kMaxHitMs = 60000.0;
+
 // Largest program the writer makes for one pass of the job with its copies.
 constexpr uint64_t kMaxBodyBytes = uint64_t(1) << 30;
 

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "link/grbl_streamer.h"
+#include "link/program_check.h"
 
 namespace dravikon {
 namespace {
@@ -21,20 +21,25 @@ constexpr uint64_t kMaxJobFileBytes = uint64_t(4) << 30;
 bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError) {
     strText.clear();
     strText.reserve(nSize + 1);
-    GrblStreamer limits;
     uint64_t lineNo = 1;
     size_t lineStart = 0;
+    // A line ends at LF, at CR, or at CR LF (one end), as the controller ends lines.
+    auto endLine = [&]() {
+        if (GrblLineText(std::string_view(strText).substr(lineStart)).size() > kMaxGrblLineChars) {
+            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts (" +
+                       std::to_string(kMaxGrblLineChars) + " characters without spaces and comments).";
+            return false;
+        }
+        strText += '\n';
+        lineStart = strText.size();
+        ++lineNo;
+        return true;
+    };
     for (size_t i = 0; i < nSize; ++i) {
         const unsigned char c = static_cast<unsigned char>(pBytes[i]);
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
-                strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-                return false;
-            }
-            strText += '\n';
-            lineStart = strText.size();
-            ++lineNo;
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < nSize && pBytes[i + 1] == '\n') ++i;
+            if (!endLine()) return false;
             continue;
         }
         if (c == '?' || c == '!' || c == '~' || c >= 0x80 || (c < 0x20 && c != '\t')) {
@@ -45,13 +50,7 @@ bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, 
         }
         strText += static_cast<char>(c);
     }
-    if (lineStart < strText.size()) {
-        if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
-            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-            return false;
-        }
-        strText += '\n';
-    }
+    if (lineStart < strText.size() && !endLine()) return false;
     return true;
 }
 

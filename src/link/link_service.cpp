@@ -14,6 +14,7 @@
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/job_file.h"
+#include "link/program_check.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
 
@@ -241,9 +242,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
 
     const MachineProfile profile = Profile();
     JobHeader header;
+    std::memset(&header, 0, sizeof header);
     Program program;
     std::string strError;
-    if (!MakeProgram(pParams, pData, profile, header, program, strError, true)) return refuse(strError);
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, true))
+        return refuse(strError + (header.nDestination == 2 ? "" : " Nothing was sent."));
+    // Nothing goes out, to the machine or into a file, that the controller would stop at.
+    const bool fromFile = pParams->nSource == 1;
+    if (!CheckBeforeSending(program, profile, fromFile ? "the job file" : "the program", strError))
+        return refuse(strError + (header.nDestination == 2 ? " Nothing was written." : " Nothing was sent."));
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);
