@@ -1,4 +1,4 @@
-// corvexa-cli unlock, home and status: recover a machine left in alarm and look at
+// corvexa-cli unlock, home, resume and status: recover a machine left in alarm and look at
 // what the controller is doing, through the same machine-link calls as the window.
 #include <chrono>
 #include <memory>
@@ -71,6 +71,7 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
     const Command commands[] = {
         {"unlock", "Clear the controller's alarm ($X) on a port", &LinkLibrary::pfnUnlock},
         {"home", "Run the controller's homing cycle ($H) on a port", &LinkLibrary::pfnHome},
+        {"resume", "Resume a controller in feed hold (cycle start, ~) on a port", &LinkLibrary::pfnResume},
     };
     for (const Command& c : commands) {
         auto port = std::make_shared<int>(0);

@@ -1,6 +1,4 @@
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdio>
 
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
@@ -9,7 +7,6 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/interface_text.h"
-#include "engine/util/file_io.h"
 
 namespace {
 
@@ -19,8 +16,12 @@ void PrintParams(const CCorvexaDoc& doc) {
     PrintJson(params.dump());
 }
 
-[[noreturn]] void StoreError() {
-    throw CliError("Cannot write the parameter store \"" + g_strRegMsgPath + "\": " + std::strerror(errno) + ".");
+[[noreturn]] void StoreError(const std::string& strWhy) {
+    throw CliError("Cannot write the parameter store \"" + g_strRegMsgPath + "\": " + strWhy + ".");
+}
+
+void Note(const std::string& strNote) {
+    if (!strNote.empty()) std::fprintf(stderr, "corvexa-cli: note: %s\n", strNote.c_str());
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
         ctx.Startup();
         CCorvexaDoc doc;
         if (file->empty()) {
-            doc.ReadParamsFromStore();
+            Note(doc.ReadParamsFromStore());
         } else {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
@@ -54,31 +55,38 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
     set->callback([&ctx, sets] {
         const std::vector<ParamSet> parsed = ParseParamSets(*sets);
         ctx.Startup();
+        // One read-modify-write under the store's lock: a writer at the same time
+        // waits, and neither loses the other's records.
         CCorvexaDoc doc;
-        doc.ReadParamsFromStore();
-        std::vector<PenColor> colors(8);
-        {
-            FileHandle f;
-            if (!f.Open(g_strRegMsgPath, O_RDONLY)) StoreError();
+        std::string why;
+        const bool ok = UpdateStore(g_strRegMsgPath, false, [&](std::string& image) {
+            ReadParamSlots(image, doc.m_pParams.get());
+            std::vector<PenColor> colors(8);
             for (int n = 1; n <= 8; ++n) {
                 colors[n - 1].nPen = static_cast<uint32_t>(n);
-                if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
+                ReadColorRecord(image, n, &colors[n - 1].crColor, &colors[n - 1].strName);
             }
-        }
-        ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
-        if (!doc.WriteParamsToStore(colors)) StoreError();
+            ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+            WriteParamSlots(image, doc.m_pParams.get());
+            for (const PenColor& pc : colors) WriteColorRecord(image, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
+            return true;
+        }, why);
+        if (!ok) StoreError(why);
+        Note(doc.ReadParamsFromStore());
         PrintParams(doc);
     });
 
     CLI::App* reset = params->add_subcommand("reset", "Write the parameter store's defaults, then print its records");
     reset->callback([&ctx] {
         ctx.Startup();
-        {
-            FileHandle f;
-            if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
-        }
+        std::string why;
+        if (!UpdateStore(g_strRegMsgPath, false, [](std::string& image) {
+                WriteRegMsgDefaults(image, IText(5, 8));
+                return true;
+            }, why))
+            StoreError(why);
         CCorvexaDoc doc;
-        doc.ReadParamsFromStore();
+        Note(doc.ReadParamsFromStore());
         PrintParams(doc);
     });
 }

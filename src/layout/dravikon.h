@@ -131,6 +131,9 @@ KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
 KS_API int32_t KS_Unlock(int32_t nPort);
 /* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
 KS_API int32_t KS_Home(int32_t nPort);
+/* Resumes a controller in feed hold (cycle start, the real-time '~') on port nPort;
+ * answers as KS_Unlock. A controller not in hold is left as it is. */
+KS_API int32_t KS_Resume(int32_t nPort);
 /* Jogs axis nAxis (1..3: X Y Z) in direction nDirection (+1 or -1) at dSpeed mm/s
  * (0: the profile's default) on port nPort while a key is held: short incremental $J=
  * steps keep the controller's planner fed until KS_JogStop. Calling it again with the

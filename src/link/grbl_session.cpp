@@ -165,6 +165,8 @@ uint64_t GrblSession::ReportsOwed() const { return m_nPolls > m_nReports ? m_nPo
 
 bool GrblSession::JogCancel(std::string& strError) { return SendRealtime('\x85', strError); }
 
+bool GrblSession::CycleStart(std::string& strError) { return SendRealtime('~', strError); }
+
 int GrblSession::DecelerationMs() const {
     double rate = 0;      // mm/min
     double accel = 1e9;   // mm/s²

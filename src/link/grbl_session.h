@@ -70,6 +70,8 @@ public:
     // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
+    // Cycle start (the real-time '~'): a feed hold resumes.
+    bool CycleStart(std::string& strError);
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must

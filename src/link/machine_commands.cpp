@@ -1,9 +1,11 @@
 // The machine dialog's single commands: axis moves, the anchor and home points,
 // reading the position table back, unlocking and homing.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layout/point_command.h"
@@ -224,6 +226,28 @@ int32_t LinkService::Unlock(int32_t nPort) {
         text = "The controller on " + s.Name() + " is unlocked";
         if (!s.LastMessage().empty()) text += " (it says \"" + s.LastMessage() + "\")";
         text += "; home it before relying on its position.";
+        return true;
+    });
+}
+
+int32_t LinkService::Resume(int32_t nPort) {
+    // Every state is accepted: only a hold is resumed, anything else is reported.
+    return StartCommand(nPort, Greeting::Watch, [](GrblSession& s, std::string& strError, std::string& text) {
+        Status st;
+        if (!s.QueryStatus(st, strError)) return false;
+        if (st.strState != "Hold") {
+            text = "The controller on " + s.Name() + " is not in feed hold (it reports " + st.strState +
+                   "); nothing changed.";
+            return true;
+        }
+        if (!s.CycleStart(strError)) return false;
+        // The controller leaves Hold at its next step; a second of reports shows it.
+        for (int i = 0; i < 10; ++i) {
+            if (!s.QueryStatus(st, strError)) return false;
+            if (st.strState != "Hold") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        text = "The controller on " + s.Name() + " resumed; it reports " + st.strState + ".";
         return true;
     });
 }

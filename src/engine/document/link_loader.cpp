@@ -40,6 +40,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
+    ok &= Resolve(handle, "KS_Resume", pfnResume, strError);
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
@@ -67,6 +68,7 @@ void LinkLibrary::Unload() {
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;
+    pfnResume = nullptr;
     pfnJogStart = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;

@@ -267,11 +267,11 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
 // those of the segments (measured by DrawingIsUsable, then moved, joined and scaled
 // with them), or for stitch files those the reader built; bReduce is false for a
 // drawing reduced already (DXF, with its scaling).
-bool Finish(CCorvexaDoc& doc, bool bReduce = true) {
+bool Finish(CCorvexaDoc& doc, Prompts& prompts, bool bReduce = true) {
     if (doc.m_nDocKind == DocKind::Vector) {
         if (bReduce) ReduceLargeDrawing(doc, true);
-        doc.ReadParamsFromStore();
-        doc.ReadPenColorsFromStore();
+        const std::string note = doc.ReadParamsAndColorsFromStore();
+        if (!note.empty()) prompts.ShowNote(note);
     }
     return doc.m_nDocKind != DocKind::None;
 }
@@ -303,7 +303,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     if (IsDxfFileName(strPath)) {
         switch (TryDxf(doc, strPath, prompts)) {
             case Attempt::Refused: break;
-            case Attempt::Accepted: return Finish(doc, false);  // reduced with the scaling
+            case Attempt::Accepted: return Finish(doc, prompts, false);  // reduced with the scaling
             case Attempt::Failed: return false;
         }
     }
@@ -319,7 +319,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
         switch (TrySvg(doc, strPath, prompts, aColors)) {
             case Attempt::Refused: break;
             case Attempt::Accepted: {
-                const bool bOpened = Finish(doc);
+                const bool bOpened = Finish(doc, prompts);
                 ApplyDrawingColors(doc, aColors);
                 return bOpened;
             }
@@ -328,12 +328,12 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     switch (TryOpenBitmap(doc, strPath, prompts)) {
         case BitmapOpenResult::NotBitmap: break;
-        case BitmapOpenResult::Opened: return Finish(doc);
+        case BitmapOpenResult::Opened: return Finish(doc, prompts);
         case BitmapOpenResult::Failed: return false;
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
-        if (a == Attempt::Accepted) return Finish(doc);
+        if (a == Attempt::Accepted) return Finish(doc, prompts);
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));
