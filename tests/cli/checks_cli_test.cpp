@@ -181,3 +181,66 @@ TEST(CliChecks, PenNamesWithControlCharactersAreRefused) {
     }
     EXPECT_EQ(RunCli({"--data-dir", data, "open", plot, "--set", "pen:1.name=Kerf 2 \xE5\x88\x80"}).nStatus, 0);
 }
+
+// Projects cut short open what is whole, with a note naming what was missing, or are
+// refused when nothing whole is left; a whole project opens without a note.
+TEST(CliChecks, ProjectsCutShortOpenWhatIsSoundWithANote) {
+    TempDir dir;
+    const std::string data = dir.File("data");
+    const std::string picture = std::string(CORVEXA_FIXTURES) + "/project/picture-cut-short.carve";
+    const CliRun cut = RunCli({"--data-dir", data, "open", picture, "--params"});
+    ASSERT_EQ(cut.nStatus, 0) << cut.strErr;
+    const auto doc = nlohmann::json::parse(cut.strOut);
+    EXPECT_EQ(doc["params"][0]["method"], 5);      // the project's own, not a fresh picture's 1
+    EXPECT_EQ(doc["params"][1]["precision"], 300);  // the group's own
+    EXPECT_EQ(std::count(cut.strErr.begin(), cut.strErr.end(), '\n'), 1) << cut.strErr;
+    EXPECT_NE(cut.strErr.find("note: "), std::string::npos);
+
+    // A picture project saved whole, then cut at every area of its blocks.
+    const std::string whole = dir.File("whole.carve");
+    ASSERT_EQ(RunCli({"--data-dir", data, "save", std::string(CORVEXA_FIXTURES) + "/bmp/bw1.bmp", whole, "--set",
+                      "whole.method=4", "--set", "group:1.precision=321"})
+                  .nStatus,
+              0);
+    const std::string bytes = dir.Read("whole.carve");
+    const CliRun sound = RunCli({"--data-dir", data, "open", whole, "--params"});
+    ASSERT_EQ(sound.nStatus, 0);
+    EXPECT_EQ(sound.strErr, "");
+    const size_t bitmap = bytes.size() - 27648;
+    for (const size_t keep : {size_t{1}, size_t{55}, size_t{56}, size_t{100}, size_t{14336}, size_t{16384}, size_t{27600},
+                              size_t{27647}}) {
+        SCOPED_TRACE(keep);
+        const std::string file = dir.Write("cut.carve", bytes.substr(0, bitmap + keep));
+        const CliRun run = RunCli({"--data-dir", data, "open", file, "--params"});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_NE(run.strErr.find("note: "), std::string::npos) << run.strErr;
+        const auto j = nlohmann::json::parse(run.strOut);
+        EXPECT_EQ(j["params"][0]["method"], keep >= 56 ? 4 : 1);
+        EXPECT_EQ(j["params"][1]["precision"], keep >= 112 ? 321 : j["params"][2]["precision"].get<int>());
+    }
+
+    // A vector project cut in its plot text.
+    const std::string plot = dir.Write("shapes.plt", std::string(kPlot));
+    const std::string vector = dir.File("vector.carve");
+    ASSERT_EQ(RunCli({"--data-dir", data, "save", plot, vector}).nStatus, 0);
+    const std::string vbytes = dir.Read("vector.carve");
+    const size_t text = vbytes.find("SP0;");
+    ASSERT_NE(text, std::string::npos);
+    const CliRun vsound = RunCli({"--data-dir", data, "open", vector});
+    ASSERT_EQ(vsound.nStatus, 0) << vsound.strErr;
+    EXPECT_EQ(vsound.strErr, "");
+    const size_t pens = nlohmann::json::parse(vsound.strOut)["pens"].size();
+    ASSERT_EQ(pens, 2u);
+    for (size_t keep = 1; keep < text + 4; keep += 7) {
+        SCOPED_TRACE(keep);
+        const std::string file = dir.Write("cut-vector.carve", vbytes.substr(0, keep));
+        const CliRun run = RunCli({"--data-dir", data, "open", file});
+        if (run.nStatus == 0) {
+            EXPECT_NE(run.strErr.find("note: "), std::string::npos) << run.strErr;
+            EXPECT_LE(nlohmann::json::parse(run.strOut)["pens"].size(), pens);
+        } else {
+            EXPECT_EQ(run.nStatus, 1);
+            EXPECT_NE(run.strErr.find("Cannot open"), std::string::npos) << run.strErr;
+        }
+    }
+}

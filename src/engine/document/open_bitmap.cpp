@@ -12,7 +12,9 @@
 #include "engine/formats/image_decoder.h"
 #include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
+#include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_checks.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
 
@@ -121,12 +123,21 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     // Bytes behind the bitmap's own file size are the blocks of a bitmap project.
     BitmapProjectBlocks blocks;
     bool bProject = false;
+    size_t nShortRecords = 0;  // a project cut short: the records read
+    bool bCutShort = false;
     FileHandle f;
     if (bBitmapFile && f.Open(strPath, O_RDONLY) && f.Size() > static_cast<int64_t>(src.nFileSize)) {
         const size_t nTrailer = static_cast<size_t>(f.Size() - src.nFileSize);
         std::unique_ptr<uint8_t[]> trailer(new (std::nothrow) uint8_t[nTrailer]);
-        if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer))
+        if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer)) {
             bProject = ReadBitmapProjectBlocks(trailer.get(), nTrailer, blocks);
+            if (!bProject) {
+                // Behind the bitmap, but shorter than the fixed blocks: what is whole is
+                // read, the rest keeps the defaults, and the person is told.
+                ReadShortBitmapProjectBlocks(trailer.get(), nTrailer, blocks, nShortRecords);
+                bCutShort = true;
+            }
+        }
     }
 
     FillGreyPalette(doc.m_pPalette.get());
@@ -145,6 +156,17 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         doc.m_arrGroupPoints = std::move(blocks.arrPoints);
     } else {
         SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
+        if (bCutShort) {
+            std::copy(blocks.aParams, blocks.aParams + nShortRecords, doc.m_pParams.get());
+            doc.m_arrGroupPairs = std::move(blocks.arrPairs);
+            doc.m_arrGroupRects = std::move(blocks.arrRects);
+        }
+    }
+    if (bProject || bCutShort) {
+        bool bLimited = false;
+        for (size_t r = 0; r < kProjectGroupRecords; ++r) bLimited |= LimitParamRecord(doc.m_pParams[r]);
+        if (bCutShort) prompts.ShowNote(CheckNote(kProjectBlocksShort));
+        if (bLimited) prompts.ShowNote(CheckNote(kProjectLimited));
     }
     return BitmapOpenResult::Opened;
 }

@@ -22,6 +22,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_checks.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
@@ -87,13 +88,24 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
     reader.SetOffsetX(0.0);
     reader.SetOffsetY(0.0);
     PenListHandle list;
-    if (!reader.ReadPlt(strPath, list.Address())) return Attempt::Refused;
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes, kMaxPlotFileBytes) || !reader.ReadPltBytes(bytes, list.Address()))
+        return Attempt::Refused;
+    // A project's plot text ends with the last pen put away; one without it was cut
+    // short: what was read opens, with a note, or nothing opens when nothing was read.
+    const bool bCutShort = IsProjectFileName(strPath) && bytes.find("SP0;") == std::string::npos;
+    bytes = std::string();
     PrunePens(list.Address());
-    if (!list) return Attempt::Accepted;
+    if (!list) {
+        if (!bCutShort) return Attempt::Accepted;
+        prompts.ShowMessage(IText(3, 2) + "\n" + CheckNote(kProjectNothingSound));
+        return Attempt::Failed;
+    }
     if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
     int nUnits = prompts.AskPrecision(StoredPrecision());
     if (nUnits < 1) nUnits = 1;
     AdoptPlotDrawing(doc, list, nUnits);
+    if (bCutShort) prompts.ShowNote(CheckNote(kProjectPlotShort));
     return Attempt::Accepted;
 }
 
@@ -277,6 +289,13 @@ bool Finish(CCorvexaDoc& doc, Prompts& prompts, bool bReduce = true) {
 }
 
 }  // namespace
+
+bool IsProjectFileName(const std::string& strPath) {
+    if (strPath.size() < 6) return false;
+    std::string strEnd = strPath.substr(strPath.size() - 6);
+    for (char& c : strEnd) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strEnd == ".carve";
+}
 
 bool IsDxfFileName(const std::string& strPath) {
     if (strPath.size() < 4) return false;

@@ -28,6 +28,7 @@ constexpr AddedText kCheckTexts[] = {
      "could be read; its engraving parameters come from the parameter store.",
      "工程文件不完整:图形数据在最后一支笔放下之前结束。已打开可读取的部分,雕刻参数取自参数库。"},
     {"Values beyond the limits of their fields were limited in the project.", "工程文件中超出范围的数值已被限制。"},
+    {"The project is cut short before anything of it can be read.", "工程文件不完整,没有可读取的内容。"},
 };
 
 }  // namespace

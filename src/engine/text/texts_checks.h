@@ -17,6 +17,7 @@ enum CheckText : int {
     kProjectBlocksShort = 11,  // a picture project whose block area is cut short
     kProjectPlotShort = 12,    // a vector project whose plot text ends before its last pen is put away
     kProjectLimited = 13,      // values of a project were limited
+    kProjectNothingSound = 14, // a project cut short before anything of it can be read
 };
 
 #include <string>
