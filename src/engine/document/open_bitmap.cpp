@@ -164,7 +164,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     }
     if (bProject || bCutShort) {
         bool bLimited = false;
-        for (size_t r = 0; r < kProjectGroupRecords; ++r) bLimited |= LimitParamRecord(doc.m_pParams[r]);
+        for (size_t r = 0; r < kProjectGroupRecords; ++r) bLimited |= LimitParamRecord(doc.m_pParams[r], ParamUse::kPicture);
         if (bCutShort) prompts.ShowNote(CheckNote(kProjectBlocksShort));
         if (bLimited) prompts.ShowNote(CheckNote(kProjectLimited));
     }

@@ -165,9 +165,9 @@ bool LimitWhole(T& n, T hi) {
 
 }  // namespace
 
-bool LimitParamRecord(ParamRecord& rec) {
+bool LimitParamRecord(ParamRecord& rec, ParamUse use) {
     bool changed = false;
-    changed |= LimitWhole<uint16_t>(rec.nPrecision, static_cast<uint16_t>(kPrecisionMax));
+    if (use == ParamUse::kPen) changed |= LimitWhole<uint16_t>(rec.nPrecision, static_cast<uint16_t>(kPrecisionMax));
     changed |= LimitWhole<uint8_t>(rec.nSweep, static_cast<uint8_t>(kSweepDirections - 1));
     changed |= LimitSpeed(rec.fOutlineSpeed);
     changed |= LimitSpeed(rec.fCarveSpeed);

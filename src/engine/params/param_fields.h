@@ -87,9 +87,10 @@ uint16_t LimitDepthWord(uint16_t nDepth);
 
 // Every field of a record read from a file (the parameter store, a project) limited
 // as the fields limit what is typed: precision to 0..2000, speeds, incline, depths,
-// repair, hit time and range to their ranges (NaN gives 0), the sweep to 0..3.
-// True when a value changed.
-bool LimitParamRecord(ParamRecord& rec);
+// repair, hit time and range to their ranges (NaN gives 0), the sweep to 0..3. The
+// precision of a picture's records is left as it is: a fresh picture's follows its
+// resolution, which may pass 2000 lines per inch. True when a value changed.
+bool LimitParamRecord(ParamRecord& rec, ParamUse use = ParamUse::kPen);
 
 // True when nMethod is a work-method code of the records of use.
 bool IsMethodCode(int nMethod, ParamUse use);

@@ -188,6 +188,12 @@ TEST(ParamFields, RecordsReadFromFilesAreLimited) {
     EXPECT_EQ(bad.nDepthLeast, 10000);
     EXPECT_FLOAT_EQ(bad.fHitTime, 60000.0f);
     EXPECT_EQ(bad.fHitRange, 0.0f);
+
+    // A picture's precision follows its resolution and is left as it is.
+    ParamRecord fine;
+    fine.nPrecision = 2540;
+    EXPECT_FALSE(LimitParamRecord(fine, ParamUse::kPicture));
+    EXPECT_EQ(fine.nPrecision, 2540);
 }
 
 TEST(ParamFields, FormatsAsTheEditsShow) {
