@@ -14,7 +14,9 @@
 namespace dravikon {
 namespace {
 
-constexpr uint64_t kMaxJobFileBytes = uint64_t(4) << 30;
+// The largest job file the program reads back to send (engine/output/job_file.h), and
+// so the largest it writes.
+constexpr uint64_t kMaxJobFileBytes = uint64_t(1) << 30;
 
 }  // namespace
 
@@ -57,7 +59,7 @@ bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, 
 bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError) {
     if (program.ByteCount() > kMaxJobFileBytes) {
         strError = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
-              " MiB; lower the feed count or the copies.";
+              " MiB, more than the 1 GiB a job file may hold; lower the feed count or the copies.";
         return false;
     }
     const std::string tmp = strPath + ".part";

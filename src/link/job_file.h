@@ -17,7 +17,7 @@ namespace dravikon {
 bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError);
 
 // Writes a program into a job file (through a temporary file renamed over it); a
-// program beyond 4 GiB is refused. False with one sentence in strError.
+// program beyond 1 GiB (the most a job file is read back to be sent) is refused. False with one sentence in strError.
 bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError);
 
 }  // namespace dravikon
