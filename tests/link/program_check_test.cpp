@@ -239,3 +239,17 @@ TEST(ProgramCheck, CopiesFeedsAndFeedAxesBeyondReachAreRefused) {
         }
     }
 }
+
+// A feed axis that is not an axis letter: a move along it is refused before anything
+// is sent, naming machine.ini's key.
+TEST_F(LinkServiceTest, AMoveAlongAFeedAxisThatIsNoAxisIsRefused) {
+    MachineProfile p = DefaultProfile();
+    p.arrAxis[6] = 'N';
+    std::ofstream(m_dir.Path() + "/machine.ini") << FormatProfile(p);
+    LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    EXPECT_EQ(LinkService::Instance().SoloAxisMove(7, 5, 0, 0, 10, 1), 0);
+    const auto all = m_inbox.All();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().nCode, KS_CODE_FAILED);
+    EXPECT_NE(all.back().text.find("AxisFeed=N"), std::string::npos) << all.back().text;
+}
