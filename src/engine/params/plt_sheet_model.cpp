@@ -158,8 +158,10 @@ void CPltPage2Model::Display() {
         m_chkNoOutput.bChecked = false;
         m_edPrecision.bEnabled = m_chkOutline.bEnabled = m_chkSweep.bEnabled = true;
         m_chkOutline.bChecked = m_edOutlineSpeed.bEnabled = HasOutline(r->nMethod);
-        m_chkSweep.bChecked = m_cbDirection.bEnabled = m_edCarveSpeed.bEnabled = HasSweep(r->nMethod);
     }
+    // Every method, no output included, sets the sweep check from its own value, so a
+    // pen never keeps the check of the pen shown before it.
+    m_chkSweep.bChecked = m_cbDirection.bEnabled = m_edCarveSpeed.bEnabled = HasSweep(r->nMethod);
     if (r->nSweep < kSweepDirections) m_cbDirection.nCurSel = r->nSweep;
     m_chkHitPoint.bChecked = m_edHitTime.bEnabled = m_edHitRange.bEnabled = r->bHitPoint != 0;
     m_edOutlineSpeed.strText = FormatParamField(*r, ParamField::kOutlineSpeed);
@@ -319,9 +321,12 @@ void CPltPage3Model::OnRepairText(const std::string& strText) {
 }
 
 void CPltPage3Model::OnRepairFocusOut() {
-    if (!m_bRepairTyped) return;
     m_bRepairTyped = false;
     if (ParamRecord* r = Record()) StoreParamField(*r, ParamField::kRepair, m_edRepair.strText, ParamUse::kPen);
+}
+
+void CPltPage3Model::OnRepairLeave() {
+    if (m_bRepairTyped) OnRepairFocusOut();
 }
 
 // ---- The sheet ----

@@ -115,8 +115,12 @@ public:
     void OnInclineText(const std::string& strText);
     // The compensation is stored only when its edit loses the focus.
     void OnRepairText(const std::string& strText);
-    // The edit lost the focus: a text typed since the pen was shown is stored.
+    // The edit lost the focus: its text is stored, limited, whether typed or shown, so
+    // a stored value beyond the limits is limited once the edit has had the focus.
     void OnRepairFocusOut();
+    // The page is left or the sheet closes with OK while the edit may keep the focus:
+    // a text typed since the pen was shown is stored.
+    void OnRepairLeave();
 
     CheckState m_chkDefault;
     EditState m_edRepair, m_edLeast, m_edMost, m_edIncline;

@@ -154,6 +154,8 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
         ShowModel();
         Repaint();
     });
+    // The typed start step is the model's: choosing a layer or a figure shows it again.
+    connect(m_pStep, &QLineEdit::textEdited, this, [this](const QString& strText) { m_model.m_strStep = strText.toStdString(); });
     connect(pReverse, &QPushButton::clicked, this, [this] {
         m_model.Reverse();
         Repaint();

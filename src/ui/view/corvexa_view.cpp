@@ -10,6 +10,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "ui/app/commands.h"
+#include "ui/output/output_dialog.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
 #include "ui/params/whole_sheet.h"

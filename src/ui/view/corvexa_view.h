@@ -13,6 +13,7 @@
 
 class CCorvexaDoc;
 class CGroupSheet;
+class COutputDialog;
 class CPltSheet;
 class CWholeSheet;
 class Prompts;
@@ -57,6 +58,8 @@ public:
     CPltSheet& PltSheet();
     CWholeSheet& WholeSheet();
     CGroupSheet& GroupSheet();
+    // The output dialog of cut/engrave, made at its first use (null before).
+    COutputDialog* OutputDialog() const;
 
     // Zooms by fFactor about client point pt (the point under it stays put).
     void ZoomAbout(float fFactor, QPoint pt);
@@ -114,4 +117,5 @@ private:
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;
+    std::unique_ptr<COutputDialog> m_pOutputDlg;
 };

@@ -65,6 +65,19 @@ TEST_F(PltSheet, ClearingNoOutputRestoresTheChecksMethod) {
     EXPECT_FALSE(p2.m_edCarveSpeed.bEnabled);
 }
 
+TEST_F(PltSheet, ANoOutputPenNeverKeepsTheSweepCheckOfThePenBefore) {
+    params[1].nMethod = 12;
+    params[2].nMethod = 0;
+    Open(1);
+    EXPECT_TRUE(p2.m_chkSweep.bChecked);
+    p2.OnSelectPen(1);
+    EXPECT_TRUE(p2.m_chkNoOutput.bChecked);
+    EXPECT_FALSE(p2.m_chkSweep.bChecked || p2.m_chkOutline.bChecked);
+    EXPECT_FALSE(p2.m_cbDirection.bEnabled || p2.m_edCarveSpeed.bEnabled);
+    p2.OnNoOutput(false);
+    EXPECT_EQ(params[2].nMethod, 0) << "neither check set: the method stays";
+}
+
 TEST_F(PltSheet, Page2TextsAreStoredAtEveryChange) {
     params[2].nMethod = 9;
     params[2].nSweep = 3;
@@ -131,6 +144,22 @@ TEST_F(PltSheet, CompensationIsStoredOnFocusLossOnly) {
     EXPECT_EQ(params[1].fRepair, 0.0f);
     p3.OnRepairFocusOut();
     EXPECT_FLOAT_EQ(params[1].fRepair, 0.6f);
+}
+
+TEST_F(PltSheet, CompensationLeavingTheEditLimitsAStoredValue) {
+    params[1].nMethod = 6;
+    params[1].fRepair = 1.5f;
+    params[2].nMethod = 6;
+    params[2].fRepair = -2.0f;
+    Open(2);
+    EXPECT_EQ(p3.m_edRepair.strText, "1.500");
+    p3.OnRepairLeave();  // leaving the page without the edit having had the focus
+    EXPECT_EQ(params[1].fRepair, 1.5f);
+    p3.OnRepairFocusOut();
+    EXPECT_FLOAT_EQ(params[1].fRepair, 0.6f);
+    p3.OnSelectPen(1);
+    p3.OnRepairFocusOut();
+    EXPECT_FLOAT_EQ(params[2].fRepair, -0.6f);
 }
 
 TEST_F(PltSheet, Page3ShowsDifferentlyOnActivationAndOnChoosing) {

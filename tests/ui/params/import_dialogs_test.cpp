@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<QString>("checked");
         QTest::addColumn<bool>("editEnabled");
         QTest::addColumn<QString>("editText");
-        QTest::newRow("1000") << 1000 << "radio1168" << false << "";
-        QTest::newRow("1016") << 1016 << "radio1001" << false << "";
+        QTest::newRow("1000") << 1000 << "radio1168" << false << "1000";
+        QTest::newRow("1016") << 1016 << "radio1001" << false << "1016";
         QTest::newRow("300") << 300 << "radio1002" << true << "300";
     }
     void PrecisionOpensOnTheStoredWord() {
