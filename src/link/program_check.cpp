@@ -45,9 +45,13 @@ std::string Letter(char c) { return std::string(1, c); }
 
 }  // namespace
 
-std::string GrblLineText(std::string_view line) {
-    std::string out;
-    out.reserve(line.size());
+namespace {
+
+// The characters GRBL keeps of line, as GrblLineText gives them, handed to keep one by
+// one; returns how many there are.
+template <typename Keep>
+size_t ForEachKept(std::string_view line, Keep&& keep) {
+    size_t n = 0;
     bool paren = false;
     for (const char ch : line) {
         const auto c = static_cast<unsigned char>(ch);
@@ -61,17 +65,31 @@ std::string GrblLineText(std::string_view line) {
             continue;
         }
         if (c == ';') break;
-        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+        keep((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c), n++);
     }
+    return n;
+}
+
+}  // namespace
+
+std::string GrblLineText(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    ForEachKept(line, [&out](char c, size_t) { out += c; });
     return out;
 }
 
 std::string CheckGrblLine(std::string_view line) {
-    const std::string s = GrblLineText(line);
-    if (s.size() > kMaxGrblLineChars) {
-        return "is " + std::to_string(s.size()) + " characters long without its spaces and comments; the controller takes at most " +
+    // The kept characters of a line that fits, in a buffer of the line's own size.
+    char buf[kMaxGrblLineChars];
+    const size_t nKept = ForEachKept(line, [&buf](char c, size_t i) {
+        if (i < kMaxGrblLineChars) buf[i] = c;
+    });
+    if (nKept > kMaxGrblLineChars) {
+        return "is " + std::to_string(nKept) + " characters long without its spaces and comments; the controller takes at most " +
                std::to_string(kMaxGrblLineChars);
     }
+    const std::string_view s(buf, nKept);
     if (s.empty() || s[0] == '$') return "";
     std::array<bool, 14> gGroups{};
     std::array<bool, 4> mGroups{};
@@ -113,19 +131,19 @@ std::string CheckGrblLine(std::string_view line) {
         if (digits == 0) return "holds the word " + Letter(c) + " without a number the controller can read";
         if (intDigits > 8) return "holds the word " + Letter(c) + " with a number too large for the controller";
         i = j;
-        const std::string code = Letter(c) + s.substr(numStart, j - numStart);
+        auto code = [&] { return Letter(c) + std::string(s.substr(numStart, j - numStart)); };
         const int code10 = (negative || fine || whole > 1000) ? -1 : static_cast<int>(whole * 10) + firstDecimal;
         const size_t li = static_cast<size_t>(c - 'A');
         if (c == 'G') {
             const int group = code10 < 0 ? -1 : GGroup(code10);
-            if (group < 0) return "holds " + code + ", a G-code the controller does not have";
+            if (group < 0) return "holds " + code() + ", a G-code the controller does not have";
             if (gGroups[static_cast<size_t>(group)]) return "holds two G-codes of one modal group, which the controller refuses";
             gGroups[static_cast<size_t>(group)] = true;
             continue;
         }
         if (c == 'M') {
             const int group = (code10 < 0 || code10 % 10 != 0) ? -1 : MGroup(code10 / 10);
-            if (group < 0) return "holds " + code + ", an M-code the controller does not have";
+            if (group < 0) return "holds " + code() + ", an M-code the controller does not have";
             if (mGroups[static_cast<size_t>(group)]) return "holds two M-codes of one modal group, which the controller refuses";
             mGroups[static_cast<size_t>(group)] = true;
             continue;
