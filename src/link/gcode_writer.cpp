@@ -619,7 +619,7 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         return false;
     }
     if (header.nFeedCount > 0) {
-        if (std::strchr("XYZABC", profile.arrAxis[6]) == nullptr || profile.arrAxis[6] == '\0') {
+        if (!BadAxisLetter(profile, 7).empty()) {
             strError = std::string("The material feed goes to AxisFeed=") + profile.arrAxis[6] +
                        " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C).";
             return false;

@@ -77,11 +77,8 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     }
     const MachineProfile profile = Profile();
     const char letter = profile.arrAxis[nAxis - 1];
-    if (AxisOfLetter(letter) < 0) {
-        static const char* const kKeys[7] = {"AxisX", "AxisY", "AxisZ", "AxisU", "AxisV", "AxisW", "AxisFeed"};
-        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0,
-             std::string("The axis goes to ") + kKeys[nAxis - 1] + "=" + letter +
-                 " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C); nothing was sent.");
+    if (const std::string bad = BadAxisLetter(profile, nAxis); !bad.empty()) {
+        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
         return 0;
     }
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;

@@ -42,6 +42,14 @@ bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
 
 }  // namespace
 
+std::string BadAxisLetter(const MachineProfile& profile, int nAxis) {
+    if (nAxis < 1 || nAxis > 7) return "";
+    const char c = profile.arrAxis[nAxis - 1];
+    if (c != '\0' && std::strchr("XYZABC", c) != nullptr) return "";
+    return std::string("The axis goes to ") + kAxisKeys[nAxis - 1] + "=" + c +
+           " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C); nothing was sent.";
+}
+
 std::string MachineProfile::Device(int nPort) const {
     if (nPort < 1 || nPort > 8) return "";
     return arrDevices[nPort - 1];

@@ -28,6 +28,11 @@ struct MachineProfile {
     std::string Device(int nPort) const;
 };
 
+// "" when axis nAxis (1..7: X Y Z U V W feed) has an axis letter of GRBL (X, Y, Z, A,
+// B, C) in the profile, else the sentence that refuses a move along it ("… nothing was
+// sent.").
+std::string BadAxisLetter(const MachineProfile& profile, int nAxis);
+
 // The defaults the profile is written with.
 MachineProfile DefaultProfile();
 

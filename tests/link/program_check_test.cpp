@@ -248,8 +248,19 @@ TEST_F(LinkServiceTest, AMoveAlongAFeedAxisThatIsNoAxisIsRefused) {
     std::ofstream(m_dir.Path() + "/machine.ini") << FormatProfile(p);
     LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
     EXPECT_EQ(LinkService::Instance().SoloAxisMove(7, 5, 0, 0, 10, 1), 0);
-    const auto all = m_inbox.All();
+    auto all = m_inbox.All();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().nCode, KS_CODE_FAILED);
     EXPECT_NE(all.back().text.find("AxisFeed=N"), std::string::npos) << all.back().text;
+    // The same for the jog and the frame along X and Y.
+    p.arrAxis[6] = 'A';
+    p.arrAxis[0] = 'Q';
+    std::ofstream(m_dir.Path() + "/machine.ini") << FormatProfile(p);
+    LinkService::Instance().SetReceiver(&Inbox::Receive, &m_inbox, m_dir.Path().c_str());
+    m_inbox.Clear();
+    EXPECT_EQ(LinkService::Instance().JogStart(1, 1, 10, 1), 0);
+    EXPECT_EQ(LinkService::Instance().Frame(0, 0, 10, 10, 0, 10, 1), 0);
+    all = m_inbox.All();
+    ASSERT_EQ(all.size(), 2u);
+    for (const Message& m : all) EXPECT_NE(m.text.find("AxisX=Q"), std::string::npos) << m.text;
 }
