@@ -17,6 +17,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTi
     setWidget(m_pView);
     setWindowTitle(strTitle);
     m_pView->OnInitialUpdate();
+    m_pView->FitWhenShown();
     m_maximizeTimer.setSingleShot(true);
     m_maximizeTimer.setInterval(kMaximizeDelayMs);
     connect(&m_maximizeTimer, &QTimer::timeout, this, [this] {

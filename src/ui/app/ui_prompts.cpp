@@ -61,7 +61,7 @@ void UiPrompts::ShowFileMessage(const std::string& strText, const std::string& s
 
 int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(DialogParent(), nStored); }
 
-void UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }
+bool UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { return CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }
 
 bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
     const QStringList filters = QtNameFilters(strFilter);

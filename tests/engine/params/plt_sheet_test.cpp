@@ -197,8 +197,8 @@ TEST_F(PltSheet, Page1EditsTheViewTableWhenLeft) {
     EXPECT_EQ(table[0].strName, "P1") << "the view's table changes when the page is left";
 
     p1.OnSelectRow(1);
-    EXPECT_EQ(p1.m_strName, "");
-    EXPECT_EQ(p1.m_strOrder, "0");
+    EXPECT_EQ(p1.m_strName, "P2");  // the chosen pen's own name and order
+    EXPECT_EQ(p1.m_strOrder, std::to_string(p1.Table()[1].nOrder));
     EXPECT_EQ(p1.CellText(0, 1), "Cut");
     EXPECT_EQ(p1.CellText(1, 1), "P2");
 
@@ -206,6 +206,22 @@ TEST_F(PltSheet, Page1EditsTheViewTableWhenLeft) {
     EXPECT_EQ(table[0].strName, "Cut");
     EXPECT_EQ(table[0].nOrder, 3u);
     EXPECT_EQ(p2.m_cbPen.arrEntries[0], "1" + IText(5, 5) + "(Cut)");
+}
+
+TEST_F(PltSheet, TheChosenPenStaysChosenAcrossPages) {
+    table = Pens(5);
+    Open(1);
+    p2.OnSelectPen(2);
+    sheet.ShowPage(2);
+    EXPECT_EQ(p3.m_cbPen.nCurSel, 2);
+    EXPECT_EQ(p3.Record(), &params[table[2].nPen]);
+    sheet.ShowPage(0);
+    EXPECT_EQ(sheet.m_page1.m_nSel, 2);
+    EXPECT_EQ(sheet.m_page1.m_strName, "P3");
+    sheet.m_page1.OnSelectRow(4);
+    sheet.ShowPage(1);
+    EXPECT_EQ(p2.m_cbPen.nCurSel, 4);
+    EXPECT_EQ(p2.Record(), &params[table[4].nPen]);
 }
 
 TEST_F(PltSheet, LaterPagesDoNotUndoPage1) {
