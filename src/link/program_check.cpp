@@ -106,7 +106,7 @@ std::string CheckGrblLine(std::string_view line) {
         size_t j = i;
         const bool negative = j < s.size() && s[j] == '-';
         if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
-        size_t intDigits = 0, digits = 0;
+        size_t intDigits = 0, digits = 0, decimals = 0;
         bool point = false, nonZero = false, fine = false;  // fine: a digit past the first decimal
         uint64_t whole = 0;
         int firstDecimal = 0;
@@ -122,7 +122,7 @@ std::string CheckGrblLine(std::string_view line) {
             if (!point) {
                 if (intDigits > 0 || d != '0') ++intDigits;  // leading zeros hold nothing
                 if (intDigits <= 12) whole = whole * 10 + static_cast<uint64_t>(d - '0');
-            } else if (digits - intDigits == 1) {
+            } else if (decimals++ == 0) {
                 firstDecimal = d - '0';
             } else if (d != '0') {
                 fine = true;

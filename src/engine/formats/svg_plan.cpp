@@ -200,7 +200,14 @@ bool HasUnreadableTransform(const char** aAttrs) {
             if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
                 double d = 0;
                 const auto r = std::from_chars(v.data() + i, v.data() + v.size(), d);
-                if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && !std::isfinite(d))) return true;
+                if (r.ec == std::errc() && !std::isfinite(d)) return true;
+                if (r.ec == std::errc::result_out_of_range) {
+                    // Beyond a double: too large (its exponent positive) is unreadable,
+                    // too small reads as 0.
+                    const std::string_view t = v.substr(i, static_cast<size_t>(r.ptr - (v.data() + i)));
+                    const size_t e = t.find_first_of("eE");
+                    if (e == std::string_view::npos || e + 1 >= t.size() || t[e + 1] != '-') return true;
+                }
                 i = r.ec == std::errc() ? static_cast<size_t>(r.ptr - v.data()) : i + 1;
                 continue;
             }

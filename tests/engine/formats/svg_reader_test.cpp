@@ -620,12 +620,13 @@ TEST_F(SvgTest, UnreadableTransformsLeaveTheirElementOut) {
                             R"x(<g transform="matrix(1 0 0 1 NaN NaN)"><rect x="1" y="1" width="2" height="2" stroke="red"/></g>)x"
                             R"x(<rect x="1" y="1" width="1" height="1" stroke="red" transform="translate(1e400)"/>)x"
                             R"x(<rect x="1" y="1" width="1" height="1" stroke="red" transform="rotate(inf)"/>)x"
+                            R"x(<rect x="7" y="7" width="1" height="1" stroke="red" transform="translate(1e-400)"/>)x"
                             R"x(<rect x="2" y="2" width="3" height="1" stroke="red" transform="translate(1 1)"/></svg>)x";
     CCorvexaDoc doc;
     ASSERT_TRUE(Open(m_data.Write("transforms.svg", xml), doc));
     const std::vector<Outline> got = Outlines(doc.m_pPenList);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].pts.size(), 5u);
+    ASSERT_EQ(got.size(), 2u);  // the last two: a number too small to hold reads as 0
+    for (const Outline& o : got) EXPECT_EQ(o.pts.size(), 5u);
 }
 
 // One token spanning many pieces of what expat is given (a comment of 12 MB, an
