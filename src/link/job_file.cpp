@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "link/grbl_streamer.h"
 #include "link/program_check.h"
 
 namespace dravikon {
@@ -26,8 +27,12 @@ bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, 
     uint64_t lineNo = 1;
     size_t lineStart = 0;
     // A line ends at LF, at CR, or at CR LF (one end), as the controller ends lines.
+    const GrblStreamer limits;
     auto endLine = [&]() {
-        if (GrblLineText(std::string_view(strText).substr(lineStart)).size() > kMaxGrblLineChars) {
+        const std::string_view line = std::string_view(strText).substr(lineStart);
+        // The controller keeps 79 characters of a line, and the line as sent, comments
+        // and spaces included, must fit its receive buffer.
+        if (GrblLineText(line).size() > kMaxGrblLineChars || !limits.Fits(line)) {
             strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts (" +
                        std::to_string(kMaxGrblLineChars) + " characters without spaces and comments).";
             return false;

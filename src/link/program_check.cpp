@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "link/grbl_streamer.h"
+
 namespace dravikon {
 namespace {
 
@@ -161,12 +163,15 @@ bool CheckBeforeSending(const Program& program, const MachineProfile& profile, c
                         std::string& strError) {
     (void)profile;
     uint64_t lineNo = 0;
+    const GrblStreamer limits;
     auto lines = [&](std::string_view text) {
         while (!text.empty()) {
             const size_t end = text.find('\n');
             const std::string_view line = text.substr(0, end);
             ++lineNo;
-            const std::string why = CheckGrblLine(line);
+            std::string why = CheckGrblLine(line);
+            if (why.empty() && !limits.Fits(line))
+                why = "is " + std::to_string(line.size()) + " bytes long with its spaces and comments, more than the controller's receive buffer holds";
             if (!why.empty()) {
                 strError = "Line " + std::to_string(lineNo) + " of " + pszWhat + " " + why + ".";
                 return false;

@@ -92,6 +92,12 @@ TEST(ProgramCheck, JobFilesAreReadAsTheControllerReadsThem) {
     ASSERT_TRUE(PrepareJobFileText(crlf.data(), crlf.size(), text, err)) << err;
     EXPECT_EQ(text, "G0 X1\nG0 X2\n\nG0 X3\n");
 
+    // A line whose comment makes it longer than the receive buffer, though GRBL would
+    // keep only its first characters, cannot be sent either.
+    const std::string commented = "G0 X1 (" + std::string(130, 'c') + ")\n";
+    EXPECT_FALSE(PrepareJobFileText(commented.data(), commented.size(), text, err));
+    EXPECT_NE(err.find("Line 1 of the job file is longer than the controller accepts"), std::string::npos) << err;
+
     Program merged;
     merged.strHead = "G21 G90\nG21 G90M5G91 G0 X1G0 X-1G90\n";
     EXPECT_NE(FirstBadLine(merged).find("Line 2 of the program holds two G-codes"), std::string::npos);
