@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
@@ -24,6 +25,12 @@ void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& promp
     if (!OpenDocumentFile(doc, strFile, prompts))
         throw CliError("Cannot open \"" + strFile + "\": " +
                        (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
+    PrintNotes(doc);
+}
+
+void PrintNotes(CCorvexaDoc& doc) {
+    for (const std::string& note : doc.m_arrNotes) std::fprintf(stderr, "corvexa-cli: note: %s\n", note.c_str());
+    doc.m_arrNotes.clear();
 }
 
 CLI::Validator NonEmpty() {

@@ -40,19 +40,23 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
     auto estimate = std::make_shared<bool>(false);
+    auto portOpts = std::make_shared<PortCliOptions>();
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
+    AddPortOptions(cmd, *portOpts, false);
     cmd->add_flag("--estimate", *estimate,
                   "Print the program's lines, cut and travel length (mm) and running time (s) as JSON instead of the program");
-    cmd->callback([&ctx, opts, copies, estimate] {
+    cmd->callback([&ctx, opts, copies, estimate, portOpts] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
+        const int port = ResolvePort(lib, *portOpts);  // the program is the one for that port's machine
         CCorvexaDoc doc;
         BuildJobFromFile(doc, *opts);
         RequireJobOutput(doc, *opts);
         JobHeader& h = doc.m_JobHeader;
         ApplyCopyOptions(*copies, h);
+        if (port != 0) h.nPort = static_cast<uint32_t>(port);
         if (*estimate) {
             PrintEstimate(lib, doc, opts->strOrder == "shortest");
             return;

@@ -6,7 +6,10 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_checks.h"
 
 namespace {
 
@@ -17,7 +20,7 @@ void PrintParams(const CCorvexaDoc& doc) {
     for (int i = 0; i < kParamRecordCount; ++i) {
         ParamRecord rec = doc.m_pParams[i];
         rec.nNo = static_cast<uint16_t>(i);
-        params.push_back(ParamToJson(rec));
+        params.push_back(ParamToJson(rec, &doc.m_arrExtras[static_cast<size_t>(i)]));
     }
     PrintJson(params.dump());
 }
@@ -50,6 +53,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
         }
+        PrintNotes(doc);
         PrintParams(doc);
     });
 
@@ -65,6 +69,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
         // waits, and neither loses the other's records.
         CCorvexaDoc doc;
         std::string why;
+        bool bExtras = true;
         const bool ok = UpdateStore(g_strRegMsgPath, false, [&](std::string& image) {
             ReadParamSlots(image, doc.m_pParams.get());
             std::vector<PenColor> colors(8);
@@ -72,27 +77,39 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
                 colors[n - 1].nPen = static_cast<uint32_t>(n);
                 ReadColorRecord(image, n, &colors[n - 1].crColor, &colors[n - 1].strName);
             }
-            ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+            ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), doc.m_arrExtras.data(), doc.m_arrNotes);
+            ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
             WriteParamSlots(image, doc.m_pParams.get());
             for (const PenColor& pc : colors) WriteColorRecord(image, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
+            bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), doc.m_arrExtras.data());
             return true;
         }, why);
+        PrintNotes(doc);
         if (!ok) StoreError(why);
-        Note(doc.ReadParamsFromStore());
-        PrintParams(doc);
+        if (!bExtras) StoreError(IText(kCheckSegment, kWhyUnwritable));
+        CCorvexaDoc stored;
+        Note(stored.ReadParamsFromStore());
+        PrintNotes(stored);
+        PrintParams(stored);
     });
 
     CLI::App* reset = params->add_subcommand("reset", "Write the parameter store's defaults, then print its records");
     reset->callback([&ctx] {
         ctx.Startup();
         std::string why;
-        if (!UpdateStore(g_strRegMsgPath, false, [](std::string& image) {
+        bool bExtras = true;
+        if (!UpdateStore(g_strRegMsgPath, false, [&bExtras](std::string& image) {
                 WriteRegMsgDefaults(image, IText(5, 8));
+                // The records' extra fields go back to unset with them.
+                const RecordExtrasTable unset = MakeRecordExtrasTable();
+                bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data());
                 return true;
             }, why))
             StoreError(why);
+        if (!bExtras) StoreError(IText(kCheckSegment, kWhyUnwritable));
         CCorvexaDoc doc;
         Note(doc.ReadParamsFromStore());
+        PrintNotes(doc);
         PrintParams(doc);
     });
 }

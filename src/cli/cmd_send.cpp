@@ -28,14 +28,16 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("send", "Send a file's job, or a job file (.out), to the machine on a port");
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
-    auto port = std::make_shared<int>(0);
+    auto portOpts = std::make_shared<PortCliOptions>();
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
-    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
-    cmd->callback([&ctx, opts, copies, port] {
+    AddPortOptions(cmd, *portOpts, true);
+    cmd->callback([&ctx, opts, copies, portOpts] {
         ctx.Startup();
+        if (portOpts->nPort == 0 && portOpts->strMachine.empty()) throw CliBadArgument("--port or --machine is required.");
         LinkLibrary lib;
         LoadLink(lib);
+        const auto port = std::make_shared<int>(ResolvePort(lib, *portOpts));
         LinkOutcome out;
         if (IsJobFile(opts->strFile)) {
             JobHeader h;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+#include <vector>
 #include <functional>
 #include <mutex>
 
@@ -146,6 +148,32 @@ void ApplyCopyOptions(const CopyCliOptions& o, JobHeader& h) {
     h.nFeedCount = static_cast<uint32_t>(std::clamp(o.nFeedCount, 0LL, 5000000LL));
     h.dFeedLength = std::clamp(o.dFeedLength, 0.0, 50000000.0);
     h.nCurrentPosition = o.bCurrentPosition ? 1 : 0;
+}
+
+void AddPortOptions(CLI::App* cmd, PortCliOptions& opts, bool bRequired) {
+    cmd->add_option("--port", opts.nPort, "Port 1..8 (COM1..COM8 of machine.ini)")->check(CLI::Range(1, 8));
+    cmd->add_option("--machine", opts.strMachine,
+                    std::string("A named machine of machine.ini ([Machine:NAME]); it runs on its port") +
+                        (bRequired ? "; --port or --machine is needed" : ""));
+}
+
+int ResolvePort(LinkLibrary& lib, const PortCliOptions& opts) {
+    if (opts.nPort != 0 && !opts.strMachine.empty()) throw CliBadArgument("--port and --machine exclude each other.");
+    if (opts.strMachine.empty()) return opts.nPort;
+    lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
+    const int32_t n = lib.pfnListMachines(nullptr, 0);
+    std::vector<KS_MachineInfo> machines(static_cast<size_t>(n > 0 ? n : 0));
+    const int32_t got = n > 0 ? lib.pfnListMachines(machines.data(), n) : 0;
+    std::string names;
+    for (int32_t i = 0; i < got; ++i) {
+        const KS_MachineInfo& m = machines[static_cast<size_t>(i)];
+        if (strcasecmp(m.szName, opts.strMachine.c_str()) == 0) return m.nPort;
+        names += std::string(names.empty() ? "" : ", ") + m.szName;
+    }
+    throw CliError("machine.ini has no machine \"" + opts.strMachine + "\" (" +
+                   (names.empty() ? std::string("it names none; add a [Machine:NAME] section with its Port=")
+                                  : "its machines: " + names) +
+                   ").");
 }
 
 void LoadLink(LinkLibrary& lib) {

@@ -24,6 +24,19 @@ void AddCopyOptions(CLI::App* cmd, CopyCliOptions& opts);
 // Writes the copies, feed and current-position words into the header.
 void ApplyCopyOptions(const CopyCliOptions& opts, JobHeader& header);
 
+// --port N or --machine NAME (a named machine of machine.ini, which runs on its port).
+struct PortCliOptions {
+    int nPort = 0;
+    std::string strMachine;
+};
+
+// Adds --port and --machine; with bRequired one of them must be given.
+void AddPortOptions(CLI::App* cmd, PortCliOptions& opts, bool bRequired);
+
+// The port the options mean (0 when neither was given); throws CliError when both are
+// given or no machine of machine.ini has the name (the sentence lists those there are).
+int ResolvePort(LinkLibrary& lib, const PortCliOptions& opts);
+
 // Loads libdravikon.so from beside the executable; throws CliError("Load Dll error: …").
 void LoadLink(LinkLibrary& lib);
 

@@ -165,6 +165,52 @@ typedef struct KS_JobEstimate {
  * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
+/* One port of the machine profile or one serial device present (KS_ListPorts). 512 bytes. */
+typedef struct KS_PortInfo {
+    int32_t nComPort;             /* 1..8: the COM entry of machine.ini that opens this device; 0 none */
+    int32_t bPresent;             /* 1 when the device is there now ("sim" always; tcp:// entries 0, not probed) */
+    char szDevice[256];           /* UTF-8: the COM entry's text, or the stable name of a device present */
+    char szTarget[96];            /* the device the name leads to ("/dev/ttyUSB0"), "" when it is the name itself */
+    char szDescription[96];       /* the adapter's description (maker, product, serial number), "" unknown */
+    char szMachine[56];           /* UTF-8: the named machine ([Machine:NAME]) on this COM entry, "" the default */
+} KS_PortInfo;
+
+/* What the controller on a port said about itself (KS_GetControllerInfo). 128 bytes. */
+typedef struct KS_ControllerInfo {
+    int32_t nKind;                /* the kind the link works it as: 1 GRBL 1.1, 2 grblHAL, 3 FluidNC */
+    int32_t bRecognised;          /* 1 when its greeting or $I named the kind, 0 when it is worked as GRBL 1.1 */
+    int32_t nRxBuffer;            /* receive buffer bytes the link counts characters against */
+    int32_t nPlannerBlocks;       /* planner blocks it reports, 0 unknown */
+    char szKind[16];              /* "GRBL", "grblHAL", "FluidNC" */
+    char szVersion[48];           /* as it reports it ("1.1h.20190825", "3.7.8"), "" unknown */
+    char szOptions[24];           /* the option letters of $I's [OPT:], "" unknown */
+    char szReserved[24];
+} KS_ControllerInfo;
+
+/* A named machine of machine.ini (KS_ListMachines). 128 bytes. */
+typedef struct KS_MachineInfo {
+    int32_t nPort;                /* 1..8: the COM entry it runs on (its Port=) */
+    int32_t nReserved;
+    char szName[120];             /* UTF-8 */
+} KS_MachineInfo;
+
+/* Fills up to nMax records of pTable: COM1..COM8 of machine.ini first (nComPort 1..8),
+ * then every serial device present that no COM entry opens (nComPort 0), by its stable
+ * name (/dev/serial/by-id/...) when it has one. Returns the number of records (at
+ * most nMax; 8 plus the devices when pTable is null). */
+KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax);
+/* Fills up to nMax records with the named machines of machine.ini that have a port
+ * ([Machine:NAME] sections with Port=1..8), in the order of the file; every other port
+ * runs the default machine. Returns the count (all of them when pTable is null). */
+KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax);
+/* The controller last greeted on port nPort (1..8) by a job, command or status read of
+ * this library: 1 with pInfo filled, 0 when none was greeted on that port yet. */
+KS_API int32_t KS_GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
+/* Writes pszDevice ("sim", "tcp://HOST:PORT" or a device path) as COM nPort (1..8)
+ * into machine.ini's [Ports], every other line of the file as it was. Returns 1, or 0
+ * with the reason (UTF-8, cut to nErrorSize bytes) in pszError when not null. */
+KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize);
+
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */
@@ -177,6 +223,9 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
 static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
+static_assert(sizeof(KS_PortInfo) == 512, "a port record is 512 bytes");
+static_assert(sizeof(KS_MachineInfo) == 128, "a machine record is 128 bytes");
+static_assert(sizeof(KS_ControllerInfo) == 128, "a controller record is 128 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

@@ -152,4 +152,45 @@ KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, 
     }
 }
 
+KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax) {
+    try {
+        return LinkService::Instance().ListPorts(pTable, nMax);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo) {
+    try {
+        return LinkService::Instance().GetControllerInfo(nPort, pInfo);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
+    try {
+        return LinkService::Instance().ListMachines(pTable, nMax);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) {
+    std::string error;
+    int32_t r = 0;
+    try {
+        r = LinkService::Instance().SetPortDevice(nPort, pszDevice, error);
+    } catch (...) {
+        error = "The machine link failed to write machine.ini.";
+        r = 0;
+    }
+    if (r == 0 && pszError != nullptr && nErrorSize > 0) {
+        const size_t n = std::min(error.size(), static_cast<size_t>(nErrorSize - 1));
+        std::memcpy(pszError, error.data(), n);
+        pszError[n] = '\0';
+    }
+    return r;
+}
+
 }  // extern "C"

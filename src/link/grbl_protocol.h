@@ -23,6 +23,7 @@ struct Status {
     double dFeed = 0;           // FS: or F:, millimetres per minute
     double dPower = 0;          // FS: second value, S units
     int nPlannerFree = -1;      // Bf: planner blocks free, -1 not reported
+    long long nRxFree = -1;     // Bf: receive buffer bytes free, -1 not reported
 };
 
 // KS_STATE_* of a state name (0 when unknown).

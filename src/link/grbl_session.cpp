@@ -105,7 +105,11 @@ void GrblSession::Observe(const std::string& line) {
         ++m_nReports;
         if (st.nAxes > 0 && st.nAxes != m_info.nAxes) {
             m_info.nAxes = std::min(st.nAxes, 6);
-            m_info.strAxes = std::string("XYZABC").substr(0, static_cast<size_t>(m_info.nAxes));
+            // The letters the controller named ($I's [AXS:]), else GRBL's order.
+            const bool named = m_identity.nAxes == m_info.nAxes &&
+                               m_identity.strAxes.size() == static_cast<size_t>(m_info.nAxes);
+            m_info.strAxes = named ? m_identity.strAxes
+                                   : std::string("XYZABC").substr(0, static_cast<size_t>(m_info.nAxes));
         }
         if (m_observer && m_bGreeted) m_observer(*this);
         return;
@@ -122,6 +126,7 @@ void GrblSession::Observe(const std::string& line) {
         }
     } else if (IsBanner(line)) {
         m_bAwaitReset = false;
+        ReadGreeting(line, m_identity);
     }
 }
 
@@ -248,6 +253,12 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         Status st;
         if (!ParseStatus(line, st)) {
             if (!IsPrintable(line)) ++m_nGarbage;
+            if (IsOldStatusReport(line)) {
+                strError = "The controller on " + m_strName +
+                           " reports its status as GRBL before 1.1 did, an older GRBL whose protocol differs from GRBL "
+                           "1.1's; update its firmware to GRBL 1.1 or later.";
+                return false;
+            }
             continue;
         }
         const std::string& s = st.strState;
@@ -274,6 +285,7 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         // Swallow whatever else the greeting brought, then read the settings the link
         // relies on (they bound the stop); a controller that cannot list them now
         // (running, or not GRBL) is used without them.
+        if (s == "Idle") m_nGreetingBf = st.nRxFree;
         Drain(100);
         if (s == "Idle" || s == "Alarm" || s == "Check") {
             std::vector<std::string> lines;
@@ -281,6 +293,7 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
             if (Command("$$", ignored, &lines))
                 for (const std::string& l : lines) ParseSetting(l, m_info);
         }
+        if (!Identify(s, strError)) return false;
         Greeted();
         return true;
     }
@@ -293,6 +306,26 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         strError = "No controller answers on " + m_strName + " (waited " + Seconds(m_profile.nConnectTimeoutMs) + ").";
     }
     return false;
+}
+
+bool GrblSession::Identify(const std::string& state, std::string& strError) {
+    // $I is answered while idle or in alarm; a controller without it (error:3) is
+    // taken for what its greeting said, else for GRBL 1.1.
+    if (state == "Idle" || state == "Alarm") {
+        std::vector<std::string> lines;
+        std::string ignored;
+        Command("$I", ignored, &lines);
+        for (const std::string& l : lines) ReadBuildInfo(l, m_identity);
+    }
+    if (m_identity.nAxes > 0 && m_identity.strAxes.size() == static_cast<size_t>(m_identity.nAxes) &&
+        m_info.nAxes == m_identity.nAxes)
+        m_info.strAxes = m_identity.strAxes;
+    if (!m_identity.strTooOld.empty() && m_profile.controller.bAuto) {
+        strError = "The controller on " + m_strName + " greets as " + m_identity.strTooOld +
+                   ", an older GRBL whose protocol differs from GRBL 1.1's; update its firmware to GRBL 1.1 or later.";
+        return false;
+    }
+    return ChooseRxBuffer(m_identity, m_nGreetingBf, m_profile.controller, m_strName, m_nRxBuffer, strError);
 }
 
 std::string GrblSession::StateProblem(int64_t nPausedMs) const {
@@ -424,7 +457,8 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
 
 // One Stream call under way: the program's lines, what is in flight, and the figures.
 struct GrblSession::StreamRun {
-    StreamRun(const Program& program, bool bCheck) : lines(program), total(program.LineCount()), bCheckMode(bCheck) {}
+    StreamRun(const Program& program, bool bCheck, size_t nBuffer)
+        : streamer(nBuffer), lines(program), total(program.LineCount()), bCheckMode(bCheck), nBuffer(nBuffer) {}
 
     struct InFlight {
         std::string line;    // for naming a refused line
@@ -435,6 +469,7 @@ struct GrblSession::StreamRun {
     ProgramLines lines;            // a body written on demand is written one block ahead
     const uint64_t total;          // lines of the program
     const bool bCheckMode;         // the controller is in check mode: settings writes are left out
+    const size_t nBuffer;          // the controller's receive buffer
     uint64_t sentLines = 0;        // lines sent or left out
     uint64_t skipped = 0;          // settings writes left out in check mode
     std::deque<InFlight> window;   // the lines sent and not yet answered
@@ -484,7 +519,7 @@ struct GrblSession::StreamRun {
 StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
-    StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
+    StreamRun run(program, m_bHasStatus && m_status.strState == "Check", m_nRxBuffer);
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();
     for (;;) {
@@ -611,7 +646,7 @@ StreamEnd GrblSession::FinishStream(StreamRun& run, const std::atomic<bool>& sto
     if (pStats != nullptr) {
         pStats->dSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
         pStats->nBytes = run.bytesSent;
-        pStats->dAverageFill = run.fillSeconds > 0 ? run.fillIntegral / run.fillSeconds / 128.0 : 0;
+        pStats->dAverageFill = run.fillSeconds > 0 ? run.fillIntegral / run.fillSeconds / static_cast<double>(run.nBuffer) : 0;
     }
     if (run.reported != run.total) pfnProgress(run.total, run.total);
     std::string strError;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_kind.h"
 #include "link/grbl_protocol.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
@@ -89,6 +90,11 @@ public:
     void SetObserver(std::function<void(const GrblSession&)> fn) { m_observer = std::move(fn); }
 
     const ControllerInfo& Info() const { return m_info; }
+    // What the controller said about itself in its greeting and $I, and the receive
+    // buffer characters are counted against (128 unless the controller reports more).
+    const ControllerIdentity& Identity() const { return m_identity; }
+    ControllerKind Kind() const { return EffectiveKind(m_identity, m_profile.controller); }
+    size_t RxBuffer() const { return m_nRxBuffer; }
     const Status& LastStatus() const { return m_status; }
     bool HasStatus() const { return m_bHasStatus; }
     int LastAlarm() const { return m_nLastAlarm; }
@@ -110,6 +116,9 @@ private:
     void Observe(const std::string& line);
     // Reads and forgets what arrives within nMs (bounded even when the controller floods).
     void Drain(int nMs);
+    // Reads $I and settles the controller's kind and receive buffer; false with the
+    // sentence for a controller too old or claiming a buffer no controller has.
+    bool Identify(const std::string& state, std::string& strError);
     // The greeting is over: the observer hears from now on, starting with this state.
     void Greeted();
     bool SendRealtime(char c, std::string& strError);
@@ -149,6 +158,9 @@ private:
     const std::atomic<bool>* m_pAbort = nullptr;
     std::function<void(const GrblSession&)> m_observer;
     ControllerInfo m_info;
+    ControllerIdentity m_identity;
+    size_t m_nRxBuffer = kStockRxBuffer;
+    long long m_nGreetingBf = -1;   // Bf: receive bytes free in the idle report of the greeting
     Status m_status;
     bool m_bHasStatus = false;
     bool m_bGreeted = false;

@@ -41,7 +41,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The jog asks for an unknown axis, direction or speed.");
         return 0;
     }
-    if (const std::string bad = BadAxisLetter(Profile(), nAxis); !bad.empty()) {
+    if (const std::string bad = BadAxisLetter(Profile(nPort), nAxis); !bad.empty()) {
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
         return 0;
     }
@@ -55,7 +55,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
         }
         m_jog = JogState{true, nAxis, nDirection, nPort, false, false, NowMs() + kJogConfirmMs, nullptr};
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
     const bool ok = Start(nPort, [this, nPort, letter, nAxis, nDirection, feed] {
@@ -161,7 +161,7 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The frame is not a rectangle the machine can reach.");
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     for (const int axis : {1, 2}) {
         if (const std::string bad = BadAxisLetter(profile, axis); !bad.empty()) {
             Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);

@@ -14,6 +14,7 @@
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/job_file.h"
+#include "link/port_list.h"
 #include "link/program_check.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
@@ -98,7 +99,79 @@ std::string LinkService::DataDir() {
     return dir;
 }
 
-MachineProfile LinkService::Profile() { return LoadProfile(DataDir()); }
+MachineProfile LinkService::Profile(int nPort) { return ProfileForPort(LoadProfile(DataDir()), nPort); }
+
+int LinkService::JobPort(const LinkParams* pParams, const void* pData) {
+    if (pParams == nullptr || pData == nullptr) return 0;
+    JobHeader header;
+    if (pParams->nSource == 1) {
+        if (pParams->nImageLength < sizeof(JobHeader)) return 0;
+        std::memcpy(&header, pData, sizeof header);
+    } else {
+        std::memcpy(&header, pData, sizeof header);
+    }
+    return header.nPort >= 1 && header.nPort <= 8 ? static_cast<int>(header.nPort) : 0;
+}
+
+int32_t LinkService::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
+    PortScan scan;
+    // A folder standing for /dev (its serial/by-id and its ttyUSB*, ttyACM*): the tests' own devices.
+    if (const char* dev = std::getenv("CORVEXA_DEV_DIR"); dev != nullptr && *dev == '/') {
+        scan.strDevDir = dev;
+        scan.strByIdDir = scan.strDevDir + "/serial/by-id";
+    }
+    const MachineProfile profile = Profile();
+    const std::vector<PortEntry> ports = dravikon::ListPorts(profile, scan);
+    if (pTable == nullptr) return static_cast<int32_t>(ports.size());
+    int32_t n = 0;
+    for (const PortEntry& p : ports) {
+        if (n >= nMax) break;
+        KS_PortInfo& out = pTable[n++];
+        out = KS_PortInfo{};
+        out.nComPort = p.nComPort;
+        out.bPresent = p.bPresent ? 1 : 0;
+        std::snprintf(out.szDevice, sizeof out.szDevice, "%s", p.strDevice.c_str());
+        std::snprintf(out.szTarget, sizeof out.szTarget, "%s", p.strTarget.c_str());
+        std::snprintf(out.szDescription, sizeof out.szDescription, "%s", p.strDescription.c_str());
+        if (p.nComPort > 0)
+            std::snprintf(out.szMachine, sizeof out.szMachine, "%s", ProfileForPort(profile, p.nComPort).strMachine.c_str());
+    }
+    return n;
+}
+
+int32_t LinkService::GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo) {
+    if (pInfo == nullptr) return 0;
+    *pInfo = KS_ControllerInfo{};
+    if (nPort < 1 || nPort > 8) return 0;
+    std::lock_guard<std::mutex> lock(m_liveMutex);
+    *pInfo = m_live[nPort].controller;
+    return pInfo->nKind != 0 ? 1 : 0;
+}
+
+int32_t LinkService::ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
+    const MachineProfile profile = Profile();
+    int32_t n = 0;
+    for (const MachineProfile::NamedMachine& m : profile.machines) {
+        if (m.nPort < 1 || m.nPort > 8) continue;
+        if (pTable != nullptr) {
+            if (n >= nMax) break;
+            KS_MachineInfo& out = pTable[n];
+            out = KS_MachineInfo{};
+            out.nPort = m.nPort;
+            std::snprintf(out.szName, sizeof out.szName, "%s", m.strName.c_str());
+        }
+        ++n;
+    }
+    return n;
+}
+
+int32_t LinkService::SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError) {
+    if (pszDevice == nullptr) {
+        strError = "No device was given for the port.";
+        return 0;
+    }
+    return WritePortDevice(DataDir(), nPort, pszDevice, strError) ? 1 : 0;
+}
 
 void LinkService::Post(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text) {
     KS_MessageFn pfn;
@@ -200,7 +273,7 @@ int32_t LinkService::EstimateJob(const LinkParams* pParams, const void* pData, K
         strError = "No job was handed over.";
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
     Program program;
     if (!MakeProgram(pParams, pData, profile, header, program, strError, false)) return 0;
@@ -240,7 +313,7 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData) {
     if (pParams == nullptr || pData == nullptr) return refuse("No job was handed over.");
     if (m_bBusy.load()) return refuse("The machine link is busy with another transfer.");
 
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
     std::memset(&header, 0, sizeof header);
     Program program;
@@ -286,7 +359,7 @@ std::string LinkService::MissingAxes(const GrblSession& session, const MachinePr
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& strError) {
-    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError);
+    std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError, pAbort);
     if (!transport) return nullptr;
     auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));
     session->SetAbort(pAbort);
@@ -316,12 +389,21 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
             st.dAcceleration[a] = info.Get(120 + a, 0);
         }
         std::snprintf(st.szMessage, sizeof st.szMessage, "%s", g.LastMessage().c_str());
+        KS_ControllerInfo who{};
+        who.nKind = static_cast<int32_t>(g.Kind());
+        who.bRecognised = g.Identity().kind != ControllerKind::Unknown ? 1 : 0;
+        who.nRxBuffer = static_cast<int32_t>(g.RxBuffer());
+        who.nPlannerBlocks = g.Identity().nPlannerBlocks;
+        std::snprintf(who.szKind, sizeof who.szKind, "%s", KindName(g.Kind()));
+        std::snprintf(who.szVersion, sizeof who.szVersion, "%s", g.Identity().strVersion.c_str());
+        std::snprintf(who.szOptions, sizeof who.szOptions, "%s", g.Identity().strOptions.c_str());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
         // An alarm raised during an earlier command on the port stays known while it holds.
         if (st.nLastAlarm == 0 && st.nState == KS_STATE_ALARM) st.nLastAlarm = m_live[nPort].status.nLastAlarm;
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
+        m_live[nPort].controller = who;
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
@@ -340,7 +422,7 @@ void LinkService::SetLive(int nPort, int32_t nResult, const std::string& strMess
 }
 
 void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t message) {
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const uint64_t total = program.LineCount();
     Post(receiver, message, KS_CODE_TOTAL, static_cast<int64_t>(total), "");
     std::string strError;
@@ -381,7 +463,7 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
 
 void LinkService::RunCommand(int nPort, Greeting purpose, const CommandBody& body) {
     Post(0, KS_MSG_MACHINE, KS_CODE_DONE, 0, "");
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     std::string strError, text;
     std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, purpose, &m_bStop, strError);
     if (!session || !body(*session, strError, text)) {
@@ -470,7 +552,7 @@ void LinkService::RunMonitor(int nPort) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     while (wanted()) {
-        const MachineProfile profile = Profile();
+        const MachineProfile profile = Profile(nPort);
         std::string strError;
         std::unique_ptr<GrblSession> session = OpenSession(profile, nPort, Greeting::Watch, &m_bMonitorQuit, strError);
         if (!session) {

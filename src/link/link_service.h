@@ -49,6 +49,15 @@ public:
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                   int32_t nPort);
 
+    // The ports of the profile and the serial devices present (KS_ListPorts), and the
+    // writing of a device into a COM entry (KS_SetPortDevice).
+    int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax);
+    int32_t SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError);
+    // The controller last greeted on a port (KS_GetControllerInfo).
+    int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
+    // The named machines with a port (KS_ListMachines).
+    int32_t ListMachines(KS_MachineInfo* pTable, int32_t nMax);
+
     // The data folder in use (with a trailing '/').
     std::string DataDir();
     // The block a body written on demand goes in, and the longest body held when it
@@ -79,7 +88,10 @@ private:
     // Runs a machine command on the transfer thread (RunCommand): 1, or 0 with a
     // failure message when the link is busy.
     int32_t StartCommand(int nPort, Greeting purpose, CommandBody body);
-    MachineProfile Profile();
+    // The profile of the machine on port nPort (0: the default machine).
+    MachineProfile Profile(int nPort = 0);
+    // The port a job's header names (0 when it names none of 1..8).
+    static int JobPort(const LinkParams* pParams, const void* pData);
     // The sentence refusing work that moves the axes used (letters) which the
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
@@ -115,6 +127,7 @@ private:
     struct LiveStatus {
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
         KS_MachineStatus status{};
+        KS_ControllerInfo controller{};   // nKind 0: none greeted yet
         std::chrono::steady_clock::time_point tReport{};
     };
     std::mutex m_liveMutex;

@@ -75,7 +75,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The move asks for an unknown axis or an invalid distance.");
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
     if (const std::string bad = BadAxisLetter(profile, nAxis); !bad.empty()) {
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
@@ -130,7 +130,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
         Post(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, "");
         return 1;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const int home = m_nHomePoint.load();
     return StartCommand(nPort, Greeting::Work, [this, command, nValue, profile, home](GrblSession& s, std::string& strError,
                                                                                        std::string&) {
@@ -180,7 +180,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 }
 
 int32_t LinkService::LookMachinePos(int32_t nPort) {
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     return StartCommand(nPort, Greeting::Work, [this, profile](GrblSession& s, std::string& strError, std::string&) {
         MachinePoints pts;
         if (!ReadPoints(s, pts, strError)) return false;

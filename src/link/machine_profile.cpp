@@ -1,5 +1,6 @@
 #include "link/machine_profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
@@ -40,6 +41,86 @@ bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
     return true;
 }
 
+constexpr size_t kMaxMachineName = 60;
+constexpr size_t kMaxMachines = 32;
+
+bool IequalsAscii(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// The name of a "[Machine:NAME]" header, "" when the line is no such header or the
+// name is empty, too long or holds control characters.
+std::string MachineSectionName(const std::string& line) {
+    if (line.size() < 10 || line.compare(0, 9, "[Machine:") != 0 || line.back() != ']') return "";
+    const std::string name = Trim(line.substr(9, line.size() - 10));
+    if (name.size() > kMaxMachineName) return "";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ']') return "";
+    return name;
+}
+
+// Splits the text into the default machine's lines and the named machines' sections.
+std::string SplitMachines(const std::string& strText, std::vector<MachineProfile::NamedMachine>& machines) {
+    std::string base;
+    std::vector<std::string> baseSections = {"[Machine]"};  // the default machine's section headers
+    std::vector<std::pair<std::string, std::string>> sections;  // name, its lines
+    std::istringstream in(strText);
+    std::string line;
+    int current = -1;  // the named section the lines belong to, -1 none
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t[0] == '[') {
+            const std::string name = MachineSectionName(t);
+            current = -1;
+            if (t.compare(0, 9, "[Machine:") != 0 &&
+                std::find(baseSections.begin(), baseSections.end(), t) == baseSections.end())
+                baseSections.push_back(t);
+            if (t.compare(0, 9, "[Machine:") == 0) {
+                current = -2;  // a bad or repeated name: its lines are left out
+                if (!name.empty() && sections.size() < kMaxMachines &&
+                    std::none_of(sections.begin(), sections.end(), [&](const auto& s) { return IequalsAscii(s.first, name); })) {
+                    sections.emplace_back(name, std::string());
+                    current = static_cast<int>(sections.size()) - 1;
+                }
+                continue;
+            }
+        }
+        if (current == -1) base += line + '\n';
+        else if (current >= 0) sections[static_cast<size_t>(current)].second += line + '\n';
+    }
+    for (auto& [name, lines] : sections) {
+        MachineProfile::NamedMachine m;
+        m.strName = name;
+        m.strKeys = lines;
+        std::istringstream keys(lines);
+        while (std::getline(keys, line)) {
+            const std::string t = Trim(line);
+            const size_t eq = t.find('=');
+            if (eq != std::string::npos && Trim(t.substr(0, eq)) == "Port") {
+                std::string v = Trim(t.substr(eq + 1));
+                if (v.size() == 4 && v.compare(0, 3, "COM") == 0) v = v.substr(3);
+                ToInt(v, 1, 8, m.nPort);
+            }
+        }
+        // Its keys follow the default machine's, so they win; no COM entry changes. They
+        // are read under each section header of the default machine, so that a key a
+        // section of its own reads is the machine's too.
+        std::string own;
+        std::istringstream again(lines);
+        while (std::getline(again, line)) {
+            const std::string t = Trim(line);
+            if (t.rfind("COM", 0) != 0) own += line + '\n';
+        }
+        m.strText = base;
+        for (const std::string& header : baseSections) m.strText += header + '\n' + own;
+        machines.push_back(std::move(m));
+    }
+    return base;
+}
+
 }  // namespace
 
 std::string BadAxisLetter(const MachineProfile& profile, int nAxis) {
@@ -48,6 +129,23 @@ std::string BadAxisLetter(const MachineProfile& profile, int nAxis) {
     if (c != '\0' && std::strchr("XYZABC", c) != nullptr) return "";
     return std::string("The axis goes to ") + kAxisKeys[nAxis - 1] + "=" + c +
            " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C); nothing was sent.";
+}
+
+MachineProfile ProfileForPort(const MachineProfile& profile, int nPort) {
+    for (const MachineProfile::NamedMachine& m : profile.machines) {
+        if (m.nPort != nPort || nPort == 0) continue;
+        MachineProfile out = ParseProfile(m.strText);
+        out.machines = profile.machines;
+        out.strMachine = m.strName;
+        return out;
+    }
+    return profile;
+}
+
+const MachineProfile::NamedMachine* FindMachine(const MachineProfile& profile, const std::string& strName) {
+    for (const MachineProfile::NamedMachine& m : profile.machines)
+        if (IequalsAscii(m.strName, Trim(strName))) return &m;
+    return nullptr;
 }
 
 std::string MachineProfile::Device(int nPort) const {
@@ -65,7 +163,7 @@ MachineProfile DefaultProfile() {
 
 MachineProfile ParseProfile(const std::string& strText) {
     MachineProfile p = DefaultProfile();
-    std::istringstream in(strText);
+    std::istringstream in(SplitMachines(strText, p.machines));
     std::string line;
     while (std::getline(in, line)) {
         line = Trim(line);
@@ -90,6 +188,8 @@ MachineProfile ParseProfile(const std::string& strText) {
             p.bDepthDrivesZ = value == "1";
         } else if (key == "SetLaserMode") {
             p.bSetLaserMode = value == "1";
+        } else if (key == "AirAssistCode") {
+            if (value == "7" || value == "8") p.nAirAssistCode = value[0] - '0';
         } else if (key == "AnswerTimeoutMs") {
             ToInt(value, 100, 600000, p.nAnswerTimeoutMs);
         } else if (key == "ConnectTimeoutMs") {
@@ -107,6 +207,11 @@ MachineProfile ParseProfile(const std::string& strText) {
             }
         } else if (key == "PauseTimeoutMs") {
             ToInt(value, 100, 86400000, p.nPauseTimeoutMs);
+        } else if (key == "Controller") {
+            ParseKindSetting(value, p.controller.bAuto, p.controller.kind);
+        } else if (key == "RxBuffer") {
+            ToInt(value, 0, static_cast<int>(kMaxRxBuffer), p.controller.nRxBuffer);
+            if (p.controller.nRxBuffer != 0 && p.controller.nRxBuffer < kMinRxBuffer) p.controller.nRxBuffer = 0;
         } else {
             for (int i = 0; i < 7; ++i) {
                 if (key == kAxisKeys[i] && value.size() == 1 &&
@@ -138,9 +243,16 @@ std::string FormatProfile(const MachineProfile& p) {
         << "DepthDrivesZ=" << (p.bDepthDrivesZ ? 1 : 0) << '\n'
         << "; 1: every program starts with $32=1 (laser mode)\n"
         << "SetLaserMode=" << (p.bSetLaserMode ? 1 : 0) << '\n'
+        << "; M code of air assist on: 8 (coolant flood output) or 7 (mist; the controller needs M7 built in)\n"
+        << "AirAssistCode=" << p.nAirAssistCode << '\n'
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
         << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'
+        << "; auto: the controller says what it is (GRBL 1.1, grblHAL, FluidNC); grbl, grblhal or fluidnc force it\n"
+        << "Controller=" << (p.controller.bAuto ? "auto" : p.controller.kind == ControllerKind::GrblHal ? "grblhal"
+                             : p.controller.kind == ControllerKind::FluidNC ? "fluidnc" : "grbl") << '\n'
+        << "; bytes of the controller's receive buffer; 0: as it reports, else 128\n"
+        << "RxBuffer=" << p.controller.nRxBuffer << '\n'
         << "\n[Axes]\n; controller letters of the axes X Y Z U V W and of the material feed\n";
     for (int i = 0; i < 7; ++i) out << kAxisKeys[i] << '=' << p.arrAxis[i] << '\n';
     out << "\n[Motion]\n; the controller's planner limits, used for running times: $110.. (mm/min),\n"
@@ -149,6 +261,7 @@ std::string FormatProfile(const MachineProfile& p) {
     for (int i = 0; i < 6; ++i) out << "Accel" << kMotionLetters[i] << '=' << p.motion.arrAccel[i] << '\n';
     out << "JunctionDeviation=" << p.motion.dJunctionDeviation << '\n'
         << "PlannerBlocks=" << p.motion.nPlannerBlocks << '\n';
+    for (const MachineProfile::NamedMachine& m : p.machines) out << "\n[Machine:" << m.strName << "]\n" << m.strKeys;
     return out.str();
 }
 

@@ -1,11 +1,17 @@
 #include "link/pty_controller.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -19,12 +25,110 @@ long long NowMs() {
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 }  // namespace
 
+namespace {
+
+// The modal state a GRBL 1.1 parser keeps between lines, as far as answers depend on it.
+struct Grbl11State {
+    bool bMist = false;
+    bool bFeedSet = false;
+    int nMotion = 0;  // G0 at power-up
+};
+
+std::string Grbl11Answer(Grbl11State& st, const std::string& raw) {
+    std::string line;
+    for (char c : raw)
+        if (c != ' ' && c != '\t' && c != '\r') line += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (line.size() > 79) return "error:11\r\n";  // the line buffer overflows
+    if (line.empty() || line[0] == '$') return "ok\r\n";
+    bool bAxis = false, bFeed = false, bP = false, bDwell = false;
+    int nMotion = st.nMotion;
+    int nSpindleWords = 0, nCoolantWords = 0, nMotionWords = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char letter = line[i++];
+        if (letter < 'A' || letter > 'Z') return "error:1\r\n";  // expected a command letter
+        size_t j = i;
+        if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+        size_t nDigits = 0;
+        while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == '.')) {
+            if (line[j] != '.') ++nDigits;
+            ++j;
+        }
+        if (nDigits == 0) return "error:2\r\n";  // bad number format
+        const double v = std::stod(line.substr(i, j - i));
+        i = j;
+        switch (letter) {
+            case 'G': {
+                const int g10 = static_cast<int>(std::lround(v * 10));
+                if (g10 == 0 || g10 == 10 || g10 == 20 || g10 == 30) {
+                    nMotion = g10 / 10;
+                    ++nMotionWords;
+                } else if (g10 == 40) {
+                    bDwell = true;
+                } else if (g10 != 100 && g10 != 170 && g10 != 180 && g10 != 190 && g10 != 200 && g10 != 210 &&
+                           g10 != 530 && g10 != 900 && g10 != 910 && g10 != 940) {
+                    return "error:20\r\n";
+                }
+                break;
+            }
+            case 'M': {
+                const int m = static_cast<int>(std::lround(v));
+                if (m == 3 || m == 4 || m == 5) ++nSpindleWords;
+                else if (m == 8 || m == 9 || (m == 7 && st.bMist)) ++nCoolantWords;
+                else if (m != 0 && m != 1 && m != 2 && m != 30) return "error:20\r\n";
+                break;
+            }
+            case 'X': case 'Y': case 'Z': bAxis = true; break;
+            case 'F':
+                if (v < 0) return "error:4\r\n";
+                bFeed = true;
+                break;
+            case 'S':
+                if (v < 0) return "error:4\r\n";
+                break;
+            case 'P': bP = true; break;
+            case 'L': case 'N': case 'T': break;
+            default: return "error:20\r\n";  // no such word (A, B, C on three axes; E, ...)
+        }
+    }
+    if (nSpindleWords > 1 || nCoolantWords > 1 || nMotionWords > 1) return "error:21\r\n";
+    if (bDwell && !bP) return "error:28\r\n";
+    if (bFeed) st.bFeedSet = true;
+    if (bAxis && nMotion != 0 && !st.bFeedSet) return "error:22\r\n";
+    st.nMotion = nMotion;
+    return "ok\r\n";
+}
+
+}  // namespace
+
+PtyController::Responder PtyController::Grbl11Responder(bool bMist) {
+    auto st = std::make_shared<Grbl11State>();
+    st->bMist = bMist;
+    return [st](const std::string& line, int) { return Grbl11Answer(*st, line); };
+}
+
 const char* const PtyController::kStockSettings =
     "$0=10\r\n$1=25\r\n$10=1\r\n$22=0\r\n$30=1000\r\n$32=0\r\n$110=500.000\r\n$111=500.000\r\n$112=500.000\r\n"
     "$120=10.000\r\n$121=10.000\r\n$122=10.000\r\n$130=200.000\r\n$131=200.000\r\n$132=200.000\r\n";
 
-PtyController::PtyController(Responder responder, int nAnswerDelayMs)
-    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs), m_settings(kStockSettings) {
+PtyController::PtyController(Responder responder, int nAnswerDelayMs, Wire wire)
+    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs), m_settings(kStockSettings),
+      m_buildInfo("[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\n"), m_wire(wire) {
+    if (wire == Wire::Tcp) {
+        // Loopback only: the test controller is never reachable from outside this computer.
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 4) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("loopback listener failed");
+        m_strSlave = "tcp://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        m_thread = std::thread([this] { Run(); });
+        return;
+    }
     termios tio{};
     cfmakeraw(&tio);
     char name[256] = {};
@@ -39,6 +143,31 @@ PtyController::~PtyController() {
     m_thread.join();
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
+    if (m_listen >= 0) close(m_listen);
+}
+
+void PtyController::SetBuildInfo(const std::string& s) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_buildInfo = s;
+}
+
+void PtyController::WriteLocked(const std::string& out) {
+    if (m_master < 0 || out.empty()) return;
+    const ssize_t w = m_wire == Wire::Tcp ? send(m_master, out.data(), out.size(), MSG_NOSIGNAL)
+                                          : write(m_master, out.data(), out.size());
+    (void)w;
+}
+
+bool PtyController::AcceptLocked() {
+    if (m_wire != Wire::Tcp || m_listen < 0 || m_master >= 0) return m_master >= 0;
+    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    m_master = fd;
+    m_partial.clear();
+    m_pending.clear();
+    m_nUnanswered = 0;
+    ++m_nConnections;
+    return true;
 }
 
 void PtyController::SetStatusReply(const std::string& s) {
@@ -82,16 +211,14 @@ void PtyController::Disconnect() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
-    m_master = m_slave = -1;
+    if (m_listen >= 0) close(m_listen);
+    m_master = m_slave = m_listen = -1;
 }
 
 void PtyController::Write(const std::string& s) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nAlarmAt == 0 && s.find("ALARM:") != std::string::npos) m_nAlarmAt = NowMs();
-    if (m_master >= 0) {
-        ssize_t w = write(m_master, s.data(), s.size());
-        (void)w;
-    }
+    WriteLocked(s);
 }
 
 std::string PtyController::StatusLocked(long long now) {
@@ -197,6 +324,7 @@ void PtyController::Run() {
         int fd;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            AcceptLocked();
             fd = m_master;
         }
         if (fd < 0) {
@@ -219,7 +347,13 @@ void PtyController::Run() {
             }
             m_nLastTick = now;
             char buf[512];
-            ssize_t n = (p.revents & POLLIN) ? read(m_master, buf, sizeof buf) : 0;
+            ssize_t n = (p.revents & (POLLIN | POLLHUP)) ? read(m_master, buf, sizeof buf) : 0;
+            if (m_wire == Wire::Tcp && (p.revents & (POLLIN | POLLHUP)) && n <= 0 &&
+                !(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+                close(m_master);  // the link closed its connection: wait for the next
+                m_master = -1;
+                continue;
+            }
             for (ssize_t i = 0; i < n; ++i) {
                 const char c = buf[i];
                 m_received += c;
@@ -231,9 +365,9 @@ void PtyController::Run() {
                 ++m_nUnanswered;
                 if (m_nUnanswered > m_nMaxFill) m_nMaxFill = m_nUnanswered;
                 if (c == '\n') {
-                    if (m_partial == "$$") {  // the firmware lists its settings itself
+                    if (m_partial == "$$" || m_partial == "$I") {  // the firmware lists these itself
                         m_nUnanswered -= m_partial.size() + 1;
-                        out += m_settings + "ok\r\n";
+                        out += (m_partial == "$$" ? m_settings : m_buildInfo) + "ok\r\n";
                         m_partial.clear();
                         continue;
                     }
@@ -266,10 +400,7 @@ void PtyController::Run() {
             }
             if (m_bFlood) out += StatusLocked(now);
             if (m_nAlarmAt == 0 && out.find("ALARM:") != std::string::npos) m_nAlarmAt = now;
-            if (!out.empty()) {
-                ssize_t w = write(m_master, out.data(), out.size());
-                (void)w;
-            }
+            WriteLocked(out);
         }
     }
 }

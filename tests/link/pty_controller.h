@@ -8,6 +8,10 @@
 // while lines are in motion (the position advancing), a feed hold that decelerates
 // for a while before Hold:0, a soft reset during motion that raises ALARM:3, alarm
 // lock-out (error:9) and $X, check mode ($C).
+//
+// Served over TCP (Wire::Tcp) the same controller listens on 127.0.0.1 only, on a
+// port of the system's choosing; SlavePath() is then "tcp://127.0.0.1:PORT". It
+// takes one connection at a time and a new one after the link closes its own.
 #pragma once
 
 #include <atomic>
@@ -32,23 +36,26 @@ public:
         bool bSilentWhileHoming = false;  // no status report while a $H is under way
     };
 
-    explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
+    enum class Wire { Pty, Tcp };
+    explicit PtyController(Responder responder, int nAnswerDelayMs = 0, Wire wire = Wire::Pty);
     ~PtyController();
 
     const std::string& SlavePath() const { return m_strSlave; }
     void SetStatusReply(const std::string& s);   // a fixed status report (without SetFirmware)
     void SetFirmware(const Firmware& fw);
     void SetSettings(const std::string& s);       // the "$$" listing, "$n=v\r\n" lines
+    void SetBuildInfo(const std::string& s);      // the "$I" answer before its "ok" (GRBL 1.1h's by default)
     std::string State() const;                    // the firmware state, "Hold:0" etc.
     std::string Received() const;         // every byte, real-time commands included
-    std::string ReceivedLines() const;    // without the real-time commands and the "$$" of the greeting
+    std::string ReceivedLines() const;    // without the real-time commands and the "$$" and "$I" of the greeting
     // Waits until ready(ReceivedLines()) holds, at most nTimeoutMs; false when the time ran out.
     bool WaitForLines(const std::function<bool(const std::string&)>& ready, int nTimeoutMs) const;
     size_t MaxBufferFill() const { return m_nMaxFill.load(); }
     bool GotFeedHold() const { return m_bHold.load(); }
     bool GotReset() const { return m_bReset.load(); }
     int LinesReceived() const { return m_nLines.load(); }
-    void Disconnect();                    // closes the controller's side
+    void Disconnect();                    // closes the controller's side (over TCP: the listener too)
+    int Connections() const { return m_nConnections.load(); }  // over TCP: connections accepted
     void Write(const std::string& s);     // sends bytes unasked (a banner, an alarm)
     void SetFlood(bool b) { m_bFlood = b; }  // a status report every millisecond, unasked
     // Lines that arrived more than nGraceMs after the controller first sent ALARM:.
@@ -57,10 +64,20 @@ public:
     // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
     long long FirstArrivalMs(char c) const;
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
+    // Answers program lines as the g-code parser of a stock GRBL 1.1 (three axes, laser
+    // mode) answers them: ok, or the error number it gives for an unknown or unsupported
+    // word or command, a bad number, a modal-group conflict, a negative feed or power,
+    // a feed move without any feed rate, a dwell without P or a line too long. Spindle
+    // M3/M4/M5, coolant M8/M9 (and M7 with bMist, as a controller built with M7), the
+    // program ends and settings lines ($...) are taken. Each responder keeps its own
+    // modal state.
+    static Responder Grbl11Responder(bool bMist);
     static const char* const kStockSettings;
 
 private:
     void Run();
+    void WriteLocked(const std::string& out);
+    bool AcceptLocked();   // over TCP: takes a waiting connection as the controller's side
     std::string StatusLocked(long long now);
     void RealtimeLocked(char c, long long now, std::string& out);
     std::string LineLocked(const std::string& line, int no, long long now);
@@ -75,6 +92,10 @@ private:
     std::vector<std::pair<char, long long>> m_realtime;  // real-time bytes and when they came
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
     std::string m_settings;
+    std::string m_buildInfo;
+    Wire m_wire = Wire::Pty;
+    int m_listen = -1;            // over TCP: the listening socket
+    std::atomic<int> m_nConnections{0};
     struct Pending { std::string line; int no; long long due; size_t bytes; };
     std::deque<Pending> m_pending;
     size_t m_nUnanswered = 0;

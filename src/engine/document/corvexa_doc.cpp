@@ -8,11 +8,13 @@
 #include "engine/settings/reg_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/texts_checks.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
 CCorvexaDoc::CCorvexaDoc()
-    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()) {
+    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()),
+      m_arrExtras(MakeRecordExtrasTable()) {
     std::memset(&m_JobHeader, 0, sizeof m_JobHeader);
 }
 
@@ -69,6 +71,7 @@ std::string CCorvexaDoc::ReadParamsAndColorsFromStore() {
 
 std::string CCorvexaDoc::ReadParamsFromImage(std::string_view image) {
     ReadParamSlots(image, m_pParams.get());
+    ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data(), m_arrNotes);
     bool bLimited = false;
     for (int r = 0; r < kParamRecordCount; ++r) bLimited |= LimitParamRecord(m_pParams[r]);
     return bLimited ? CheckNote(kStoreLimited, "\"" + g_strRegMsgPath + "\"") : "";
@@ -112,13 +115,15 @@ void CCorvexaDoc::ReadAnchorFromStore() {
 
 bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors, std::string* pWhy) const {
     std::string why;
+    bool bExtras = true;
     const bool ok = UpdateStore(g_strRegMsgPath, false, [&](std::string& image) {
         WriteParamSlots(image, m_pParams.get());
+        bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data());  // under the store's lock
         for (const PenColor& pc : penColors) {
             if (pc.nPen >= 1 && pc.nPen <= 8) WriteColorRecord(image, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
         }
         return true;
     }, why);
     if (!ok && pWhy != nullptr) *pWhy = why;
-    return ok;
+    return ok && bExtras;
 }

@@ -15,6 +15,7 @@
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
+#include "engine/params/record_extras.h"
 #include "layout/job_blocks.h"
 
 class CCorvexaDoc {
@@ -36,14 +37,16 @@ public:
     // exists but cannot be read (a folder, a link to nothing or round in a loop, …)
     // gives the records of a fresh store (method 6, sweep 1, precision 1000), every pen
     // the default colour and name, and a note naming it and why; the anchor stays as
-    // it was. Values beyond the fields' limits are limited, with a note.
+    // it was. Values beyond the fields' limits are limited, with a note. Reading the
+    // records also reads their extra fields (RegMsgExtra.json beside the store;
+    // missing: all unset), noting in m_arrNotes what it could not take.
     // ReadParamsAndColorsFromStore reads the records and the pen colour table from one
     // version of the store.
     std::string ReadParamsFromStore();
     std::string ReadParamsAndColorsFromStore();
     void ReadPenColorsFromStore();
     void ReadAnchorFromStore();
-    // Writes the records and the colours of pens 1..8 of penColors under the store's
+    // Writes the records, their extra fields and the colours of pens 1..8 of penColors under the store's
     // lock, replacing it whole; false (with the reason in words in *pWhy) when the
     // store cannot be written.
     bool WriteParamsToStore(const std::vector<PenColor>& penColors, std::string* pWhy = nullptr) const;
@@ -64,7 +67,11 @@ public:
     std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records
+    RecordExtrasTable m_arrExtras;                // the extra fields of those records, same numbers
+    std::vector<std::string> m_arrNotes;          // what reading the extra fields could not take, for the caller to show
     JobHeader m_JobHeader;                        // job block handed to the machine link
+    std::vector<KS_PenLaser> m_arrJobLaser;       // laser fields of the job's pens, in ring order (empty: none set)
+    KS_JobExtension m_JobExtension{};             // what m_JobHeader.pExtension names while a job has laser fields
     PenNode*& m_pPenList = m_JobHeader.pFirstPen; // pen list head (drawing, or the job during a run)
     double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
     double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)

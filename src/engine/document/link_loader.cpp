@@ -44,6 +44,10 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
+    ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
+    ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
+    ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
+    ok &= Resolve(handle, "KS_GetControllerInfo", pfnGetControllerInfo, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -72,4 +76,8 @@ void LinkLibrary::Unload() {
     pfnJogStart = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
+    pfnListPorts = nullptr;
+    pfnSetPortDevice = nullptr;
+    pfnListMachines = nullptr;
+    pfnGetControllerInfo = nullptr;
 }

@@ -39,6 +39,10 @@ public:
     decltype(&KS_JogStart) pfnJogStart = nullptr;
     decltype(&KS_JogStop) pfnJogStop = nullptr;
     decltype(&KS_Frame) pfnFrame = nullptr;
+    decltype(&KS_ListPorts) pfnListPorts = nullptr;
+    decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
+    decltype(&KS_ListMachines) pfnListMachines = nullptr;
+    decltype(&KS_GetControllerInfo) pfnGetControllerInfo = nullptr;
 
 private:
     void* m_pHandle = nullptr;

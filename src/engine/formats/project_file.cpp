@@ -137,7 +137,8 @@ void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, con
 }
 
 void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
-                                const ParamRecord* pParams, const std::vector<PenColor>& penColors) {
+                                const ParamRecord* pParams, const std::vector<PenColor>& penColors,
+                                std::string_view extrasJson) {
     uint8_t units[8];
     PutF64(units, dUnitsPerInch);
     AppendBytes(out, units, 4);
@@ -150,6 +151,42 @@ void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dU
         std::memcpy(name, pc.strName.data(), std::min(pc.strName.size(), kPenNameBytes));
         AppendBytes(out, name, kPenNameBytes);
     }
+    if (!extrasJson.empty()) AppendProjectExtrasBlock(out, extrasJson);
     AppendU32(out, static_cast<uint32_t>(penColors.size()));
     AppendU32(out, nPlotBytes + 4);
+}
+
+void AppendProjectExtrasBlock(std::string& out, std::string_view json) {
+    out.append(kProjectExtrasTag, 4);
+    AppendU32(out, static_cast<uint32_t>(json.size()));
+    out.append(json);
+    AppendU32(out, static_cast<uint32_t>(json.size()));
+    out.append(kProjectExtrasTag, 4);
+}
+
+ExtrasBlock FindProjectExtrasBlock(const uint8_t* p, size_t nEnd, size_t& nStart, std::string& json) {
+    if (p == nullptr || nEnd < 4 || std::memcmp(p + nEnd - 4, kProjectExtrasTag, 4) != 0) return ExtrasBlock::kNone;
+    if (nEnd < kProjectExtrasFrameBytes) return ExtrasBlock::kDamaged;
+    const uint32_t nJson = GetU32(p + nEnd - 8);
+    if (nJson > nEnd - kProjectExtrasFrameBytes) return ExtrasBlock::kDamaged;
+    const size_t nFirst = nEnd - kProjectExtrasFrameBytes - nJson;
+    if (std::memcmp(p + nFirst, kProjectExtrasTag, 4) != 0 || GetU32(p + nFirst + 4) != nJson)
+        return ExtrasBlock::kDamaged;
+    nStart = nFirst;
+    json.assign(reinterpret_cast<const char*>(p + nFirst + 8), nJson);
+    return ExtrasBlock::kFound;
+}
+
+ExtrasBlock FindVectorProjectExtras(const uint8_t* p, size_t nBytes, std::string& json) {
+    if (p == nullptr || nBytes < 8) return ExtrasBlock::kNone;
+    size_t nStart = 0;
+    std::string text;
+    const ExtrasBlock found = FindProjectExtrasBlock(p, nBytes - 8, nStart, text);
+    if (found != ExtrasBlock::kFound) return found;
+    // The pen colours end where the block starts: T + 4 + 25592 + 22 x N.
+    const uint64_t nColors = GetU32(p + nBytes - 8);
+    const uint64_t nParams = GetU32(p + nBytes - 4);
+    if (nParams + kParamBlockBytes + kPenColorRecordBytes * nColors != nStart) return ExtrasBlock::kDamaged;
+    json = std::move(text);
+    return ExtrasBlock::kFound;
 }

@@ -74,6 +74,8 @@ void CMachineOpsModel::PollStatus() {
     KS_MachineStatus s{};
     const int32_t r = m_link.GetMachineStatus(Port(), &s);
     m_status = FormatMachineStatus(r, s);
+    KS_ControllerInfo who{};
+    if (r == 1 && m_link.GetControllerInfo(Port(), &who) == 1) m_status.strController = ControllerInWords(who);
     if (r == 1)
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
 }

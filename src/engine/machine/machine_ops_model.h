@@ -16,6 +16,7 @@ struct MachineStatusText {
     std::string strMachine;
     std::string strFeed;      // millimetres per minute
     std::string strPower;     // percent of full power
+    std::string strController;  // "grblHAL 1.1f, buffer 1024 bytes"; "" not greeted yet
     bool bConnected = false;
     bool bHomingEnabled = true;  // off only when the controller says so ($22=0)
 };

@@ -207,6 +207,13 @@ void COutputModel::FillHeader(JobHeader& h) const {
     h.dFeedLength = std::clamp(TextToReal(m_strFeedLength), 0.0, 50000000.0);
 }
 
+bool COutputModel::OnPortChosen(IPortLink* pLink, int nPos, std::string& strError) {
+    const int port = m_ports.Choose(pLink, nPos, std::clamp(m_nPortIndex, 0, 7) + 1, strError);
+    if (port == 0) return false;
+    m_nPortIndex = port - 1;
+    return true;
+}
+
 LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
                                         uint32_t nReceiver) const {
     LinkParams lp;

@@ -12,6 +12,7 @@
 #include "engine/document/doc_kind.h"
 #include "engine/job/job_run.h"
 #include "engine/job/picture.h"
+#include "engine/machine/port_choice.h"
 #include "layout/dravikon.h"
 
 class CCorvexaDoc;
@@ -131,6 +132,11 @@ public:
     // The parameter block of a call into the link (source 0 the header, 1 a job-file image).
     LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength, uint32_t nReceiver) const;
 
+    // The port list chose position nPos: COM1..COM8 (0..7) become the port; a device
+    // present is first written into a COM entry through pLink (the list is read again).
+    // False with the sentence in strError when the device could not be written.
+    bool OnPortChosen(IPortLink* pLink, int nPos, std::string& strError);
+
     // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored.
     void OnProgress(int32_t nCode, int64_t nValue);
 
@@ -155,6 +161,7 @@ public:
     int m_nChoice = 0;       // 0 everything, 1 the entry of the list
     int m_nEntry = 0;        // selected entry of the list
     int m_nPortIndex = 0;    // 0..7: COM1..COM8
+    CPortChoice m_ports;     // the port list: COM1..COM8, then the serial devices present
     int m_nPathOrder = 0;    // JobPathOrder
 
     std::vector<OutputEntry> m_arrEntries;

@@ -2,6 +2,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/params/group_sheet_model.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/param_fields.h"
 #include "engine/view/view_model.h"
 
@@ -28,6 +29,22 @@ int RecordOf(const PenColor& pc) {
     return pc.nPen < static_cast<uint32_t>(kParamRecordCount) ? static_cast<int>(pc.nPen) : -1;
 }
 
+// The working extra fields of record i go into the document's (a minimum power typed
+// above the power limited), or back from it.
+void CommitExtras(CViewModel& view, int i) {
+    std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
+    RecordExtras& w = view.m_arrExtras[static_cast<size_t>(i)];
+    LimitTypedLaserFields(w.laser);
+    doc[static_cast<size_t>(i)] = w;
+}
+
+void RevertExtras(CViewModel& view, int i) {
+    const std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
+    view.m_arrExtras[static_cast<size_t>(i)] = doc[static_cast<size_t>(i)];
+}
+
 }  // namespace
 
 void CommitPenSheet(CViewModel& view, bool bLimit) {
@@ -44,6 +61,7 @@ void CommitPenSheet(CViewModel& view, bool bLimit) {
             w.fRepair = LimitRepair(w.fRepair);
         }
         CopyPenFields(pDoc[i], w);
+        CommitExtras(view, i);
     }
 }
 
@@ -54,6 +72,7 @@ void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {
         for (const PenColor& pc : view.m_arrPenColors) {
             const int i = RecordOf(pc);
             if (i >= 0) CopyPenFields(pWork[i], pDoc[i]);
+            if (i >= 0) RevertExtras(view, i);
         }
     }
     view.m_arrPenColors = std::move(savedColors);
@@ -65,7 +84,10 @@ void CommitGroupSheet(CViewModel& view, const std::vector<BlockGroupPair>& sheet
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int g = 1; g <= kGroupMax; ++g) {
         pDoc[g].nBlockCount = pWork[g].nBlockCount;
-        if (pWork[g].nBlockCount > 0) pDoc[g] = pWork[g];
+        if (pWork[g].nBlockCount > 0) {
+            pDoc[g] = pWork[g];
+            CommitExtras(view, g);
+        }
     }
     view.m_arrPairs = sheetPairs;
 }
@@ -74,5 +96,8 @@ void RevertGroupSheet(CViewModel& view) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
     ParamRecord* pWork = view.m_pParams.get();
     if (pDoc == nullptr || pWork == nullptr) return;
-    for (int g = 1; g <= kGroupMax; ++g) pWork[g] = pDoc[g];
+    for (int g = 1; g <= kGroupMax; ++g) {
+        pWork[g] = pDoc[g];
+        RevertExtras(view, g);
+    }
 }

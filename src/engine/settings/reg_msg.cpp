@@ -10,6 +10,7 @@
 
 #include "engine/model/pen_color.h"
 #include "engine/text/added_texts.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_checks.h"
 #include "engine/util/file_io.h"
@@ -107,11 +108,18 @@ bool UpdateStore(const std::string& strPath, bool bCreate, const std::function<b
 
 void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName) {
     std::string why;
-    UpdateStore(strPath, true, [&](std::string& image) {
+    bool bDefaults = false;
+    const bool ok = UpdateStore(strPath, true, [&](std::string& image) {
         if (image.size() == static_cast<size_t>(kFileLength)) return false;
         WriteRegMsgDefaults(image, strDefaultName);
+        bDefaults = true;
         return true;
     }, why);
+    // The records' extra fields go back to unset with the records.
+    if (ok && bDefaults) {
+        const RecordExtrasTable unset = MakeRecordExtrasTable();
+        WriteRegMsgExtra(RegMsgExtraPath(strPath), unset.data());
+    }
 }
 
 void WriteRegMsgDefaults(std::string& image, const std::string& strDefaultName) {

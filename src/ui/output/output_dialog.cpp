@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
 #include <new>
@@ -71,6 +72,8 @@ void COutputDialog::Opening() {
     }
     CViewModel& vm = m_view.Model();
     m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    LibraryPortLink ports(m_lib);
+    m_model.m_ports.Fill(m_lib.IsLoaded() ? &ports : nullptr);
     if (m_doc.m_pPenList == nullptr) {
         // The job drawn at an earlier opening is gone.
         m_pPreview.reset();
@@ -147,6 +150,16 @@ void COutputDialog::BuildControls() {
     pPortLabel->setObjectName(QStringLiteral("static1192"));
     pPortLabel->setBuddy(m_pPort);
     m_pPort->setAccessibleName(pPortLabel->text());
+    m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pPort->setMinimumContentsLength(14);
+    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) {
+        if (m_bUpdating) return;
+        ReadControls();
+        LibraryPortLink link(m_lib);
+        std::string err;
+        if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
+        ShowModel();
+    });
 
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
@@ -274,6 +287,17 @@ void COutputDialog::ShowModel() {
         for (const OutputEntry& e : m.m_arrEntries) m_pEntries->addItem(QString::fromStdString(e.strText));
     }
     m_pEntries->setCurrentIndex(m.m_arrEntries.empty() ? -1 : m.m_nEntry);
+    bool portsChanged = m_pPort->count() != static_cast<int>(m.m_ports.Count());
+    for (size_t i = 0; !portsChanged && i < m.m_ports.Count(); ++i)
+        portsChanged = m_pPort->itemText(static_cast<int>(i)) != QString::fromStdString(m.m_ports.ItemText(i));
+    if (portsChanged) {
+        const QSignalBlocker block(m_pPort);
+        m_pPort->clear();
+        for (size_t i = 0; i < m.m_ports.Count(); ++i) {
+            m_pPort->addItem(QString::fromStdString(m.m_ports.ItemText(i)));
+            m_pPort->setItemData(static_cast<int>(i), QString::fromStdString(m.m_ports.ItemDevice(i)), Qt::ToolTipRole);
+        }
+    }
     m_pPort->setCurrentIndex(m.m_nPortIndex);
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
     m_pProgress->setValue(m.m_nProgress);
@@ -310,7 +334,7 @@ void COutputDialog::ReadControls() {
     m.m_bIncludeGroups = m_pIncludeGroups->isChecked();
     m.m_nChoice = m_pOutGroup->isChecked() ? 1 : 0;
     m.m_nEntry = std::max(0, m_pEntries->currentIndex());
-    m.m_nPortIndex = std::max(0, m_pPort->currentIndex());
+    if (const int port = m_pPort->currentIndex(); port >= 0 && port < 8) m.m_nPortIndex = port;  // a device becomes a port when chosen
     for (int i = 0; i < 3; ++i)
         if (m_pOrder[i]->isChecked()) m.m_nPathOrder = i;
 }

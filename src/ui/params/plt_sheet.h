@@ -9,6 +9,7 @@
 
 class CViewModel;
 class CColorSwatch;
+class CLaserFieldsBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -50,6 +51,7 @@ private:
     QLineEdit *m_pPrecision, *m_pHitTime, *m_pHitRange, *m_pOutlineSpeed, *m_pCarveSpeed;
     QCheckBox *m_pNoOutput, *m_pOutline, *m_pSweep, *m_pHitPoint;
     QComboBox* m_pDirection;
+    CLaserFieldsBox* m_pLaser;
 };
 
 class CPltPage3 : public QWidget {

@@ -72,7 +72,7 @@ void CCorvexaView::OnWholeSettings() {
     } else if (doc.m_nDocKind == DocKind::Bitmap) {
         CWholeSheet& sheet = WholeSheet();
         sheet.setWindowTitle(Caption(1));
-        sheet.Run(doc.m_pParams[0], doc.m_pBmpInfo.get());
+        sheet.Run(doc.m_pParams[0], doc.m_arrExtras[0], doc.m_pBmpInfo.get());
     }
 }
 

@@ -3,6 +3,8 @@
 // controller, output from job files, and closing during a run.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -197,7 +199,7 @@ private slots:
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         bool bDone = false;
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
-            QCOMPARE(Child<QComboBox>(dlg, "combo1058")->currentText(), QStringLiteral("COM1"));
+            QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM1  ")));
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
@@ -207,6 +209,42 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
+    // The port list shows the adapter present beside the COM entries; choosing it writes
+    // it into the first COM entry whose device is missing, and the job goes to that port.
+    void aDevicePresentIsListedAndChoosingItMakesItThePort() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=/nonexistent/ttyUSB0\n");
+        TempDir dev;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dev.File("serial/by-id"))));
+        const std::string name = dev.File("serial/by-id/usb-1a86_USB_Serial-if00-port0");
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), QString::fromStdString(name)));
+        ::setenv("CORVEXA_DEV_DIR", dev.Path().substr(0, dev.Path().size() - 1).c_str(), 1);
+        bool bRan = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            const int last = pPort->count() - 1;
+            QVERIFY(last >= 8);
+            QVERIFY2(pPort->itemText(last).contains("1a86 USB Serial"), qPrintable(pPort->itemText(last)));
+            pPort->setCurrentIndex(last);
+            emit pPort->activated(last);
+            QCOMPARE(pPort->currentIndex(), 1);
+            QVERIFY(pPort->currentText().startsWith("COM2  1a86 USB Serial"));
+            QCOMPARE(dlg->Model().m_nPortIndex, 1);
+            JobHeader h{};
+            dlg->Model().FillHeader(h);
+            QCOMPARE(h.nPort, 2u);
+            bRan = true;
+            dlg->reject();
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        ::unsetenv("CORVEXA_DEV_DIR");
+        QVERIFY(bRan);
+        QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 
