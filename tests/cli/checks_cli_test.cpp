@@ -59,9 +59,11 @@ TEST(CliChecks, EveryFixtureWithEveryFieldAtItsLimitsMakesARunnableProgram) {
     };
     const Extreme extremes[] = {
         {"small", {"method=12", "outlineSpeed=1e-7", "carveSpeed=1e-7", "hitPoint=1", "hitTime=-5", "hitRange=1e-9",
-                   "precision=65535", "repair=50", "depthMost=1e9", "depthLeast=-3", "incline=-1"}},
+                   "precision=65535", "repair=50", "depthMost=1e9", "depthLeast=-3", "incline=-1", "power=-5",
+                   "minPower=-5", "passes=0", "passDepth=-1", "airAssist=0", "powerMode=-3"}},
         {"large", {"method=12", "outlineSpeed=2e37", "carveSpeed=1e10", "hitPoint=1", "hitTime=1e38", "hitRange=1e30",
-                   "precision=1", "repair=-50", "depthMost=150", "depthLeast=0.01", "incline=1e30"}},
+                   "precision=1", "repair=-50", "depthMost=150", "depthLeast=0.01", "incline=1e30", "power=1e30",
+                   "minPower=1e30", "passes=1000000000", "passDepth=1e30", "airAssist=7", "powerMode=9"}},
     };
     const std::vector<std::string> files = FixtureFiles();
     ASSERT_GT(files.size(), 20u);
