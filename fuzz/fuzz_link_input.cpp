@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/controller_kind.h"
+#include "link/resume.h"
 #include "link/grbl_protocol.h"
 #include "link/grbl_streamer.h"
 #include "link/job_file.h"
@@ -20,7 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 3) {
         case 0: {
             std::string out, err;
-            if (dravikon::PrepareJobFileText(p, size - 1, out, err)) dravikon::AxesUsed(out);
+            if (dravikon::PrepareJobFileText(p, size - 1, out, err)) {
+                dravikon::AxesUsed(out);
+                // Where a job file's moves go, and the state a resume restores in it.
+                dravikon::Program program;
+                program.strHead = out;
+                double x0, y0, x1, y1;
+                bool current = false;
+                dravikon::ProgramPositions(program, x0, y0, x1, y1, current);
+                const uint64_t lines = program.LineCount();
+                dravikon::Program resumed;
+                uint64_t pre = 0;
+                dravikon::ResumedProgram(program, lines / 2 + 1, resumed, pre, err);
+            }
             break;
         }
         case 1: {

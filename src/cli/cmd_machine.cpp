@@ -101,7 +101,7 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
     const Command commands[] = {
         {"unlock", "Clear the controller's alarm ($X) on a port", &LinkLibrary::pfnUnlock},
         {"home", "Run the controller's homing cycle ($H) on a port", &LinkLibrary::pfnHome},
-        {"resume", "Resume a controller in feed hold (cycle start, ~) on a port", &LinkLibrary::pfnResume},
+        {"resume", "Resume a controller in feed hold (cycle start, ~) on a port", &LinkLibrary::pfnCycleStart},
     };
     for (const Command& c : commands) {
         auto opts = std::make_shared<PortCliOptions>();

@@ -17,6 +17,7 @@ struct CopyCliOptions {
     long long nFeedCount = 0;      // --feed-count, 0..5 000 000
     double dFeedLength = 0;        // --feed-length, millimetres
     bool bCurrentPosition = false; // --current-position
+    std::string strStartFrom;      // --start-from absolute|current|origin ("" absolute, or current with --current-position)
 };
 
 void AddCopyOptions(CLI::App* cmd, CopyCliOptions& opts);
@@ -49,6 +50,10 @@ struct LinkOutcome {
 // standard error follows it. Ctrl+C, SIGTERM and SIGHUP stop the transfer (and the
 // machine). Throws CliError with the link's sentence when the job fails or is stopped.
 LinkOutcome RunLinkJob(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress);
+// The same from line nFromLine of the program (0: the line the last stopped job was
+// remembered at; -1: the whole job).
+LinkOutcome RunLinkJobFrom(LinkLibrary& lib, const LinkParams& params, const void* pData, bool bProgress,
+                           long long nFromLine);
 
 // Starts a machine command (start() calls KS_Unlock, KS_Home, …) and waits for its
 // last message 1126; returns its sentence, throws CliError with the reason. Stop
@@ -57,3 +62,6 @@ std::string RunMachineCommand(LinkLibrary& lib, const std::function<int32_t()>& 
 
 // The caller tag the command line puts in LinkParams.
 LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, bool bShortest);
+// The start words of --start-from: the header's current-position word and the
+// user-origin flag of LinkParams.nZero56.
+void ApplyStartFrom(const CopyCliOptions& o, JobHeader& h, LinkParams& lp);

@@ -1,5 +1,7 @@
 #include "link/grbl_protocol.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cctype>
 #include <cstdlib>
@@ -205,6 +207,13 @@ bool ParseStatus(std::string_view line, Status& st) {
             const int n = ParseValues(part.substr(3), v);
             if (n > 0 && v[0] >= 0 && v[0] < 1e6) st.nPlannerFree = static_cast<int>(v[0]);
             if (n > 1 && v[1] >= 0) st.nRxFree = v[1] > 1e15 ? 1000000000000000LL : static_cast<long long>(v[1]);
+        } else if (part.substr(0, 3) == "Ov:") {
+            double v[6] = {};
+            if (ParseValues(part.substr(3), v) >= 3) {
+                for (int i = 0; i < 3; ++i)
+                    st.nOverride[i] = static_cast<int>(std::clamp(v[i], 0.0, 1000.0));
+                st.bHasOverride = true;
+            }
         } else if (part.substr(0, 5) == "MPos:") {
             st.nAxes = ParseValues(part.substr(5), st.mpos);
             st.bHasMPos = st.nAxes > 0;

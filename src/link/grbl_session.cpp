@@ -100,6 +100,16 @@ void GrblSession::Observe(const std::string& line) {
             st.dPower = m_status.dPower;
         }
         if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (!st.bHasOverride && m_bHasStatus) std::copy(m_status.nOverride, m_status.nOverride + 3, st.nOverride);
+        if (st.bHasWco) m_bWcoKnown = true;
+        // While a program streams (and while it is halted), the lines answered less
+        // those still in the planner have been executed.
+        if (m_bStreaming && st.nPlannerFree >= 0) {
+            m_nPlannerBlocks = std::max(m_nPlannerBlocks, st.nPlannerFree);
+            const uint64_t inPlanner = static_cast<uint64_t>(m_nPlannerBlocks - st.nPlannerFree);
+            m_nExecuted = std::max(m_nExecuted, m_nStreamDone > inPlanner ? m_nStreamDone - inPlanner : 0);
+            m_bPlannerKnown = true;
+        }
         m_status = st;
         m_bHasStatus = true;
         ++m_nReports;
@@ -337,7 +347,7 @@ std::string GrblSession::StateProblem(int64_t nPausedMs) const {
         return who + " went into alarm" + why + "; unlock it ($X) or home it ($H).";
     }
     if (s == "Sleep") return who + " went to sleep.";
-    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs)
+    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs && !OperatorPause())
         return who + " stayed in feed hold for " + Seconds(nPausedMs) + "; resume it (cycle start) or stop the job.";
     if (s == "Door" && nPausedMs > m_profile.nPauseTimeoutMs)
         return who + " stayed paused with its safety door open for " + Seconds(nPausedMs) + ".";
@@ -409,6 +419,17 @@ bool GrblSession::QueryStatus(Status& st, std::string& strError, int nTimeoutMs)
     return false;
 }
 
+bool GrblSession::ReadWorkOffset(std::string& strError, int nReports) {
+    for (int i = 0; i < nReports && !m_bWcoKnown; ++i) {
+        Status st;
+        if (!QueryStatus(st, strError)) return false;
+    }
+    if (m_bWcoKnown) return true;
+    strError = "The controller on " + m_strName + " reports no work offset (WCO), so where the job would land "
+               "on the machine is not known.";
+    return false;
+}
+
 bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop) {
     m_tProgress = Clock::now();
     const uint64_t freshFrom = m_nReports + ReportsOwed();  // reports asked for after the wait began
@@ -445,7 +466,7 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
                 return false;
             }
         }
-        const bool paused = fresh && IsPause(m_status.strState);
+        const bool paused = (fresh && IsPause(m_status.strState)) || OperatorPause();
         if (!paused && MsSinceProgress() > m_profile.nAnswerTimeoutMs) {
             strError = "The controller on " + m_strName +
                   (fresh ? " reports " + m_status.strState + " but nothing changes" : std::string(" stopped answering")) +
@@ -520,6 +541,16 @@ StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& s
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
     StreamRun run(program, m_bHasStatus && m_status.strState == "Check", m_nRxBuffer);
+    m_nExecuted = m_nStreamDone = 0;
+    m_bStreaming = true;
+    struct Streaming {
+        bool& b;
+        ~Streaming() { b = false; }
+    } streaming{m_bStreaming};
+    if (m_bHasStatus && m_status.nPlannerFree >= 0) {  // the planner's size: its free blocks while idle
+        m_nPlannerBlocks = std::max(m_nPlannerBlocks, m_status.nPlannerFree);
+        m_bPlannerKnown = true;
+    }
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();
     for (;;) {
@@ -553,8 +584,9 @@ bool GrblSession::SendWhatFits(StreamRun& run) {
     // Leaving check mode resets the controller: nothing goes out until it has greeted
     // again, or it would be lost in the reset.
     const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
-    // A line not yet written (its block is still being written) waits for the next call.
-    while (!resetting && run.lines.HasLine()) {
+    // A line not yet written (its block is still being written) waits for the next call;
+    // while the operator pauses the job nothing goes out.
+    while (!resetting && !OperatorPause() && run.lines.HasLine()) {
         const std::string_view line = run.lines.Line();
         if (run.bCheckMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
             ++run.skipped;
@@ -593,6 +625,7 @@ bool GrblSession::ReadAnswer(StreamRun& run) {
     switch (run.streamer.OnLine(line)) {
         case GrblStreamer::Answer::Ok:
             run.Answered();
+            m_nStreamDone = run.Done();
             return true;
         case GrblStreamer::Answer::Error: {
             const std::string refused = run.window.empty() ? std::string() : run.window.front().line;
@@ -633,7 +666,7 @@ bool GrblSession::WatchProgress(StreamRun& run) {
     if (!Poll(kPollMs, strError)) return run.Fault(m_strName + ": " + strError);
     // Answers owed and nothing happening: the controller is gone. A dwell in flight
     // holds its answer back, a feed hold or open door pauses the job.
-    const bool paused = m_bHasStatus && IsPause(m_status.strState);
+    const bool paused = (m_bHasStatus && IsPause(m_status.strState)) || OperatorPause();
     if (!paused && run.streamer.PendingLines() > 0 && MsSinceProgress() > m_profile.nAnswerTimeoutMs + run.dwellInFlight)
         return run.Fault("The controller on " + m_strName + " stopped answering (nothing for " +
                          Seconds(m_profile.nAnswerTimeoutMs) + ").");
@@ -650,7 +683,11 @@ StreamEnd GrblSession::FinishStream(StreamRun& run, const std::atomic<bool>& sto
     }
     if (run.reported != run.total) pfnProgress(run.total, run.total);
     std::string strError;
-    if (WaitIdle(strError, &stop)) return StreamEnd::Finished;
+    m_nStreamDone = run.total;
+    if (WaitIdle(strError, &stop)) {
+        m_nExecuted = run.total;
+        return StreamEnd::Finished;
+    }
     const bool bStopped = stop.load() || Aborted();
     const std::string note = HaltNote();
     if (bStopped) {

@@ -73,6 +73,12 @@ public:
     bool JogCancel(std::string& strError);
     // Cycle start (the real-time '~'): a feed hold resumes.
     bool CycleStart(std::string& strError);
+    // A real-time byte ('!' feed hold, '~' cycle start) from any thread, at once,
+    // as JogCancel sends its byte.
+    bool Realtime(char c, std::string& strError) { return SendRealtime(c, strError); }
+    // While *pPause is true, Stream sends no program line (the operator's pause: the
+    // caller has sent '!'), and a feed hold does not end the job however long it lasts.
+    void SetPause(const std::atomic<bool>* pPause) { m_pPause = pPause; }
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must
@@ -82,6 +88,15 @@ public:
     StreamEnd Stream(const Program& program, const std::atomic<bool>& stop,
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
+
+    // After Stream: the lines the controller has executed, by the planner count of its
+    // status reports (Bf:): answered lines less the blocks still in its planner. Only
+    // known when the reports carry the count (PlannerKnown); StreamAnswered() is the
+    // lines answered.
+    uint64_t StreamExecuted() const { return m_nExecuted; }
+    uint64_t StreamAnswered() const { return m_nStreamDone; }
+    bool PlannerKnown() const { return m_bPlannerKnown; }
+    int PlannerBlocks() const { return m_nPlannerBlocks; }
 
     // Every wait also ends when *pAbort turns true (a stop, or the session is being
     // closed); Halt still completes.
@@ -96,6 +111,12 @@ public:
     ControllerKind Kind() const { return EffectiveKind(m_identity, m_profile.controller); }
     size_t RxBuffer() const { return m_nRxBuffer; }
     const Status& LastStatus() const { return m_status; }
+    // A status report of this session carried the work offset (WCO:); LastStatus()
+    // then has it.
+    bool WcoKnown() const { return m_bWcoKnown; }
+    // Asks for status reports until one carries the work offset (GRBL sends it at
+    // least every tenth report while idle), at most nReports. False when none did.
+    bool ReadWorkOffset(std::string& strError, int nReports = 12);
     bool HasStatus() const { return m_bHasStatus; }
     int LastAlarm() const { return m_nLastAlarm; }
     const std::string& LastMessage() const { return m_strMessage; }  // the last [MSG:...] text
@@ -127,6 +148,7 @@ private:
     uint64_t ReportsOwed() const;  // '?' sent and not yet answered
     // The session is asked to end (a stop or a close); never while it halts the machine.
     bool Aborted() const { return !m_bHalting && m_pAbort != nullptr && m_pAbort->load(); }
+    bool OperatorPause() const { return m_pPause != nullptr && m_pPause->load(); }
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
@@ -156,6 +178,7 @@ private:
     uint64_t m_nPolls = 0;       // '?' sent
     uint64_t m_nReports = 0;     // status reports received
     const std::atomic<bool>* m_pAbort = nullptr;
+    const std::atomic<bool>* m_pPause = nullptr;
     std::function<void(const GrblSession&)> m_observer;
     ControllerInfo m_info;
     ControllerIdentity m_identity;
@@ -163,6 +186,12 @@ private:
     long long m_nGreetingBf = -1;   // Bf: receive bytes free in the idle report of the greeting
     Status m_status;
     bool m_bHasStatus = false;
+    bool m_bWcoKnown = false;
+    uint64_t m_nExecuted = 0;      // lines executed (planner count), during and after Stream
+    uint64_t m_nStreamDone = 0;    // lines answered
+    bool m_bPlannerKnown = false;  // a status report carried Bf:
+    int m_nPlannerBlocks = 0;      // the most planner blocks reported free
+    bool m_bStreaming = false;     // inside Stream
     bool m_bGreeted = false;
     bool m_bHalting = false;
     int m_nLastAlarm = 0;

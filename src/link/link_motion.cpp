@@ -177,7 +177,15 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     if (power > 0) lines.push_back("M3 S" + std::to_string(power));
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
-    return StartCommand(nPort, Greeting::Work, [this, lines](GrblSession& s, std::string& strError, std::string&) {
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, dMinX, dMinY, dMaxX, dMaxY](
+                                                   GrblSession& s, std::string& strError, std::string&) {
+        // The trace and its return to the anchor stay inside the work area.
+        strError = OutsideWorkAreaNow(s, profile, "The frame", std::min(dMinX, 0.0), std::min(dMinY, 0.0),
+                                      std::max(dMaxX, 0.0), std::max(dMaxY, 0.0), false, false);
+        if (!strError.empty()) {
+            strError += " Nothing was sent.";
+            return false;
+        }
         for (const std::string& l : lines)
             if (!s.Command(l, strError)) return false;
         return s.WaitIdle(strError, &m_bStop);

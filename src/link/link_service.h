@@ -27,12 +27,28 @@ public:
     static LinkService& Instance();
     ~LinkService();
 
-    int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    // nFromLine: -1 the whole job; 0 from the remembered line; n from line n.
+    int32_t DataProcess(const LinkParams* pParams, const void* pData, int64_t nFromLine = -1);
     // Refuses a job: message code 5 with strWhy to the job's receiver; returns 0.
     int32_t RefuseJob(const LinkParams* pParams, const std::string& strWhy);
     // The figures of the program DataProcess would make; 0 with the reason in strError.
     int32_t EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& strError);
+    // The box of the program's moves and the work area; 0 with the reason in strError.
+    int32_t JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, std::string& strError);
+    // The head's work position becomes the operator's origin in machine.ini.
+    int32_t SetUserOrigin(int32_t nPort);
+    // The work coordinates of anchor point nAnchor of a job placed in the work area.
+    int32_t AnchorPoint(int32_t nAnchor, double* pX, double* pY);
     void StopNow();
+    // The operator's pause and resume of a running job: '!' or '~' at once; while
+    // paused no program line is sent. 1 when a job runs, else 0.
+    int32_t Pause();
+    int32_t Resume();
+    // The remembered resume point (resume.ini): 1 with its line and the program's lines.
+    int32_t GetResumePoint(int64_t* pLine, int64_t* pLines);
+    // An override real-time byte to the running job's controller; 0 for another byte.
+    int32_t Override(uint8_t nByte);
+    int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
     int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
@@ -43,7 +59,7 @@ public:
     int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
     int32_t Unlock(int32_t nPort);
     int32_t Home(int32_t nPort);
-    int32_t Resume(int32_t nPort);
+    int32_t CycleStart(int32_t nPort);
     int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
     void JogStop();
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
@@ -78,7 +94,16 @@ private:
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // Starts work on port nPort on the transfer thread; false when busy.
     bool Start(int nPort, std::function<void()> work);
-    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    // What a streamed job remembers when it stops: its program's hash, its lines, and
+    // where the program streamed starts in it (a resumed job: its first line, after
+    // the preamble's lines).
+    struct JobMemory {
+        std::string strHash;
+        uint64_t nLines = 0;
+        uint64_t nFirstLine = 1;
+        uint64_t nPreamble = 0;
+    };
+    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage, const JobMemory& memory);
     // A machine command's work on an open session: false with the reason in strError;
     // strText is the text of its last message on success.
     using CommandBody = std::function<bool(GrblSession& session, std::string& strError, std::string& strText)>;
@@ -96,6 +121,18 @@ private:
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
+    // The sentence refusing a job whose moves would leave the machine's work area (or
+    // whose place on the machine is not known), or "" (also for profiles without an
+    // origin corner, and job files).
+    std::string JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile, const Program& program);
+    // The same for a box of moves: work coordinates (from the current point when
+    // bFromCurrent), or machine coordinates when bMachine. pszWhat names the work.
+    std::string OutsideWorkAreaNow(GrblSession& session, const MachineProfile& profile, const char* pszWhat,
+                                   double dMinX, double dMinY, double dMaxX, double dMaxY, bool bFromCurrent,
+                                   bool bMachine);
+    // Keeps the controller's travel ($130, $131) as the work area of a profile that
+    // has an origin corner.
+    void KeepTravel(const GrblSession& session, const MachineProfile& profile);
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
     std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
@@ -145,6 +182,9 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};   // the operator paused the running job
+    std::mutex m_jobMutex;                // the running job's session
+    GrblSession* m_pJobSession = nullptr;
     KS_MessageFn m_pfnReceiver = nullptr;
     std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;

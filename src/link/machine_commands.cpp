@@ -94,12 +94,22 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     } else {
         lines = {"$J=G91 G21 " + move};
     }
-    return StartCommand(nPort, Greeting::Work, [this, lines, profile](GrblSession& s, std::string& strError,
-                                                                       std::string&) {
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, nAxis, dDistance](GrblSession& s, std::string& strError,
+                                                                                          std::string&) {
         std::string used;
         for (const std::string& l : lines) used += AxesUsed(l);
         strError = MissingAxes(s, profile, used, "the move is along");
         if (!strError.empty()) return false;
+        if (nAxis == 1 || nAxis == 2) {  // X or Y: the move ends inside the work area
+            const double* m = s.LastStatus().mpos;
+            const double tx = m[0] + (nAxis == 1 ? dDistance : 0.0), ty = m[1] + (nAxis == 2 ? dDistance : 0.0);
+            strError = OutsideWorkAreaNow(s, profile, "The move", std::min(m[0], tx), std::min(m[1], ty),
+                                          std::max(m[0], tx), std::max(m[1], ty), false, true);
+            if (!strError.empty()) {
+                strError += " Nothing was sent.";
+                return false;
+            }
+        }
         for (const std::string& l : lines)
             if (!s.Command(l, strError)) return false;
         return s.WaitIdle(strError, &m_bStop);
@@ -234,7 +244,7 @@ int32_t LinkService::Unlock(int32_t nPort) {
     });
 }
 
-int32_t LinkService::Resume(int32_t nPort) {
+int32_t LinkService::CycleStart(int32_t nPort) {
     // Every state is accepted: only a hold is resumed, anything else is reported.
     return StartCommand(nPort, Greeting::Watch, [](GrblSession& s, std::string& strError, std::string& text) {
         Status st;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,35 @@ bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v >= dMin && v <= dMax)) return false;
     out = v;
     return true;
+}
+
+// A number with at most three decimals, without the locale.
+std::string Number(double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 1000.0) / 1000.0, std::chars_format::fixed, 3);
+    std::string s(buf, r.ptr);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+constexpr struct {
+    OriginCorner c;
+    const char* name;
+} kOrigins[] = {{OriginCorner::FrontLeft, "front-left"},
+                {OriginCorner::RearLeft, "rear-left"},
+                {OriginCorner::FrontRight, "front-right"},
+                {OriginCorner::RearRight, "rear-right"}};
+
+void FormatWorkArea(std::ostringstream& out, const MachineFrame& f) {
+    out << "\n[WorkArea]\n"
+           "; the corner the controller's machine coordinates grow from: front-left, rear-left,\n"
+           "; front-right or rear-right; the work area in mm (the controller's $130/$131, read\n"
+           "; when it is connected); UserOriginX/Y: the operator's origin, work coordinates\n"
+        << "Origin=" << OriginName(f.nOrigin) << '\n'
+        << "Width=" << Number(f.dWidth) << '\n'
+        << "Height=" << Number(f.dHeight) << '\n';
+    if (f.bUserOrigin) out << "UserOriginX=" << Number(f.dUserX) << "\nUserOriginY=" << Number(f.dUserY) << '\n';
 }
 
 constexpr size_t kMaxMachineName = 60;
@@ -131,6 +161,34 @@ std::string BadAxisLetter(const MachineProfile& profile, int nAxis) {
            " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C); nothing was sent.";
 }
 
+const char* OriginName(OriginCorner c) {
+    for (const auto& o : kOrigins)
+        if (o.c == c) return o.name;
+    return "none";
+}
+
+bool ParseOrigin(const std::string& strText, OriginCorner& out) {
+    for (const auto& o : kOrigins)
+        if (strText == o.name) {
+            out = o.c;
+            return true;
+        }
+    return false;
+}
+
+const char* StartFromName(StartFrom s) {
+    return s == StartFrom::Current ? "current" : s == StartFrom::UserOrigin ? "origin" : "absolute";
+}
+
+bool ParseStartFrom(const std::string& strText, StartFrom& out) {
+    for (StartFrom s : {StartFrom::Absolute, StartFrom::Current, StartFrom::UserOrigin})
+        if (strText == StartFromName(s)) {
+            out = s;
+            return true;
+        }
+    return false;
+}
+
 MachineProfile ProfileForPort(const MachineProfile& profile, int nPort) {
     for (const MachineProfile::NamedMachine& m : profile.machines) {
         if (m.nPort != nPort || nPort == 0) continue;
@@ -161,17 +219,41 @@ MachineProfile DefaultProfile() {
     return p;
 }
 
+MachineProfile FreshProfile() {
+    MachineProfile p = DefaultProfile();
+    p.frame.nOrigin = OriginCorner::FrontLeft;
+    p.frame.dWidth = 400.0;
+    p.frame.dHeight = 400.0;
+    return p;
+}
+
 MachineProfile ParseProfile(const std::string& strText) {
     MachineProfile p = DefaultProfile();
     std::istringstream in(SplitMachines(strText, p.machines));
-    std::string line;
+    std::string line, section;
+    bool userX = false, userY = false;
     while (std::getline(in, line)) {
         line = Trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#' || line[0] == '[') continue;
+        if (!line.empty() && line[0] == '[') {
+            const size_t close = line.find(']');
+            section = close == std::string::npos ? std::string() : line.substr(1, close - 1);
+            continue;
+        }
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string key = Trim(line.substr(0, eq));
         std::string value = Trim(line.substr(eq + 1));
+        if (const size_t semi = value.find(';'); semi != std::string::npos && section == "WorkArea")
+            value = Trim(value.substr(0, semi));
+        if (section == "WorkArea") {
+            if (key == "Origin") ParseOrigin(value, p.frame.nOrigin);
+            else if (key == "Width") ToDouble(value, 0.0, 1.0e6, p.frame.dWidth);
+            else if (key == "Height") ToDouble(value, 0.0, 1.0e6, p.frame.dHeight);
+            else if (key == "UserOriginX") userX = ToDouble(value, -1.0e6, 1.0e6, p.frame.dUserX) || userX;
+            else if (key == "UserOriginY") userY = ToDouble(value, -1.0e6, 1.0e6, p.frame.dUserY) || userY;
+            continue;
+        }
         if (key.size() == 4 && key.compare(0, 3, "COM") == 0 && key[3] >= '1' && key[3] <= '8') {
             if (!value.empty() && value.size() < 256) p.arrDevices[key[3] - '1'] = value;
         } else if (key == "Baud") {
@@ -221,6 +303,7 @@ MachineProfile ParseProfile(const std::string& strText) {
             }
         }
     }
+    p.frame.bUserOrigin = userX && userY;
     return p;
 }
 
@@ -261,6 +344,7 @@ std::string FormatProfile(const MachineProfile& p) {
     for (int i = 0; i < 6; ++i) out << "Accel" << kMotionLetters[i] << '=' << p.motion.arrAccel[i] << '\n';
     out << "JunctionDeviation=" << p.motion.dJunctionDeviation << '\n'
         << "PlannerBlocks=" << p.motion.nPlannerBlocks << '\n';
+    if (p.frame.Set()) FormatWorkArea(out, p.frame);
     for (const MachineProfile::NamedMachine& m : p.machines) out << "\n[Machine:" << m.strName << "]\n" << m.strKeys;
     return out.str();
 }
@@ -273,6 +357,7 @@ MachineProfile LoadProfile(const std::string& strDir) {
     if (fd < 0) {
         MachineProfile p = DefaultProfile();
         if (errno == ENOENT) {
+            p = FreshProfile();
             std::ofstream outFile(path, std::ios::binary | std::ios::trunc);
             if (outFile) outFile << FormatProfile(p);
         }
@@ -292,6 +377,64 @@ MachineProfile LoadProfile(const std::string& strDir) {
     }
     ::close(fd);
     return ParseProfile(text);
+}
+
+bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
+                    const std::string& strMachine) {
+    // A named machine keeps its own keys in its section (read under [WorkArea] too).
+    const std::string wanted = strMachine.empty() ? std::string("WorkArea") : "Machine:" + strMachine;
+    const std::string path = strDir + "machine.ini";
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
+    std::ifstream inFile(path, std::ios::binary);
+    if (!inFile) return false;
+    std::ostringstream whole;
+    whole << inFile.rdbuf();
+    std::istringstream in(whole.str());
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    std::vector<bool> done(pairs.size(), false);
+    std::string section;
+    size_t sectionEnd = std::string::npos;  // the line after the last of [WorkArea]
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string t = Trim(lines[i]);
+        if (!t.empty() && t[0] == '[') {
+            const size_t close = t.find(']');
+            section = close == std::string::npos ? std::string() : t.substr(1, close - 1);
+            if (section == wanted) sectionEnd = i + 1;
+            continue;
+        }
+        if (section != wanted) continue;
+        if (!t.empty()) sectionEnd = i + 1;
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = Trim(t.substr(0, eq));
+        for (size_t k = 0; k < pairs.size(); ++k)
+            if (key == pairs[k].first) {
+                lines[i] = key + "=" + pairs[k].second;
+                done[k] = true;
+            }
+    }
+    std::vector<std::string> added;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (!done[k]) added.push_back(pairs[k].first + "=" + pairs[k].second);
+    if (sectionEnd == std::string::npos) {
+        lines.emplace_back("");
+        lines.emplace_back("[" + wanted + "]");
+        sectionEnd = lines.size();
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd), added.begin(), added.end());
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    const std::string temp = path + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << text;
+        if (!out.flush()) return false;
+    }
+    return std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
 }  // namespace dravikon

@@ -18,4 +18,6 @@ set(CORVEXA_SOURCES
   program_check.cpp
   machine_commands.cpp
   link_motion.cpp
+  work_area.cpp
+  resume.cpp
 )

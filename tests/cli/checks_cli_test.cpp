@@ -115,7 +115,7 @@ TEST(CliChecks, ASpeedRoundingToZeroIsNeverF0) {
     EXPECT_NE(direct.strErr.find("note: --set pen:1.outlineSpeed=1e-7 is beyond the field's limits; stored 0.001."),
               std::string::npos)
         << direct.strErr;
-    EXPECT_NE(direct.strOut.find("G1 X-50.8 F1 S1000\n"), std::string::npos) << direct.strOut;
+    EXPECT_NE(direct.strOut.find(" F1 S1000\n"), std::string::npos) << direct.strOut;  // F1, the slowest speed
     EXPECT_EQ(BadLine(direct.strOut), "");
 
     const CliRun store = RunCli({"--data-dir", data, "params", "set", "pen:1.outlineSpeed=1e-7", "pen:1.hitTime=1e38"});

@@ -42,7 +42,8 @@ TEST(CliMachine, StatusUnlockAndHomeOnTheSimulator) {
     EXPECT_EQ(j["machinePosition"].size(), 3u);
     EXPECT_EQ(j["settings"]["homingEnabled"], false);
     EXPECT_EQ(j["settings"]["maxPower"], 1000.0);
-    EXPECT_EQ(j["settings"]["maxTravel"]["X"], 200.0);
+    EXPECT_EQ(j["settings"]["maxTravel"]["X"], 400.0);  // the simulated controller is a 400 x 400 mm laser bed
+    EXPECT_EQ(j["settings"]["maxTravel"]["Z"], 200.0);
     const CliRun unlock = RunCli({"--data-dir", data, "unlock", "--port", "1"});
     ASSERT_EQ(unlock.nStatus, 0) << unlock.strErr;
     EXPECT_NE(unlock.strOut.find("was not locked"), std::string::npos) << unlock.strOut;
@@ -126,6 +127,64 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
         EXPECT_EQ(pty.State(), "Idle");  // held to a stop before the reset: no ALARM:3
         EXPECT_LT(pty.LinesReceived(), 600);
     }
+}
+
+// SIGTSTP (Ctrl+Z) pauses a send with a feed hold instead of suspending the program,
+// and no line goes out until SIGCONT resumes it; the job then completes, every line once.
+TEST(CliMachine, SigtstpPausesASendAndSigcontResumesIt) {
+    PtyController pty(&PtyController::Ok, 5);
+    PtyController::Firmware fw;
+    fw.nDecelMs = 50;
+    pty.SetFirmware(fw);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, pty.SlavePath());
+    std::string job;
+    for (int i = 0; i < 300; ++i) job += "G1 X" + std::to_string(i % 50) + " F3000\n";
+    CliProcess cli({"--data-dir", data, "send", dir.Write("long.nc", job), "--port", "2"});
+    ASSERT_TRUE(pty.WaitForLines(
+        [](const std::string& lines) { return std::count(lines.begin(), lines.end(), '\n') > 20; }, 10000));
+    kill(cli.Pid(), SIGTSTP);
+    for (int i = 0; i < 200 && pty.FirstArrivalMs('!') < 0; ++i) usleep(10000);
+    ASSERT_GE(pty.FirstArrivalMs('!'), 0);
+    usleep(300000);
+    const int held = pty.LinesReceived();
+    usleep(2500000);  // longer than the answer timeout: the paused job waits
+    EXPECT_EQ(pty.LinesReceived(), held);
+    kill(cli.Pid(), SIGCONT);
+    const CliRun run = cli.Wait();
+    ASSERT_EQ(run.nStatus, 0) << run.strErr;
+    EXPECT_GE(pty.FirstArrivalMs('~'), 0);
+    EXPECT_EQ(pty.LinesReceived(), 300);
+    EXPECT_EQ(pty.ReceivedLines(), job);
+    EXPECT_NE(run.strErr.find("Paused"), std::string::npos) << run.strErr;
+    EXPECT_NE(run.strErr.find("Resumed"), std::string::npos) << run.strErr;
+    EXPECT_FALSE(pty.GotReset());
+}
+
+// A job 1 mm wider than the controller's travel is refused before a line goes out.
+TEST(CliMachine, AJobTooWideForTheWorkAreaIsRefusedAndNothingIsSent) {
+    PtyController pty(&PtyController::Ok, 1);
+    pty.SetFirmware(PtyController::Firmware{});
+    pty.SetSettings("$20=1\r\n$130=100.000\r\n$131=100.000\r\n$132=50.000\r\n");
+    TempDir dir;
+    dravikon::MachineProfile p = dravikon::FreshProfile();
+    p.arrDevices[1] = pty.SlavePath();
+    p.nConnectTimeoutMs = 1000;
+    p.nAnswerTimeoutMs = 1500;
+    std::filesystem::create_directories(dir.File("data"));
+    dir.Write("data/machine.ini", dravikon::FormatProfile(p));
+    // 101 mm wide at 1016 units per inch, anchor 7: from the front-left corner.
+    const std::string plt = dir.Write("wide.plt", "IN;SP1;PU0,0;PD4040,0,4040,1016,0,1016,0,0;PU;SP0;");
+    const CliRun run = RunCli({"--data-dir", dir.File("data"), "send", plt, "--port", "2", "--anchor", "7"});
+    EXPECT_EQ(run.nStatus, 1);
+    EXPECT_NE(run.strErr.find("would leave the work area (the controller's soft limits): it reaches 1 mm beyond its "
+                              "right edge"),
+              std::string::npos)
+        << run.strErr;
+    EXPECT_NE(run.strErr.find("Nothing was sent."), std::string::npos) << run.strErr;
+    EXPECT_EQ(pty.ReceivedLines(), "");
+    // The controller's travel is kept as the work area.
+    EXPECT_NE(dir.Read("data/machine.ini").find("Width=100\nHeight=100\n"), std::string::npos);
 }
 
 // corvexa-cli ports: the COM entries and the devices present (a pseudo-terminal behind

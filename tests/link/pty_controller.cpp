@@ -231,7 +231,12 @@ std::string PtyController::StatusLocked(long long now) {
         pos += buf;
     }
     (void)now;
-    return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
+    // The work offset comes with the first report and then every tenth, as GRBL 1.1 sends it.
+    const bool wco = m_nReports++ % 10 == 0;
+    const std::string bf = m_fw.nPlannerFree < 0 ? std::string()
+                                                  : "|Bf:" + std::to_string(m_strState == "Idle" ? 15 : m_fw.nPlannerFree) + ",128";
+    return "<" + m_strState + "|MPos:" + pos + bf + "|FS:" + (moving ? "1200,500" : "0,0") +
+           (wco ? "|WCO:0.000,0.000,0.000" : "") + ">\r\n";
 }
 
 long long PtyController::FirstArrivalMs(char c) const {

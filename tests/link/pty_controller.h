@@ -34,6 +34,7 @@ public:
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
         bool bSilentWhileHoming = false;  // no status report while a $H is under way
+        int nPlannerFree = -1;       // >= 0: reports carry Bf:, this many blocks free while moving, 15 at rest
     };
 
     enum class Wire { Pty, Tcp };
@@ -109,6 +110,7 @@ private:
     long long m_nHoldStart = 0;
     long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
+    int m_nReports = 0;            // status reports sent
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
     std::atomic<bool> m_bHold{false}, m_bReset{false}, m_bQuit{false};

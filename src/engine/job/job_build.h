@@ -21,6 +21,9 @@ struct JobBuildContext {
     bool bInnerToOuter = false;  // the path order "inner ring to outer ring"
     StopFlag pStop = nullptr;
     bool bTakeDrawing = false;   // the drawing's paths move into the job instead of being copied
+    // Photo engraving of the whole picture beside groups: the grey levels with the
+    // groups' blocks blanked as they are built (null otherwise).
+    Picture* pGreyWorking = nullptr;
 };
 
 // Path orders of the output.

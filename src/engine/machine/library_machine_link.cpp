@@ -45,6 +45,11 @@ public:
     void JogStop() override {
         if (m_lib.IsLoaded()) m_lib.pfnJogStop();
     }
+    void AnchorPoint(int32_t nAnchor, double& dX, double& dY) override {
+        dX = dY = 0.0;
+        if (m_lib.IsLoaded()) m_lib.pfnAnchorPoint(nAnchor, &dX, &dY);
+    }
+    int32_t SetUserOrigin(int32_t nPort) override { return m_lib.IsLoaded() ? m_lib.pfnSetUserOrigin(nPort) : 0; }
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                   int32_t nPort) override {
         return m_lib.IsLoaded() ? m_lib.pfnFrame(dMinX, dMinY, dMaxX, dMaxY, nIntensity, dSpeed, nPort) : 0;

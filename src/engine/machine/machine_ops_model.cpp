@@ -163,5 +163,14 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
         }
         intensity = static_cast<int32_t>(std::lround(power * 100));
     }
-    m_link.Frame(box.dMinX, box.dMinY, box.dMaxX, box.dMaxY, intensity, speed, Port());
+    // The job placed in the work area runs about its anchor's point there.
+    double ax = 0, ay = 0;
+    m_link.AnchorPoint(m_dlg.m_nAnchor, ax, ay);
+    m_link.Frame(box.dMinX + ax, box.dMinY + ay, box.dMaxX + ax, box.dMaxY + ay, intensity, speed, Port());
+}
+
+void CMachineOpsModel::OnSetUserOrigin() {
+    m_dlg.m_strNote.clear();
+    if (!m_dlg.m_bLoaded) return;
+    m_link.SetUserOrigin(Port());
 }

@@ -59,6 +59,13 @@ void UiPrompts::ShowFileMessage(const std::string& strText, const std::string& s
     ShowBox(DialogParent(), QString::fromStdString(strText), strLine);
 }
 
+bool UiPrompts::AskYesNo(const std::string& strQuestion) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Message"), QString::fromStdString(strQuestion),
+                    QMessageBox::Yes | QMessageBox::No, DialogParent());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(DialogParent(), nStored); }
 
 bool UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { return CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "engine/output/output_texts.h"
 #include "engine/machine/machine_texts.h"
 #include "engine/machine/port_texts.h"
 #include "ui/machine/dlg_controls.h"
@@ -124,6 +125,15 @@ QWidget* CMachineDlg::BuildOperations() {
         FrameBox box;
         const bool bHave = m_frameSource && m_frameSource(m_pModel->m_nAnchor, box);
         m_pOps->OnFrame(bHave, box);
+        ShowNote();
+    });
+    // The head's position becomes the user origin jobs may start from.
+    QPushButton* pUserOrigin =
+        MakeButton(pFrameGroup, "buttonUserOrigin", QString::fromStdString(RunTextFormat(kRunSetUserOrigin)));
+    pFrameGrid->addWidget(pUserOrigin, 4, 0, 1, 2, Qt::AlignRight);
+    connect(pUserOrigin, &QPushButton::clicked, this, [this] {
+        ReadOperations();
+        m_pOps->OnSetUserOrigin();
         ShowNote();
     });
 

@@ -130,7 +130,10 @@ private slots:
             pDlg->findChild<QPushButton*>("buttonJogXMinus")->click();
             QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble(), x1 - 2.5, 5000);
-            // Framing the drawing about the anchor ends where it started.
+            // Framing the drawing about the anchor ends where it started. The bottom-left
+            // anchor: the job placed in the work area runs from its front-left corner, so
+            // the frame stays inside it whatever work offset an earlier test left.
+            pDlg->findChild<QPushButton*>("button1202")->click();
             pRun->clear();
             pDlg->findChild<QPushButton*>("buttonFrame")->click();
             QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
