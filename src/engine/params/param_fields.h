@@ -87,10 +87,6 @@ struct Converted {
     bool bClamped = false;
 };
 
-// The standard conversions (C locale, see the top of this file).
-int TextToInt(std::string_view text);
-double TextToDouble(std::string_view text);
-
 // Field conversions, text as the operator types it into the sheets' edits.
 Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use);  // integer, 0 (pen) or 1 (picture) .. 2000
 Converted<float> ConvertSpeed(std::string_view text);    // decimal 0 or 0.001..1000; negative gives 0
@@ -166,6 +162,3 @@ std::string FormatParamField(const ParamRecord& rec, ParamField field);
 // 0x20, or 0x7F), which a name may not; the text without them.
 bool HasControlBytes(std::string_view text);
 std::string WithoutControlBytes(std::string_view text);
-
-// v written with nPlaces decimals, as printf's "%.*f" writes it.
-std::string FormatFixed(double v, int nPlaces);
