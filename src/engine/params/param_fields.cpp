@@ -182,9 +182,9 @@ Converted<float> ConvertSpeed(std::string_view text) {
     return {f, false};
 }
 
-Converted<float> ConvertHitTime(std::string_view text) { return Limit<float>(TextToDouble(text), 0.0f, kHitTimeMax); }
+Converted<float> ConvertHitTime(std::string_view text) { return Limit<float>(FieldReal(text), 0.0f, kHitTimeMax); }
 
-Converted<float> ConvertHitRange(std::string_view text) { return Limit<float>(TextToDouble(text), 0.0f, kHitRangeMax); }
+Converted<float> ConvertHitRange(std::string_view text) { return Limit<float>(FieldReal(text), 0.0f, kHitRangeMax); }
 
 Converted<float> ConvertIncline(std::string_view text) {
     return Limit<float>(FieldReal(text), 0.0f, kInclineMax);
