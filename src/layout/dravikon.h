@@ -179,6 +179,10 @@ KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
 KS_API int32_t KS_Unlock(int32_t nPort);
 /* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
 KS_API int32_t KS_Home(int32_t nPort);
+/* Resumes a controller in feed hold on port nPort (cycle start, the real-time '~'),
+ * when no job of this library holds it (KS_Resume resumes a job of its own); answers
+ * as KS_Unlock. A controller not in hold is left as it is. */
+KS_API int32_t KS_CycleStart(int32_t nPort);
 /* Jogs axis nAxis (1..3: X Y Z) in direction nDirection (+1 or -1) at dSpeed mm/s
  * (0: the profile's default; never faster than the axis's maximum rate $110..$112) on
  * port nPort while a key is held: short incremental $J= steps keep the controller's

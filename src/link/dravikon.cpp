@@ -232,6 +232,14 @@ KS_API int32_t KS_Home(int32_t nPort) {
     }
 }
 
+KS_API int32_t KS_CycleStart(int32_t nPort) {
+    try {
+        return LinkService::Instance().CycleStart(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
 KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort) {
     try {
         return LinkService::Instance().JogStart(nAxis, nDirection, dSpeed, nPort);

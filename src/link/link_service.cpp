@@ -16,6 +16,7 @@
 #include "link/grbl_session.h"
 #include "link/job_file.h"
 #include "link/port_list.h"
+#include "link/program_check.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
 #include "link/resume.h"
@@ -480,9 +481,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData, i
 
     const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
+    std::memset(&header, 0, sizeof header);
     Program program;
     std::string strError;
-    if (!MakeProgram(pParams, pData, profile, header, program, strError, true)) return refuse(strError);
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, true))
+        return refuse(strError + (header.nDestination == 2 ? "" : " Nothing was sent."));
+    // Nothing goes out, to the machine or into a file, that the controller would stop at.
+    const bool fromFile = pParams->nSource == 1;
+    if (!CheckBeforeSending(program, profile, fromFile ? "the job file" : "the program", strError))
+        return refuse(strError + (header.nDestination == 2 ? " Nothing was written." : " Nothing was sent."));
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);

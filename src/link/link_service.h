@@ -64,6 +64,7 @@ public:
     int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
     int32_t Unlock(int32_t nPort);
     int32_t Home(int32_t nPort);
+    int32_t CycleStart(int32_t nPort);
     int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
     void JogStop();
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,

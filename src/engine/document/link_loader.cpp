@@ -40,6 +40,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
+    ok &= Resolve(handle, "KS_CycleStart", pfnCycleStart, strError);
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
@@ -82,6 +83,7 @@ void LinkLibrary::Unload() {
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;
+    pfnCycleStart = nullptr;
     pfnJogStart = nullptr;
     pfnPause = nullptr;
     pfnResume = nullptr;

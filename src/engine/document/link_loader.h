@@ -35,6 +35,7 @@ public:
     decltype(&KS_GetMachineStatus) pfnGetMachineStatus = nullptr;
     decltype(&KS_Unlock) pfnUnlock = nullptr;
     decltype(&KS_Home) pfnHome = nullptr;
+    decltype(&KS_CycleStart) pfnCycleStart = nullptr;
     decltype(&KS_JogStart) pfnJogStart = nullptr;
     decltype(&KS_JogStop) pfnJogStop = nullptr;
     decltype(&KS_Frame) pfnFrame = nullptr;
