@@ -7,6 +7,7 @@
 
 #include "engine/model/pen_list.h"
 #include "link/gcode_writer.h"
+#include "link/program_check.h"
 #include "link/grbl_session.h"
 #include "link/path_order.h"
 #include "link/sim_controller.h"
@@ -60,6 +61,24 @@ void BM_WriteProgram1MSegments(benchmark::State& state) {
     state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK(BM_WriteProgram1MSegments)->Unit(benchmark::kMillisecond);
+
+// The check before sending over the program of the job above (every line read as
+// GRBL reads it).
+void BM_CheckBeforeSending1MSegments(benchmark::State& state) {
+    PenListHandle pens = RandomPaths(10000, 100);
+    const JobHeader h = Header(pens.Get());
+    const MachineProfile profile = DefaultProfile();
+    Program p;
+    std::string err;
+    WriteProgram(h, {1, false}, profile, p, err);
+    for (auto _ : state) {
+        const bool ok = CheckBeforeSending(p, profile, "the program", err);
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["lines"] = static_cast<double>(p.LineCount());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.ByteCount()));
+}
+BENCHMARK(BM_CheckBeforeSending1MSegments)->Unit(benchmark::kMillisecond);
 
 void BM_OrderShortest100kPaths(benchmark::State& state) {
     PenListHandle pens = RandomPaths(100000, 3);

@@ -1,3 +1,6 @@
 corvexa_bench(bench_vector_formats SOURCES vector_formats_bench.cpp LIBS gui_support cli_core)
 target_compile_definitions(bench_vector_formats PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(bench_vector_formats corvexa-cli)
+corvexa_bench(bench_svg_input SOURCES svg_input_bench.cpp)
+target_compile_definitions(bench_svg_input PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
+add_dependencies(bench_svg_input corvexa-cli)

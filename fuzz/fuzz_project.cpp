@@ -1,5 +1,6 @@
 // The blocks behind the bitmap of a bitmap project, on arbitrary bytes: what is read
-// must be consistent, and writing it and reading it back must give the same lists.
+// must be consistent, and writing it and reading it back must give the same lists; a
+// project cut short gives a consistent part of it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,14 @@ void Check(const BitmapProjectBlocks& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BitmapProjectBlocks blocks;
-    if (!ReadBitmapProjectBlocks(data, size, blocks)) return 0;
+    if (!ReadBitmapProjectBlocks(data, size, blocks)) {
+        // A project cut short: what is whole is read, and it is consistent too.
+        size_t nRecords = 0;
+        if (size > 0) ReadShortBitmapProjectBlocks(data, size, blocks, nRecords);
+        if (nRecords > 256 || nRecords > size / sizeof(ParamRecord)) std::abort();
+        Check(blocks);
+        return 0;
+    }
     Check(blocks);
     std::string out;
     AppendBitmapProjectBlocks(out, blocks.aParams, blocks.arrPairs, blocks.arrRects, blocks.arrCounts,

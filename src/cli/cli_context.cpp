@@ -19,6 +19,8 @@ void CliContext::Startup() {
     InstallSvgRenderer();
 }
 
+void CliPrompts::ShowNote(const std::string& strText) { std::fprintf(stderr, "corvexa-cli: note: %s\n", strText.c_str()); }
+
 void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& prompts) {
     if (!OpenDocumentFile(doc, strFile, prompts))
         throw CliError("Cannot open \"" + strFile + "\": " +

@@ -37,6 +37,7 @@ struct CliContext {
 class CliPrompts : public Prompts {
 public:
     void ShowMessage(const std::string& strText) override { m_strMessage = strText; }
+    void ShowNote(const std::string& strText) override;
     int AskPrecision(int nStored) override { return m_nPrecision > 0 ? m_nPrecision : nStored; }
     bool AskDxfOptions(bool& bAnnotations, bool& bText) override {
         bAnnotations = m_bDxfAnnotations;

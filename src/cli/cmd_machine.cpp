@@ -1,4 +1,4 @@
-// corvexa-cli unlock, home, status and ports: recover a machine left in alarm, look at
+// corvexa-cli unlock, home, resume, status and ports: recover a machine left in alarm, look at
 // what the controller is doing and at the ports there are, through the same
 // machine-link calls as the window.
 #include <algorithm>
@@ -101,6 +101,7 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
     const Command commands[] = {
         {"unlock", "Clear the controller's alarm ($X) on a port", &LinkLibrary::pfnUnlock},
         {"home", "Run the controller's homing cycle ($H) on a port", &LinkLibrary::pfnHome},
+        {"resume", "Resume a controller in feed hold (cycle start, ~) on a port", &LinkLibrary::pfnCycleStart},
     };
     for (const Command& c : commands) {
         auto opts = std::make_shared<PortCliOptions>();

@@ -1,6 +1,4 @@
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <cstdio>
 
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
@@ -9,8 +7,9 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/settings/reg_msg_extra.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
-#include "engine/util/file_io.h"
+#include "engine/text/texts_checks.h"
 
 namespace {
 
@@ -26,8 +25,12 @@ void PrintParams(const CCorvexaDoc& doc) {
     PrintJson(params.dump());
 }
 
-[[noreturn]] void StoreError() {
-    throw CliError("Cannot write the parameter store \"" + g_strRegMsgPath + "\": " + std::strerror(errno) + ".");
+[[noreturn]] void StoreError(const std::string& strWhy) {
+    throw CliError("Cannot write the parameter store \"" + g_strRegMsgPath + "\": " + strWhy + ".");
+}
+
+void Note(const std::string& strNote) {
+    if (!strNote.empty()) std::fprintf(stderr, "corvexa-cli: note: %s\n", strNote.c_str());
 }
 
 }  // namespace
@@ -45,7 +48,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
         ctx.Startup();
         CCorvexaDoc doc;
         if (file->empty()) {
-            doc.ReadParamsFromStore();
+            Note(doc.ReadParamsFromStore());
         } else {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
@@ -62,35 +65,51 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
     set->callback([&ctx, sets] {
         const std::vector<ParamSet> parsed = ParseParamSets(*sets, "");
         ctx.Startup();
+        // One read-modify-write under the store's lock: a writer at the same time
+        // waits, and neither loses the other's records.
         CCorvexaDoc doc;
-        doc.ReadParamsFromStore();
-        std::vector<PenColor> colors(8);
-        {
-            FileHandle f;
-            if (!f.Open(g_strRegMsgPath, O_RDONLY)) StoreError();
+        std::string why;
+        bool bExtras = true;
+        const bool ok = UpdateStore(g_strRegMsgPath, false, [&](std::string& image) {
+            ReadParamSlots(image, doc.m_pParams.get());
+            std::vector<PenColor> colors(8);
             for (int n = 1; n <= 8; ++n) {
                 colors[n - 1].nPen = static_cast<uint32_t>(n);
-                if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
+                ReadColorRecord(image, n, &colors[n - 1].crColor, &colors[n - 1].strName);
             }
-        }
+            ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), doc.m_arrExtras.data(), doc.m_arrNotes);
+            ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
+            WriteParamSlots(image, doc.m_pParams.get());
+            for (const PenColor& pc : colors) WriteColorRecord(image, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
+            bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), doc.m_arrExtras.data());
+            return true;
+        }, why);
         PrintNotes(doc);
-        ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
-        if (!doc.WriteParamsToStore(colors)) StoreError();
-        PrintParams(doc);
+        if (!ok) StoreError(why);
+        if (!bExtras) StoreError(IText(kCheckSegment, kWhyUnwritable));
+        CCorvexaDoc stored;
+        Note(stored.ReadParamsFromStore());
+        PrintNotes(stored);
+        PrintParams(stored);
     });
 
     CLI::App* reset = params->add_subcommand("reset", "Write the parameter store's defaults, then print its records");
     reset->callback([&ctx] {
         ctx.Startup();
-        {
-            FileHandle f;
-            if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
-        }
-        // The records' extra fields go back to unset with them.
-        const RecordExtrasTable unset = MakeRecordExtrasTable();
-        if (!WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data())) StoreError();
+        std::string why;
+        bool bExtras = true;
+        if (!UpdateStore(g_strRegMsgPath, false, [&bExtras](std::string& image) {
+                WriteRegMsgDefaults(image, IText(5, 8));
+                // The records' extra fields go back to unset with them.
+                const RecordExtrasTable unset = MakeRecordExtrasTable();
+                bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data());
+                return true;
+            }, why))
+            StoreError(why);
+        if (!bExtras) StoreError(IText(kCheckSegment, kWhyUnwritable));
         CCorvexaDoc doc;
-        doc.ReadParamsFromStore();
+        Note(doc.ReadParamsFromStore());
+        PrintNotes(doc);
         PrintParams(doc);
     });
 }

@@ -40,6 +40,7 @@ JobRunOptions MakeJobRunOptions(const JobCliOptions& opts) {
     run.bIncludeGroups = !opts.bNoGroups;
     run.bMirror = opts.bMirror;
     run.nPathOrder = opts.strOrder == "inner" ? kOrderInner : opts.strOrder == "shortest" ? kOrderShortest : kOrderDrawn;
+    run.bTakeDrawing = true;  // the command ends with its job: the drawing is not kept beside it
     const std::string& e = opts.strEntry;
     int n = 0;
     if (e == "all") {

@@ -94,6 +94,7 @@ ParamSet ParseOne(const std::string& strKeyValue, std::string_view strOption) {
         set.nItem = ParamSet::Item::kName;
         if (set.strValue.size() >= static_cast<size_t>(regmsg::kNameBytes))
             Bad(label, "a pen name holds at most 254 bytes");
+        if (HasControlBytes(set.strValue)) Bad(label, "a pen name may not hold line breaks or control characters");
         if (!IsValidUtf8(set.strValue)) Bad(label, "a pen name must be UTF-8 text");
     } else if (bPen && item == "order") {
         set.nItem = ParamSet::Item::kOrder;

@@ -121,6 +121,19 @@ KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_
  * there) and its program's lines: 1, or 0 (both 0) when none is remembered or the line
  * is not known exactly. */
 KS_API int32_t KS_GetResumePoint(int64_t* pLine, int64_t* pLines);
+/* The running job's progress by what its controller executed: the lines of the job's
+ * own program (as corvexa-cli gcode writes it; a resumed job counts from the line it
+ * went on from) completely executed, and the program's lines. *pExact is 1 when counted
+ * from the controller's planner count (Bf: in its status reports), 0 when only bounded
+ * by it (the lines answered less a full planner). 1 while a job streams, else 0 (all 0). */
+KS_API int32_t KS_GetRunLine(int64_t* pExecuted, int64_t* pLines, int32_t* pExact);
+/* Receives a program's text in blocks that each end with a line's '\n'; 0 stops. */
+typedef int32_t (*KS_TextFn)(void* pUser, const char* pText, int64_t nSize);
+/* Makes the program KS_DataProcess would make for the same arguments and hands its
+ * text to pfnText in order, without sending anything: 1, or 0 with the reason in
+ * pszError (as KS_EstimateJob; a stop by pfnText is no failure). */
+KS_API int32_t KS_JobProgram(const LinkParams* pParams, const void* pData, KS_TextFn pfnText, void* pUser,
+                             char* pszError, int32_t nErrorSize);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);
 /* Pauses the running job: the feed-hold real-time byte ('!') goes out before this
@@ -166,6 +179,10 @@ KS_API int32_t KS_GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
 KS_API int32_t KS_Unlock(int32_t nPort);
 /* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
 KS_API int32_t KS_Home(int32_t nPort);
+/* Resumes a controller in feed hold on port nPort (cycle start, the real-time '~'),
+ * when no job of this library holds it (KS_Resume resumes a job of its own); answers
+ * as KS_Unlock. A controller not in hold is left as it is. */
+KS_API int32_t KS_CycleStart(int32_t nPort);
 /* Jogs axis nAxis (1..3: X Y Z) in direction nDirection (+1 or -1) at dSpeed mm/s
  * (0: the profile's default; never faster than the axis's maximum rate $110..$112) on
  * port nPort while a key is held: short incremental $J= steps keep the controller's

@@ -43,6 +43,32 @@ KS_API int32_t KS_GetResumePoint(int64_t* pLine, int64_t* pLines) {
     }
 }
 
+KS_API int32_t KS_GetRunLine(int64_t* pExecuted, int64_t* pLines, int32_t* pExact) {
+    try {
+        return LinkService::Instance().GetRunLine(pExecuted, pLines, pExact);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_JobProgram(const LinkParams* pParams, const void* pData, KS_TextFn pfnText, void* pUser,
+                             char* pszError, int32_t nErrorSize) {
+    std::string err;
+    int32_t result = 0;
+    try {
+        result = LinkService::Instance().JobProgram(pParams, pData, pfnText, pUser, err);
+    } catch (...) {
+        err = "The job's program could not be made.";
+        result = 0;
+    }
+    if (result == 0 && pszError != nullptr && nErrorSize > 0) {
+        const size_t n = std::min(err.size(), static_cast<size_t>(nErrorSize - 1));
+        std::memcpy(pszError, err.data(), n);
+        pszError[n] = '\0';
+    }
+    return result;
+}
+
 KS_API void KS_StopNow(void) {
     try {
         LinkService::Instance().StopNow();
@@ -201,6 +227,14 @@ KS_API int32_t KS_Unlock(int32_t nPort) {
 KS_API int32_t KS_Home(int32_t nPort) {
     try {
         return LinkService::Instance().Home(nPort);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_CycleStart(int32_t nPort) {
+    try {
+        return LinkService::Instance().CycleStart(nPort);
     } catch (...) {
         return 0;
     }

@@ -482,10 +482,11 @@ public:
         s.bAir = laser.bAirAssist != 0;
         double speed = pen->fSpeedA > 0 ? pen->fSpeedA : pen->fSpeedB;
         if (!(speed > 0) || !std::isfinite(speed)) speed = profile.dDefaultSpeed;
-        s.dFeed = speed * 60.0;
+        // Never F0 (the controller refuses it) nor a feed of more digits than it holds.
+        s.dFeed = std::clamp(speed * 60.0, kMinFeed, kMaxFeed);
         double hit = pen->fHitTime;
         if (!(hit > 0) || !std::isfinite(hit)) hit = profile.dDefaultHitTime;
-        s.dHitSec = hit / 1000.0;
+        s.dHitSec = std::min(hit, kMaxHitMs) / 1000.0;
         s.dHi = std::max(pen->nDepthMost, pen->nDepthLeast);
         s.dLo = std::min(pen->nDepthMost, pen->nDepthLeast);
         return s;
@@ -668,9 +669,13 @@ private:
 };
 
 // A coordinate the machine cannot reach: not a number, or beyond a kilometre.
-bool BadCoordinate(double v) { return !std::isfinite(v) || std::fabs(v) > 1.0e6; }
+constexpr double kReachMm = 1.0e6;
+bool BadCoordinate(double v) { return !std::isfinite(v) || std::fabs(v) > kReachMm; }
 
-bool CheckJob(const PenNode* first, std::string& err) {
+// Checks every point of the job and gives the largest distance of a point from the
+// origin along X and along Y.
+bool CheckJob(const PenNode* first, std::string& err, double& dReachX, double& dReachY) {
+    dReachX = dReachY = 0.0;
     if (first == nullptr) return true;
     const PenNode* pen = first;
     do {
@@ -686,6 +691,8 @@ bool CheckJob(const PenNode* first, std::string& err) {
                                   " of the job holds a point the machine cannot reach (beyond 1 km or not a number).";
                             return false;
                         }
+                        dReachX = std::max({dReachX, std::fabs(seg->x1), std::fabs(seg->x2)});
+                        dReachY = std::max({dReachY, std::fabs(seg->y1), std::fabs(seg->y2)});
                         seg = seg->pNext;
                     } while (seg != path->pFirstSeg);
                 }
@@ -840,15 +847,37 @@ bool AnchorTarget(const MachineProfile& profile, int nAnchor, StartFrom nStart, 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
                   Program& program, std::string& strError, uint64_t nMaxBodyBytes, uint64_t nHoldBytes) {
     program = Program();
-    if (!CheckJob(header.pFirstPen, strError)) return false;
+    double reachX = 0, reachY = 0;
+    if (!CheckJob(header.pFirstPen, strError, reachX, reachY)) return false;
     if (!std::isfinite(header.dColumnInterval) || !std::isfinite(header.dRowInterval) ||
-        std::fabs(header.dColumnInterval) > 1.0e6 || std::fabs(header.dRowInterval) > 1.0e6) {
+        std::fabs(header.dColumnInterval) > kReachMm || std::fabs(header.dRowInterval) > kReachMm) {
         strError = "The copy intervals are beyond what the machine can reach.";
         return false;
     }
     double tx = 0, ty = 0;
     const StartFrom start = header.nCurrentPosition == 1 ? StartFrom::Current : options.nStart;
     if (!AnchorTarget(profile, options.nAnchor, start, tx, ty, strError)) return false;
+    // The farthest copy is held to the reach of a single point.
+    const double cols = std::max<uint32_t>(1, header.nColumns), rows = std::max<uint32_t>(1, header.nRows);
+    if (std::fabs(tx) + reachX + (cols - 1) * std::fabs(header.dColumnInterval) > kReachMm ||
+        std::fabs(ty) + reachY + (rows - 1) * std::fabs(header.dRowInterval) > kReachMm) {
+        strError = "The job with its copies reaches points the machine cannot reach (beyond 1 km); output fewer "
+                   "copies or shorter intervals.";
+        return false;
+    }
+    if (header.nFeedCount > 0) {
+        if (!BadAxisLetter(profile, 7).empty()) {
+            strError = std::string("The material feed goes to AxisFeed=") + profile.arrAxis[6] +
+                       " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C).";
+            return false;
+        }
+        // Each feed is a move of its own: it is held to the reach of a point (the feeds
+        // add up on the material, not on the machine's travel).
+        if (!std::isfinite(header.dFeedLength) || std::fabs(header.dFeedLength) > kReachMm) {
+            strError = "The material feed length is beyond what the machine can reach (1 km).";
+            return false;
+        }
+    }
     auto plan = std::make_shared<BodyPlan>(header, options, profile, tx, ty);
     const uint64_t copies = plan->Copies();
 

@@ -18,6 +18,13 @@ struct JobOptions {
     StartFrom nStart = StartFrom::Absolute;  // Current also needs the header's current-position word 1
 };
 
+// The feeds the writer writes, mm/min: a slower one is the smallest F it can write
+// (F0 is refused by the controller), a faster one the largest of the field limits.
+constexpr double kMinFeed = 0.001;
+constexpr double kMaxFeed = 1.0e6;
+// The longest dwell of a hit point, milliseconds.
+constexpr double kMaxHitMs = 60000.0;
+
 // Where the anchor point of the job lies in the program's coordinates: with an
 // origin corner in the profile, absolute puts it on the same point of the work area
 // (anchor 1, top left: the rear-left corner; 5 the centre; 9 the front-right corner);

@@ -185,6 +185,8 @@ uint64_t GrblSession::ReportsOwed() const { return m_nPolls > m_nReports ? m_nPo
 
 bool GrblSession::JogCancel(std::string& strError) { return SendRealtime('\x85', strError); }
 
+bool GrblSession::CycleStart(std::string& strError) { return SendRealtime('~', strError); }
+
 bool GrblSession::Listen(int nMs, int nPollMs, std::string& strError) {
     const auto start = Clock::now();
     do {

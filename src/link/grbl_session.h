@@ -71,6 +71,8 @@ public:
     // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
+    // Cycle start (the real-time '~'): a feed hold resumes.
+    bool CycleStart(std::string& strError);
     // A real-time byte ('!' feed hold, '~' cycle start) from any thread, at once,
     // as JogCancel sends its byte.
     bool Realtime(char c, std::string& strError) { return SendRealtime(c, strError); }

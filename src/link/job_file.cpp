@@ -10,31 +10,43 @@
 #include <unistd.h>
 
 #include "link/grbl_streamer.h"
+#include "link/program_check.h"
 
 namespace dravikon {
 namespace {
 
-constexpr uint64_t kMaxJobFileBytes = uint64_t(4) << 30;
+// The largest job file the program reads back to send (engine/output/job_file.h), and
+// so the largest it writes.
+constexpr uint64_t kMaxJobFileBytes = uint64_t(1) << 30;
 
 }  // namespace
 
 bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, std::string& strError) {
     strText.clear();
     strText.reserve(nSize + 1);
-    GrblStreamer limits;
     uint64_t lineNo = 1;
     size_t lineStart = 0;
+    // A line ends at LF, at CR, or at CR LF (one end), as the controller ends lines.
+    const GrblStreamer limits;
+    auto endLine = [&]() {
+        const std::string_view line = std::string_view(strText).substr(lineStart);
+        // The controller keeps 79 characters of a line, and the line as sent, comments
+        // and spaces included, must fit its receive buffer.
+        if (GrblLineText(line).size() > kMaxGrblLineChars || !limits.Fits(line)) {
+            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts (" +
+                       std::to_string(kMaxGrblLineChars) + " characters without spaces and comments).";
+            return false;
+        }
+        strText += '\n';
+        lineStart = strText.size();
+        ++lineNo;
+        return true;
+    };
     for (size_t i = 0; i < nSize; ++i) {
         const unsigned char c = static_cast<unsigned char>(pBytes[i]);
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
-                strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-                return false;
-            }
-            strText += '\n';
-            lineStart = strText.size();
-            ++lineNo;
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < nSize && pBytes[i + 1] == '\n') ++i;
+            if (!endLine()) return false;
             continue;
         }
         if (c == '?' || c == '!' || c == '~' || c >= 0x80 || (c < 0x20 && c != '\t')) {
@@ -45,20 +57,14 @@ bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, 
         }
         strText += static_cast<char>(c);
     }
-    if (lineStart < strText.size()) {
-        if (!limits.Fits(std::string_view(strText).substr(lineStart))) {
-            strError = "Line " + std::to_string(lineNo) + " of the job file is longer than the controller accepts.";
-            return false;
-        }
-        strText += '\n';
-    }
+    if (lineStart < strText.size() && !endLine()) return false;
     return true;
 }
 
 bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError) {
     if (program.ByteCount() > kMaxJobFileBytes) {
         strError = "The job would make a job file of " + std::to_string(program.ByteCount() >> 20) +
-              " MiB; lower the feed count or the copies.";
+              " MiB, more than the 1 GiB a job file may hold; lower the feed count or the copies.";
         return false;
     }
     const std::string tmp = strPath + ".part";

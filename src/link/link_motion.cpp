@@ -44,6 +44,10 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The jog asks for an unknown axis, direction or speed.");
         return 0;
     }
+    if (const std::string bad = BadAxisLetter(Profile(nPort), nAxis); !bad.empty()) {
+        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
+        return 0;
+    }
     {
         std::lock_guard<std::mutex> lock(m_jogMutex);
         if (m_jog.bActive) {
@@ -177,6 +181,12 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
         return 0;
     }
     const MachineProfile profile = Profile(nPort);
+    for (const int axis : {1, 2}) {
+        if (const std::string bad = BadAxisLetter(profile, axis); !bad.empty()) {
+            Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
+            return 0;
+        }
+    }
     const char x = profile.arrAxis[0], y = profile.arrAxis[1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
     const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));

@@ -16,6 +16,7 @@
 #include "link/grbl_session.h"
 #include "link/job_file.h"
 #include "link/port_list.h"
+#include "link/program_check.h"
 #include "link/time_estimate.h"
 #include "link/transport.h"
 #include "link/resume.h"
@@ -247,6 +248,50 @@ int32_t LinkService::GetResumePoint(int64_t* pLine, int64_t* pLines) {
     return ok ? 1 : 0;
 }
 
+int32_t LinkService::GetRunLine(int64_t* pExecuted, int64_t* pLines, int32_t* pExact) {
+    int64_t executed = 0, lines = 0;
+    int32_t exact = 0, result = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_jobMutex);
+        if (m_pJobSession != nullptr) {
+            const JobMemory& memory = m_runMemory;
+            exact = m_bRunPlanner.load() ? 1 : 0;
+            const uint64_t answered = m_nRunAnswered.load();
+            const uint64_t streamed = exact != 0 ? m_nRunExecuted.load() : (answered > 15 ? answered - 15 : 0);
+            // The streamed program's lines after the preamble are the job's from its first line.
+            const uint64_t done = memory.nFirstLine - 1 + (streamed > memory.nPreamble ? streamed - memory.nPreamble : 0);
+            executed = static_cast<int64_t>(std::min(done, memory.nLines));
+            lines = static_cast<int64_t>(memory.nLines);
+            result = 1;
+        }
+    }
+    if (pExecuted != nullptr) *pExecuted = executed;
+    if (pLines != nullptr) *pLines = lines;
+    if (pExact != nullptr) *pExact = exact;
+    return result;
+}
+
+int32_t LinkService::JobProgram(const LinkParams* pParams, const void* pData, KS_TextFn pfnText, void* pUser,
+                                std::string& strError) {
+    if (pParams == nullptr || pData == nullptr || pfnText == nullptr) {
+        strError = "No job was handed over.";
+        return 0;
+    }
+    const MachineProfile profile = Profile(JobPort(pParams, pData));
+    JobHeader header;
+    Program program;
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, false)) return 0;
+    try {
+        program.Write([&](std::string_view block) {
+            return pfnText(pUser, block.data(), static_cast<int64_t>(block.size())) != 0;
+        });
+    } catch (const std::bad_alloc&) {
+        strError = "Not enough memory to make the job's program.";
+        return 0;
+    }
+    return 1;
+}
+
 int32_t LinkService::Override(uint8_t nByte) {
     const bool feed = nByte >= 0x90 && nByte <= 0x94, power = nByte >= 0x99 && nByte <= 0x9D;
     if (!feed && !power) return 0;
@@ -436,9 +481,15 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData, i
 
     const MachineProfile profile = Profile(JobPort(pParams, pData));
     JobHeader header;
+    std::memset(&header, 0, sizeof header);
     Program program;
     std::string strError;
-    if (!MakeProgram(pParams, pData, profile, header, program, strError, true)) return refuse(strError);
+    if (!MakeProgram(pParams, pData, profile, header, program, strError, true))
+        return refuse(strError + (header.nDestination == 2 ? "" : " Nothing was sent."));
+    // Nothing goes out, to the machine or into a file, that the controller would stop at.
+    const bool fromFile = pParams->nSource == 1;
+    if (!CheckBeforeSending(program, profile, fromFile ? "the job file" : "the program", strError))
+        return refuse(strError + (header.nDestination == 2 ? " Nothing was written." : " Nothing was sent."));
 
     if (header.nDestination == 2) {
         const std::string path = FixedString(header.szFilePath, sizeof header.szFilePath);
@@ -543,6 +594,9 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         std::snprintf(who.szKind, sizeof who.szKind, "%s", KindName(g.Kind()));
         std::snprintf(who.szVersion, sizeof who.szVersion, "%s", g.Identity().strVersion.c_str());
         std::snprintf(who.szOptions, sizeof who.szOptions, "%s", g.Identity().strOptions.c_str());
+        m_nRunExecuted.store(g.StreamExecuted());
+        m_nRunAnswered.store(g.StreamAnswered());
+        m_bRunPlanner.store(g.PlannerKnown());
         if (nPort < 1 || nPort > 8) return;
         std::lock_guard<std::mutex> lock(m_liveMutex);
         // An alarm raised during an earlier command on the port stays known while it holds.
@@ -635,6 +689,10 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
     session->SetPause(&m_bPaused);
     {
         std::lock_guard<std::mutex> lock(m_jobMutex);
+        m_nRunExecuted.store(0);
+        m_nRunAnswered.store(0);
+        m_bRunPlanner.store(false);
+        m_runMemory = memory;
         m_pJobSession = session.get();
     }
     struct Clear {

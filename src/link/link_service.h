@@ -46,6 +46,11 @@ public:
     int32_t Resume();
     // The remembered resume point (resume.ini): 1 with its line and the program's lines.
     int32_t GetResumePoint(int64_t* pLine, int64_t* pLines);
+    // The running job's executed lines of its own program (KS_GetRunLine).
+    int32_t GetRunLine(int64_t* pExecuted, int64_t* pLines, int32_t* pExact);
+    // The program of a job through pfnText (KS_JobProgram).
+    int32_t JobProgram(const LinkParams* pParams, const void* pData, KS_TextFn pfnText, void* pUser,
+                       std::string& strError);
     // An override real-time byte to the running job's controller; 0 for another byte.
     int32_t Override(uint8_t nByte);
     int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }
@@ -59,6 +64,7 @@ public:
     int32_t GetMachineStatus(int32_t nPort, KS_MachineStatus* pStatus);
     int32_t Unlock(int32_t nPort);
     int32_t Home(int32_t nPort);
+    int32_t CycleStart(int32_t nPort);
     int32_t JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
     void JogStop();
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
@@ -194,6 +200,11 @@ private:
     std::atomic<bool> m_bPaused{false};   // the operator paused the running job
     std::mutex m_jobMutex;                // the running job's session
     GrblSession* m_pJobSession = nullptr;
+    JobMemory m_runMemory;                // the running job's lines (under m_jobMutex)
+    // The running session's counts as its last status report left them (the session's
+    // observer, on the transfer thread).
+    std::atomic<uint64_t> m_nRunExecuted{0}, m_nRunAnswered{0};
+    std::atomic<bool> m_bRunPlanner{false};
     KS_MessageFn m_pfnReceiver = nullptr;
     std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;

@@ -1,9 +1,11 @@
 // The machine dialog's single commands: axis moves, the anchor and home points,
 // reading the position table back, unlocking and homing.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "layout/point_command.h"
@@ -84,6 +86,10 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     }
     const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
+    if (const std::string bad = BadAxisLetter(profile, nAxis); !bad.empty()) {
+        Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, bad);
+        return 0;
+    }
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
     const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));
     std::vector<std::string> lines;
@@ -248,6 +254,28 @@ int32_t LinkService::Unlock(int32_t nPort) {
         text = "The controller on " + s.Name() + " is unlocked";
         if (!s.LastMessage().empty()) text += " (it says \"" + s.LastMessage() + "\")";
         text += "; home it before relying on its position.";
+        return true;
+    });
+}
+
+int32_t LinkService::CycleStart(int32_t nPort) {
+    // Every state is accepted: only a hold is resumed, anything else is reported.
+    return StartCommand(nPort, Greeting::Watch, [](GrblSession& s, std::string& strError, std::string& text) {
+        Status st;
+        if (!s.QueryStatus(st, strError)) return false;
+        if (st.strState != "Hold") {
+            text = "The controller on " + s.Name() + " is not in feed hold (it reports " + st.strState +
+                   "); nothing changed.";
+            return true;
+        }
+        if (!s.CycleStart(strError)) return false;
+        // The controller leaves Hold at its next step; a second of reports shows it.
+        for (int i = 0; i < 10; ++i) {
+            if (!s.QueryStatus(st, strError)) return false;
+            if (st.strState != "Hold") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        text = "The controller on " + s.Name() + " resumed; it reports " + st.strState + ".";
         return true;
     });
 }

@@ -156,6 +156,14 @@ std::string SplitMachines(const std::string& strText, std::vector<MachineProfile
 
 }  // namespace
 
+std::string BadAxisLetter(const MachineProfile& profile, int nAxis) {
+    if (nAxis < 1 || nAxis > 7) return "";
+    const char c = profile.arrAxis[nAxis - 1];
+    if (c != '\0' && std::strchr("XYZABC", c) != nullptr) return "";
+    return std::string("The axis goes to ") + kAxisKeys[nAxis - 1] + "=" + c +
+           " in machine.ini, which is not an axis letter of the controller (X, Y, Z, A, B or C); nothing was sent.";
+}
+
 const char* OriginName(OriginCorner c) {
     for (const auto& o : kOrigins)
         if (o.c == c) return o.name;

@@ -90,6 +90,11 @@ struct MachineProfile {
     std::string strMachine;     // the name of the machine this profile is for ("" the default machine)
 };
 
+// "" when axis nAxis (1..7: X Y Z U V W feed) has an axis letter of GRBL (X, Y, Z, A,
+// B, C) in the profile, else the sentence that refuses a move along it ("… nothing was
+// sent.").
+std::string BadAxisLetter(const MachineProfile& profile, int nAxis);
+
 // The profile of the machine on port nPort: the named machine whose Port= is nPort
 // (the first one when several name it) with its keys over the default machine's,
 // else the profile as it is (the default machine).

@@ -14,7 +14,7 @@ namespace dravikon {
 namespace {
 
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
-constexpr size_t kMaxLine = 80;
+constexpr size_t kMaxLine = 79;
 constexpr int kAxes = 3;  // X Y Z, as a stock board
 constexpr size_t kJogPlannerBlocks = 15;  // the planner's blocks (one of 16 kept free)
 
@@ -43,6 +43,29 @@ int AxisIndex(char c) {
         case 'Y': return 1;
         case 'Z': return 2;
         default: return -1;  // A B C: this board has no such axis (error:20)
+    }
+}
+
+// GRBL's modal groups of the G- and M-codes this board reads (the codes times ten for
+// G), -1 for others.
+int ModalGroupOfG(int code10) {
+    switch (code10) {
+        case 40: case 100: case 280: case 281: case 300: case 301: case 530: case 920: return 0;
+        case 0: case 10: case 20: case 30: case 800: return 1;
+        case 170: case 180: case 190: return 2;
+        case 900: case 910: return 3;
+        case 930: case 940: return 5;
+        case 200: case 210: return 6;
+        case 540: case 550: case 560: case 570: case 580: case 590: return 12;
+        default: return -1;
+    }
+}
+int ModalGroupOfM(int code) {
+    switch (code) {
+        case 0: case 1: case 2: case 30: return 0;
+        case 3: case 4: case 5: return 1;
+        case 7: case 8: case 9: return 2;
+        default: return -1;
     }
 }
 
@@ -90,7 +113,7 @@ std::string Clean(const std::string& line) {
         }
         if (c == '(') { paren = true; continue; }
         if (c == ';') break;
-        if (c == ' ' || c == '\t' || c == '\r') continue;
+        if (static_cast<unsigned char>(c) <= ' ' || c == '/') continue;  // spaces and control characters
         s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
     return s;
@@ -246,11 +269,11 @@ void SimController::Deliver(char c) {
     }
     m_rx += c;
     m_nMaxRx = std::max(m_nMaxRx, m_rx.size());
-    if (c == '\n') ExecuteReady();
+    if (c == '\n' || c == '\r') ExecuteReady();  // either ends a line, as on the board
 }
 
 void SimController::ExecuteReady() {
-    for (size_t nl = m_rx.find('\n'); nl != std::string::npos; nl = m_rx.find('\n')) {
+    for (size_t nl = m_rx.find_first_of("\n\r"); nl != std::string::npos; nl = m_rx.find_first_of("\n\r")) {
         std::string line = m_rx.substr(0, nl);
         // A jog waits while the planner is full; the lines behind it wait in the
         // receive buffer, as on the board.
@@ -300,11 +323,11 @@ void SimController::Execute(std::string line) {
         m_out += "error:" + std::to_string(m_options.nFailCode) + "\r\n";
         return;
     }
-    if (line.size() > kMaxLine) {
+    const std::string s = Clean(line);
+    if (s.size() > kMaxLine) {  // the line buffer: 80 bytes with the terminator
         m_out += "error:11\r\n";
         return;
     }
-    const std::string s = Clean(line);
     if (Jogging() && !s.empty() && s.compare(0, 3, "$J=") != 0) {
         // While jogging the firmware takes only further jogs: G-code is locked out,
         // system commands need Idle.
@@ -531,6 +554,24 @@ std::string SimController::ExecuteGcode(const std::string& strLine) {
     {
         std::lock_guard<std::mutex> lock(m_machine->mutex);
         if (m_machine->bAlarm) return "error:9";
+    }
+    // Two words of one modal group (error:21), a word other than G or M twice (error:25).
+    {
+        uint32_t groups = 0, seen = 0;
+        for (const Word& w : words) {
+            const int code10 = static_cast<int>(std::lround(w.value * 10));
+            if (w.letter == 'G' || w.letter == 'M') {
+                int group = w.letter == 'G' ? ModalGroupOfG(code10) : ModalGroupOfM(code10 / 10);
+                if (group < 0) continue;  // codes the board lacks answer below
+                if (w.letter == 'M') group += 16;
+                if ((groups >> group & 1U) != 0) return "error:21";
+                groups |= uint32_t{1} << group;
+            } else {
+                const uint32_t bit = uint32_t{1} << (w.letter - 'A');
+                if ((seen & bit) != 0) return "error:25";
+                seen |= bit;
+            }
+        }
     }
     double target[6] = {};
     bool given[6] = {};

@@ -15,6 +15,7 @@ set(CORVEXA_SOURCES
   time_estimate.cpp
   link_service.cpp
   job_file.cpp
+  program_check.cpp
   machine_commands.cpp
   link_motion.cpp
   work_area.cpp

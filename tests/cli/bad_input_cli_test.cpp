@@ -110,7 +110,10 @@ TEST(CliBadInput, EmptyJobIsNoSuccessForTheMachine) {
     const CliRun job = RunCli({"--data-dir", data, "job", plot});
     ASSERT_EQ(job.nStatus, 0) << job.strErr;
     EXPECT_TRUE(nlohmann::json::parse(job.strOut)["pens"].empty());
-    EXPECT_EQ(job.strErr, "corvexa-cli: The job of \"" + plot + "\" has nothing to output.\n");
+    // The store's values beyond the fields' limits are limited, with one note naming it.
+    EXPECT_EQ(job.strErr.substr(job.strErr.find('\n') + 1), "corvexa-cli: The job of \"" + plot + "\" has nothing to output.\n");
+    EXPECT_EQ(job.strErr.rfind("corvexa-cli: note: ", 0), 0u) << job.strErr;
+    EXPECT_NE(job.strErr.find(data + "RegMsg"), std::string::npos) << job.strErr;
     for (const char* cmd : {"gcode", "send"}) {
         std::vector<std::string> args = {"--data-dir", data, cmd, plot};
         if (std::string(cmd) == "send") args.insert(args.end(), {"--port", "1"});

@@ -79,6 +79,28 @@ TEST(CliMachine, AMachineLeftInAlarmIsRecoveredFromTheCommandLine) {
     EXPECT_EQ(pty.State(), "Idle");
 }
 
+// A controller left in feed hold is resumed with cycle start ('~'); one that is not held
+// is left as it is.
+TEST(CliMachine, AHeldMachineIsResumedFromTheCommandLine) {
+    PtyController pty(&PtyController::Ok);
+    PtyController::Firmware fw;
+    fw.strState = "Hold:0";
+    pty.SetFirmware(fw);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, pty.SlavePath());
+    const CliRun send = RunCli({"--data-dir", data, "send", dir.Write("a.gcode", "G0 X1\n"), "--port", "2"});
+    EXPECT_EQ(send.nStatus, 1);
+    EXPECT_NE(send.strErr.find("resume it (cycle start)"), std::string::npos) << send.strErr;
+    const CliRun resume = RunCli({"--data-dir", data, "resume", "--port", "2"});
+    ASSERT_EQ(resume.nStatus, 0) << resume.strErr;
+    EXPECT_NE(resume.strOut.find("resumed"), std::string::npos) << resume.strOut;
+    EXPECT_GE(pty.FirstArrivalMs('~'), 0);
+    EXPECT_NE(pty.State().rfind("Hold", 0), 0u) << pty.State();
+    const CliRun again = RunCli({"--data-dir", data, "resume", "--port", "2"});
+    ASSERT_EQ(again.nStatus, 0) << again.strErr;
+    EXPECT_NE(again.strOut.find("is not in feed hold"), std::string::npos) << again.strOut;
+}
+
 TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(sig);

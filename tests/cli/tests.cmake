@@ -15,4 +15,5 @@ corvexa_cli_test(test_cli_link SOURCES cli/link_cli_test.cpp cli/machine_cli_tes
   LIBS dravikon_core DEPENDS dravikon)
 corvexa_cli_test(test_cli_bad_input SOURCES cli/bad_input_cli_test.cpp DEPENDS dravikon)
 corvexa_cli_test(test_cli_params SOURCES cli/params_cli_test.cpp cli/laser_cli_test.cpp DEPENDS dravikon)
+corvexa_cli_test(test_cli_checks SOURCES cli/checks_cli_test.cpp LIBS dravikon_core DEPENDS dravikon)
 corvexa_cli_test(test_cli_photo SOURCES cli/photo_cli_test.cpp DEPENDS dravikon)

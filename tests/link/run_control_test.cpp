@@ -267,3 +267,48 @@ TEST_F(LinkServiceTest, BadResumesAreRefusedAndNothingIsSent) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(pty.ReceivedLines().size(), sent);  // the refusals sent nothing
 }
+
+// While a resumed job runs, the link counts the lines of the job's own program the
+// controller has executed: its planner count from the status reports, the preamble
+// left out, never past what was answered; nothing once the job is over.
+TEST_F(LinkServiceTest, TheRunLineCountsTheJobsProgramByWhatWasExecuted) {
+    int64_t executed = -1, lines = -1;
+    int32_t exact = -1;
+    EXPECT_EQ(LinkService::Instance().GetRunLine(&executed, &lines, &exact), 0);  // nothing runs
+    EXPECT_EQ(executed, 0);
+    EXPECT_EQ(lines, 0);
+    PtyController pty(&PtyController::Ok, 1);
+    PtyController::Firmware fw;
+    fw.nDecelMs = 20;
+    fw.nPlannerFree = 11;  // four blocks in the planner while it moves
+    pty.SetFirmware(fw);
+    Use(pty.SlavePath(), 3000);
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 330);
+    const JobHeader h = MakeHeader(pens.Get(), 2);
+    const std::string held = HeldText(h);
+    const int64_t total = std::count(held.begin(), held.end(), '\n');
+    Program whole;
+    std::string err;
+    ASSERT_TRUE(WriteProgram(h, {1, false}, LoadProfile(m_dir.Path()), whole, err)) << err;
+    const std::string preamble = ResumePreamble(StateAt(whole, 500));
+    const int64_t pre = std::count(preamble.begin(), preamble.end(), '\n');
+    LinkParams lp = MakeParams(0);
+    ASSERT_EQ(LinkService::Instance().DataProcess(&lp, &h, 500), 1);
+    ASSERT_TRUE(m_inbox.WaitDone(pre + 100));
+    ASSERT_EQ(LinkService::Instance().Pause(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // the lines on their way answered and reported
+    int64_t answered = 0;
+    for (const Message& m : m_inbox.All())
+        if (m.nCode == KS_CODE_DONE) answered = std::max(answered, m.nValue);
+    ASSERT_EQ(LinkService::Instance().GetRunLine(&executed, &lines, &exact), 1);
+    EXPECT_EQ(exact, 1);
+    EXPECT_EQ(lines, total);
+    const int64_t answeredOfJob = 499 + (answered - pre);
+    EXPECT_LE(executed, answeredOfJob);
+    EXPECT_GE(executed, answeredOfJob - 4);  // the held planner's four blocks
+    EXPECT_GT(executed, 499 + 90);
+    ASSERT_EQ(LinkService::Instance().Resume(), 1);
+    ASSERT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    EXPECT_EQ(LinkService::Instance().GetRunLine(&executed, &lines, &exact), 0);
+}

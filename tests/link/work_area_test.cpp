@@ -135,7 +135,9 @@ TEST(WorkAreaMapping, EachCornerStartAndAnchorPutsTheDrawingWhereExpected) {
         EXPECT_NEAR(m.dMaxX, std::max(c.expected.x1, ox), 1e-9);
         EXPECT_NEAR(m.dMinY, std::min(c.expected.y0, oy), 1e-9);
         EXPECT_NEAR(m.dMaxY, std::max(c.expected.y1, oy), 1e-9);
-        if (c.start == ABS) EXPECT_EQ(OutsideWorkArea(m, profile.frame, "The job", false), "");
+        if (c.start == ABS) {
+            EXPECT_EQ(OutsideWorkArea(m, profile.frame, "The job", false), "");
+        }
     }
 }
 

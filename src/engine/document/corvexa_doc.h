@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/doc_kind.h"
@@ -29,16 +30,26 @@ public:
     // document's own) back to the parameter store; frees the pen list.
     void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
 
-    // Parameter store operations (RegMsg at g_strRegMsgPath). A store that does not
-    // open leaves the document as it was. Reading the records also reads their extra
-    // fields (RegMsgExtra.json beside the store; missing: all unset), noting in
-    // m_arrNotes what it could not take.
-    void ReadParamsFromStore();
+    // Parameter store operations (RegMsg at g_strRegMsgPath), each on one whole
+    // version of the store (see StoreLock). ReadParamsFromStore reads the records and
+    // returns a note
+    // ("" none). A store that does not exist leaves the document as it was. One that
+    // exists but cannot be read (a folder, a link to nothing or round in a loop, …)
+    // gives the records of a fresh store (method 6, sweep 1, precision 1000), every pen
+    // the default colour and name, and a note naming it and why; the anchor stays as
+    // it was. Values beyond the fields' limits are limited, with a note. Reading the
+    // records also reads their extra fields (RegMsgExtra.json beside the store;
+    // missing: all unset), noting in m_arrNotes what it could not take.
+    // ReadParamsAndColorsFromStore reads the records and the pen colour table from one
+    // version of the store.
+    std::string ReadParamsFromStore();
+    std::string ReadParamsAndColorsFromStore();
     void ReadPenColorsFromStore();
     void ReadAnchorFromStore();
-    // Writes the records, their extra fields and the colours of pens 1..8 of
-    // penColors; false when the store cannot be written.
-    bool WriteParamsToStore(const std::vector<PenColor>& penColors) const;
+    // Writes the records, their extra fields and the colours of pens 1..8 of penColors under the store's
+    // lock, replacing it whole; false (with the reason in words in *pWhy) when the
+    // store cannot be written.
+    bool WriteParamsToStore(const std::vector<PenColor>& penColors, std::string* pWhy = nullptr) const;
 
     // Frees the bitmap layer (description, pixels and grey levels); the palette stays.
     void FreeBitmap();
@@ -74,4 +85,8 @@ public:
     double m_dJobX1 = 0.0, m_dJobY1 = 0.0;
     int32_t m_nScaleDiv = 1;                      // divisor applied to very large drawings
     std::string m_strPathName;                    // the file the document was opened from or saved to
+
+private:
+    std::string ReadParamsFromImage(std::string_view image);
+    void ReadPenColorsFromImage(std::string_view image);
 };

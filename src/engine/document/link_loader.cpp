@@ -40,6 +40,7 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_GetMachineStatus", pfnGetMachineStatus, strError);
     ok &= Resolve(handle, "KS_Unlock", pfnUnlock, strError);
     ok &= Resolve(handle, "KS_Home", pfnHome, strError);
+    ok &= Resolve(handle, "KS_CycleStart", pfnCycleStart, strError);
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
@@ -52,6 +53,8 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
     ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
     ok &= Resolve(handle, "KS_GetResumePoint", pfnGetResumePoint, strError);
+    ok &= Resolve(handle, "KS_GetRunLine", pfnGetRunLine, strError);
+    ok &= Resolve(handle, "KS_JobProgram", pfnJobProgram, strError);
     ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
     ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
     ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
@@ -80,6 +83,7 @@ void LinkLibrary::Unload() {
     pfnGetMachineStatus = nullptr;
     pfnUnlock = nullptr;
     pfnHome = nullptr;
+    pfnCycleStart = nullptr;
     pfnJogStart = nullptr;
     pfnPause = nullptr;
     pfnResume = nullptr;
@@ -90,6 +94,8 @@ void LinkLibrary::Unload() {
     pfnResumeJob = nullptr;
     pfnOverride = nullptr;
     pfnGetResumePoint = nullptr;
+    pfnGetRunLine = nullptr;
+    pfnJobProgram = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
     pfnListPorts = nullptr;

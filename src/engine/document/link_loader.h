@@ -35,6 +35,7 @@ public:
     decltype(&KS_GetMachineStatus) pfnGetMachineStatus = nullptr;
     decltype(&KS_Unlock) pfnUnlock = nullptr;
     decltype(&KS_Home) pfnHome = nullptr;
+    decltype(&KS_CycleStart) pfnCycleStart = nullptr;
     decltype(&KS_JogStart) pfnJogStart = nullptr;
     decltype(&KS_JogStop) pfnJogStop = nullptr;
     decltype(&KS_Frame) pfnFrame = nullptr;
@@ -47,6 +48,8 @@ public:
     decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
     decltype(&KS_Override) pfnOverride = nullptr;
     decltype(&KS_GetResumePoint) pfnGetResumePoint = nullptr;
+    decltype(&KS_GetRunLine) pfnGetRunLine = nullptr;
+    decltype(&KS_JobProgram) pfnJobProgram = nullptr;
     decltype(&KS_ListPorts) pfnListPorts = nullptr;
     decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
     decltype(&KS_ListMachines) pfnListMachines = nullptr;

@@ -13,7 +13,9 @@
 #include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
 #include "engine/job/photo_sweep.h"
+#include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_checks.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
 
@@ -127,6 +129,8 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     BitmapProjectBlocks blocks;
     std::string strExtras;
     bool bProject = false;
+    size_t nShortRecords = 0;  // a project cut short: the records read
+    bool bCutShort = false;
     FileHandle f;
     if (bBitmapFile && f.Open(strPath, O_RDONLY) && f.Size() > static_cast<int64_t>(src.nFileSize)) {
         const size_t nTrailer = static_cast<size_t>(f.Size() - src.nFileSize);
@@ -146,6 +150,12 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
                 case ExtrasBlock::kNone: break;
             }
             bProject = ReadBitmapProjectBlocks(trailer.get(), nBlocks, blocks);
+            if (!bProject) {
+                // Behind the bitmap, but shorter than the fixed blocks: what is whole is
+                // read, the rest keeps the defaults, and the person is told.
+                ReadShortBitmapProjectBlocks(trailer.get(), nBlocks, blocks, nShortRecords);
+                bCutShort = true;
+            }
         }
     }
 
@@ -170,6 +180,17 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
                                  doc.m_arrNotes);
     } else {
         SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
+        if (bCutShort) {
+            std::copy(blocks.aParams, blocks.aParams + nShortRecords, doc.m_pParams.get());
+            doc.m_arrGroupPairs = std::move(blocks.arrPairs);
+            doc.m_arrGroupRects = std::move(blocks.arrRects);
+        }
+    }
+    if (bProject || bCutShort) {
+        bool bLimited = false;
+        for (size_t r = 0; r < kProjectGroupRecords; ++r) bLimited |= LimitParamRecord(doc.m_pParams[r], ParamUse::kPicture);
+        if (bCutShort) prompts.ShowNote(CheckNote(kProjectBlocksShort));
+        if (bLimited) prompts.ShowNote(CheckNote(kProjectLimited));
     }
     UpdateShownPicture(doc);  // a project may bring photo-engraving settings
     return BitmapOpenResult::Opened;

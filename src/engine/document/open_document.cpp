@@ -23,6 +23,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_checks.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
@@ -88,13 +89,24 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
     reader.SetOffsetX(0.0);
     reader.SetOffsetY(0.0);
     PenListHandle list;
-    if (!reader.ReadPlt(strPath, list.Address())) return Attempt::Refused;
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes, kMaxPlotFileBytes) || !reader.ReadPltBytes(bytes, list.Address()))
+        return Attempt::Refused;
+    // A project's plot text ends with the last pen put away; one without it was cut
+    // short: what was read opens, with a note, or nothing opens when nothing was read.
+    const bool bCutShort = IsProjectFileName(strPath) && bytes.find("SP0;") == std::string::npos;
+    bytes = std::string();
     PrunePens(list.Address());
-    if (!list) return Attempt::Accepted;
+    if (!list) {
+        if (!bCutShort) return Attempt::Accepted;
+        prompts.ShowMessage(IText(3, 2) + "\n" + CheckNote(kProjectNothingSound));
+        return Attempt::Failed;
+    }
     if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
     int nUnits = prompts.AskPrecision(StoredPrecision());
     if (nUnits < 1) nUnits = 1;
     AdoptPlotDrawing(doc, list, nUnits);
+    if (bCutShort) prompts.ShowNote(CheckNote(kProjectPlotShort));
     return Attempt::Accepted;
 }
 
@@ -280,16 +292,23 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
 // those of the segments (measured by DrawingIsUsable, then moved, joined and scaled
 // with them), or for stitch files those the reader built; bReduce is false for a
 // drawing reduced already (DXF, with its scaling).
-bool Finish(CCorvexaDoc& doc, bool bReduce = true) {
+bool Finish(CCorvexaDoc& doc, Prompts& prompts, bool bReduce = true) {
     if (doc.m_nDocKind == DocKind::Vector) {
         if (bReduce) ReduceLargeDrawing(doc, true);
-        doc.ReadParamsFromStore();
-        doc.ReadPenColorsFromStore();
+        const std::string note = doc.ReadParamsAndColorsFromStore();
+        if (!note.empty()) prompts.ShowNote(note);
     }
     return doc.m_nDocKind != DocKind::None;
 }
 
 }  // namespace
+
+bool IsProjectFileName(const std::string& strPath) {
+    if (strPath.size() < 6) return false;
+    std::string strEnd = strPath.substr(strPath.size() - 6);
+    for (char& c : strEnd) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return strEnd == ".carve";
+}
 
 bool IsDxfFileName(const std::string& strPath) {
     if (strPath.size() < 4) return false;
@@ -317,7 +336,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
         switch (TryDxf(doc, strPath, prompts)) {
             case Attempt::Refused: break;
             case Attempt::Accepted: {
-                const bool bOpened = Finish(doc, false);  // reduced with the scaling
+                const bool bOpened = Finish(doc, prompts, false);  // reduced with the scaling
                 ApplyDxfColors(doc);
                 return bOpened;
             }
@@ -336,7 +355,7 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
         switch (TrySvg(doc, strPath, prompts, aColors)) {
             case Attempt::Refused: break;
             case Attempt::Accepted: {
-                const bool bOpened = Finish(doc);
+                const bool bOpened = Finish(doc, prompts);
                 ApplyDrawingColors(doc, aColors);
                 return bOpened;
             }
@@ -345,12 +364,12 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     switch (TryOpenBitmap(doc, strPath, prompts)) {
         case BitmapOpenResult::NotBitmap: break;
-        case BitmapOpenResult::Opened: return Finish(doc);
+        case BitmapOpenResult::Opened: return Finish(doc, prompts);
         case BitmapOpenResult::Failed: return false;
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
-        if (a == Attempt::Accepted) return Finish(doc);
+        if (a == Attempt::Accepted) return Finish(doc, prompts);
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));

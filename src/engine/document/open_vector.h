@@ -9,6 +9,9 @@ struct PenNode;
 // True when the path ends in ".dxf", compared without regard to case.
 bool IsDxfFileName(const std::string& strPath);
 
+// True when the path ends in ".carve" (a project), compared without regard to case.
+bool IsProjectFileName(const std::string& strPath);
+
 // True when every coordinate of the list is finite and its box small enough for the
 // reduction of large drawings; readers refuse drawings that fail this. With
 // bKeepBoxes the box is that of the paths' boxes as read (stitch files), else every

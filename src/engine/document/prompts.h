@@ -19,6 +19,10 @@ public:
         ShowMessage(strText);
     }
 
+    // A note on something read that was not as it should be and what was done about
+    // it; the work goes on. Without its own form: a message.
+    virtual void ShowNote(const std::string& strText) { ShowMessage(strText); }
+
     // The import precision of a plot file, in units per inch; nStored is the value the
     // settings record holds (what Escape keeps).
     virtual int AskPrecision(int nStored) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/util/little_endian.h"
 
@@ -82,6 +83,33 @@ bool ReadBitmapProjectBlocks(const uint8_t* p, size_t nBytes, BitmapProjectBlock
 
     out = std::move(blocks);
     return true;
+}
+
+void ReadShortBitmapProjectBlocks(const uint8_t* p, size_t nBytes, BitmapProjectBlocks& out, size_t& nParamRecords) {
+    nBytes = std::min(nBytes, kBitmapProjectBlockBytes - 1);
+    // Read as a whole area whose missing part is zero (which ends every list), then
+    // without the entries the cut went through.
+    std::vector<uint8_t> padded(kBitmapProjectBlockBytes, 0);
+    if (p != nullptr) std::memcpy(padded.data(), p, nBytes);
+    BitmapProjectBlocks blocks;
+    ReadBitmapProjectBlocks(padded.data(), padded.size(), blocks);
+    auto whole = [nBytes](size_t nStart, size_t nEntry) {
+        return nBytes <= nStart ? size_t{0} : std::min((nBytes - nStart) / nEntry, kProjectListEntries);
+    };
+    nParamRecords = std::min(nBytes / sizeof(ParamRecord), kProjectGroupRecords);
+    std::copy(blocks.aParams, blocks.aParams + nParamRecords, out.aParams);
+    blocks.arrPairs.resize(std::min(blocks.arrPairs.size(), whole(kProjectParamBytes, 8)));
+    blocks.arrRects.resize(std::min(blocks.arrRects.size(), whole(kProjectParamBytes + kProjectPairBytes, 40)));
+    blocks.arrCounts.clear();  // no vertices are present: no polygon is whole
+    blocks.arrPoints.clear();
+    const size_t nBlocks = blocks.arrRects.size();
+    const auto bad = std::find_if(blocks.arrPairs.begin(), blocks.arrPairs.end(),
+                                  [nBlocks](const BlockGroupPair& bp) { return static_cast<size_t>(bp.nBlock) > nBlocks; });
+    blocks.arrPairs.erase(bad, blocks.arrPairs.end());
+    out.arrPairs = std::move(blocks.arrPairs);
+    out.arrRects = std::move(blocks.arrRects);
+    out.arrCounts.clear();
+    out.arrPoints.clear();
 }
 
 void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, const std::vector<BlockGroupPair>& pairs,

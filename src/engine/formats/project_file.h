@@ -60,6 +60,12 @@ struct BitmapProjectBlocks {
 // vertices present); pairs naming a block that does not exist end the pair list.
 bool ReadBitmapProjectBlocks(const uint8_t* pData, size_t nBytes, BitmapProjectBlocks& out);
 
+// Reads the blocks behind a bitmap that are fewer than the fixed blocks (0 < nBytes <
+// 27648: a project cut short): the records and list entries wholly present, the lists
+// ending at the cut. nParamRecords comes back with the number of records read (the
+// others are not touched in out.aParams).
+void ReadShortBitmapProjectBlocks(const uint8_t* pData, size_t nBytes, BitmapProjectBlocks& out, size_t& nParamRecords);
+
 // Appends the fixed blocks and the vertices of a bitmap project: the first 256 records
 // of pParams, then each list cut to 256 entries and padded with zero entries.
 void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, const std::vector<BlockGroupPair>& pairs,

@@ -13,8 +13,10 @@
 namespace {
 
 constexpr double kMmPerPx = 25.4 / 96.0;
-// Bytes handed to expat at a time.
+// Bytes handed to expat at a time, while its events keep coming.
 constexpr size_t kFeedBytes = size_t{256} << 10;
+// Comments longer than this are left out of the documents the library draws.
+constexpr size_t kKeptCommentBytes = 256;
 // Shared definitions every part repeats, at most (or a quarter of a part, if more).
 constexpr size_t kMaxSharedBytes = size_t{64} << 10;
 
@@ -183,6 +185,38 @@ std::string UseOfSymbolView(std::string_view qname, const char** aAttrs, bool bE
     return out;
 }
 
+// True when a transform attribute holds a number that is not finite: NaN, an infinity,
+// or one beyond the range of a double.
+bool HasUnreadableTransform(const char** aAttrs) {
+    for (const char** a = aAttrs; a[0] != nullptr; a += 2) {
+        if (std::string_view(a[0]) != "transform") continue;
+        const std::string_view v(a[1]);
+        for (size_t i = 0; i < v.size();) {
+            const char c = v[i];
+            const char l = static_cast<char>(c | 0x20);
+            if ((l == 'n' && v.substr(i).size() >= 3 && (v[i + 1] | 0x20) == 'a' && (v[i + 2] | 0x20) == 'n') ||
+                (l == 'i' && v.substr(i).size() >= 3 && (v[i + 1] | 0x20) == 'n' && (v[i + 2] | 0x20) == 'f'))
+                return true;
+            if ((c >= '0' && c <= '9') || c == '.' || c == '-') {
+                double d = 0;
+                const auto r = std::from_chars(v.data() + i, v.data() + v.size(), d);
+                if (r.ec == std::errc() && !std::isfinite(d)) return true;
+                if (r.ec == std::errc::result_out_of_range) {
+                    // Beyond a double: too large (its exponent positive) is unreadable,
+                    // too small reads as 0.
+                    const std::string_view t = v.substr(i, static_cast<size_t>(r.ptr - (v.data() + i)));
+                    const size_t e = t.find_first_of("eE");
+                    if (e == std::string_view::npos || e + 1 >= t.size() || t[e + 1] != '-') return true;
+                }
+                i = r.ec == std::errc() ? static_cast<size_t>(r.ptr - v.data()) : i + 1;
+                continue;
+            }
+            ++i;
+        }
+    }
+    return false;
+}
+
 // The ids named by url(#id) in a value.
 template <typename Fn>
 void ForEachUrlRef(std::string_view v, Fn&& fn) {
@@ -278,6 +312,7 @@ struct SvgPlanner {
     size_t nRootContentEnd = 0;
     size_t nSharedBytes = 0;
     size_t nSharedEdits = 0;
+    uint64_t nEvents = 0;  // elements, texts and comments expat has reported
 
     // Elements with an id are the nodes of the reference graph (node 0: the root);
     // the graph is only built when the document refers to anything.
@@ -299,6 +334,14 @@ struct SvgPlanner {
         const int c = XML_GetCurrentByteCount(parser);
         if (i < 0 || c < 0) return {SIZE_MAX, SIZE_MAX};
         return {static_cast<size_t>(i), static_cast<size_t>(i) + static_cast<size_t>(c)};
+    }
+
+    // A long comment is left out of what the library reads (which would hold it again,
+    // in UTF-16).
+    void Comment() {
+        const auto [b, e] = EventBytes();
+        if (b == SIZE_MAX || e > xml.size() || e - b <= kKeptCommentBytes || xml.substr(b, 4) != "<!--") return;
+        plan.m_aEdits.push_back({b, e, std::string(), false});
     }
 
     void Start(const char* pszName, const char** aAttrs) {
@@ -323,8 +366,10 @@ struct SvgPlanner {
             ++nSpecialOpen;
             return;
         }
+        // A transform the library cannot read would leave its element drawn without
+        // it: the element is left out instead, as for other unreadable numbers.
         const bool bDrop = local == "clipPath" || local == "mask" || local == "image" || local == "foreignObject" ||
-                           local == "script";
+                           local == "script" || HasUnreadableTransform(aAttrs);
         const bool bShared = nDepth == 2 && !bDrop &&
                              (local == "defs" || local == "style" || local == "linearGradient" ||
                               local == "radialGradient" || local == "pattern" || local == "filter" ||
@@ -563,10 +608,21 @@ struct SvgPlanner {
 namespace {
 
 void XMLCALL OnStart(void* p, const XML_Char* name, const XML_Char** attrs) {
+    ++static_cast<SvgPlanner*>(p)->nEvents;
     static_cast<SvgPlanner*>(p)->Start(name, attrs);
 }
-void XMLCALL OnEnd(void* p, const XML_Char*) { static_cast<SvgPlanner*>(p)->End(); }
-void XMLCALL OnText(void* p, const XML_Char* s, int n) { static_cast<SvgPlanner*>(p)->Text(s, n); }
+void XMLCALL OnEnd(void* p, const XML_Char*) {
+    ++static_cast<SvgPlanner*>(p)->nEvents;
+    static_cast<SvgPlanner*>(p)->End();
+}
+void XMLCALL OnText(void* p, const XML_Char* s, int n) {
+    ++static_cast<SvgPlanner*>(p)->nEvents;
+    static_cast<SvgPlanner*>(p)->Text(s, n);
+}
+void XMLCALL OnComment(void* p, const XML_Char*) {
+    ++static_cast<SvgPlanner*>(p)->nEvents;
+    static_cast<SvgPlanner*>(p)->Comment();
+}
 
 }  // namespace
 
@@ -594,15 +650,23 @@ bool CSvgPlan::Plan(std::string_view xml, size_t nPartBytes, SvgFailure& failure
     XML_SetUserData(h.p, &planner);
     XML_SetElementHandler(h.p, OnStart, OnEnd);
     XML_SetCharacterDataHandler(h.p, OnText);
+    XML_SetCommentHandler(h.p, OnComment);
     // Fed in pieces: expat copies what it is given into a buffer of its own, which
-    // for the whole file at once would be a second copy of it.
+    // for the whole file at once would be a second copy of it. A token that is not
+    // complete at the end of a piece is read again from its start with the next one
+    // (expat before 2.6 has no deferral of that), so a piece that brought no event
+    // makes the next one twice as long: one token of any size then costs a few times
+    // its length, not its length times the pieces it spans.
     XML_Status st = XML_STATUS_OK;
     size_t nFed = 0;
+    size_t nPiece = kFeedBytes;
     do {
-        const size_t n = std::min(kFeedBytes, xml.size() - nFed);
+        const size_t n = std::min(nPiece, xml.size() - nFed);
         const bool bLast = nFed + n == xml.size();
+        const uint64_t nBefore = planner.nEvents;
         st = XML_Parse(h.p, xml.data() + nFed, static_cast<int>(n), bLast ? XML_TRUE : XML_FALSE);
         nFed += n;
+        nPiece = planner.nEvents == nBefore ? std::min(nPiece * 2, size_t{INT32_MAX}) : kFeedBytes;
     } while (st == XML_STATUS_OK && nFed < xml.size());
     m_pOnPart = nullptr;
     m_nSharedEdits = planner.nSharedEdits;

@@ -167,6 +167,120 @@ namespace {
 // Frees a string's storage.
 void Release(std::string& s) { std::string().swap(s); }
 
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 text (bBigEndian, without its byte-order mark) as UTF-8; false when a
+// surrogate is unpaired or a byte is left over.
+bool Utf16ToUtf8(std::string_view in, bool bBigEndian, std::string& out) {
+    if (in.size() % 2 != 0) return false;
+    out.clear();
+    out.reserve(in.size() / 2 + in.size() / 8);
+    auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(in[i]), b = static_cast<unsigned char>(in[i + 1]);
+        return static_cast<uint32_t>(bBigEndian ? (a << 8 | b) : (b << 8 | a));
+    };
+    for (size_t i = 0; i < in.size(); i += 2) {
+        uint32_t cp = unit(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= in.size()) return false;
+            const uint32_t lo = unit(i + 2);
+            if (lo < 0xDC00 || lo > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+            i += 2;
+        }
+        AppendUtf8(out, cp);
+    }
+    return true;
+}
+
+// The value of the XML declaration's encoding, and where it lies in text ("" and
+// npos without one).
+std::string_view DeclaredEncoding(std::string_view text, size_t& nAt) {
+    nAt = std::string_view::npos;
+    if (!text.starts_with("<?xml")) return {};
+    const size_t end = text.find("?>");
+    const std::string_view decl = text.substr(0, end);
+    size_t e = decl.find("encoding");
+    if (e == std::string_view::npos) return {};
+    e += 8;
+    while (e < decl.size() && (decl[e] == ' ' || decl[e] == '\t' || decl[e] == '\r' || decl[e] == '\n' || decl[e] == '='))
+        ++e;
+    if (e >= decl.size() || (decl[e] != '"' && decl[e] != '\'')) return {};
+    const size_t close = decl.find(decl[e], e + 1);
+    if (close == std::string_view::npos) return {};
+    nAt = e + 1;
+    return decl.substr(e + 1, close - e - 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Text in an encoding expat reads other than UTF-8 (UTF-16 with or without its
+// byte-order mark, ISO-8859-1, US-ASCII) as UTF-8 in out, its declaration saying
+// so, for the planner and the library alike; false when the text needs nothing or
+// cannot be read (bBad).
+bool TranscodeToUtf8(std::string_view text, std::string& out, bool& bBad) {
+    bBad = false;
+    std::string utf16;
+    if (text.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(text[0]), b1 = static_cast<unsigned char>(text[1]);
+        const bool bom = (b0 == 0xFE && b1 == 0xFF) || (b0 == 0xFF && b1 == 0xFE);
+        const bool be = (b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 != 0);
+        if (bom || (b0 == 0) != (b1 == 0)) {
+            if (!Utf16ToUtf8(text.substr(bom ? 2 : 0), be, utf16)) {
+                bBad = true;
+                return false;
+            }
+            text = utf16;
+        }
+    }
+    size_t nAt = 0;
+    const std::string_view enc = DeclaredEncoding(text, nAt);
+    const bool latin = SameName(enc, "ISO-8859-1") || SameName(enc, "ISO_8859-1") || SameName(enc, "latin1") ||
+                       SameName(enc, "US-ASCII") || SameName(enc, "ASCII");
+    if (utf16.empty() && !latin) return false;
+    std::string body;
+    if (latin) {
+        body.reserve(text.size() + text.size() / 8);
+        for (const char c : text) AppendUtf8(body, static_cast<unsigned char>(c));
+    } else {
+        body = std::move(utf16);
+    }
+    // The declaration now names the text's encoding (ASCII bytes stay where they were).
+    size_t nAt2 = 0;
+    const std::string_view enc2 = DeclaredEncoding(body, nAt2);
+    out.clear();
+    if (nAt2 != std::string_view::npos) {
+        out.reserve(body.size());
+        out.append(body, 0, nAt2);
+        out += "UTF-8";
+        out.append(body, nAt2 + enc2.size(), std::string::npos);
+    } else {
+        out = std::move(body);
+    }
+    return true;
+}
+
 // ReadSvgBytes; pOwned, when not null, holds bytes and may be freed once they are no
 // longer needed.
 SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode** ppHead,
@@ -184,6 +298,20 @@ SvgReadResult ReadSvgText(std::string_view bytes, std::string* pOwned, PenNode**
         pOwned = &inflated;
     } else if (bytes.size() > kSvgMaxXmlBytes) {
         failure = {SvgProblem::TooLarge, {}};
+        return SvgReadResult::Failed;
+    }
+    std::string transcoded;
+    bool bBadText = false;
+    if (TranscodeToUtf8(bytes, transcoded, bBadText)) {
+        if (pOwned != nullptr) Release(*pOwned);
+        bytes = transcoded;
+        pOwned = &transcoded;
+        if (bytes.size() > kSvgMaxXmlBytes) {
+            failure = {SvgProblem::TooLarge, {}};
+            return SvgReadResult::Failed;
+        }
+    } else if (bBadText) {
+        failure = {SvgProblem::NotUtf8, {}};
         return SvgReadResult::Failed;
     }
     // Parts are drawn, and their pens built, by up to kMaxRenderThreads threads and

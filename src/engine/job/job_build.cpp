@@ -57,7 +57,7 @@ int BitmapHitRange(const CCorvexaDoc& doc, uint32_t nPpmX) {
 
 }  // namespace
 
-PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uint32_t nSequence) {
+PenNode* BuildVectorPen(const JobBuildContext& ctx, PenNode* pDrawPen, uint32_t nSequence) {
     const CCorvexaDoc& doc = *ctx.pDoc;
     if (pDrawPen == nullptr || pDrawPen->nPen >= kParamRecordCount) return nullptr;
     const ParamRecord& rec = doc.m_pParams[pDrawPen->nPen];
@@ -67,7 +67,8 @@ PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uin
     const double dUpi = doc.m_dUnitsPerInch;
 
     PenNode* pCopy = nullptr;
-    CopyPenAppend(pDrawPen, &pCopy);
+    if (ctx.bTakeDrawing) MovePenAppend(pDrawPen, &pCopy);  // the drawing is not held twice
+    else CopyPenAppend(pDrawPen, &pCopy);
     RecomputePathBoxes(pCopy);
     ApplyCompensation(pCopy, dUpi * static_cast<double>(rec.fRepair) * 1000.0 / 25.4);
 

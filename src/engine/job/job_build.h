@@ -20,6 +20,7 @@ struct JobBuildContext {
     int nAnchor = 3;             // 1..9
     bool bInnerToOuter = false;  // the path order "inner ring to outer ring"
     StopFlag pStop = nullptr;
+    bool bTakeDrawing = false;   // the drawing's paths move into the job instead of being copied
     // Photo engraving of the whole picture beside groups: the grey levels with the
     // groups' blocks blanked as they are built (null otherwise).
     Picture* pGreyWorking = nullptr;
@@ -35,7 +36,7 @@ enum JobPathOrder : int {
 // The pens made from drawing pen pDrawPen with parameter record nPen and sequence
 // nSequence: for method 6 the outline pen, 9 the sweep pen, 12 the sweep pen followed
 // by the outline pen; nothing for 0 or any other method.
-PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uint32_t nSequence);
+PenNode* BuildVectorPen(const JobBuildContext& ctx, PenNode* pDrawPen, uint32_t nSequence);
 
 // The polygon of block nBlock (from 1: rectangles first, then polygons); false when
 // there is no such block.

@@ -55,6 +55,7 @@ public:
         m_ctx.nAnchor = doc.m_nAnchor >= 1 && doc.m_nAnchor <= 9 ? doc.m_nAnchor : 3;
         m_ctx.bInnerToOuter = opt.nPathOrder == kOrderInner;
         m_ctx.pStop = pStop;
+        m_ctx.bTakeDrawing = opt.bTakeDrawing;
     }
 
     // Builds the job into *ppJob; false when stopped.

@@ -23,6 +23,10 @@ struct JobRunOptions {
     bool bIncludeGroups = true;  // bitmap, everything: the groups and imported pens too
     int nPathOrder = kOrderDrawn;
     bool bMirror = false;
+    // The caller has no use for the drawing's pens after the run: each pen's paths move
+    // into the job instead of being copied, so the drawing is not held twice (its pens
+    // are left without paths). The command line's jobs; the window keeps its drawing.
+    bool bTakeDrawing = false;
 };
 
 // What the run reads besides the document: the drawing's pens, the pen colour table

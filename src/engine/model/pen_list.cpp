@@ -53,6 +53,15 @@ PenNode* CopyPenAppend(const PenNode* pSrc, PenNode** ppHead) {
     return pPen;
 }
 
+PenNode* MovePenAppend(PenNode* pSrc, PenNode** ppHead) {
+    if (pSrc == nullptr) return nullptr;
+    PenNode* pPen = CloneNode(pSrc);
+    pPen->pFirstPath = pSrc->pFirstPath;
+    pSrc->pFirstPath = nullptr;
+    RingAppend(ppHead, pPen);
+    return pPen;
+}
+
 namespace {
 
 static_assert(std::is_trivially_destructible_v<PenNode> && std::is_trivially_destructible_v<PathNode> &&

@@ -12,6 +12,9 @@
 // Deep copy of pen pSrc (all its paths and segments, fresh links) appended at the
 // tail of *ppHead; an empty list gets the copy as its only pen. Returns the copy.
 PenNode* CopyPenAppend(const PenNode* pSrc, PenNode** ppHead);
+// The same without copying: pSrc's paths move to the new pen, and pSrc is left without
+// paths.
+PenNode* MovePenAppend(PenNode* pSrc, PenNode** ppHead);
 
 // Deep copy of one path and its segment ring into *ppOut; a null source gives null.
 void CopyPath(const PathNode* pSrc, PathNode** ppOut);

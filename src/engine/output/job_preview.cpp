@@ -291,14 +291,20 @@ JobPreview ReplicateJobPreview(const JobPreview& one, int nAnchor, const CopiesG
     return out;
 }
 
-CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY) {
+PreviewFit FitPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin) {
     const double w = std::max(1, nWidth - 2 * nMargin), h = std::max(1, nHeight - 2 * nMargin);
     const double dx = std::max(preview.dMaxX - preview.dMinX, 1e-6), dy = std::max(preview.dMaxY - preview.dMinY, 1e-6);
     const double k = std::min(w / dx, h / dy);
-    const double ox = nMargin + (w - dx * k) / 2 - preview.dMinX * k;
-    const double oy = nMargin + (h - dy * k) / 2 - preview.dMinY * k;
+    return PreviewFit{k, nMargin + (w - dx * k) / 2 - preview.dMinX * k, nMargin + (h - dy * k) / 2 - preview.dMinY * k};
+}
+
+CanvasPoint PreviewFit::Pixel(double dX, double dY) const {
     auto clampInt = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1.0e6, 1.0e6))); };
-    return CanvasPoint{clampInt(dX * k + ox), clampInt(dY * k + oy)};
+    return CanvasPoint{clampInt(dX * dScale + dOffsetX), clampInt(dY * dScale + dOffsetY)};
+}
+
+CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY) {
+    return FitPreview(preview, nWidth, nHeight, nMargin).Pixel(dX, dY);
 }
 
 void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out) {

@@ -72,6 +72,13 @@ struct ProjectedPreview {
 
 void ProjectJobPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin, ProjectedPreview& out);
 
+// How ProjectJobPreview fits a preview into a frame: pixel = millimetres * dScale + offset.
+struct PreviewFit {
+    double dScale = 1, dOffsetX = 0, dOffsetY = 0;
+    CanvasPoint Pixel(double dX, double dY) const;  // rounded, held within +-10^6
+};
+PreviewFit FitPreview(const JobPreview& preview, int nWidth, int nHeight, int nMargin);
+
 // The pixel of the point (dX, dY) of the preview (millimetres, screen orientation) in
 // the frame ProjectJobPreview fits it into.
 CanvasPoint PreviewPixel(const JobPreview& preview, int nWidth, int nHeight, int nMargin, double dX, double dY);

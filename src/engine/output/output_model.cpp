@@ -252,6 +252,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
         m_bSending = m_bPaused = false;
         m_bHeadKnown = false;
+        m_nDoneLines = -1;
         UpdateEnables();
         m_strOverrides.clear();
         m_strOverrideNote.clear();
@@ -268,6 +269,7 @@ void COutputModel::OnSendStarted(int nPort) {
     m_bSending = true;
     m_bPaused = false;
     m_bHeadKnown = false;
+    m_nDoneLines = -1;
     m_nProgressDone = 0;
     m_nSendPort = nPort;
     UpdateEnables();
@@ -363,6 +365,11 @@ void COutputModel::OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, doub
     m_strStatus = RunTextFormat(kRunProgress, {std::to_string(m_nProgressDone), std::to_string(m_nProgressTotal),
                                                std::to_string(static_cast<int>(share * 100)),
                                                HoursMinutesSeconds(dElapsed), HoursMinutesSeconds(left)});
+}
+
+void COutputModel::OnRunLine(bool bValid, int64_t nExecuted, int64_t nLines, uint64_t nReadLines) {
+    const bool same = m_bSending && bValid && nLines > 0 && nReadLines == static_cast<uint64_t>(nLines);
+    m_nDoneLines = same ? std::clamp<int64_t>(nExecuted, 0, nLines) : -1;
 }
 
 namespace {

@@ -191,6 +191,14 @@ public:
     void OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, double dElapsed, double dEstimate);
     bool HeadKnown() const { return m_bHeadKnown; }
     double m_dHeadX = 0, m_dHeadY = 0;
+    // While a send runs, the link's count of the job's program lines the controller
+    // executed (bValid: KS_GetRunLine answered) and the program's lines, with the lines
+    // of the program read at Process (nReadLines; 0 none): the lines done, shown on
+    // the preview only while the program read is the one that runs (same lines).
+    void OnRunLine(bool bValid, int64_t nExecuted, int64_t nLines, uint64_t nReadLines);
+    int64_t DoneLines() const { return m_nDoneLines; }  // -1: nothing to show
+    double AnchorX() const { return m_dAnchorX; }       // where the anchor point went (work mm)
+    double AnchorY() const { return m_dAnchorY; }
 
     // The line the link remembers a stopped job at (KS_GetResumePoint; 0 none): the
     // text and enable of "Resume from line n".
@@ -252,6 +260,7 @@ private:
     int64_t m_nResumeLine = 0;
     int64_t m_nProgressDone = 0;   // lines the link last reported done
     bool m_bHeadKnown = false;
+    int64_t m_nDoneLines = -1;
     double m_dAnchorX = 0, m_dAnchorY = 0;  // where the anchor point went (KS_Placement)
     bool m_bResumeJob = false;  // a job to resume is at hand
     int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them

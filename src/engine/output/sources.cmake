@@ -4,6 +4,7 @@ set(CORVEXA_SOURCES
   destination_model.cpp
   job_file.cpp
   job_preview.cpp
+  job_progress.cpp
   copies_model.cpp
   path_edit_model.cpp
 )

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "layout/number_text.h"
 
@@ -174,8 +175,16 @@ Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use) {
 Converted<float> ConvertSpeed(std::string_view text) {
     const double v = FieldReal(text);
     if (v < 0.0) return {0.0f, true};
-    return ToFloat(v);
+    if (v == 0.0) return {0.0f, false};
+    const float f = ToFloat(v).value;  // compared as stored, so that "0.001" is the limit itself
+    if (f < kSpeedMin) return {kSpeedMin, true};
+    if (f > kSpeedMax) return {kSpeedMax, true};
+    return {f, false};
 }
+
+Converted<float> ConvertHitTime(std::string_view text) { return Limit<float>(FieldReal(text), 0.0f, kHitTimeMax); }
+
+Converted<float> ConvertHitRange(std::string_view text) { return Limit<float>(FieldReal(text), 0.0f, kHitRangeMax); }
 
 Converted<float> ConvertIncline(std::string_view text) {
     return Limit<float>(FieldReal(text), 0.0f, kInclineMax);
@@ -231,6 +240,54 @@ uint16_t LimitDepthWord(uint16_t nDepth) {
     if (n < 0) return 0;
     if (n > kDepthMax) return kDepthMax;
     return static_cast<uint16_t>(n);
+}
+
+namespace {
+
+// f limited to lo..hi, NaN to 0; true when it changed.
+bool LimitFloat(float& f, float lo, float hi) {
+    const float before = f;
+    if (std::isnan(f)) f = 0.0f;
+    else if (f < lo) f = lo;
+    else if (f > hi) f = hi;
+    return std::memcmp(&before, &f, sizeof f) != 0;
+}
+
+// A speed: 0, or kSpeedMin..kSpeedMax.
+bool LimitSpeed(float& f) {
+    if (f == 0.0f || std::isnan(f) || f < 0.0f) {
+        const bool changed = !(f == 0.0f) || std::signbit(f);
+        f = 0.0f;
+        return changed;
+    }
+    return LimitFloat(f, kSpeedMin, kSpeedMax);
+}
+
+template <typename T>
+bool LimitWhole(T& n, T hi) {
+    if (n <= hi) return false;
+    n = hi;
+    return true;
+}
+
+}  // namespace
+
+bool LimitParamRecord(ParamRecord& rec, ParamUse use) {
+    bool changed = false;
+    if (use == ParamUse::kPen) changed |= LimitWhole<uint16_t>(rec.nPrecision, static_cast<uint16_t>(kPrecisionMax));
+    changed |= LimitWhole<uint8_t>(rec.nSweep, static_cast<uint8_t>(kSweepDirections - 1));
+    changed |= LimitSpeed(rec.fOutlineSpeed);
+    changed |= LimitSpeed(rec.fCarveSpeed);
+    changed |= LimitSpeed(rec.fSpeed);
+    changed |= LimitFloat(rec.fIncline, 0.0f, kInclineMax);
+    changed |= LimitFloat(rec.fRepair, -kRepairLimit, kRepairLimit);
+    changed |= LimitFloat(rec.fHitTime, 0.0f, kHitTimeMax);
+    changed |= LimitFloat(rec.fHitRange, 0.0f, kHitRangeMax);
+    const uint16_t most = LimitDepthWord(rec.nDepthMost), least = LimitDepthWord(rec.nDepthLeast);
+    changed |= most != rec.nDepthMost || least != rec.nDepthLeast;
+    rec.nDepthMost = most;
+    rec.nDepthLeast = least;
+    return changed;
 }
 
 bool IsMethodCode(int nMethod, ParamUse use) {
@@ -318,8 +375,8 @@ FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField fi
     case ParamField::kDepthLeast: put(rec.nDepthLeast, ConvertDepth(text)); break;
     case ParamField::kRepair: put(rec.fRepair, ConvertRepair(text)); break;
     case ParamField::kHitPoint: put(rec.bHitPoint, ConvertHitPoint(text)); break;
-    case ParamField::kHitTime: put(rec.fHitTime, ConvertDecimal(text)); break;
-    case ParamField::kHitRange: put(rec.fHitRange, ConvertDecimal(text)); break;
+    case ParamField::kHitTime: put(rec.fHitTime, ConvertHitTime(text)); break;
+    case ParamField::kHitRange: put(rec.fHitRange, ConvertHitRange(text)); break;
     case ParamField::kPower:
         put(laser.power, ConvertPercent(text, kPowerMax));
         if (laser.minPower && *laser.minPower > *laser.power) laser.minPower = laser.power;
@@ -390,3 +447,16 @@ std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras,
     return {};
 }
 
+namespace {
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+}  // namespace
+
+bool HasControlBytes(std::string_view text) { return std::any_of(text.begin(), text.end(), IsControlByte); }
+
+std::string WithoutControlBytes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (!IsControlByte(c)) out += c;
+    return out;
+}

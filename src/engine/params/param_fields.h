@@ -26,16 +26,16 @@ enum class ParamField : int {
     kMethod,        // "method": nMethod, a work-method code
     kSweep,         // "sweep": nSweep, direction 0..3
     kPrecision,     // "precision": nPrecision, lines per inch
-    kOutlineSpeed,  // "outlineSpeed": fOutlineSpeed, metres per minute, not negative
-    kCarveSpeed,    // "carveSpeed": fCarveSpeed, metres per minute, not negative
-    kSpeed,         // "speed": fSpeed, metres per minute, not negative; 0 the machine's default
+    kOutlineSpeed,  // "outlineSpeed": fOutlineSpeed, metres per minute, 0 or 0.001..1000
+    kCarveSpeed,    // "carveSpeed": fCarveSpeed, likewise
+    kSpeed,         // "speed": fSpeed, likewise; 0 the machine's default
     kIncline,       // "incline": fIncline, millimetres 0..4.0
     kDepthMost,     // "depthMost": nDepthMost, typed in millimetres, stored in hundredths 0..10000
     kDepthLeast,    // "depthLeast": nDepthLeast, likewise
     kRepair,        // "repair": fRepair, millimetres -0.6..0.6
     kHitPoint,      // "hitPoint": bHitPoint, 0 off, any other number on (stored 1)
-    kHitTime,       // "hitTime": fHitTime, milliseconds
-    kHitRange,      // "hitRange": fHitRange, millimetres
+    kHitTime,       // "hitTime": fHitTime, milliseconds 0..60000 (0: the machine's default)
+    kHitRange,      // "hitRange": fHitRange, millimetres 0..1000
     // Fields kept beside the record (RecordExtras::laser), unset until stored:
     kPower,         // "power": percent of full power 0..100, hundredths
     kMinPower,      // "minPower": percent 0..power, hundredths
@@ -73,6 +73,11 @@ inline constexpr int kDepthMax = 10000;            // hundredths of a millimetre
 inline constexpr float kInclineMax = 4.0f;         // millimetres
 inline constexpr float kRepairLimit = 0.6f;        // millimetres either way
 inline constexpr int kSweepDirections = 4;         // directions 0..3
+// Limits that keep every value runnable on a machine.
+inline constexpr float kSpeedMin = 0.001f;         // metres per minute, the slowest speed but 0 (F1)
+inline constexpr float kSpeedMax = 1000.0f;        // metres per minute (F1000000)
+inline constexpr float kHitTimeMax = 60000.0f;     // milliseconds on one spot
+inline constexpr float kHitRangeMax = 1000.0f;     // millimetres
 
 // A converted value and whether a limit changed it (the text asked for more, or
 // less, than the field holds). Truncation of decimals does not count as a limit.
@@ -84,7 +89,9 @@ struct Converted {
 
 // Field conversions, text as the operator types it into the sheets' edits.
 Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use);  // integer, 0 (pen) or 1 (picture) .. 2000
-Converted<float> ConvertSpeed(std::string_view text);    // decimal; negative gives 0
+Converted<float> ConvertSpeed(std::string_view text);    // decimal 0 or 0.001..1000; negative gives 0
+Converted<float> ConvertHitTime(std::string_view text);  // decimal limited to 0..60000
+Converted<float> ConvertHitRange(std::string_view text); // decimal limited to 0..1000
 Converted<float> ConvertIncline(std::string_view text);  // decimal limited to 0..4.0
 Converted<uint16_t> ConvertDepth(std::string_view text); // millimetres x 100, truncated towards zero, limited to 0..10000
 Converted<float> ConvertRepair(std::string_view text);   // decimal limited to -0.6..0.6
@@ -101,6 +108,13 @@ Converted<int> ConvertPowerMode(std::string_view text);   // integer limited to 
 // a signed 16-bit number limited to 0..10000, so that a word with its top bit set gives 0.
 float LimitRepair(float fRepair);
 uint16_t LimitDepthWord(uint16_t nDepth);
+
+// Every field of a record read from a file (the parameter store, a project) limited
+// as the fields limit what is typed: precision to 0..2000, speeds, incline, depths,
+// repair, hit time and range to their ranges (NaN gives 0), the sweep to 0..3. The
+// precision of a picture's records is left as it is: a fresh picture's follows its
+// resolution, which may pass 2000 lines per inch. True when a value changed.
+bool LimitParamRecord(ParamRecord& rec, ParamUse use = ParamUse::kPen);
 
 // True when nMethod is a work-method code of the records of use.
 bool IsMethodCode(int nMethod, ParamUse use);
@@ -143,3 +157,8 @@ FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view 
 // extras shows the fields kept beside the record as unset.
 std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field);
 std::string FormatParamField(const ParamRecord& rec, ParamField field);
+
+// Pen names: true when text holds a line break or another control character (below
+// 0x20, or 0x7F), which a name may not; the text without them.
+bool HasControlBytes(std::string_view text);
+std::string WithoutControlBytes(std::string_view text);

@@ -64,8 +64,8 @@ void CPltPage1Model::OnColorChosen(uint32_t crColor) {
 }
 
 void CPltPage1Model::OnNameChanged(const std::string& strText) {
-    m_strName = strText;
-    if (HasRow()) m_arrPenColors[static_cast<size_t>(m_nSel)].strName = strText;
+    m_strName = WithoutControlBytes(strText);  // a pasted line break or control character is left out
+    if (HasRow()) m_arrPenColors[static_cast<size_t>(m_nSel)].strName = m_strName;
 }
 
 void CPltPage1Model::OnOrderChanged(const std::string& strText) {

@@ -187,8 +187,8 @@ void CWholeSheetModel::Commit(ParamRecord& r0) const {
         if (m_page1.m_nMethod == kMaleIndex) r0.nSweep = DirectionOf(m_page1.m_cbMale, r0.nSweep);
     }
     r0.bHitPoint = m_page1.m_chkHitPoint.bChecked ? 1 : 0;
-    r0.fHitRange = ConvertDecimal(m_page1.m_edHitRange.strText).value;
-    r0.fHitTime = ConvertDecimal(m_page1.m_edHitTime.strText).value;
+    r0.fHitRange = ConvertHitRange(m_page1.m_edHitRange.strText).value;
+    r0.fHitTime = ConvertHitTime(m_page1.m_edHitTime.strText).value;
     r0.nPrecision = ConvertPrecision(m_page1.m_edPrecision.strText, ParamUse::kPicture).value;
     r0.fSpeed = m_page2.m_bSpeedOwn ? ConvertSpeed(m_page2.m_edSpeed.strText).value : 0.0f;
     if (m_page2.m_bDepthOwn) {

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/model/param_record.h"
-
-class FileHandle;
 
 namespace regmsg {
 inline constexpr int64_t kFileLength = 55000;
@@ -34,27 +34,62 @@ inline constexpr SlotField kSlots[12] = {
 };
 }  // namespace regmsg
 
+// Every reader and writer of the store takes an advisory lock (flock) on the lock
+// file beside it, "<store>.lock": shared to read, exclusive for a read-modify-write,
+// which the writer holds from its read to its write. A writer replaces the store
+// atomically (a temporary file renamed over it), so a reader always reads one whole
+// version. The lock file is made when missing; where it cannot be, the store is read
+// and written without it.
+class StoreLock {
+public:
+    StoreLock(const std::string& strStore, bool bExclusive);
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// Why the store at strPath cannot be read, in words ("it is a folder", "it is a link to
+// a file that does not exist", …); "" when it can.
+std::string StoreProblem(const std::string& strPath);
+
+// Reads the store whole under the shared lock (at most 64 MiB). False with the reason
+// in words in strWhy.
+bool ReadStoreImage(const std::string& strPath, std::string& image, std::string& strWhy);
+
+// Reads the store under the exclusive lock, hands its bytes to edit and, when edit
+// returns true, replaces the store with them. bCreate: a missing store starts empty
+// (else it is refused). False with the reason in words in strWhy.
+bool UpdateStore(const std::string& strPath, bool bCreate, const std::function<bool(std::string&)>& edit,
+                 std::string& strWhy);
+
 // Start-up check: creates the store when missing; unless it existed with exactly
 // 55000 bytes, sets its length to 55000 and writes the defaults (colour names
 // strDefaultName), and unsets the records' extra fields (an existing
 // RegMsgExtra.json keeps no record). Failures are silent.
 void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName);
 
-// Writes the defaults into the open store f (sized to 55000 bytes): every record
+// Writes the defaults into the store's bytes (sized to 55000 bytes): every record
 // method 6, sweep 1, precision 1000; colour names strDefaultName; anchor 3; the fixed
-// block. False when a write fails.
-bool WriteRegMsgDefaults(FileHandle& f, const std::string& strDefaultName);
+// block. Only the defined blocks change; the other bytes stay.
+void WriteRegMsgDefaults(std::string& image, const std::string& strDefaultName);
 
-// Reads every slot of the 457 records into the fields of table.
-void ReadParamSlots(const FileHandle& f, ParamRecord* table);
+// The records a store that cannot be read stands for: those WriteRegMsgDefaults writes.
+void DefaultParamRecords(ParamRecord* table);
+
+// Reads every slot of the 457 records from the store's bytes into the fields of table
+// (a slot past the end leaves its field as it was).
+void ReadParamSlots(std::string_view image, ParamRecord* table);
 
 // Writes the 457 records slot by slot: each slot gets the 8 record bytes that start at
-// its field. False when a write fails.
-bool WriteParamSlots(FileHandle& f, const ParamRecord* table);
+// its field. A store shorter than 46104 bytes is first extended to that length.
+void WriteParamSlots(std::string& image, const ParamRecord* table);
 
 // Reads the colour record of pen nPen (1..8): the packed colour and the name (read as
-// language files are: UTF-8, else GB18030).
-bool ReadColorRecord(const FileHandle& f, int nPen, uint32_t* pColor, std::string* pName);
+// language files are: UTF-8, else GB18030). Bytes past the end read as 0.
+void ReadColorRecord(std::string_view image, int nPen, uint32_t* pColor, std::string* pName);
 
 // Writes the colour record of pen nPen (1..8); a name of 255 bytes or more is cut to 254.
-bool WriteColorRecord(FileHandle& f, int nPen, uint32_t crColor, const std::string& strName);
+void WriteColorRecord(std::string& image, int nPen, uint32_t crColor, const std::string& strName);

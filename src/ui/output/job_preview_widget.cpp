@@ -128,6 +128,14 @@ void CJobPreviewWidget::paintEvent(QPaintEvent*) {
         }
         StartDrawing();
     }
+    if (m_image.size() == size()) {
+        // What the controller has done, over the drawing.
+        const std::vector<CanvasPoint> done = DoneLines();
+        if (!done.empty()) {
+            p.setPen(QPen(DoneColor(), 2));
+            p.drawLines(reinterpret_cast<const QLine*>(done.data()), static_cast<int>(done.size() / 2));
+        }
+    }
     if (m_bHead && m_pPreview && !m_pPreview->Empty()) {
         const CanvasPoint c = PreviewPixel(*m_pPreview, width(), height(), kMargin, m_dHeadX, m_dHeadY);
         p.setRenderHint(QPainter::Antialiasing);
@@ -147,3 +155,21 @@ void CJobPreviewWidget::SetHead(bool bShow, double dX, double dY) {
     m_dHeadY = dY;
     update();
 }
+
+void CJobPreviewWidget::SetDone(std::shared_ptr<const CProgramMoves> moves, int64_t nDoneLines, double dAnchorX,
+                                double dAnchorY) {
+    if (moves == m_pMoves && nDoneLines == m_nDoneLines && dAnchorX == m_dAnchorX && dAnchorY == m_dAnchorY) return;
+    m_pMoves = std::move(moves);
+    m_nDoneLines = nDoneLines;
+    m_dAnchorX = dAnchorX;
+    m_dAnchorY = dAnchorY;
+    update();
+}
+
+std::vector<CanvasPoint> CJobPreviewWidget::DoneLines() const {
+    if (!m_pMoves || m_nDoneLines < 0 || !m_pPreview || m_pPreview->Empty()) return {};
+    return DonePixelLines(*m_pPreview, *m_pMoves, m_pMoves->DoneCount(m_nDoneLines), m_dAnchorX, m_dAnchorY, width(),
+                          height(), kMargin);
+}
+
+QColor CJobPreviewWidget::DoneColor() { return QColor(255, 150, 30); }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/output/job_preview.h"
+#include "engine/output/job_progress.h"
 
 class CJobPreviewWidget : public QWidget {
     Q_OBJECT
@@ -32,6 +33,13 @@ public:
     // drawn as a marker over the preview; bShow false removes it.
     void SetHead(bool bShow, double dX, double dY);
     bool HeadShown() const { return m_bHead; }
+    // The part of a running job already done: the first nDoneLines lines of the job's
+    // program (moves; null or nDoneLines < 0 removes it), the program's work point of
+    // the anchor at (dAnchorX, dAnchorY); drawn over the preview in the done colour.
+    void SetDone(std::shared_ptr<const CProgramMoves> moves, int64_t nDoneLines, double dAnchorX, double dAnchorY);
+    // The done part's pixel lines for the frame's present size (empty: none shown).
+    std::vector<CanvasPoint> DoneLines() const;
+    static QColor DoneColor();
     bool Redrawing() const { return m_bDrawing; }
 
     static constexpr int kMargin = 36;  // pixels around the job
@@ -50,5 +58,8 @@ private:
     bool m_bDrawing = false;   // m_drawer has not reported back yet
     bool m_bHead = false;
     double m_dHeadX = 0, m_dHeadY = 0;
+    std::shared_ptr<const CProgramMoves> m_pMoves;
+    int64_t m_nDoneLines = -1;
+    double m_dAnchorX = 0, m_dAnchorY = 0;
     unsigned m_nGeneration = 0;  // counts SetPreview: a drawing of an older preview is dropped
 };

@@ -91,6 +91,7 @@ void COutputDialog::Opening() {
         // The job drawn at an earlier opening is gone.
         m_pPreview.reset();
         m_pSinglePreview.reset();
+        m_pMoves.reset();
         m_pJobPreview->SetPreview(nullptr);
         m_estimate = Estimate();
     }
@@ -382,6 +383,11 @@ void COutputDialog::OnStatusTick() {
     m_model.OnSendStatus(live, st.dWorkPos[0], st.dWorkPos[1], m_sendClock.elapsed() / 1000.0,
                          m_estimate.bValid ? m_estimate.figures.dSeconds : 0.0);
     m_pJobPreview->SetHead(m_model.HeadKnown(), m_model.m_dHeadX, m_model.m_dHeadY);
+    int64_t executed = 0, lines = 0;
+    int32_t exact = 0;
+    const bool run = m_lib.pfnGetRunLine(&executed, &lines, &exact) == 1;
+    m_model.OnRunLine(run, executed, lines, m_pMoves ? m_pMoves->Lines() : 0);
+    m_pJobPreview->SetDone(m_pMoves, m_model.DoneLines(), m_model.AnchorX(), m_model.AnchorY());
     ShowModel();
 }
 
@@ -479,6 +485,7 @@ void COutputDialog::ShowModel() {
     if (!m.Sending()) {
         m_statusTimer.stop();
         m_pJobPreview->SetHead(false, 0, 0);
+        m_pJobPreview->SetDone(nullptr, -1, 0, 0);
     }
     m_pMirror->setEnabled(en.bMirror);
     m_pOutAll->setEnabled(en.bOutAll);
@@ -544,6 +551,7 @@ void COutputDialog::OnProcess() {
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
     m_pfnPlacement = m_lib.IsLoaded() ? m_lib.pfnJobPlacement : nullptr;
+    m_pfnProgram = m_lib.IsLoaded() ? m_lib.pfnJobProgram : nullptr;
     const int nFrameW = m_pJobPreview->width(), nFrameH = m_pJobPreview->height();
     m_bStop = false;
     // The worker owns the document's job until it reports back; the controls that
@@ -587,6 +595,21 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
             LinkParams at = lp;
             m_model.ApplyStart(h, at);
             result.bPlacement = m_pfnPlacement(&at, &h, &result.placement, why, sizeof why) != 0;
+            CloseRings(m_doc.m_pPenList);
+        }
+        if (m_pfnProgram != nullptr) {
+            // The program as it will run, read back: the done part of a send follows its lines.
+            LinkParams at = lp;
+            m_model.ApplyStart(h, at);
+            auto moves = std::make_shared<CProgramMoves>();
+            const KS_TextFn sink = [](void* pUser, const char* pText, int64_t nSize) -> int32_t {
+                static_cast<CProgramMoves*>(pUser)->Feed(std::string_view(pText, static_cast<size_t>(nSize)));
+                return 1;
+            };
+            if (m_pfnProgram(&at, &h, sink, moves.get(), why, sizeof why) != 0) {
+                moves->Finish();
+                result.moves = std::move(moves);
+            }
             CloseRings(m_doc.m_pPenList);
         }
     }
@@ -659,17 +682,33 @@ void COutputDialog::StartEstimate() {
     place.dFeedLength = copies.dFeedLength;
     LinkParams at = lp;
     m_model.ApplyStart(place, at);
-    m_estimator = std::thread([this, copies, lp, pfnEstimate, pfnPlacement, place, at, nEstimate]() mutable {
+    auto pfnProgram = m_lib.pfnJobProgram;
+    m_estimator = std::thread([this, copies, lp, pfnEstimate, pfnPlacement, pfnProgram, place, at, nEstimate]() mutable {
         struct Figures {
             Estimate estimate;
             bool bPlacement = false;
             KS_Placement placement{};
+            std::shared_ptr<const CProgramMoves> moves;  // the program with these copies
         };
         auto figures = std::make_shared<Figures>();
         figures->estimate = EstimateCopies(copies, lp, pfnEstimate);
         if (pfnPlacement != nullptr && m_doc.m_pPenList != nullptr) {
             char why[512] = {};
             figures->bPlacement = pfnPlacement(&at, &place, &figures->placement, why, sizeof why) != 0;
+            CloseRings(m_doc.m_pPenList);
+        }
+        if (pfnProgram != nullptr && m_doc.m_pPenList != nullptr) {
+            // The program as a send of these copies runs it: the done part follows its lines.
+            auto moves = std::make_shared<CProgramMoves>();
+            const KS_TextFn sink = [](void* pUser, const char* pText, int64_t nSize) -> int32_t {
+                static_cast<CProgramMoves*>(pUser)->Feed(std::string_view(pText, static_cast<size_t>(nSize)));
+                return 1;
+            };
+            char why[512] = {};
+            if (pfnProgram(&at, &place, sink, moves.get(), why, sizeof why) != 0) {
+                moves->Finish();
+                figures->moves = std::move(moves);
+            }
             CloseRings(m_doc.m_pPenList);
         }
         QMetaObject::invokeMethod(
@@ -685,6 +724,7 @@ void COutputDialog::StartEstimate() {
                 // not read yet.
                 m_model.SetPlacement(figures->bPlacement, figures->placement);
                 m_pPlacement->setText(QString::fromStdString(m_model.m_strPlacement));
+                m_pMoves = figures->moves;
                 if (m_bEstimateAgain) StartEstimate();
             },
             Qt::QueuedConnection);
@@ -712,6 +752,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_pJobPreview->SetPreview(m_pPreview, std::move(result->drawing));
     // Copies typed while the run went on.
     if (result->single) m_copiesTimer.start();
+    m_pMoves = result->moves;
     ShowEstimate();
     ShowModel();
 }
@@ -874,6 +915,7 @@ void COutputDialog::OnPathEditor() {
     JoinEstimate();
     FreePenList(&m_doc.m_pPenList);
     m_pPreview.reset();
+    m_pMoves.reset();
     m_pJobPreview->SetPreview(nullptr);
     m_pEstimate->clear();
     m_model.m_strStatus.clear();

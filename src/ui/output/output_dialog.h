@@ -16,6 +16,7 @@
 #include "engine/document/link_loader.h"
 #include "engine/document/prompts.h"
 #include "engine/output/job_preview.h"
+#include "engine/output/job_progress.h"
 #include "engine/output/output_model.h"
 
 class CCorvexaDoc;
@@ -77,6 +78,7 @@ private:
         QImage drawing;  // the preview drawn for the preview frame's size at Process
         bool bPlacement = false;   // placement below is known
         KS_Placement placement{};  // where the job lands
+        std::shared_ptr<const CProgramMoves> moves;  // the job's program read back (null: none)
     };
 
     void BuildControls();
@@ -138,6 +140,8 @@ private:
     std::thread m_estimator;        // the figures of the job with the copies typed
     unsigned m_nEstimate = 0;       // counts the estimates started; an older one's figures are dropped
     bool m_bEstimateAgain = false;  // the copies changed again while m_estimator worked
+    std::shared_ptr<const CProgramMoves> m_pMoves;  // the program of the job built by Process
+    decltype(&KS_JobProgram) m_pfnProgram = nullptr;  // read by the worker
     decltype(&KS_JobPlacement) m_pfnPlacement = nullptr;  // read by the worker
 
     QLineEdit* m_pRows = nullptr;

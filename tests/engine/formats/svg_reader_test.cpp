@@ -560,3 +560,87 @@ TEST_F(SvgTest, SplitDrawingMatchesTheWholeOne) {
 }
 
 }  // namespace
+
+// The encodings expat reads are read: ISO-8859-1 and US-ASCII declared, UTF-16 with or
+// without its byte-order mark; the drawing is the same as in UTF-8.
+TEST_F(SvgTest, EncodingsExpatReadsAreRead) {
+    const std::string body = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10">)"
+                             "<title>caf\xC3\xA9</title>"
+                             R"(<rect x="1" y="1" width="5" height="4" stroke="red" fill="none"/></svg>)";
+    auto decl = [](const char* enc) { return std::string("<?xml version=\"1.0\" encoding=\"") + enc + "\"?>\n"; };
+    auto latin1 = [](const std::string& utf8) {
+        std::string out;
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if (c == 0xC3) out += static_cast<char>(0x40 + static_cast<unsigned char>(utf8[++i]));
+            else out += static_cast<char>(c);
+        }
+        return out;
+    };
+    auto utf16 = [](const std::string& ascii, bool bBig, bool bBom) {
+        std::string out;
+        if (bBom) out += bBig ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            unsigned cp = static_cast<unsigned char>(ascii[i]);
+            if (cp == 0xC3) cp = 0x40 + static_cast<unsigned char>(ascii[++i]);
+            const char hi = static_cast<char>(cp >> 8), lo = static_cast<char>(cp & 0xFF);
+            out += bBig ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return out;
+    };
+    CCorvexaDoc reference;
+    ASSERT_TRUE(Open(m_data.Write("utf8.svg", decl("UTF-8") + body), reference));
+    const std::vector<Outline> expected = Outlines(reference.m_pPenList);
+    ASSERT_EQ(expected.size(), 1u);
+    const std::pair<const char*, std::string> cases[] = {
+        {"latin1.svg", latin1(decl("ISO-8859-1") + body)},
+        {"ascii.svg", decl("US-ASCII") + R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm" viewBox="0 0 10 10"><rect x="1" y="1" width="5" height="4" stroke="red" fill="none"/></svg>)"},
+        {"utf16le.svg", utf16(decl("UTF-16") + body, false, true)},
+        {"utf16be.svg", utf16(decl("UTF-16") + body, true, true)},
+        {"utf16be-nobom.svg", utf16(decl("UTF-16") + body, true, false)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        CCorvexaDoc doc;
+        m_prompts.m_strLastMessage.clear();
+        ASSERT_TRUE(Open(m_data.Write(name, bytes), doc)) << name << ": " << m_prompts.m_strLastMessage;
+        const std::vector<Outline> got = Outlines(doc.m_pPenList);
+        ASSERT_EQ(got.size(), expected.size()) << name;
+        EXPECT_LT(FarthestFrom(got, expected), 1e-9) << name;
+    }
+    // UTF-16 with an unpaired surrogate is refused, as text that is not readable.
+    CCorvexaDoc bad;
+    EXPECT_FALSE(Open(m_data.Write("bad16.svg", std::string("\xFF\xFE<\0\x00\xDC", 6)), bad));
+}
+
+// A transform with a number the library cannot read leaves its element out, as other
+// unreadable numbers do, instead of drawing it untransformed.
+TEST_F(SvgTest, UnreadableTransformsLeaveTheirElementOut) {
+    const std::string xml = std::string(kHead) +
+                            R"x(<rect x="1" y="1" width="5" height="5" stroke="red" transform="scale(NaN)"/>)x"
+                            R"x(<g transform="matrix(1 0 0 1 NaN NaN)"><rect x="1" y="1" width="2" height="2" stroke="red"/></g>)x"
+                            R"x(<rect x="1" y="1" width="1" height="1" stroke="red" transform="translate(1e400)"/>)x"
+                            R"x(<rect x="1" y="1" width="1" height="1" stroke="red" transform="rotate(inf)"/>)x"
+                            R"x(<rect x="7" y="7" width="1" height="1" stroke="red" transform="translate(1e-400)"/>)x"
+                            R"x(<rect x="2" y="2" width="3" height="1" stroke="red" transform="translate(1 1)"/></svg>)x";
+    CCorvexaDoc doc;
+    ASSERT_TRUE(Open(m_data.Write("transforms.svg", xml), doc));
+    const std::vector<Outline> got = Outlines(doc.m_pPenList);
+    ASSERT_EQ(got.size(), 2u);  // the last two: a number too small to hold reads as 0
+    for (const Outline& o : got) EXPECT_EQ(o.pts.size(), 5u);
+}
+
+// One token spanning many pieces of what expat is given (a comment of 12 MB, an
+// attribute of 6 MB) is read; the time it takes is bench_svg's.
+TEST_F(SvgTest, HugeTokensAreRead) {
+    const std::string rect = R"(<rect x="1" y="1" width="2" height="2" stroke="red"/>)";
+    const std::pair<const char*, std::string> cases[] = {
+        {"comment.svg", std::string(kHead) + "<!--" + std::string(12 << 20, 'x') + "-->" + rect + "</svg>"},
+        {"attribute.svg", std::string(kHead) + R"(<rect x="1" y="1" width="2" height="2" stroke="red" data-x=")" +
+                              std::string(6 << 20, 'y') + "\"/></svg>"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        CCorvexaDoc doc;
+        ASSERT_TRUE(Open(m_data.Write(name, bytes), doc)) << name << ": " << m_prompts.m_strLastMessage;
+        EXPECT_EQ(Outlines(doc.m_pPenList).size(), 1u) << name;
+    }
+}

@@ -416,6 +416,36 @@ TEST(JobRun, StitchFileOfManyColoursStacksEveryPenBySequence) {
 
 }  // namespace
 
+// A run that takes the drawing (the command line's, which has no use for it after the
+// job) gives the same job as one that copies it, and leaves the drawing's pens without
+// paths instead of holding them twice.
+TEST(JobRun, TakingTheDrawingGivesTheSameJob) {
+    for (const int order : {int{kOrderDrawn}, int{kOrderInner}}) {
+        CCorvexaDoc copied, taken;
+        Runs rc, rt;
+        MakeVectorDrawing(copied, rc);
+        MakeVectorDrawing(taken, rt);
+        JobRunOptions copy;
+        copy.nPathOrder = order;
+        JobRunOptions take = copy;
+        take.bTakeDrawing = true;
+        ASSERT_EQ(RunJob(copied, rc.source, copy), JobRunStatus::Done);
+        ASSERT_EQ(RunJob(taken, rt.source, take), JobRunStatus::Done);
+        const auto a = PensOf(copied.m_pPenList), b = PensOf(taken.m_pPenList);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->nPen, b[i]->nPen);
+            EXPECT_EQ(a[i]->nKind, b[i]->nKind);
+            const auto pa = PathsOf(a[i]), pb = PathsOf(b[i]);
+            ASSERT_EQ(pa.size(), pb.size());
+            for (size_t k = 0; k < pa.size(); ++k) EXPECT_EQ(SegsOf(pa[k]), SegsOf(pb[k]));
+        }
+        EXPECT_DOUBLE_EQ(copied.m_JobHeader.dWidth, taken.m_JobHeader.dWidth);
+        for (const PenNode* p : PensOf(rc.drawing.Get())) EXPECT_NE(p->pFirstPath, nullptr);
+        for (const PenNode* p : PensOf(rt.drawing.Get())) EXPECT_EQ(p->pFirstPath, nullptr);
+    }
+}
+
 TEST(JobRun, EachJobPenGetsTheLaserFieldsOfItsRecord) {
     CCorvexaDoc doc;
     Runs r;

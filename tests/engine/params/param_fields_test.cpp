@@ -1,4 +1,6 @@
 // Conversions and limits of the engraving-parameter fields.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -62,7 +64,6 @@ TEST_P(StoreField, ConvertsAndLimits) {
     EXPECT_FLOAT_EQ(static_cast<float>(v), static_cast<float>(c.dStored));
 }
 
-constexpr float kMaxF = 3.40282347e38f;
 using F = ParamField;
 using U = ParamUse;
 using S = FieldStore;
@@ -83,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{F::kPrecision, U::kPen, "", 0, S::kStored},
         StoreCase{F::kOutlineSpeed, U::kPen, "-5", 0, S::kClamped},
         StoreCase{F::kOutlineSpeed, U::kPen, "12.5", 12.5, S::kStored},
-        StoreCase{F::kCarveSpeed, U::kPen, "1e309", kMaxF, S::kClamped},
+        StoreCase{F::kCarveSpeed, U::kPen, "1e309", 1000, S::kClamped},
+        StoreCase{F::kOutlineSpeed, U::kPen, "1e-7", 0.001f, S::kClamped},
+        StoreCase{F::kOutlineSpeed, U::kPen, "0.001", 0.001f, S::kStored},
+        StoreCase{F::kOutlineSpeed, U::kPen, "1000", 1000, S::kStored},
+        StoreCase{F::kOutlineSpeed, U::kPen, "2e37", 1000, S::kClamped},
+        StoreCase{F::kSpeed, U::kPicture, "1e-7", 0.001f, S::kClamped},
+        StoreCase{F::kSpeed, U::kPicture, "0", 0, S::kStored},
         StoreCase{F::kCarveSpeed, U::kPen, "nan", 0, S::kStored},
         StoreCase{F::kSpeed, U::kPicture, "-0", 0, S::kStored},
         StoreCase{F::kSpeed, U::kPicture, "1.2.3", 1.2, S::kStored},
@@ -106,7 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{F::kRepair, U::kPicture, "-0.6", -0.6f, S::kStored},
         StoreCase{F::kRepair, U::kPicture, "-0", 0, S::kStored},
         StoreCase{F::kHitTime, U::kPen, "2.5ms", 2.5, S::kStored},
-        StoreCase{F::kHitRange, U::kPen, "-1e309", -kMaxF, S::kClamped},
+        StoreCase{F::kHitRange, U::kPen, "-1e309", 0, S::kClamped},
+        StoreCase{F::kHitRange, U::kPen, "5000", 1000, S::kClamped},
+        StoreCase{F::kHitTime, U::kPen, "1e38", 60000, S::kClamped},
+        StoreCase{F::kHitTime, U::kPen, "1e8", 60000, S::kClamped},
+        StoreCase{F::kHitTime, U::kPen, "-5", 0, S::kClamped},
+        StoreCase{F::kHitTime, U::kPen, "60000", 60000, S::kStored},
         StoreCase{F::kSweep, U::kPicture, "2", 2, S::kStored},
         StoreCase{F::kSweep, U::kPicture, "9", 3, S::kClamped},
         StoreCase{F::kHitPoint, U::kPen, "1", 1, S::kStored},
@@ -186,6 +198,52 @@ TEST(ParamFields, RecordLimits) {
     EXPECT_FLOAT_EQ(LimitRepair(0.61f), 0.6f);
     EXPECT_FLOAT_EQ(LimitRepair(NAN), 0.0f);
     EXPECT_FLOAT_EQ(LimitRepair(0.25f), 0.25f);
+}
+
+// A record read from a damaged file gets every field within the limits the fields give
+// what is typed; a sound record stays as it was, byte for byte.
+TEST(ParamFields, RecordsReadFromFilesAreLimited) {
+    ParamRecord sound;
+    sound.nMethod = 6;
+    sound.nSweep = 1;
+    sound.nPrecision = 1000;
+    sound.fOutlineSpeed = 12.5f;
+    sound.fRepair = -0.25f;
+    sound.fHitTime = 250.0f;
+    ParamRecord copy = sound;
+    EXPECT_FALSE(LimitParamRecord(copy));
+    EXPECT_EQ(std::memcmp(&copy, &sound, sizeof copy), 0);
+
+    ParamRecord bad;
+    bad.nPrecision = 65535;
+    bad.fRepair = 50.0f;
+    bad.nSweep = 200;
+    bad.fOutlineSpeed = 1e-7f;
+    bad.fCarveSpeed = -3.0f;
+    bad.fSpeed = NAN;
+    bad.fIncline = 1e30f;
+    bad.nDepthMost = 0xFFFF;
+    bad.nDepthLeast = 20000;
+    bad.fHitTime = 1e38f;
+    bad.fHitRange = -1.0f;
+    EXPECT_TRUE(LimitParamRecord(bad));
+    EXPECT_EQ(bad.nPrecision, 2000);
+    EXPECT_FLOAT_EQ(bad.fRepair, 0.6f);
+    EXPECT_EQ(bad.nSweep, 3);
+    EXPECT_FLOAT_EQ(bad.fOutlineSpeed, 0.001f);
+    EXPECT_EQ(bad.fCarveSpeed, 0.0f);
+    EXPECT_EQ(bad.fSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(bad.fIncline, 4.0f);
+    EXPECT_EQ(bad.nDepthMost, 0);
+    EXPECT_EQ(bad.nDepthLeast, 10000);
+    EXPECT_FLOAT_EQ(bad.fHitTime, 60000.0f);
+    EXPECT_EQ(bad.fHitRange, 0.0f);
+
+    // A picture's precision follows its resolution and is left as it is.
+    ParamRecord fine;
+    fine.nPrecision = 2540;
+    EXPECT_FALSE(LimitParamRecord(fine, ParamUse::kPicture));
+    EXPECT_EQ(fine.nPrecision, 2540);
 }
 
 TEST(ParamFields, FormatsAsTheEditsShow) {

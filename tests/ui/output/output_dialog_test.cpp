@@ -288,6 +288,17 @@ private slots:
             QVERIFY(Child<QPushButton>(dlg, "button1405")->isEnabled());
             // Progress where the operator looks: the head on the preview, line n of N and the time left.
             QVERIFY(QTest::qWaitFor([&] { return Child<CJobPreviewWidget>(dlg, "jobPreview")->HeadShown(); }, 5000));
+            // The part the controller has done, read through the program's own lines, grows
+            // while the job runs and never beyond what the link counts executed.
+            auto* jobPreview = Child<CJobPreviewWidget>(dlg, "jobPreview");
+            size_t doneFirst = 0;
+            QVERIFY(QTest::qWaitFor([&] { return (doneFirst = jobPreview->DoneLines().size()) > 0; }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return jobPreview->DoneLines().size() > doneFirst; }, 10000));
+            int64_t executed = 0, lines = 0;
+            int32_t exact = 0;
+            QCOMPARE(link.lib.pfnGetRunLine(&executed, &lines, &exact), 1);
+            QVERIFY(executed > 0 && executed < lines);
+            QCOMPARE(lines, dlg->Model().m_nProgressTotal);
             QVERIFY(QTest::qWaitFor([&] {
                 const int64_t total = dlg->Model().m_nProgressTotal;
                 return total > 0 && Status(dlg).contains(QString::number(total)) &&

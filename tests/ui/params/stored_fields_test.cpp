@@ -237,7 +237,9 @@ private slots:
         CChildFrame* pPlot = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pPlot);
         CViewModel& plotView = pPlot->View()->Model();
-        QCOMPARE(plotView.m_pParams[1].fRepair, 1.5f);
+        // Reading the store limits it already (with a note naming the store); leaving
+        // the edit keeps it limited.
+        QCOMPARE(plotView.m_pParams[1].fRepair, 0.6f);
         QVERIFY(RunSheetOk(s->Frame(), pPlot, ID_WHOLE_SETTINGS, [&](QWidget* pSheet) {
             QWidget* p3 = Page(pSheet, 2);
             FocusOn(pSheet, Child<QLineEdit>(p3, "edit1224"));
