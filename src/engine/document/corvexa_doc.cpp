@@ -9,7 +9,8 @@
 #include "engine/util/file_io.h"
 
 CCorvexaDoc::CCorvexaDoc()
-    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()) {
+    : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()),
+      m_pSeenParams(new ParamRecord[kParamRecordCount]()) {
     std::memset(&m_JobHeader, 0, sizeof m_JobHeader);
 }
 
@@ -28,7 +29,7 @@ size_t CCorvexaDoc::BitsSize() const {
 
 void CCorvexaDoc::OnCloseDocument(const std::vector<PenColor>* pPenColors) {
     FreeBitmap();
-    if (m_nDocKind == DocKind::Vector) WriteParamsToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
+    if (m_nDocKind == DocKind::Vector) WriteChangesToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
     FreePenList(&m_pPenList);
 }
 
@@ -36,6 +37,8 @@ void CCorvexaDoc::ReadParamsFromStore() {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return;
     ReadParamSlots(f, m_pParams.get());
+    for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    m_bParamsFromStore = true;
 }
 
 void CCorvexaDoc::ReadPenColorsFromStore() {
@@ -56,6 +59,7 @@ void CCorvexaDoc::ReadPenColorsFromStore() {
         m_arrPenColors.push_back(std::move(pc));
         pPen = pPen->pNext;
     } while (pPen != m_pPenList);
+    SeeColors(m_arrPenColors);
 }
 
 void CCorvexaDoc::ReadAnchorFromStore() {
@@ -78,4 +82,87 @@ bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) con
             bOk &= WriteColorRecord(f, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
     }
     return bOk;
+}
+
+namespace {
+
+bool IsColorPen(uint32_t nPen) { return nPen >= 1 && nPen <= 8; }
+
+}  // namespace
+
+void CCorvexaDoc::SeeColors(const std::vector<PenColor>& penColors) {
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        seen.bSeen = true;
+        seen.crColor = pc.crColor;
+        seen.strName = pc.strName;
+    }
+}
+
+void CCorvexaDoc::MarkStoreSeen(const std::vector<PenColor>& penColors) {
+    for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    SeeColors(penColors);
+}
+
+bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
+    std::vector<int> records;
+    for (int r = 0; r < kParamRecordCount; ++r) {
+        if (!StoredFieldsEqual(m_pParams[r], m_pSeenParams[r])) records.push_back(r);
+    }
+    std::vector<const PenColor*> colors;
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        const SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen || seen.crColor != pc.crColor || seen.strName != pc.strName) colors.push_back(&pc);
+    }
+    if (records.empty() && colors.empty()) return true;
+
+    FileHandle f;
+    if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
+    if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return false;
+    bool bOk = true;
+    for (int r : records) {
+        if (WriteParamRecord(f, m_pParams.get(), r)) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+        else bOk = false;
+    }
+    for (const PenColor* pc : colors) {
+        if (WriteColorRecord(f, static_cast<int>(pc->nPen), pc->crColor, pc->strName)) {
+            SeenColor& seen = m_aSeenColors[pc->nPen];
+            seen.bSeen = true;
+            seen.crColor = pc->crColor;
+            seen.strName = pc->strName;
+        } else {
+            bOk = false;
+        }
+    }
+    return bOk;
+}
+
+bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking) {
+    if (!m_bParamsFromStore) return false;
+    FileHandle f;
+    if (!f.Open(g_strRegMsgPath, O_RDONLY)) return false;
+    std::unique_ptr<ParamRecord[]> pStore(new ParamRecord[kParamRecordCount]());
+    ReadParamSlots(f, pStore.get());
+    for (int r = 0; r < kParamRecordCount; ++r) {
+        if (!StoredFieldsEqual(m_pParams[r], m_pSeenParams[r])) continue;  // changed here: stays
+        if (pWorking != nullptr && StoredFieldsEqual(pWorking[r], m_pParams[r])) CopyStoredFields(pWorking[r], pStore[r]);
+        CopyStoredFields(m_pParams[r], pStore[r]);
+        CopyStoredFields(m_pSeenParams[r], pStore[r]);
+    }
+    for (PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen || seen.crColor != pc.crColor || seen.strName != pc.strName) continue;  // changed here
+        uint32_t crColor = 0;
+        std::string strName;
+        if (!ReadColorRecord(f, static_cast<int>(pc.nPen), &crColor, &strName)) continue;
+        pc.crColor = crColor;
+        pc.strName = strName;
+        seen.bSeen = true;
+        seen.crColor = crColor;
+        seen.strName = std::move(strName);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 // document keeps the committed parameters, the bitmap layer, the blocks and the job.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,9 +24,9 @@ public:
     CCorvexaDoc& operator=(const CCorvexaDoc&) = delete;
     virtual ~CCorvexaDoc();
 
-    // Closing: frees the bitmap layer; for a vector document writes the parameter
-    // records and the colours of pens 1..8 of pPenColors (the view's table; null: the
-    // document's own) back to the parameter store; frees the pen list.
+    // Closing: frees the bitmap layer; for a vector document writes back to the
+    // parameter store what this document changed (WriteChangesToStore, with
+    // pPenColors the view's table; null: the document's own); frees the pen list.
     void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
 
     // Parameter store operations (RegMsg at g_strRegMsgPath). A store that does not
@@ -36,6 +37,23 @@ public:
     // Writes the records and the colours of pens 1..8 of penColors; false when the
     // store cannot be written.
     bool WriteParamsToStore(const std::vector<PenColor>& penColors) const;
+
+    // The store as this document last saw it (read or written), so that several open
+    // drawings share it without one writing a stale copy over another's settings.
+    // Writes the records whose stored fields differ from what the document last saw
+    // and the colours/names of pens 1..8 of penColors that differ likewise; nothing
+    // else. What was written becomes what the document last saw. False when the store
+    // cannot be written (the changes stay pending for the next write).
+    bool WriteChangesToStore(const std::vector<PenColor>& penColors);
+    // Takes what other documents wrote since: every record (and, in penColors, every
+    // colour/name of pens 1..8) that this document has not changed takes the store's
+    // value; pWorking (the view's working records, or null) follows the records whose
+    // stored fields it shares with the document. Only for documents whose
+    // parameters come from the store (m_bParamsFromStore). False when it does not open.
+    bool TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking);
+    // Makes the current records and pen colours (penColors) what the document last saw
+    // in the store: they count as unchanged (an opened project, a new document).
+    void MarkStoreSeen(const std::vector<PenColor>& penColors);
 
     // Frees the bitmap layer (description and pixels); the palette stays.
     void FreeBitmap();
@@ -64,4 +82,16 @@ public:
     double m_dJobX1 = 0.0, m_dJobY1 = 0.0;
     int32_t m_nScaleDiv = 1;                      // divisor applied to very large drawings
     std::string m_strPathName;                    // the file the document was opened from or saved to
+    bool m_bParamsFromStore = false;              // records and colours follow the shared store
+
+private:
+    // What the store held for one pen colour record when the document last saw it.
+    struct SeenColor {
+        bool bSeen = false;
+        uint32_t crColor = 0;
+        std::string strName;
+    };
+    void SeeColors(const std::vector<PenColor>& penColors);
+    std::unique_ptr<ParamRecord[]> m_pSeenParams;  // the store's records as last seen
+    std::array<SeenColor, 9> m_aSeenColors;        // pens 1..8 (entry 0 unused)
 };

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/document/corvexa_doc.h"
@@ -14,6 +16,7 @@
 #include "engine/document/prompts.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/project_file.h"
 #include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/stitch_reader.h"
@@ -22,6 +25,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
@@ -276,6 +280,31 @@ bool Finish(CCorvexaDoc& doc, bool bReduce = true) {
     return doc.m_nDocKind != DocKind::None;
 }
 
+// A vector project: the parameter table and the pen colours, names and orders of its
+// trailer become the document's (the store is neither read for them nor changed); a
+// trailer that does not add up is named and the drawing keeps the stored parameters.
+void ApplyProjectTrailer(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) return;
+    auto pTrailer = std::make_unique<VectorProjectTrailer>();
+    switch (ReadVectorProjectTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *pTrailer)) {
+        case TrailerRead::None: return;
+        case TrailerRead::Damaged: prompts.ShowMessage(IText(kPresetSegment, kTextTrailerIgnored)); return;
+        case TrailerRead::Read: break;
+    }
+    std::memcpy(doc.m_pParams.get(), pTrailer->aParams, kParamBlockBytes);
+    for (PenColor& pc : doc.m_arrPenColors) {
+        const auto saved = std::find_if(pTrailer->arrColors.begin(), pTrailer->arrColors.end(),
+                                        [&pc](const PenColor& t) { return t.nPen == pc.nPen; });
+        if (saved == pTrailer->arrColors.end()) continue;
+        pc.crColor = saved->crColor;
+        pc.nOrder = saved->nOrder;
+        pc.strName = saved->strName;
+    }
+    doc.m_bParamsFromStore = false;
+    doc.MarkStoreSeen(doc.m_arrPenColors);
+}
+
 }  // namespace
 
 bool IsDxfFileName(const std::string& strPath) {
@@ -333,7 +362,11 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
-        if (a == Attempt::Accepted) return Finish(doc);
+        if (a == Attempt::Accepted) {
+            const bool bOpened = Finish(doc);
+            if (bOpened && nTry == 0) ApplyProjectTrailer(doc, strPath, prompts);
+            return bOpened;
+        }
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));

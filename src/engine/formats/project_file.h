@@ -13,6 +13,8 @@
 //   T + 25596  22 x N   pen colours: colour, pen, order (u32), name in 10 bytes
 //   L - 8          4    N
 //   L - 4          4    T + 4
+// A vector project may hold an extension block between the pen colours and the last
+// eight bytes: "CVXX", u32 length n, n bytes of JSON, u32 n, "CVXX".
 #pragma once
 
 #include <cstddef>
@@ -62,3 +64,23 @@ void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, con
 // Appends the trailer of a vector project behind nPlotBytes bytes of plot text.
 void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
                                 const ParamRecord* pParams, const std::vector<PenColor>& penColors);
+
+// The trailer of a vector project, read back.
+struct VectorProjectTrailer {
+    ParamRecord aParams[kParamRecordCount];  // the committed table
+    std::vector<PenColor> arrColors;         // the pen colour table, in table order
+    std::string strExtension;                // JSON of the extension block; "" without one
+};
+
+enum class TrailerRead {
+    None,     // no trailer: the file is text throughout (plot commands may follow "SP0;")
+    Read,     // a trailer that adds up: out holds it
+    Damaged,  // bytes after the plot text that are not a trailer: out untouched
+};
+
+// Reads the trailer of a vector project of nBytes bytes. It adds up when the last
+// u32 (T + 4) points just behind plot text ending in "SP0;", the N pen colour records
+// and the last eight bytes fit the file exactly, with nothing or one well-formed
+// extension block between them. Names are cut at 10 bytes: a UTF-8 sequence cut
+// short at the end is dropped.
+TrailerRead ReadVectorProjectTrailer(const uint8_t* pData, size_t nBytes, VectorProjectTrailer& out);

@@ -45,6 +45,13 @@ void CommitPenSheet(CViewModel& view, bool bLimit) {
         }
         CopyPenFields(pDoc[i], w);
     }
+    // Shared with every other drawing at once; only what this drawing changed.
+    if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.m_arrPenColors);
+}
+
+void TakeStoreChanges(CViewModel& view) {
+    CCorvexaDoc& doc = view.Doc();
+    if (doc.m_nDocKind == DocKind::Vector) doc.TakeChangesFromStore(view.m_arrPenColors, view.m_pParams.get());
 }
 
 void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {

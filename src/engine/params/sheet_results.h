@@ -21,8 +21,15 @@ void CopyPenFields(ParamRecord& dst, const ParamRecord& src);
 // OK of the pen sheet: for every pen of the view's pen colour table that has a record,
 // the working record's pen fields go into the document's record. With bLimit (whole
 // settings of a vector drawing) both depths of the working record are first limited
-// as signed 16-bit words to 0..10000 and the compensation to -0.6..0.6.
+// as signed 16-bit words to 0..10000 and the compensation to -0.6..0.6. A vector
+// drawing then writes what it changed (records and pen colours) to the parameter
+// store at once (CCorvexaDoc::WriteChangesToStore).
 void CommitPenSheet(CViewModel& view, bool bLimit);
+
+// Before the pen sheet or the output of a vector drawing reads its records: the records and pen colours that
+// other drawings wrote to the store since, and that this one has not changed, are
+// taken into the document and the view (CCorvexaDoc::TakeChangesFromStore).
+void TakeStoreChanges(CViewModel& view);
 
 // Cancel of the pen sheet: the document's pen fields go back into the working records
 // of the pens of the table, and the view's pen colour table becomes savedColors.

@@ -87,3 +87,25 @@ bool WriteColorRecord(FileHandle& f, int nPen, uint32_t crColor, const std::stri
     name.push_back('\0');
     return ok && f.WriteAt(base + 24, name.data(), name.size());
 }
+
+bool StoredFieldsEqual(const ParamRecord& a, const ParamRecord& b) {
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    for (const SlotField& s : kSlots) {
+        if (std::memcmp(pa + s.nOffset, pb + s.nOffset, static_cast<size_t>(s.nWidth)) != 0) return false;
+    }
+    return true;
+}
+
+void CopyStoredFields(ParamRecord& dst, const ParamRecord& src) {
+    auto* pd = reinterpret_cast<uint8_t*>(&dst);
+    const auto* ps = reinterpret_cast<const uint8_t*>(&src);
+    for (const SlotField& s : kSlots) std::memcpy(pd + s.nOffset, ps + s.nOffset, static_cast<size_t>(s.nWidth));
+}
+
+bool WriteParamRecord(FileHandle& f, const ParamRecord* table, int r) {
+    uint8_t block[kRecordBytes];
+    const auto* rec = reinterpret_cast<const uint8_t*>(&table[r]);
+    for (int s = 0; s < 12; ++s) std::memcpy(block + 8 * s, rec + kSlots[s].nOffset, 8);
+    return f.WriteAt(RecordOffset(r), block, sizeof block);
+}

@@ -54,6 +54,7 @@ bool CCorvexaView::UpdateSheetCommand(int nId, bool& bEnabled) const {
 }
 
 void CCorvexaView::RunPenSheet(bool bLimit) {
+    TakeStoreChanges(m_model);
     std::vector<PenColor> saved = m_model.m_arrPenColors;
     CPltSheet& sheet = PltSheet();
     sheet.setWindowTitle(Caption(0));
