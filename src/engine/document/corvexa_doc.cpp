@@ -121,6 +121,7 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
     if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return false;
+    ++m_nStoreWrites;
     bool bOk = true;
     for (int r : records) {
         if (WriteParamRecord(f, m_pParams.get(), r)) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);

@@ -54,6 +54,8 @@ public:
     // Makes the current records and pen colours (penColors) what the document last saw
     // in the store: they count as unchanged (an opened project, a new document).
     void MarkStoreSeen(const std::vector<PenColor>& penColors);
+    // How many times WriteChangesToStore wrote changes of this document.
+    uint32_t StoreWrites() const { return m_nStoreWrites; }
 
     // Frees the bitmap layer (description and pixels); the palette stays.
     void FreeBitmap();
@@ -94,4 +96,5 @@ private:
     void SeeColors(const std::vector<PenColor>& penColors);
     std::unique_ptr<ParamRecord[]> m_pSeenParams;  // the store's records as last seen
     std::array<SeenColor, 9> m_aSeenColors;        // pens 1..8 (entry 0 unused)
+    uint32_t m_nStoreWrites = 0;                   // writes of this document's changes
 };

@@ -114,6 +114,7 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     connect(pIdle, &QTimer::timeout, this, [this] {
         UpdateCommandUI();
         UpdateLockPanes();
+        UpdateModifiedMarks();
     });
     pIdle->start();
     UpdateCommandUI();
@@ -389,8 +390,17 @@ bool CMainFrame::OnAccelerator(QKeyCombination key) {
     return false;
 }
 
+void CMainFrame::UpdateModifiedMarks() {
+    if (!m_bCheckChanges) return;
+    m_bCheckChanges = false;
+    for (CChildFrame* pChild : Children()) pChild->UpdateModifiedMark();
+}
+
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
     const QEvent::Type type = pEvent->type();
+    // What can change a document comes from the person: the marks are looked at again
+    // after a click, a key or a drop.
+    if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::Drop) m_bCheckChanges = true;
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
@@ -440,6 +450,15 @@ void CMainFrame::dropEvent(QDropEvent* pEvent) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    m_pMdiArea->closeAllSubWindows();
+    // Every changed document is asked first; a Cancel (or a save that did not happen)
+    // keeps every document open, and the frame with them.
+    const std::vector<CChildFrame*> children = Children();
+    for (CChildFrame* pChild : children) {
+        if (pChild->QueryClose()) continue;
+        for (CChildFrame* p : children) p->WithdrawClose();
+        pEvent->ignore();
+        return;
+    }
+    for (CChildFrame* pChild : children) pChild->close();
     QMainWindow::closeEvent(pEvent);
 }

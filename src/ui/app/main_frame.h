@@ -76,6 +76,10 @@ public:
     QLabel* ZoomPane() const { return m_pZoomPane; }
     void UpdateZoomPane();
 
+    // The "*" of changed documents in their titles, looked at again after input.
+    void UpdateModifiedMarks();
+    void CheckChangesSoon() { m_bCheckChanges = true; }
+
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -111,4 +115,5 @@ private:
     std::vector<QMenu*> m_languageMenus;          // the submenus, one per View popup
     QLabel* m_pZoomPane = nullptr;                // "Zoom n%" of the active view
     std::unique_ptr<QPrinter> m_pPrinter;         // the printer set up for printing
+    bool m_bCheckChanges = false;                 // input came since the marks were last updated
 };

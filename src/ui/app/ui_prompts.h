@@ -21,6 +21,8 @@ public:
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
     // The open dialog with the filter's entries, without the read-only check box.
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override;
+    // A question box with Save, Discard and Cancel (Escape: Cancel).
+    SaveChoice AskSaveChanges(const std::string& strQuestion) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 
@@ -50,6 +52,7 @@ public:
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override {
         return m_inner.AskOpenPath(strFilter, strPath);
     }
+    SaveChoice AskSaveChanges(const std::string& strQuestion) override { return m_inner.AskSaveChanges(strQuestion); }
 
 private:
     Prompts& m_inner;
