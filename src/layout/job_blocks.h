@@ -17,6 +17,28 @@ struct PenNode;
 extern "C" {
 #endif
 
+/* The laser fields of one job pen (KS_JobExtension.pPens). 40 bytes. Values beyond
+ * their ranges are limited by the link. */
+typedef struct KS_PenLaser {
+    double dPower;                /* percent of the machine's full power, 0..100 */
+    double dMinPower;             /* percent, 0..dPower: the white end of grey (raster) work */
+    double dPassDepth;            /* millimetres Z goes down before each further pass (depth drives Z) */
+    uint32_t nPasses;             /* runs of the pen's work, 1..100 */
+    uint32_t bAirAssist;          /* 1: air assist on (M8, or M7 by the profile) around the pen's work */
+    uint32_t bConstantPower;      /* 1: constant power (M3); 0: dynamic power (M4) */
+    uint32_t nReserved;           /* 0 */
+} KS_PenLaser;
+
+/* What a job carries beyond the header, the pens and the parameter block; referenced
+ * by JobHeader.pExtension. Later fields go behind the ones here; nSize tells the link
+ * how many the caller knows. */
+typedef struct KS_JobExtension {
+    uint32_t nSize;               /* sizeof(KS_JobExtension) as the caller knows it */
+    uint32_t nPenCount;           /* entries of pPens */
+    const KS_PenLaser* pPens;     /* entry i: the i-th pen of the job ring (from pFirstPen);
+                                     pens without an entry run at full power, once, dynamic, without air */
+} KS_JobExtension;
+
 /* The job block a document carries: where the job goes, its size and placement,
  * copies and feed, and its first pen (nodes of the drawing model). 320 bytes. */
 typedef struct JobHeader {
@@ -26,7 +48,7 @@ typedef struct JobHeader {
     char szFilePath[150];         /* job-file full path, NUL-terminated */
     double dWidth;                /* job width, millimetres */
     double dHeight;               /* job height, millimetres */
-    uint32_t nZero224[2];         /* 0 */
+    const KS_JobExtension* pExtension; /* null, or the job's extension (KS_JobExtension); 0 in the stored layout */
     double dXOffset;              /* x offset of the anchor, millimetres */
     double dYOffset;              /* y offset of the anchor, millimetres */
     uint32_t nZero248[2];         /* 0 */
@@ -62,7 +84,8 @@ typedef struct LinkParams {
 static_assert(sizeof(JobHeader) == 320, "the job header is 320 bytes");
 static_assert(offsetof(JobHeader, nDestination) == 4 && offsetof(JobHeader, szFileName) == 8);
 static_assert(offsetof(JobHeader, szFilePath) == 58 && offsetof(JobHeader, dWidth) == 208);
-static_assert(offsetof(JobHeader, dHeight) == 216 && offsetof(JobHeader, nZero224) == 224);
+static_assert(offsetof(JobHeader, dHeight) == 216 && offsetof(JobHeader, pExtension) == 224 &&
+              sizeof(JobHeader::pExtension) == 8, "the extension is a 64-bit pointer in the 8 zero bytes at 224");
 static_assert(offsetof(JobHeader, dXOffset) == 232 && offsetof(JobHeader, dYOffset) == 240);
 static_assert(offsetof(JobHeader, nZero248) == 248 && offsetof(JobHeader, nCurrentPosition) == 256);
 static_assert(offsetof(JobHeader, nPort) == 260 && offsetof(JobHeader, bCopies) == 264);
@@ -77,6 +100,8 @@ static_assert(offsetof(LinkParams, szCaller) == 4 && offsetof(LinkParams, nZero5
 static_assert(offsetof(LinkParams, nSource) == 60 && offsetof(LinkParams, nImageLength) == 64);
 static_assert(offsetof(LinkParams, bShortestPath) == 68 && offsetof(LinkParams, nAnchor) == 72);
 static_assert(offsetof(LinkParams, nReceiver) == 76 && offsetof(LinkParams, nMessage) == 80);
+static_assert(sizeof(KS_PenLaser) == 40 && offsetof(KS_PenLaser, nPasses) == 24, "a pen's laser fields are 40 bytes");
+static_assert(sizeof(KS_JobExtension) == 16 && offsetof(KS_JobExtension, pPens) == 8, "the extension is 16 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_JOB_BLOCKS_H */

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "layout/nodes.h"
 #include "layout/work_method.h"
@@ -191,10 +192,20 @@ public:
         m_nLaser = 5;
     }
 
-    void LaserDynamic() {
-        if (m_nLaser != 4) m_out += "M4\n";
-        m_nLaser = 4;
+    void LaserDynamic() { LaserOn(false); }
+
+    // The laser on for feed moves: M3 constant power, M4 dynamic power.
+    void LaserOn(bool bConstant) {
+        const int n = bConstant ? 3 : 4;
+        if (m_nLaser != n) m_out += bConstant ? "M3\n" : "M4\n";
+        m_nLaser = n;
     }
+
+    // Air assist on (M8, or M7 by the profile) and off (M9).
+    void AirOn() {
+        m_out += m_profile.nAirAssistCode == 7 ? "M7\n" : "M8\n";
+    }
+    void AirOff() { m_out += "M9\n"; }
 
     // Rapid move with the laser off; Z goes to the surface first when depth drives Z.
     void Travel(double x, double y) {
@@ -304,7 +315,43 @@ struct PenSettings {
     double dFeed;     // mm/min
     double dHitSec;   // seconds
     double dLo, dHi;  // depth range, hundredths of a millimetre
+    double dMinPct = 0, dMaxPct = 100;  // power range, percent of full power
+    double dPassDepth = 0;               // millimetres Z goes down before each further pass
+    int nPasses = 1;
+    bool bConstant = false;              // M3 instead of M4
+    bool bAir = false;                   // M8/M9 around the pen's work
 };
+
+// The laser fields of a pen with every value limited to its range (a pen without
+// entry: full power, one pass, dynamic power, no air).
+KS_PenLaser LimitedLaser(const KS_PenLaser* pIn) {
+    KS_PenLaser out{};
+    out.dPower = 100.0;
+    out.nPasses = 1;
+    if (pIn == nullptr) return out;
+    auto limit = [](double v, double lo, double hi, double fallback) {
+        return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+    };
+    out.dPower = limit(pIn->dPower, 0.0, 100.0, 100.0);
+    out.dMinPower = limit(pIn->dMinPower, 0.0, out.dPower, 0.0);
+    out.dPassDepth = limit(pIn->dPassDepth, 0.0, 100.0, 0.0);
+    out.nPasses = std::clamp<uint32_t>(pIn->nPasses, 1, 100);
+    out.bAirAssist = pIn->bAirAssist != 0 ? 1 : 0;
+    out.bConstantPower = pIn->bConstantPower != 0 ? 1 : 0;
+    return out;
+}
+
+// The laser fields of the job's pens, in ring order, read from the header's extension
+// (kept by the writer: the caller's table may go once the program is made).
+std::vector<KS_PenLaser> JobLaser(const JobHeader& header) {
+    std::vector<KS_PenLaser> out;
+    const KS_JobExtension* pExt = header.pExtension;
+    if (pExt == nullptr || pExt->nSize < sizeof(KS_JobExtension) || pExt->pPens == nullptr) return out;
+    const uint32_t n = std::min<uint32_t>(pExt->nPenCount, 1U << 20);
+    out.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) out.push_back(LimitedLaser(&pExt->pPens[i]));
+    return out;
+}
 
 // The order of each pen's paths. A shortest order is kept with the point it starts
 // from: the pass that measures the program, the pass that writes it and copies that
@@ -339,26 +386,39 @@ private:
 template <typename Out>
 class JobWriter {
 public:
-    JobWriter(const JobHeader& h, const JobOptions& o, const MachineProfile& p, Out& out, PathOrders& orders)
-        : m_header(h), m_options(o), m_profile(p), m_emit(p, out), m_out(out), m_orders(orders) {}
+    JobWriter(const JobHeader& h, const JobOptions& o, const MachineProfile& p, Out& out, PathOrders& orders,
+              const std::vector<KS_PenLaser>& laser)
+        : m_header(h), m_options(o), m_profile(p), m_emit(p, out), m_out(out), m_orders(orders), m_laser(laser) {}
 
     Emitter<Out>& Emit() { return m_emit; }
 
     // Power S for level f (0..1) of a pen: the level moves within the depth range,
     // and the most depth is full power.
+    // The fraction then moves within the pen's power range: S = round(MaxPower x
+    // percent / 100), never outside 0..MaxPower. The full range 0..100 % keeps the
+    // fraction itself.
     int Power(const PenSettings& pen, double f) const {
         double frac = f;
         if (pen.dHi > 0) frac = (pen.dLo + (pen.dHi - pen.dLo) * f) / pen.dHi;
         frac = std::clamp(frac, 0.0, 1.0);
-        return static_cast<int>(std::lround(frac * m_profile.nMaxPower));
+        if (pen.dMinPct <= 0.0 && pen.dMaxPct >= 100.0) return static_cast<int>(std::lround(frac * m_profile.nMaxPower));
+        const double pct = pen.dMinPct + (pen.dMaxPct - pen.dMinPct) * frac;
+        const long s = std::lround(pct * m_profile.nMaxPower / 100.0);
+        return static_cast<int>(std::clamp<long>(s, 0, m_profile.nMaxPower));
     }
 
     double Depth(const PenSettings& pen, double f) const {
         return -(pen.dLo + (pen.dHi - pen.dLo) * f) / 100.0;
     }
 
-    static PenSettings Settings(const PenNode* pen, const MachineProfile& profile) {
+    static PenSettings Settings(const PenNode* pen, const MachineProfile& profile, const KS_PenLaser& laser) {
         PenSettings s;
+        s.dMinPct = laser.dMinPower;
+        s.dMaxPct = laser.dPower;
+        s.dPassDepth = laser.dPassDepth;
+        s.nPasses = static_cast<int>(laser.nPasses);
+        s.bConstant = laser.bConstantPower != 0;
+        s.bAir = laser.bAirAssist != 0;
         double speed = pen->fSpeedA > 0 ? pen->fSpeedA : pen->fSpeedB;
         if (!(speed > 0) || !std::isfinite(speed)) speed = profile.dDefaultSpeed;
         s.dFeed = speed * 60.0;
@@ -374,23 +434,39 @@ public:
         const PenNode* first = m_header.pFirstPen;
         if (first == nullptr) return;
         const PenNode* pen = first;
+        size_t i = 0;
         do {
-            if (pen->pFirstPath != nullptr) {
-                if (KindOf(pen->nKind) == PenKind::kRaster) WriteRaster(pen, at);
-                else if (KindOf(pen->nKind) == PenKind::kVector) WriteVector(pen, at);
+            const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster;
+            if (pen->pFirstPath != nullptr && (bRaster || KindOf(pen->nKind) == PenKind::kVector)) {
+                const PenSettings ps = Settings(pen, m_profile, LimitedLaser(i < m_laser.size() ? &m_laser[i] : nullptr));
+                if (ps.bAir) m_emit.AirOn();
+                if (bRaster) WriteRaster(pen, ps, at);
+                else WriteVector(pen, ps, at);
+                if (ps.bAir) m_emit.AirOff();
             }
             pen = pen->pNext;
+            ++i;
         } while (pen != first && !Enough(m_out));
     }
 
 private:
-    void WriteVector(const PenNode* pen, const Placement& at) {
-        const PenSettings ps = Settings(pen, m_profile);
-        const int s = Power(ps, 1.0);
-        const double z = Depth(ps, 1.0);
+    // Every pass runs the paths in the order and directions of the first; with depth
+    // driving Z each further pass goes the pass depth deeper.
+    void WriteVector(const PenNode* pen, const PenSettings& ps, const Placement& at) {
         const double cx = std::isnan(m_emit.X()) ? 0.0 : at.JobX(m_emit.X());
         const double cy = std::isnan(m_emit.Y()) ? 0.0 : at.JobY(m_emit.Y());
         const std::vector<PathVisit>& visits = m_orders.Visits(pen, m_options.bShortestPath, cx, cy);
+        if (ps.nPasses == 1) {
+            WriteVectorPass(visits, ps, at, 0);
+            return;
+        }
+        const std::vector<PathVisit> kept = visits;  // later passes may work out other orders meanwhile
+        for (int k = 0; k < ps.nPasses && !Enough(m_out); ++k) WriteVectorPass(kept, ps, at, k);
+    }
+
+    void WriteVectorPass(const std::vector<PathVisit>& visits, const PenSettings& ps, const Placement& at, int nPass) {
+        const int s = Power(ps, 1.0);
+        const double z = Depth(ps, 1.0) - ps.dPassDepth * nPass;
         for (const PathVisit& v : visits) {
             if (Enough(m_out)) return;
             const SegNode* f = v.pPath->pFirstSeg;
@@ -404,14 +480,14 @@ private:
             VisitEnds(v, ix, iy, ox, oy);
             m_emit.Travel(at.X(ix), at.Y(iy));
             m_emit.Plunge(z, ps.dFeed);
-            m_emit.LaserDynamic();
+            m_emit.LaserOn(ps.bConstant);
             double px = ix, py = iy;
             auto segTo = [&](double sx0, double sy0, double ex, double ey) {
                 if (std::fabs(sx0 - px) > 1e-6 || std::fabs(sy0 - py) > 1e-6) {
                     // Not chained to the previous segment: move there with the laser off.
                     m_emit.Travel(at.X(sx0), at.Y(sy0));
                     m_emit.Plunge(z, ps.dFeed);
-                    m_emit.LaserDynamic();
+                    m_emit.LaserOn(ps.bConstant);
                 }
                 m_emit.Cut(at.X(ex), at.Y(ey), z, ps.dFeed, s);
                 px = ex;
@@ -434,8 +510,12 @@ private:
         m_emit.LaserOff();
     }
 
-    void WriteRaster(const PenNode* pen, const Placement& at) {
-        const PenSettings ps = Settings(pen, m_profile);
+    void WriteRaster(const PenNode* pen, const PenSettings& ps, const Placement& at) {
+        for (int k = 0; k < ps.nPasses && !Enough(m_out); ++k) WriteRasterPass(pen, ps, at, ps.dPassDepth * k);
+    }
+
+    // One pass over the raster runs, dDeeper millimetres below the first.
+    void WriteRasterPass(const PenNode* pen, const PenSettings& ps, const Placement& at, double dDeeper) {
         const bool columns = pen->nDirection >= 2;
         const PathNode* path = pen->pFirstPath;
         bool started = false;
@@ -454,11 +534,11 @@ private:
                     const double f2 = std::min<double>(seg->wWord3, 255) / 255.0;
                     if (!started) {
                         m_emit.Travel(at.X(x1), at.Y(y1));
-                        m_emit.Plunge(Depth(ps, f1), ps.dFeed);
-                        m_emit.LaserDynamic();
+                        m_emit.Plunge(Depth(ps, f1) - dDeeper, ps.dFeed);
+                        m_emit.LaserOn(ps.bConstant);
                         started = true;
                     } else {
-                        m_emit.Cut(at.X(x1), at.Y(y1), Depth(ps, f1), ps.dFeed, 0);
+                        m_emit.Cut(at.X(x1), at.Y(y1), Depth(ps, f1) - dDeeper, ps.dFeed, 0);
                     }
                     const int s1 = Power(ps, f1), s2 = Power(ps, f2);
                     const int pieces = std::clamp(std::abs(s2 - s1), 1, 16);
@@ -466,7 +546,7 @@ private:
                         const double t = static_cast<double>(i) / pieces;
                         const double fm = f1 + (f2 - f1) * (i - 0.5) / pieces;
                         const double ft = f1 + (f2 - f1) * t;
-                        m_emit.Cut(at.X(x1 + (x2 - x1) * t), at.Y(y1 + (y2 - y1) * t), Depth(ps, ft), ps.dFeed,
+                        m_emit.Cut(at.X(x1 + (x2 - x1) * t), at.Y(y1 + (y2 - y1) * t), Depth(ps, ft) - dDeeper, ps.dFeed,
                                    Power(ps, fm));
                     }
                     seg = seg->pNext;
@@ -483,6 +563,7 @@ private:
     Emitter<Out> m_emit;
     const Out& m_out;
     PathOrders& m_orders;
+    const std::vector<KS_PenLaser>& m_laser;  // entry i: the i-th pen of the ring
 };
 
 // A coordinate the machine cannot reach: not a number, or beyond a kilometre.
@@ -520,7 +601,8 @@ bool CheckJob(const PenNode* first, std::string& err) {
 class BodyPlan {
 public:
     BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile)
-        : m_header(header), m_options(options), m_profile(profile) {
+        : m_header(header), m_options(options), m_profile(profile), m_laser(JobLaser(header)) {
+        m_header.pExtension = nullptr;  // its table is kept in m_laser
         const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
         m_options.nAnchor = anchor;
         // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
@@ -544,7 +626,7 @@ public:
     // The first copy alone, as measured before anything is written.
     template <typename Out>
     void WriteFirstCopy(Out& out) {
-        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders);
+        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders, m_laser);
         writer.Emit().Reset();
         writer.WriteCopy(CopyAt(0, 0));
     }
@@ -562,7 +644,7 @@ public:
     // One round of the body: every copy, then the feed.
     template <typename Out>
     void Write(Out& out) {
-        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders);
+        JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders, m_laser);
         for (uint32_t r = 0; r < m_rows && !Enough(out); ++r) {
             for (uint32_t c = 0; c < m_cols && !Enough(out); ++c) {
                 writer.Emit().Reset();
@@ -589,6 +671,7 @@ private:
     double m_feedLen = 0;
     // Shortest-path orders worked out for the count are kept for every writing.
     PathOrders m_orders;
+    std::vector<KS_PenLaser> m_laser;  // laser fields of the pens in ring order, limited
 };
 
 }  // namespace

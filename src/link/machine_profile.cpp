@@ -82,6 +82,8 @@ MachineProfile ParseProfile(const std::string& strText) {
             p.bDepthDrivesZ = value == "1";
         } else if (key == "SetLaserMode") {
             p.bSetLaserMode = value == "1";
+        } else if (key == "AirAssistCode") {
+            if (value == "7" || value == "8") p.nAirAssistCode = value[0] - '0';
         } else if (key == "AnswerTimeoutMs") {
             ToInt(value, 100, 600000, p.nAnswerTimeoutMs);
         } else if (key == "ConnectTimeoutMs") {
@@ -130,6 +132,8 @@ std::string FormatProfile(const MachineProfile& p) {
         << "DepthDrivesZ=" << (p.bDepthDrivesZ ? 1 : 0) << '\n'
         << "; 1: every program starts with $32=1 (laser mode)\n"
         << "SetLaserMode=" << (p.bSetLaserMode ? 1 : 0) << '\n'
+        << "; M code of air assist on: 8 (coolant flood output) or 7 (mist; the controller needs M7 built in)\n"
+        << "AirAssistCode=" << p.nAirAssistCode << '\n'
         << "AnswerTimeoutMs=" << p.nAnswerTimeoutMs << '\n'
         << "ConnectTimeoutMs=" << p.nConnectTimeoutMs << '\n'
         << "PauseTimeoutMs=" << p.nPauseTimeoutMs << '\n'

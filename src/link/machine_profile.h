@@ -19,6 +19,7 @@ struct MachineProfile {
     char arrAxis[7] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'A'};  // X Y Z U V W feed
     bool bDepthDrivesZ = false;     // depth becomes Z (negative: into the material)
     bool bSetLaserMode = true;      // program starts with $32=1
+    int nAirAssistCode = 8;         // M code that turns air assist on: 8 (flood output) or 7 (mist, where wired so)
     int nAnswerTimeoutMs = 5000;    // controller silent this long: it is gone
     int nConnectTimeoutMs = 3000;   // first status report after opening the port
     MotionLimits motion;            // the controller's planner limits, for running times

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 
@@ -18,6 +20,88 @@ long long NowMs() {
 }
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 }  // namespace
+
+namespace {
+
+// The modal state a GRBL 1.1 parser keeps between lines, as far as answers depend on it.
+struct Grbl11State {
+    bool bMist = false;
+    bool bFeedSet = false;
+    int nMotion = 0;  // G0 at power-up
+};
+
+std::string Grbl11Answer(Grbl11State& st, const std::string& raw) {
+    std::string line;
+    for (char c : raw)
+        if (c != ' ' && c != '\t' && c != '\r') line += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (line.size() > 79) return "error:11\r\n";  // the line buffer overflows
+    if (line.empty() || line[0] == '$') return "ok\r\n";
+    bool bAxis = false, bFeed = false, bP = false, bDwell = false;
+    int nMotion = st.nMotion;
+    int nSpindleWords = 0, nCoolantWords = 0, nMotionWords = 0;
+    size_t i = 0;
+    while (i < line.size()) {
+        const char letter = line[i++];
+        if (letter < 'A' || letter > 'Z') return "error:1\r\n";  // expected a command letter
+        size_t j = i;
+        if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+        size_t nDigits = 0;
+        while (j < line.size() && ((line[j] >= '0' && line[j] <= '9') || line[j] == '.')) {
+            if (line[j] != '.') ++nDigits;
+            ++j;
+        }
+        if (nDigits == 0) return "error:2\r\n";  // bad number format
+        const double v = std::stod(line.substr(i, j - i));
+        i = j;
+        switch (letter) {
+            case 'G': {
+                const int g10 = static_cast<int>(std::lround(v * 10));
+                if (g10 == 0 || g10 == 10 || g10 == 20 || g10 == 30) {
+                    nMotion = g10 / 10;
+                    ++nMotionWords;
+                } else if (g10 == 40) {
+                    bDwell = true;
+                } else if (g10 != 100 && g10 != 170 && g10 != 180 && g10 != 190 && g10 != 200 && g10 != 210 &&
+                           g10 != 530 && g10 != 900 && g10 != 910 && g10 != 940) {
+                    return "error:20\r\n";
+                }
+                break;
+            }
+            case 'M': {
+                const int m = static_cast<int>(std::lround(v));
+                if (m == 3 || m == 4 || m == 5) ++nSpindleWords;
+                else if (m == 8 || m == 9 || (m == 7 && st.bMist)) ++nCoolantWords;
+                else if (m != 0 && m != 1 && m != 2 && m != 30) return "error:20\r\n";
+                break;
+            }
+            case 'X': case 'Y': case 'Z': bAxis = true; break;
+            case 'F':
+                if (v < 0) return "error:4\r\n";
+                bFeed = true;
+                break;
+            case 'S':
+                if (v < 0) return "error:4\r\n";
+                break;
+            case 'P': bP = true; break;
+            case 'L': case 'N': case 'T': break;
+            default: return "error:20\r\n";  // no such word (A, B, C on three axes; E, ...)
+        }
+    }
+    if (nSpindleWords > 1 || nCoolantWords > 1 || nMotionWords > 1) return "error:21\r\n";
+    if (bDwell && !bP) return "error:28\r\n";
+    if (bFeed) st.bFeedSet = true;
+    if (bAxis && nMotion != 0 && !st.bFeedSet) return "error:22\r\n";
+    st.nMotion = nMotion;
+    return "ok\r\n";
+}
+
+}  // namespace
+
+PtyController::Responder PtyController::Grbl11Responder(bool bMist) {
+    auto st = std::make_shared<Grbl11State>();
+    st->bMist = bMist;
+    return [st](const std::string& line, int) { return Grbl11Answer(*st, line); };
+}
 
 const char* const PtyController::kStockSettings =
     "$0=10\r\n$1=25\r\n$10=1\r\n$22=0\r\n$30=1000\r\n$32=0\r\n$110=500.000\r\n$111=500.000\r\n$112=500.000\r\n"

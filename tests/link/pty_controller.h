@@ -57,6 +57,14 @@ public:
     // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
     long long FirstArrivalMs(char c) const;
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
+    // Answers program lines as the g-code parser of a stock GRBL 1.1 (three axes, laser
+    // mode) answers them: ok, or the error number it gives for an unknown or unsupported
+    // word or command, a bad number, a modal-group conflict, a negative feed or power,
+    // a feed move without any feed rate, a dwell without P or a line too long. Spindle
+    // M3/M4/M5, coolant M8/M9 (and M7 with bMist, as a controller built with M7), the
+    // program ends and settings lines ($...) are taken. Each responder keeps its own
+    // modal state.
+    static Responder Grbl11Responder(bool bMist);
     static const char* const kStockSettings;
 
 private:

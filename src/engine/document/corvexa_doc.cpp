@@ -5,12 +5,14 @@
 
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
 CCorvexaDoc::CCorvexaDoc()
     : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()),
-      m_pSeenParams(new ParamRecord[kParamRecordCount]()) {
+      m_arrExtras(MakeRecordExtrasTable()), m_pSeenParams(new ParamRecord[kParamRecordCount]()),
+      m_arrSeenExtras(MakeRecordExtrasTable()) {
     std::memset(&m_JobHeader, 0, sizeof m_JobHeader);
 }
 
@@ -37,7 +39,9 @@ void CCorvexaDoc::ReadParamsFromStore() {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return;
     ReadParamSlots(f, m_pParams.get());
+    ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data(), m_arrNotes);
     for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    m_arrSeenExtras = m_arrExtras;
     m_bParamsFromStore = true;
 }
 
@@ -76,7 +80,7 @@ bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors) con
     if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
     if (f.Size() < regmsg::kMinWriteLength && !f.Truncate(regmsg::kMinWriteLength)) return false;
     if (!WriteParamSlots(f, m_pParams.get())) return false;
-    bool bOk = true;
+    bool bOk = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data());
     for (const PenColor& pc : penColors) {
         if (pc.nPen >= 1 && pc.nPen <= 8)
             bOk &= WriteColorRecord(f, static_cast<int>(pc.nPen), pc.crColor, pc.strName);
@@ -102,6 +106,7 @@ void CCorvexaDoc::SeeColors(const std::vector<PenColor>& penColors) {
 
 void CCorvexaDoc::MarkStoreSeen(const std::vector<PenColor>& penColors) {
     for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    m_arrSeenExtras = m_arrExtras;
     SeeColors(penColors);
 }
 
@@ -116,7 +121,11 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
         const SeenColor& seen = m_aSeenColors[pc.nPen];
         if (!seen.bSeen || seen.crColor != pc.crColor || seen.strName != pc.strName) colors.push_back(&pc);
     }
-    if (records.empty() && colors.empty()) return true;
+    std::vector<size_t> extras;
+    for (size_t r = 0; r < m_arrExtras.size() && r < m_arrSeenExtras.size(); ++r) {
+        if (!(m_arrExtras[r] == m_arrSeenExtras[r])) extras.push_back(r);
+    }
+    if (records.empty() && colors.empty() && extras.empty()) return true;
 
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
@@ -137,6 +146,19 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
             bOk = false;
         }
     }
+    if (!extras.empty()) {
+        // The file as it is now, with this document's changed records over it.
+        const std::string strExtra = RegMsgExtraPath(g_strRegMsgPath);
+        RecordExtrasTable current = MakeRecordExtrasTable();
+        std::vector<std::string> notes;
+        ReadRegMsgExtra(strExtra, current.data(), notes);
+        for (size_t r : extras) current[r] = m_arrExtras[r];
+        if (WriteRegMsgExtra(strExtra, current.data())) {
+            for (size_t r : extras) m_arrSeenExtras[r] = m_arrExtras[r];
+        } else {
+            bOk = false;
+        }
+    }
     return bOk;
 }
 
@@ -151,6 +173,14 @@ bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRe
         if (pWorking != nullptr && StoredFieldsEqual(pWorking[r], m_pParams[r])) CopyStoredFields(pWorking[r], pStore[r]);
         CopyStoredFields(m_pParams[r], pStore[r]);
         CopyStoredFields(m_pSeenParams[r], pStore[r]);
+    }
+    RecordExtrasTable storeExtras = MakeRecordExtrasTable();
+    std::vector<std::string> notes;
+    ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), storeExtras.data(), notes);
+    for (size_t r = 0; r < m_arrExtras.size() && r < storeExtras.size(); ++r) {
+        if (!(m_arrExtras[r] == m_arrSeenExtras[r])) continue;  // changed here: stays
+        m_arrExtras[r] = storeExtras[r];
+        m_arrSeenExtras[r] = storeExtras[r];
     }
     for (PenColor& pc : penColors) {
         if (!IsColorPen(pc.nPen)) continue;

@@ -15,6 +15,7 @@
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
+#include "engine/params/record_extras.h"
 #include "layout/job_blocks.h"
 
 class CCorvexaDoc {
@@ -30,19 +31,21 @@ public:
     void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
 
     // Parameter store operations (RegMsg at g_strRegMsgPath). A store that does not
-    // open leaves the document as it was.
+    // open leaves the document as it was. Reading the records also reads their extra
+    // fields (RegMsgExtra.json beside the store; missing: all unset), noting in
+    // m_arrNotes what it could not take.
     void ReadParamsFromStore();
     void ReadPenColorsFromStore();
     void ReadAnchorFromStore();
-    // Writes the records and the colours of pens 1..8 of penColors; false when the
-    // store cannot be written.
+    // Writes the records, their extra fields and the colours of pens 1..8 of
+    // penColors; false when the store cannot be written.
     bool WriteParamsToStore(const std::vector<PenColor>& penColors) const;
 
     // The store as this document last saw it (read or written), so that several open
     // drawings share it without one writing a stale copy over another's settings.
-    // Writes the records whose stored fields differ from what the document last saw
-    // and the colours/names of pens 1..8 of penColors that differ likewise; nothing
-    // else. What was written becomes what the document last saw. False when the store
+    // Writes the records whose stored fields (or extra fields, into the store's
+    // RegMsgExtra.json as it is now) differ from what the document last saw and the
+    // colours/names of pens 1..8 of penColors that differ likewise; nothing else. What was written becomes what the document last saw. False when the store
     // cannot be written (the changes stay pending for the next write).
     bool WriteChangesToStore(const std::vector<PenColor>& penColors);
     // Takes what other documents wrote since: every record (and, in penColors, every
@@ -73,7 +76,11 @@ public:
     std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records
+    RecordExtrasTable m_arrExtras;                // the extra fields of those records, same numbers
+    std::vector<std::string> m_arrNotes;          // what reading the extra fields could not take, for the caller to show
     JobHeader m_JobHeader;                        // job block handed to the machine link
+    std::vector<KS_PenLaser> m_arrJobLaser;       // laser fields of the job's pens, in ring order (empty: none set)
+    KS_JobExtension m_JobExtension{};             // what m_JobHeader.pExtension names while a job has laser fields
     PenNode*& m_pPenList = m_JobHeader.pFirstPen; // pen list head (drawing, or the job during a run)
     double m_dUnitsPerInch = 0.0;                 // units per inch (bitmap: its resolution)
     double m_dWidth = 0.0;                        // drawing width, its units (bitmap: pixels)
@@ -95,6 +102,7 @@ private:
     };
     void SeeColors(const std::vector<PenColor>& penColors);
     std::unique_ptr<ParamRecord[]> m_pSeenParams;  // the store's records as last seen
+    RecordExtrasTable m_arrSeenExtras;             // their extra fields as last seen (RegMsgExtra.json)
     std::array<SeenColor, 9> m_aSeenColors;        // pens 1..8 (entry 0 unused)
     uint32_t m_nStoreWrites = 0;                   // writes of this document's changes
 };

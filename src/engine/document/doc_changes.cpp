@@ -65,8 +65,13 @@ uint64_t SavedStateOf(const CCorvexaDoc& doc, const SaveSource& src) {
     const bool bFollowsStore = doc.m_nDocKind == DocKind::Vector && doc.m_bParamsFromStore;
     h.Value(doc.m_nDocKind);
     h.Value(doc.m_dUnitsPerInch);
-    if (bFollowsStore) h.Value(doc.StoreWrites());
-    else h.Bytes(doc.m_pParams.get(), kParamBlockBytes);
+    if (bFollowsStore) {
+        h.Value(doc.StoreWrites());
+    } else {
+        h.Bytes(doc.m_pParams.get(), kParamBlockBytes);
+        if (AnyExtrasSet(doc.m_arrExtras.data(), doc.m_arrExtras.size()))
+            h.Text(RecordExtrasJson(doc.m_arrExtras.data(), doc.m_arrExtras.size(), kProjectExtrasFormat));
+    }
     HashPenList(h, src.pPenList);
     if (src.pPenColors != nullptr) {
         for (const PenColor& pc : *src.pPenColors) {

@@ -120,13 +120,28 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
 
     // Bytes behind the bitmap's own file size are the blocks of a bitmap project.
     BitmapProjectBlocks blocks;
+    std::string strExtras;
     bool bProject = false;
     FileHandle f;
     if (bBitmapFile && f.Open(strPath, O_RDONLY) && f.Size() > static_cast<int64_t>(src.nFileSize)) {
         const size_t nTrailer = static_cast<size_t>(f.Size() - src.nFileSize);
         std::unique_ptr<uint8_t[]> trailer(new (std::nothrow) uint8_t[nTrailer]);
-        if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer))
-            bProject = ReadBitmapProjectBlocks(trailer.get(), nTrailer, blocks);
+        if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer)) {
+            // The extension block, when the trailer ends with one, is not part of the vertices.
+            size_t nBlocks = nTrailer;
+            size_t nStart = 0;
+            switch (FindProjectExtrasBlock(trailer.get(), nTrailer, nStart, strExtras)) {
+                case ExtrasBlock::kFound:
+                    if (nStart >= kBitmapProjectBlockBytes) nBlocks = nStart;
+                    else strExtras.clear();
+                    break;
+                case ExtrasBlock::kDamaged:
+                    doc.m_arrNotes.push_back("the project's block of extra fields does not add up; it is ignored.");
+                    break;
+                case ExtrasBlock::kNone: break;
+            }
+            bProject = ReadBitmapProjectBlocks(trailer.get(), nBlocks, blocks);
+        }
     }
 
     FillGreyPalette(doc.m_pPalette.get());
@@ -143,6 +158,10 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         doc.m_arrGroupRects = std::move(blocks.arrRects);
         doc.m_arrGroupPointCounts = std::move(blocks.arrCounts);
         doc.m_arrGroupPoints = std::move(blocks.arrPoints);
+        for (RecordExtras& e : doc.m_arrExtras) e = RecordExtras();
+        if (!strExtras.empty())
+            ReadRecordExtrasJson(strExtras, kProjectExtrasFormat, doc.m_arrExtras.data(), kProjectGroupRecords,
+                                 doc.m_arrNotes);
     } else {
         SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
     }

@@ -293,6 +293,11 @@ void ApplyProjectTrailer(CCorvexaDoc& doc, const std::string& strPath, Prompts& 
         case TrailerRead::Read: break;
     }
     std::memcpy(doc.m_pParams.get(), pTrailer->aParams, kParamBlockBytes);
+    // The extra fields come with the records: none set without a block.
+    for (RecordExtras& e : doc.m_arrExtras) e = RecordExtras();
+    if (!pTrailer->strExtension.empty())
+        ReadRecordExtrasJson(pTrailer->strExtension, kProjectExtrasFormat, doc.m_arrExtras.data(), doc.m_arrExtras.size(),
+                             doc.m_arrNotes);
     for (PenColor& pc : doc.m_arrPenColors) {
         const auto saved = std::find_if(pTrailer->arrColors.begin(), pTrailer->arrColors.end(),
                                         [&pc](const PenColor& t) { return t.nPen == pc.nPen; });

@@ -1,5 +1,6 @@
 #include "engine/document/save_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
@@ -41,6 +42,14 @@ void ShowWriteFailure(Prompts& prompts, const std::string& strText, const std::s
     prompts.ShowFileMessage(strText, FileNameOf(strPath), FileErrorReason(nErrno));
 }
 
+// The JSON of the project's extension block for the first nRecords records; "" when
+// none of them has an extra field set (the project then has no block).
+std::string ProjectExtrasJson(const CCorvexaDoc& doc, size_t nRecords) {
+    const size_t n = std::min(nRecords, doc.m_arrExtras.size());
+    if (!AnyExtrasSet(doc.m_arrExtras.data(), n)) return std::string();
+    return RecordExtrasJson(doc.m_arrExtras.data(), n, kProjectExtrasFormat);
+}
+
 // Units per inch as the whole number the plot writer takes.
 int WholeUnits(double dUnitsPerInch) { return static_cast<int>(dUnitsPerInch); }
 
@@ -52,6 +61,8 @@ bool SaveBitmapProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
         if (!AppendBmpHeaders(head, info, doc.m_pPalette.get())) return false;
         AppendBitmapProjectBlocks(blocks, doc.m_pParams.get(), src.pPairs != nullptr ? *src.pPairs : kNoPairs,
                                   doc.m_arrGroupRects, doc.m_arrGroupPointCounts, doc.m_arrGroupPoints);
+        const std::string extras = ProjectExtrasJson(doc, kProjectGroupRecords);
+        if (!extras.empty()) AppendProjectExtrasBlock(blocks, extras);
     } catch (const std::bad_alloc&) {
         prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
         return false;
@@ -72,7 +83,8 @@ bool SaveVectorProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
     try {
         bytes = BuildPltText(src.pPenList, nUnits, nUnits);
         AppendVectorProjectTrailer(bytes, static_cast<uint32_t>(bytes.size()), doc.m_dUnitsPerInch,
-                                   doc.m_pParams.get(), src.pPenColors != nullptr ? *src.pPenColors : kNoColors);
+                                   doc.m_pParams.get(), src.pPenColors != nullptr ? *src.pPenColors : kNoColors,
+                                   ProjectExtrasJson(doc, kParamRecordCount));
     } catch (const std::bad_alloc&) {
         prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
         return false;

@@ -111,7 +111,8 @@ void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, con
 }
 
 void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
-                                const ParamRecord* pParams, const std::vector<PenColor>& penColors) {
+                                const ParamRecord* pParams, const std::vector<PenColor>& penColors,
+                                std::string_view extrasJson) {
     uint8_t units[8];
     PutF64(units, dUnitsPerInch);
     AppendBytes(out, units, 4);
@@ -124,16 +125,50 @@ void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dU
         std::memcpy(name, pc.strName.data(), std::min(pc.strName.size(), kPenNameBytes));
         AppendBytes(out, name, kPenNameBytes);
     }
+    if (!extrasJson.empty()) AppendProjectExtrasBlock(out, extrasJson);
     AppendU32(out, static_cast<uint32_t>(penColors.size()));
     AppendU32(out, nPlotBytes + 4);
+}
+
+void AppendProjectExtrasBlock(std::string& out, std::string_view json) {
+    out.append(kProjectExtrasTag, 4);
+    AppendU32(out, static_cast<uint32_t>(json.size()));
+    out.append(json);
+    AppendU32(out, static_cast<uint32_t>(json.size()));
+    out.append(kProjectExtrasTag, 4);
+}
+
+ExtrasBlock FindProjectExtrasBlock(const uint8_t* p, size_t nEnd, size_t& nStart, std::string& json) {
+    if (p == nullptr || nEnd < 4 || std::memcmp(p + nEnd - 4, kProjectExtrasTag, 4) != 0) return ExtrasBlock::kNone;
+    if (nEnd < kProjectExtrasFrameBytes) return ExtrasBlock::kDamaged;
+    const uint32_t nJson = GetU32(p + nEnd - 8);
+    if (nJson > nEnd - kProjectExtrasFrameBytes) return ExtrasBlock::kDamaged;
+    const size_t nFirst = nEnd - kProjectExtrasFrameBytes - nJson;
+    if (std::memcmp(p + nFirst, kProjectExtrasTag, 4) != 0 || GetU32(p + nFirst + 4) != nJson)
+        return ExtrasBlock::kDamaged;
+    nStart = nFirst;
+    json.assign(reinterpret_cast<const char*>(p + nFirst + 8), nJson);
+    return ExtrasBlock::kFound;
+}
+
+ExtrasBlock FindVectorProjectExtras(const uint8_t* p, size_t nBytes, std::string& json) {
+    if (p == nullptr || nBytes < 8) return ExtrasBlock::kNone;
+    size_t nStart = 0;
+    std::string text;
+    const ExtrasBlock found = FindProjectExtrasBlock(p, nBytes - 8, nStart, text);
+    if (found != ExtrasBlock::kFound) return found;
+    // The pen colours end where the block starts: T + 4 + 25592 + 22 x N.
+    const uint64_t nColors = GetU32(p + nBytes - 8);
+    const uint64_t nParams = GetU32(p + nBytes - 4);
+    if (nParams + kParamBlockBytes + kPenColorRecordBytes * nColors != nStart) return ExtrasBlock::kDamaged;
+    json = std::move(text);
+    return ExtrasBlock::kFound;
 }
 
 namespace {
 
 constexpr char kPlotEnd[] = "SP0;";
 constexpr size_t kPlotEndBytes = 4;
-constexpr char kExtensionMagic[] = "CVXX";
-constexpr size_t kExtensionFrameBytes = 16;  // magic, length, length, magic
 
 // The position just behind the first "SP0;", or 0 when there is none.
 size_t PlotTextEnd(const uint8_t* p, size_t nBytes) {
@@ -179,11 +214,11 @@ TrailerRead ReadVectorProjectTrailer(const uint8_t* p, size_t nBytes, VectorProj
     const uint64_t nGap = nBytes - 8 - nColorsEnd;
     if (nGap != 0) {
         const uint8_t* e = p + nColorsEnd;
-        if (nGap < kExtensionFrameBytes || std::memcmp(e, kExtensionMagic, 4) != 0 ||
-            std::memcmp(e + nGap - 4, kExtensionMagic, 4) != 0)
+        if (nGap < kProjectExtrasFrameBytes || std::memcmp(e, kProjectExtrasTag, 4) != 0 ||
+            std::memcmp(e + nGap - 4, kProjectExtrasTag, 4) != 0)
             return TrailerRead::Damaged;
         const uint64_t nJson = GetU32(e + 4);
-        if (nJson + kExtensionFrameBytes != nGap || GetU32(e + nGap - 8) != nJson) return TrailerRead::Damaged;
+        if (nJson + kProjectExtrasFrameBytes != nGap || GetU32(e + nGap - 8) != nJson) return TrailerRead::Damaged;
         strExtension.assign(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(nJson));
     }
 

@@ -13,13 +13,18 @@
 //   T + 25596  22 x N   pen colours: colour, pen, order (u32), name in 10 bytes
 //   L - 8          4    N
 //   L - 4          4    T + 4
-// A vector project may hold an extension block between the pen colours and the last
-// eight bytes: "CVXX", u32 length n, n bytes of JSON, u32 n, "CVXX".
+// Extension block, only when some extra field of the records is set (record_extras.h):
+//   "CVXX", u32 J, J bytes of JSON, u32 J, "CVXX"
+// appended behind the vertices of a bitmap project, and inserted between the pen
+// colours and the last 8 bytes of a vector project. Readers of the layout above take
+// only what the counts name and never look at it; ours find it from the end of the
+// region it closes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/model/geometry.h"
@@ -62,8 +67,31 @@ void AppendBitmapProjectBlocks(std::string& out, const ParamRecord* pParams, con
                                const std::vector<CDPoint>& points);
 
 // Appends the trailer of a vector project behind nPlotBytes bytes of plot text.
+// With extrasJson not empty, the extension block holding it goes before the last 8 bytes.
 void AppendVectorProjectTrailer(std::string& out, uint32_t nPlotBytes, double dUnitsPerInch,
-                                const ParamRecord* pParams, const std::vector<PenColor>& penColors);
+                                const ParamRecord* pParams, const std::vector<PenColor>& penColors,
+                                std::string_view extrasJson = {});
+
+inline constexpr char kProjectExtrasTag[] = "CVXX";      // first and last four bytes of the block
+inline constexpr size_t kProjectExtrasFrameBytes = 16;   // the block without its JSON
+
+// Appends the extension block holding json.
+void AppendProjectExtrasBlock(std::string& out, std::string_view json);
+
+// What closes a region of a project.
+enum class ExtrasBlock {
+    kNone,     // no block: the region ends without the tag
+    kFound,    // a block whose lengths add up
+    kDamaged,  // the region ends with the tag, but the block does not add up
+};
+
+// Looks for the block that ends at nEnd in p (the bytes of a region); with kFound,
+// nStart is its first byte and json its text.
+ExtrasBlock FindProjectExtrasBlock(const uint8_t* p, size_t nEnd, size_t& nStart, std::string& json);
+
+// Looks for the block of a vector project of nBytes bytes (the whole file): it must
+// end 8 bytes before the file and start where the pen colours end.
+ExtrasBlock FindVectorProjectExtras(const uint8_t* p, size_t nBytes, std::string& json);
 
 // The trailer of a vector project, read back.
 struct VectorProjectTrailer {

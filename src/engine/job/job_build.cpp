@@ -86,6 +86,7 @@ PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uin
             if (pSegs != nullptr) {
                 PenNode* pSweep = AppendPen(&pRing, pDrawPen->nPen);
                 FillVectorPenFields(pSweep, rec, pDrawPen->nPen, nSequence, true);
+                TagJobPenRecord(pSweep, pDrawPen->nPen);
                 PathNode* pPath = AppendPath(pSweep);
                 pPath->pFirstSeg = pSegs;
                 pPath->dMinX = ox;
@@ -97,6 +98,7 @@ PenNode* BuildVectorPen(const JobBuildContext& ctx, const PenNode* pDrawPen, uin
     }
     if (bOutline) {
         FillVectorPenFields(pCopy, rec, pDrawPen->nPen, nSequence, false);
+        TagJobPenRecord(pCopy, pDrawPen->nPen);
         if (ctx.bInnerToOuter) OrderInnerToOuter(pCopy, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
         if (rec.bHitPoint != 0) MakeHitPoints(TruncToInt(dUpi * static_cast<double>(rec.fHitRange) / 25.4), pCopy);
         DropIfEmpty(pCopy);
@@ -140,6 +142,7 @@ PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector
         if (pPen == nullptr && bBuild) {
             AppendPen(&pPen, 0);
             FillBitmapPenFields(pPen, rec);
+            TagJobPenRecord(pPen, nGroup);
         }
         if (!GetBlockPolygon(doc, pair.nBlock, &poly)) continue;
         Picture block;
@@ -170,6 +173,7 @@ PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic) {
     PenNode* pPen = nullptr;
     AppendPen(&pPen, 0);
     FillBitmapPenFields(pPen, rec);
+    TagJobPenRecord(pPen, 0);
     const bool bOwn = pic.Empty();  // the document's own picture
     const uint32_t nPpmX = bOwn ? DocumentPictureRef(doc).nPpmX : pic.nPpmX;
     const WorkMethod method = MethodOf(rec.nMethod);

@@ -36,6 +36,16 @@ void FillVectorPenFields(PenNode* pPen, const ParamRecord& rec, uint16_t nPen, u
     pPen->nExtracted = 0;
 }
 
+void TagJobPenRecord(PenNode* pPen, int nRecord) {
+    if (pPen != nullptr) pPen->nReserved = static_cast<uint32_t>(nRecord + 1);
+}
+
+int TakeJobPenRecord(PenNode* pPen) {
+    const int nRecord = static_cast<int>(pPen->nReserved) - 1;
+    pPen->nReserved = 0;
+    return nRecord;
+}
+
 void StackPens(PenNode** ppJob, PenNode* pFirst) {
     if (pFirst == nullptr) return;
     if (*ppJob == nullptr) {

@@ -19,6 +19,11 @@ void FillBitmapPenFields(PenNode* pPen, const ParamRecord& rec);
 // speed, or kind 2 with the sweep speed.
 void FillVectorPenFields(PenNode* pPen, const ParamRecord& rec, uint16_t nPen, uint32_t nSequence, bool bSweep);
 
+// While a job is built, each job pen carries the number of the record it was made
+// from in its output-engine word nReserved (as record + 1); the run takes it out
+// again (giving -1 for a pen without one) and leaves the word 0.
+void TagJobPenRecord(PenNode* pPen, int nRecord);
+int TakeJobPenRecord(PenNode* pPen);
 // Takes the ring pFirst..(its ring) out as one piece and inserts it into *ppJob so that
 // sequences ascend: after the last pen whose sequence is not greater than the
 // sequence of pFirst, or as the new head when every pen has a greater one. Pens of

@@ -181,6 +181,40 @@ private:
 
 }  // namespace
 
+void SetJobLaser(CCorvexaDoc& doc) {
+    doc.m_arrJobLaser.clear();
+    bool bAny = false;
+    PenNode* pPen = doc.m_pPenList;
+    if (pPen != nullptr) {
+        do {
+            const int nRecord = TakeJobPenRecord(pPen);
+            LaserFields laser;
+            if (nRecord >= 0 && static_cast<size_t>(nRecord) < doc.m_arrExtras.size())
+                laser = doc.m_arrExtras[static_cast<size_t>(nRecord)].laser;
+            bAny = bAny || laser.AnySet();
+            doc.m_arrJobLaser.push_back(JobPenLaser(laser));
+            pPen = pPen->pNext;
+        } while (pPen != doc.m_pPenList);
+    }
+    if (!bAny) doc.m_arrJobLaser.clear();
+    doc.m_JobExtension = KS_JobExtension{};
+    doc.m_JobExtension.nSize = sizeof(KS_JobExtension);
+    doc.m_JobExtension.nPenCount = static_cast<uint32_t>(doc.m_arrJobLaser.size());
+    doc.m_JobExtension.pPens = doc.m_arrJobLaser.data();
+    doc.m_JobHeader.pExtension = bAny ? &doc.m_JobExtension : nullptr;
+}
+
+KS_PenLaser JobPenLaser(const LaserFields& laser) {
+    KS_PenLaser out{};
+    out.dPower = laser.Power();
+    out.dMinPower = laser.MinPower();
+    out.dPassDepth = laser.PassDepth();
+    out.nPasses = static_cast<uint32_t>(laser.Passes());
+    out.bAirAssist = laser.AirAssist() ? 1 : 0;
+    out.bConstantPower = laser.Mode() == PowerMode::kConstant ? 1 : 0;
+    return out;
+}
+
 void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing) {
     if (doc.m_nDocKind == DocKind::Bitmap) {
         doc.m_dJobX0 = doc.m_dJobY0 = 0.0;
@@ -204,6 +238,7 @@ JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptio
     PenListAside aside(doc, source.pPens);
     JobHeader& header = doc.m_JobHeader;
     header.dWidth = header.dHeight = header.dXOffset = header.dYOffset = 0.0;
+    header.pExtension = nullptr;
 
     Run run(doc, source, options, pStop, progress);
     PenListHandle job;
@@ -222,5 +257,6 @@ JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptio
     const int nAnchor = doc.m_nAnchor >= 1 && doc.m_nAnchor <= 9 ? doc.m_nAnchor : 3;
     PlaceJob(header, doc.m_pPenList, nAnchor, doc.m_dJobX0, doc.m_dJobY0, doc.m_dJobX1, doc.m_dJobY1, sx, sy);
     if (options.bMirror && doc.m_pPenList != nullptr) MirrorJob(doc.m_pPenList, 2 * header.dXOffset + header.dWidth);
+    SetJobLaser(doc);
     return JobRunStatus::Done;
 }

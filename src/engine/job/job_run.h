@@ -7,6 +7,8 @@
 
 #include "engine/job/job_build.h"
 #include "engine/job/picture.h"
+#include "engine/params/record_extras.h"
+#include "layout/job_blocks.h"
 
 class CCorvexaDoc;
 struct PenColor;
@@ -42,6 +44,14 @@ enum class JobRunStatus {
 // Sets the job extent of the document: a vector drawing's box (and its width and
 // height as the box's right and bottom + 20), or the picture's (0, 0)-(width, height).
 void SetJobExtent(CCorvexaDoc& doc, PenNode* pDrawing);
+
+// The laser fields of the job in doc.m_pPenList: each pen's record (tagged while it was
+// built, see TagJobPenRecord) gives its entry of doc.m_arrJobLaser, and the job header
+// names the table (JobHeader.pExtension) only when some pen has a field set, so a job
+// without laser fields reaches the link exactly as before.
+void SetJobLaser(CCorvexaDoc& doc);
+// The entry of a pen with the fields laser (unset fields as their defaults).
+KS_PenLaser JobPenLaser(const LaserFields& laser);
 
 // Runs the job. The document's pen list is set aside while the run builds the job in
 // it; it is freed when the run completes (unless it is source.pPens, which stays the

@@ -83,7 +83,7 @@ void PlaceJob(JobHeader& header, PenNode* pJob, int nAnchor, double x0, double y
     header.dWidth = dWidth;
     header.dHeight = dHeight;
     header.nZero0 = 0;
-    header.nZero224[0] = header.nZero224[1] = 0;
+    header.pExtension = nullptr;
     header.nZero248[0] = header.nZero248[1] = 0;
 
     const int nCol = (nAnchor - 1) % 3;  // 0 left, 1 middle, 2 right

@@ -33,17 +33,22 @@ Converted<T> Limit(double v, T lo, T hi) {
     return {static_cast<T>(v), false};
 }
 
-constexpr std::array<ParamField, 13> kFields = {
+constexpr std::array<ParamField, 19> kFields = {
     ParamField::kMethod,    ParamField::kSweep,      ParamField::kPrecision, ParamField::kOutlineSpeed,
     ParamField::kCarveSpeed, ParamField::kSpeed,     ParamField::kIncline,   ParamField::kDepthMost,
     ParamField::kDepthLeast, ParamField::kRepair,    ParamField::kHitPoint,  ParamField::kHitTime,
-    ParamField::kHitRange,
+    ParamField::kHitRange,  ParamField::kPower,      ParamField::kMinPower,  ParamField::kPasses,
+    ParamField::kPassDepth, ParamField::kAirAssist,  ParamField::kPowerMode,
 };
 
-constexpr std::array<const char*, 13> kKeys = {
+constexpr std::array<const char*, 19> kKeys = {
     "method", "sweep", "precision", "outlineSpeed", "carveSpeed", "speed", "incline",
     "depthMost", "depthLeast", "repair", "hitPoint", "hitTime", "hitRange",
+    "power", "minPower", "passes", "passDepth", "airAssist", "powerMode",
 };
+
+// v in hundredths; values just below a hundredth in binary count as it.
+double ToHundredths(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
@@ -111,6 +116,20 @@ Converted<uint32_t> ConvertHitPoint(std::string_view text) {
     return {n != 0 ? 1u : 0u, n != 0 && n != 1};
 }
 
+Converted<double> ConvertPercent(std::string_view text, double dMax) {
+    const Converted<double> c = Limit<double>(TextToDouble(text), 0.0, dMax);
+    return {ToHundredths(c.value), c.bClamped};
+}
+
+Converted<int> ConvertPasses(std::string_view text) { return Limit<int>(TextToInt(text), kPassesMin, kPassesMax); }
+
+Converted<double> ConvertPassDepth(std::string_view text) {
+    const Converted<double> c = Limit<double>(TextToDouble(text), 0.0, kPassDepthMax);
+    return {ToHundredths(c.value), c.bClamped};
+}
+
+Converted<int> ConvertPowerMode(std::string_view text) { return Limit<int>(TextToInt(text), 0, 1); }
+
 float LimitRepair(float fRepair) {
     if (std::isnan(fRepair)) return 0.0f;
     if (fRepair < -kRepairLimit) return -kRepairLimit;
@@ -145,12 +164,26 @@ std::optional<ParamField> FindParamField(std::string_view key) {
 
 std::span<const ParamField> AllParamFields() { return kFields; }
 
+bool IsRecordExtraField(ParamField field) { return static_cast<int>(field) >= static_cast<int>(ParamField::kPower); }
+
 FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view text, ParamUse use) {
+    if (IsRecordExtraField(field)) return FieldStore::kRefused;
+    RecordExtras unused;
+    return StoreParamField(rec, unused, field, text, use);
+}
+
+std::string FormatParamField(const ParamRecord& rec, ParamField field) {
+    return FormatParamField(rec, RecordExtras(), field);
+}
+
+FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField field, std::string_view text,
+                           ParamUse use) {
     bool bClamped = false;
     auto put = [&bClamped](auto& dst, auto conv) {
         dst = conv.value;
         bClamped = conv.bClamped;
     };
+    LaserFields& laser = extras.laser;
     switch (field) {
     case ParamField::kMethod: {
         const int n = TextToInt(text);
@@ -170,11 +203,31 @@ FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view 
     case ParamField::kHitPoint: put(rec.bHitPoint, ConvertHitPoint(text)); break;
     case ParamField::kHitTime: put(rec.fHitTime, ConvertDecimal(text)); break;
     case ParamField::kHitRange: put(rec.fHitRange, ConvertDecimal(text)); break;
+    case ParamField::kPower:
+        put(laser.power, ConvertPercent(text, kPowerMax));
+        if (laser.minPower && *laser.minPower > *laser.power) laser.minPower = laser.power;
+        break;
+    case ParamField::kMinPower: put(laser.minPower, ConvertPercent(text, laser.Power())); break;
+    case ParamField::kPasses: put(laser.passes, ConvertPasses(text)); break;
+    case ParamField::kPassDepth: put(laser.passDepth, ConvertPassDepth(text)); break;
+    case ParamField::kAirAssist: {
+        const Converted<uint32_t> c = ConvertHitPoint(text);
+        laser.airAssist = c.value != 0;
+        bClamped = c.bClamped;
+        break;
+    }
+    case ParamField::kPowerMode: {
+        const Converted<int> c = ConvertPowerMode(text);
+        laser.powerMode = static_cast<PowerMode>(c.value);
+        bClamped = c.bClamped;
+        break;
+    }
     }
     return bClamped ? FieldStore::kClamped : FieldStore::kStored;
 }
 
-std::string FormatParamField(const ParamRecord& rec, ParamField field) {
+std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field) {
+    const LaserFields& laser = extras.laser;
     switch (field) {
     case ParamField::kMethod: return std::to_string(rec.nMethod);
     case ParamField::kSweep: return std::to_string(rec.nSweep);
@@ -189,6 +242,12 @@ std::string FormatParamField(const ParamRecord& rec, ParamField field) {
     case ParamField::kHitPoint: return std::to_string(rec.bHitPoint);
     case ParamField::kHitTime: return FormatFixed(rec.fHitTime, 3);
     case ParamField::kHitRange: return FormatFixed(rec.fHitRange, 3);
+    case ParamField::kPower: return FormatFixed(laser.Power(), 2);
+    case ParamField::kMinPower: return FormatFixed(laser.MinPower(), 2);
+    case ParamField::kPasses: return std::to_string(laser.Passes());
+    case ParamField::kPassDepth: return FormatFixed(laser.PassDepth(), 2);
+    case ParamField::kAirAssist: return laser.AirAssist() ? "1" : "0";
+    case ParamField::kPowerMode: return std::to_string(static_cast<int>(laser.Mode()));
     }
     return {};
 }

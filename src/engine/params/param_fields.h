@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/model/param_record.h"
+#include "engine/params/record_extras.h"
 #include "layout/work_method.h"
 
 // The fields the sheets edit, named as in the document JSON's "params".
@@ -35,6 +36,13 @@ enum class ParamField : int {
     kHitPoint,      // "hitPoint": bHitPoint, 0 off, any other number on (stored 1)
     kHitTime,       // "hitTime": fHitTime, milliseconds
     kHitRange,      // "hitRange": fHitRange, millimetres
+    // Fields kept beside the record (RecordExtras::laser), unset until stored:
+    kPower,         // "power": percent of full power 0..100, hundredths
+    kMinPower,      // "minPower": percent 0..power, hundredths
+    kPasses,        // "passes": whole number 1..100
+    kPassDepth,     // "passDepth": millimetres 0..100, hundredths
+    kAirAssist,     // "airAssist": 0 off, any other number on (stored 1)
+    kPowerMode,     // "powerMode": 0 dynamic (M4), 1 constant (M3)
 };
 
 // Which records a value is meant for: the method codes and the lowest precision differ.
@@ -71,6 +79,10 @@ Converted<float> ConvertRepair(std::string_view text);   // decimal limited to -
 Converted<float> ConvertDecimal(std::string_view text);  // decimal, only kept within the float range
 Converted<uint8_t> ConvertSweep(std::string_view text);  // integer limited to 0..3
 Converted<uint32_t> ConvertHitPoint(std::string_view text);  // integer: 0 gives 0, any other 1
+Converted<double> ConvertPercent(std::string_view text, double dMax);  // decimal limited to 0..dMax, hundredths
+Converted<int> ConvertPasses(std::string_view text);      // integer limited to 1..100
+Converted<double> ConvertPassDepth(std::string_view text); // decimal limited to 0..100 millimetres, hundredths
+Converted<int> ConvertPowerMode(std::string_view text);   // integer limited to 0..1
 
 // Limits applied to values already in a record (a record read from a file may hold
 // anything): the repair distance to -0.6..0.6 (NaN gives 0), and a depth word read as
@@ -94,12 +106,23 @@ enum class FieldStore {
     kRefused,  // not stored: the method is not a code of the records of use
 };
 
-// Stores text into the field of rec with the conversion above. The method is the only
-// field that can refuse: its text must read as one of the codes of use.
+// True for the fields kept beside the record (RecordExtras), not in ParamRecord.
+bool IsRecordExtraField(ParamField field);
+
+// Stores text into the field of rec (or of extras) with the conversion above. The
+// method is the only field that can refuse: its text must read as one of the codes of
+// use. The minimum power is limited to the record's power; a power set below the
+// minimum power lowers the minimum power with it. The form without extras refuses the
+// fields kept beside the record.
+FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField field, std::string_view text,
+                           ParamUse use);
 FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view text, ParamUse use);
 
 // The field as the sheets' edits show it: "%d" for the integer fields, "%.3f" for the
-// decimals, "%.2f" of the hundredths x 0.01 for the depths.
+// decimals, "%.2f" of the hundredths x 0.01 for the depths, "%.2f" for the powers and
+// the pass depth (an unset field shows the value it stands for). The form without
+// extras shows the fields kept beside the record as unset.
+std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field);
 std::string FormatParamField(const ParamRecord& rec, ParamField field);
 
 // v written with nPlaces decimals, as printf's "%.*f" writes it.

@@ -167,3 +167,35 @@ TEST(SharedStore, AProjectDoesNotFollowTheStore) {
     p.Close();
     EXPECT_EQ(data.Read("RegMsg"), afterOther) << "a project closed unchanged writes nothing";
 }
+
+// The extra fields (power, passes, ...) travel like the records: a vector project
+// opens with those of its block, and each drawing writes back only its own.
+TEST(SharedStore, ExtraFieldsFollowTheRecords) {
+    TempDataDir data;
+    const std::string file = data.Write("a.plt", kThreePens);
+    const std::string project = data.File("p.carve");
+    {
+        OpenDrawing a(file), b(file);
+        a.doc.m_arrExtras[2].laser.power = 40.0;
+        a.doc.m_arrExtras[2].laser.passes = 3;
+        CommitPenSheet(a.view, true);
+        b.doc.m_arrExtras[3].laser.airAssist = true;  // B never saw A's pen 2
+        b.Close();
+        SaveSource src{a.view.m_pPenList, &a.view.m_arrPenColors, &a.view.m_arrPairs};
+        PrecisionPrompts prompts;
+        ASSERT_TRUE(SaveDocumentTo(a.doc, src, project, SaveType::Project, prompts));
+    }
+    {
+        OpenDrawing next(file);
+        EXPECT_EQ(next.doc.m_arrExtras[2].laser.power, 40.0);
+        EXPECT_EQ(next.doc.m_arrExtras[2].laser.passes, 3);
+        EXPECT_EQ(next.doc.m_arrExtras[3].laser.airAssist, true);
+        next.doc.m_arrExtras[2].laser = LaserFields();  // the store's pen 2 goes back to unset
+        next.Close();
+    }
+    OpenDrawing p(project);
+    ASSERT_TRUE(p.bOpened);
+    EXPECT_EQ(p.doc.m_arrExtras[2].laser.power, 40.0) << "the project's own";
+    EXPECT_EQ(p.doc.m_arrExtras[2].laser.passes, 3);
+    EXPECT_FALSE(p.doc.m_arrExtras[3].laser.airAssist.has_value());
+}

@@ -19,7 +19,7 @@ void PrintTo(const StoreCase& c, std::ostream* os) {
     *os << ParamFieldKey(c.field) << "=\"" << c.pszText << "\"";
 }
 
-double Read(const ParamRecord& r, ParamField f) {
+double Read(const ParamRecord& r, const RecordExtras& e, ParamField f) {
     switch (f) {
     case ParamField::kMethod: return r.nMethod;
     case ParamField::kSweep: return r.nSweep;
@@ -34,6 +34,12 @@ double Read(const ParamRecord& r, ParamField f) {
     case ParamField::kHitPoint: return r.bHitPoint;
     case ParamField::kHitTime: return r.fHitTime;
     case ParamField::kHitRange: return r.fHitRange;
+    case ParamField::kPower: return e.laser.power.value_or(-1);
+    case ParamField::kMinPower: return e.laser.minPower.value_or(-1);
+    case ParamField::kPasses: return e.laser.passes.value_or(-1);
+    case ParamField::kPassDepth: return e.laser.passDepth.value_or(-1);
+    case ParamField::kAirAssist: return e.laser.airAssist ? (*e.laser.airAssist ? 1 : 0) : -1;
+    case ParamField::kPowerMode: return e.laser.powerMode ? static_cast<int>(*e.laser.powerMode) : -1;
     }
     return -1;
 }
@@ -44,8 +50,11 @@ TEST_P(StoreField, ConvertsAndLimits) {
     const StoreCase& c = GetParam();
     ParamRecord rec;
     rec.nMethod = 7;  // a value no valid text gives, to see a refusal keep it
-    EXPECT_EQ(StoreParamField(rec, c.field, c.pszText, c.use), c.result);
-    const double v = Read(rec, c.field);
+    RecordExtras extras;
+    extras.laser.minPower = 20;  // limits a power set below it, and is limited by the power
+    if (c.field == ParamField::kMinPower) extras.laser.power = 50;
+    EXPECT_EQ(StoreParamField(rec, extras, c.field, c.pszText, c.use), c.result);
+    const double v = Read(rec, extras, c.field);
     EXPECT_FALSE(std::isnan(v));
     EXPECT_FALSE(std::signbit(v) && v == 0.0) << "negative zero stored";
     EXPECT_FLOAT_EQ(static_cast<float>(v), static_cast<float>(c.dStored));
@@ -106,7 +115,46 @@ INSTANTIATE_TEST_SUITE_P(
         StoreCase{F::kMethod, U::kPen, "5", 7, S::kRefused},
         StoreCase{F::kMethod, U::kPicture, "4", 4, S::kStored},
         StoreCase{F::kMethod, U::kPicture, "6", 7, S::kRefused},
-        StoreCase{F::kMethod, U::kPicture, "x", 7, S::kRefused}));
+        StoreCase{F::kMethod, U::kPicture, "x", 7, S::kRefused},
+        StoreCase{F::kPower, U::kPen, "45", 45, S::kStored},
+        StoreCase{F::kPower, U::kPicture, "33.333", 33.33, S::kStored},
+        StoreCase{F::kPower, U::kPen, "150", 100, S::kClamped},
+        StoreCase{F::kPower, U::kPen, "-1", 0, S::kClamped},
+        StoreCase{F::kPower, U::kPen, "nan", 0, S::kStored},
+        StoreCase{F::kPower, U::kPen, "abc", 0, S::kStored},
+        StoreCase{F::kMinPower, U::kPen, "-1", 0, S::kClamped},
+        StoreCase{F::kMinPower, U::kPen, "80", 50, S::kClamped},
+        StoreCase{F::kMinPower, U::kPicture, "12.5", 12.5, S::kStored},
+        StoreCase{F::kPasses, U::kPen, "3", 3, S::kStored},
+        StoreCase{F::kPasses, U::kPen, "0", 1, S::kClamped},
+        StoreCase{F::kPasses, U::kPen, "1000000000", 100, S::kClamped},
+        StoreCase{F::kPassDepth, U::kPen, "0.25", 0.25, S::kStored},
+        StoreCase{F::kPassDepth, U::kPen, "-0.5", 0, S::kClamped},
+        StoreCase{F::kPassDepth, U::kPen, "1e309", 100, S::kClamped},
+        StoreCase{F::kAirAssist, U::kPen, "1", 1, S::kStored},
+        StoreCase{F::kAirAssist, U::kPicture, "0", 0, S::kStored},
+        StoreCase{F::kAirAssist, U::kPen, "7", 1, S::kClamped},
+        StoreCase{F::kPowerMode, U::kPen, "1", 1, S::kStored},
+        StoreCase{F::kPowerMode, U::kPen, "2", 1, S::kClamped},
+        StoreCase{F::kPowerMode, U::kPen, "-1", 0, S::kClamped}));
+
+TEST(ParamFields, PowerBelowTheMinimumLowersTheMinimum) {
+    ParamRecord rec;
+    RecordExtras extras;
+    EXPECT_EQ(StoreParamField(rec, extras, ParamField::kMinPower, "30", ParamUse::kPen), FieldStore::kStored);
+    EXPECT_EQ(StoreParamField(rec, extras, ParamField::kPower, "10", ParamUse::kPen), FieldStore::kStored);
+    EXPECT_EQ(extras.laser.minPower, 10.0);
+    // Without the extras the fields kept beside the record are refused and shown unset.
+    EXPECT_EQ(StoreParamField(rec, ParamField::kPower, "10", ParamUse::kPen), FieldStore::kRefused);
+    EXPECT_EQ(FormatParamField(rec, ParamField::kPower), "100.00");
+    EXPECT_EQ(FormatParamField(rec, extras, ParamField::kPower), "10.00");
+    EXPECT_EQ(FormatParamField(rec, extras, ParamField::kPasses), "1");
+    EXPECT_EQ(FormatParamField(rec, extras, ParamField::kPassDepth), "0.00");
+    EXPECT_EQ(FormatParamField(rec, extras, ParamField::kAirAssist), "0");
+    EXPECT_EQ(FormatParamField(rec, extras, ParamField::kPowerMode), "0");
+    EXPECT_TRUE(IsRecordExtraField(ParamField::kPowerMode));
+    EXPECT_FALSE(IsRecordExtraField(ParamField::kHitRange));
+}
 
 TEST(ParamFields, KeysNameEveryFieldOnce) {
     for (ParamField f : AllParamFields()) {
@@ -114,7 +162,7 @@ TEST(ParamFields, KeysNameEveryFieldOnce) {
         ASSERT_TRUE(found.has_value()) << ParamFieldKey(f);
         EXPECT_EQ(*found, f);
     }
-    EXPECT_EQ(AllParamFields().size(), 13u);
+    EXPECT_EQ(AllParamFields().size(), 19u);
     EXPECT_FALSE(FindParamField("Speed").has_value());
     EXPECT_FALSE(FindParamField("no").has_value());
 }
