@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES param_fields.cpp record_extras.cpp page_controls.cpp plt_sheet_model.cpp whole_sheet_model.cpp group_sheet_model.cpp sheet_results.cpp)
+set(CORVEXA_SOURCES param_fields.cpp record_extras.cpp presets.cpp page_controls.cpp plt_sheet_model.cpp whole_sheet_model.cpp group_sheet_model.cpp sheet_results.cpp)
