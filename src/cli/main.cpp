@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     AddSendCommand(app, ctx);
     AddMachineCommands(app, ctx);
     AddParamsCommand(app, ctx);
+    AddPresetsCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

@@ -18,7 +18,13 @@ using Json = nlohmann::json;
 constexpr int kPresetsVersion = 1;
 constexpr int64_t kPresetFileMax = 64ll << 20;  // bytes read from a preset file
 
-std::string Text(int nEntry) { return IText(kPresetSegment, nEntry); }
+// The entry in the language in use; its English wording before the texts are loaded.
+std::string Text(int nEntry) {
+    std::string s = IText(kPresetSegment, nEntry);
+    if (s.empty() && nEntry >= 0 && static_cast<size_t>(nEntry) < PresetTexts().size())
+        s = PresetTexts()[static_cast<size_t>(nEntry)].pszEnglish;
+    return s;
+}
 
 // The text of entry nEntry with %1, %2, %3 replaced by args in order.
 std::string Format(int nEntry, std::initializer_list<std::string> args) {
@@ -215,15 +221,17 @@ bool CPresetLibrary::Parse(std::string_view text, std::vector<Preset>& presets, 
     return true;
 }
 
+Json PresetToJson(const Preset& preset) {
+    Json fields = Json::object();
+    for (const auto& [field, text] : preset.fields) fields[ParamFieldKey(field)] = ValueJson(text);
+    for (const auto& [key, value] : preset.skipped.items())
+        if (!fields.contains(key)) fields[key] = value;
+    return Json{{"name", preset.strName}, {"fields", std::move(fields)}};
+}
+
 std::string CPresetLibrary::Serialize(const std::vector<const Preset*>& presets, const std::vector<Json>& skipped) {
     Json list = Json::array();
-    for (const Preset* p : presets) {
-        Json fields = Json::object();
-        for (const auto& [field, text] : p->fields) fields[ParamFieldKey(field)] = ValueJson(text);
-        for (const auto& [key, value] : p->skipped.items())
-            if (!fields.contains(key)) fields[key] = value;
-        list.push_back(Json{{"name", p->strName}, {"fields", std::move(fields)}});
-    }
+    for (const Preset* p : presets) list.push_back(PresetToJson(*p));
     for (const Json& raw : skipped) list.push_back(raw);
     Json doc = {{"format", kPresetsFormat}, {"version", kPresetsVersion}, {"presets", std::move(list)}};
     return doc.dump(2) + "\n";

@@ -55,6 +55,9 @@ bool ApplyPreset(const Preset& preset, ParamRecord& rec, RecordExtras& extras, P
 bool ParsePresetFields(const std::vector<std::string>& sets, std::vector<std::pair<ParamField, std::string>>& fields,
                        std::vector<std::string>& notes, std::string& strError);
 
+// {"name": ..., "fields": {...}} as the file holds a preset (values as numbers).
+nlohmann::json PresetToJson(const Preset& preset);
+
 class CPresetLibrary {
 public:
     // Reads strPath (missing: an empty library, no note). Notes name what was skipped.
