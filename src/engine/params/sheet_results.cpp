@@ -1,5 +1,7 @@
 #include "engine/params/sheet_results.h"
 
+#include <algorithm>
+
 #include "engine/document/corvexa_doc.h"
 #include "engine/params/group_sheet_model.h"
 #include "engine/params/param_fields.h"
@@ -30,7 +32,7 @@ int RecordOf(const PenColor& pc) {
 
 }  // namespace
 
-void CommitPenSheet(CViewModel& view, bool bLimit) {
+void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
     ParamRecord* pWork = view.m_pParams.get();
     if (pDoc == nullptr || pWork == nullptr) return;
@@ -44,6 +46,8 @@ void CommitPenSheet(CViewModel& view, bool bLimit) {
             w.fRepair = LimitRepair(w.fRepair);
         }
         CopyPenFields(pDoc[i], w);
+        if (pExtras != nullptr && static_cast<size_t>(i) < view.Doc().m_arrExtras.size())
+            view.Doc().m_arrExtras[static_cast<size_t>(i)] = pExtras[i];
     }
     // Shared with every other drawing at once; only what this drawing changed.
     if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.m_arrPenColors);
@@ -82,4 +86,41 @@ void RevertGroupSheet(CViewModel& view) {
     ParamRecord* pWork = view.m_pParams.get();
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int g = 1; g <= kGroupMax; ++g) pWork[g] = pDoc[g];
+}
+
+std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
+    std::vector<int> targets;
+    CCorvexaDoc& doc = view.Doc();
+    *pPicture = doc.m_nDocKind == DocKind::Bitmap;
+    if (*pPicture) {
+        view.PrepareGroupSelection();
+        for (int32_t nBlock : view.m_arrGroupList) {
+            for (const BlockGroupPair& pair : view.m_arrPairs) {
+                if (pair.nBlock == nBlock && pair.nGroup > 0 && pair.nGroup <= kGroupMax &&
+                    std::find(targets.begin(), targets.end(), pair.nGroup) == targets.end())
+                    targets.push_back(pair.nGroup);
+            }
+        }
+        view.m_arrGroupList.clear();
+        if (targets.empty()) targets.push_back(0);
+        return targets;
+    }
+    for (const PenColor& pc : view.m_arrPenColors) {
+        const int i = RecordOf(pc);
+        if (i >= 0) targets.push_back(i);
+    }
+    return targets;
+}
+
+void CommitPresetTargets(CViewModel& view, const std::vector<int>& targets) {
+    CCorvexaDoc& doc = view.Doc();
+    ParamRecord* pDoc = doc.m_pParams.get();
+    ParamRecord* pWork = view.m_pParams.get();
+    if (pDoc == nullptr || pWork == nullptr) return;
+    for (int r : targets) {
+        if (r < 0 || r >= kParamRecordCount) continue;
+        if (doc.m_nDocKind == DocKind::Vector) CopyPenFields(pWork[r], pDoc[r]);
+        else pWork[r] = pDoc[r];
+    }
+    if (doc.m_nDocKind == DocKind::Vector) doc.WriteChangesToStore(view.m_arrPenColors);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
+#include "engine/params/record_extras.h"
 
 class CCorvexaDoc;
 class CViewModel;
@@ -24,7 +25,8 @@ void CopyPenFields(ParamRecord& dst, const ParamRecord& src);
 // as signed 16-bit words to 0..10000 and the compensation to -0.6..0.6. A vector
 // drawing then writes what it changed (records and pen colours) to the parameter
 // store at once (CCorvexaDoc::WriteChangesToStore).
-void CommitPenSheet(CViewModel& view, bool bLimit);
+// With pExtras (457 entries), the extra fields of the table's pens go in too.
+void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras = nullptr);
 
 // Before the pen sheet or the output of a vector drawing reads its records: the records and pen colours that
 // other drawings wrote to the store since, and that this one has not changed, are
@@ -43,3 +45,12 @@ void CommitGroupSheet(CViewModel& view, const std::vector<BlockGroupPair>& sheet
 // Cancel of the group sheet: the document's records 1..255 go back into the working
 // records. (The sheet's pairs are dropped; the next opening starts from the committed.)
 void RevertGroupSheet(CViewModel& view);
+
+// The records the view's "Apply material preset" goes to, and their kind: on a picture
+// the groups of the blocks under the context point (the whole picture, record 0, when
+// none is), on a drawing every pen of the pen colour table.
+std::vector<int> PresetTargets(CViewModel& view, bool* pPicture);
+
+// After a preset was applied to the document's records targets: the view's working
+// records follow, and a drawing writes what changed to the parameter store.
+void CommitPresetTargets(CViewModel& view, const std::vector<int>& targets);

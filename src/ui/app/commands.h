@@ -60,6 +60,7 @@ enum CommandId : int {
     ID_DELETE_PLOT = kCmdDeletePlot,
     ID_MACHINE_OPERATION = kCmdMachineOperation,
     ID_IMPORT_SETTINGS = kCmdImportSettings,
+    ID_APPLY_PRESET = kCmdApplyPreset,
 };
 
 // Control ids of the bars and the About box's edition text.

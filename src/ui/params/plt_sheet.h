@@ -6,8 +6,10 @@
 #include <QDialog>
 
 #include "engine/params/plt_sheet_model.h"
+#include "engine/params/record_extras.h"
 
 class CViewModel;
+class Prompts;
 class CColorSwatch;
 class QCheckBox;
 class QComboBox;
@@ -82,6 +84,15 @@ public:
 
     CPltSheetModel& Model() { return m_model; }
     CPltPage1* Page1() const { return m_pPage1; }
+    // The extra fields of the records as the presets left them in this opening (a
+    // copy of the document's; OK commits those of the table's pens).
+    const RecordExtrasTable& PendingExtras() const { return m_pendingExtras; }
+    // The record number of the pen the active page shows, -1 none.
+    int CurrentPenRecord() const;
+    // The presets button: the material-presets dialog on the current pen, asking
+    // through pPrompts (the view's).
+    void OnPresets();
+    void SetPrompts(Prompts* pPrompts) { m_pPrompts = pPrompts; }
 
     void accept() override;
 
@@ -93,4 +104,7 @@ private:
     CPltPage1* m_pPage1;
     CPltPage2* m_pPage2;
     CPltPage3* m_pPage3;
+    CViewModel* m_pView = nullptr;     // during Run
+    Prompts* m_pPrompts = nullptr;     // not owned
+    RecordExtrasTable m_pendingExtras;
 };

@@ -152,7 +152,7 @@ TEST(Presets, BadEntriesAreNamedAndKept) {
 
 TEST(Presets, ADamagedFileOpensEmptyAndIsKeptAside) {
     TempDataDir data;
-    for (const std::string bad : {std::string(R"({"format": "corvexa-presets", "presets": [{"name": "cut)"),
+    for (const std::string& bad : {std::string(R"({"format": "corvexa-presets", "presets": [{"name": "cut)"),
                                   std::string("not json at all"), std::string("[1, 2]"), std::string("\xFF\x00\x01", 3)}) {
         data.Write("presets.json", bad);
         CPresetLibrary lib;
