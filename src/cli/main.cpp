@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     AddMachineCommands(app, ctx);
     AddParamsCommand(app, ctx);
     AddPresetsCommand(app, ctx);
+    AddMaterialTestCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

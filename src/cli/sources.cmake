@@ -15,4 +15,5 @@ set(CORVEXA_SOURCES
   param_sets.cpp
   cmd_params.cpp
   cmd_presets.cpp
+  cmd_material_test.cpp
 )
