@@ -38,9 +38,10 @@ class CliPrompts : public Prompts {
 public:
     void ShowMessage(const std::string& strText) override { m_strMessage = strText; }
     int AskPrecision(int nStored) override { return m_nPrecision > 0 ? m_nPrecision : nStored; }
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override {
         bAnnotations = m_bDxfAnnotations;
         bText = m_bDxfText;
+        return true;
     }
 
     int m_nPrecision = 0;           // --precision; 0 = the stored setting

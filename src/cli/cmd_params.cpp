@@ -13,9 +13,15 @@
 
 namespace {
 
+// The records as the store holds them, each with its own number (which the store does
+// not keep: a record's place is its number).
 void PrintParams(const CCorvexaDoc& doc) {
     Json params = Json::array();
-    for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+    for (int i = 0; i < kParamRecordCount; ++i) {
+        ParamRecord rec = doc.m_pParams[i];
+        rec.nNo = static_cast<uint16_t>(i);
+        params.push_back(ParamToJson(rec));
+    }
     PrintJson(params.dump());
 }
 
@@ -52,7 +58,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
     set->add_option("KEY=VALUE", *sets, "pen:N.FIELD=V, pen:N.color=#rrggbb or pen:N.name=TEXT (pens 1..8 for colours and names)")
         ->required();
     set->callback([&ctx, sets] {
-        const std::vector<ParamSet> parsed = ParseParamSets(*sets);
+        const std::vector<ParamSet> parsed = ParseParamSets(*sets, "");
         ctx.Startup();
         CCorvexaDoc doc;
         doc.ReadParamsFromStore();

@@ -15,8 +15,9 @@ namespace {
 constexpr int kGroupCount = 255;     // groups 1..255 of a picture
 constexpr int kStorePenColors = 8;   // the store keeps colours and names of pens 1..8
 
+// strSet is a set's label for messages: its KEY=VALUE, after "--set " on job commands.
 [[noreturn]] void Bad(const std::string& strSet, const std::string& strWhy) {
-    throw CliBadArgument("--set " + strSet + ": " + strWhy + ".");
+    throw CliBadArgument(strSet + ": " + strWhy + ".");
 }
 
 bool IsDigits(std::string_view s) {
@@ -58,16 +59,18 @@ bool ReadColor(std::string_view s, uint32_t* pColor) {
     return true;
 }
 
-ParamSet ParseOne(const std::string& text) {
+ParamSet ParseOne(const std::string& strKeyValue, std::string_view strOption) {
     ParamSet set;
-    set.strText = text;
+    set.strText = strOption.empty() ? strKeyValue : std::string(strOption) + " " + strKeyValue;
+    const std::string& text = strKeyValue;
+    const std::string& label = set.strText;
     const size_t eq = text.find('=');
-    if (eq == std::string::npos) Bad(text, "expected KEY=VALUE");
+    if (eq == std::string::npos) Bad(label, "expected KEY=VALUE");
     const std::string_view key(text.data(), eq);
     set.strValue = text.substr(eq + 1);
 
     const size_t dot = key.find('.');
-    if (dot == std::string_view::npos) Bad(text, "the key must be pen:N.FIELD, whole.FIELD or group:N.FIELD");
+    if (dot == std::string_view::npos) Bad(label, "the key must be pen:N.FIELD, whole.FIELD or group:N.FIELD");
     const std::string_view target = key.substr(0, dot);
     const std::string_view item = key.substr(dot + 1);
     if (target == "whole") {
@@ -76,31 +79,31 @@ ParamSet ParseOne(const std::string& text) {
         set.nTarget = ParamSet::Target::kPen;
     } else if (target.rfind("group:", 0) == 0 && ReadNumber(target.substr(6), &set.nNumber)) {
         set.nTarget = ParamSet::Target::kGroup;
-        if (set.nNumber < 1 || set.nNumber > kGroupCount) Bad(text, "groups are numbered 1 to 255");
+        if (set.nNumber < 1 || set.nNumber > kGroupCount) Bad(label, "groups are numbered 1 to 255");
     } else {
-        Bad(text, "the key must start with pen:N, whole or group:N");
+        Bad(label, "the key must start with pen:N, whole or group:N");
     }
 
     const bool bPen = set.nTarget == ParamSet::Target::kPen;
     if (bPen && item == "color") {
         set.nItem = ParamSet::Item::kColor;
-        if (!ReadColor(set.strValue, &set.crColor)) Bad(text, "a colour is written #rrggbb");
+        if (!ReadColor(set.strValue, &set.crColor)) Bad(label, "a colour is written #rrggbb");
     } else if (bPen && item == "name") {
         set.nItem = ParamSet::Item::kName;
         if (set.strValue.size() >= static_cast<size_t>(regmsg::kNameBytes))
-            Bad(text, "a pen name holds at most 254 bytes");
-        if (!IsValidUtf8(set.strValue)) Bad(text, "a pen name must be UTF-8 text");
+            Bad(label, "a pen name holds at most 254 bytes");
+        if (!IsValidUtf8(set.strValue)) Bad(label, "a pen name must be UTF-8 text");
     } else if (bPen && item == "order") {
         set.nItem = ParamSet::Item::kOrder;
         if (!IsNumberText(set.strValue, true) || set.strValue.front() == '-')
-            Bad(text, "an engraving order is a whole number from 0");
+            Bad(label, "an engraving order is a whole number from 0");
     } else if (const std::optional<ParamField> field = FindParamField(item)) {
         set.nItem = ParamSet::Item::kField;
         set.nField = *field;
         if (!IsNumberText(set.strValue, IsWholeField(*field)))
-            Bad(text, std::string(ParamFieldKey(*field)) + (IsWholeField(*field) ? " takes a whole number" : " takes a finite number") + ", not \"" + set.strValue + "\"");
+            Bad(label, std::string(ParamFieldKey(*field)) + (IsWholeField(*field) ? " takes a whole number" : " takes a finite number") + ", not \"" + set.strValue + "\"");
     } else {
-        Bad(text, "there is no field \"" + std::string(item) + "\"");
+        Bad(label, "there is no field \"" + std::string(item) + "\"");
     }
     return set;
 }
@@ -118,7 +121,7 @@ void StoreField(ParamRecord& rec, const ParamSet& set) {
         Bad(set.strText, set.strValue + " is not a work method of " +
                              (UseOf(set) == ParamUse::kPen ? "a pen (0, 6, 9 or 12)" : "a picture (1, 3, 4 or 5)"));
     case FieldStore::kClamped:
-        std::fprintf(stderr, "corvexa-cli: note: --set %s is beyond the field's limits; stored %s.\n",
+        std::fprintf(stderr, "corvexa-cli: note: %s is beyond the field's limits; stored %s.\n",
                      set.strText.c_str(), FormatParamField(rec, set.nField).c_str());
         break;
     case FieldStore::kStored: break;
@@ -135,10 +138,10 @@ void AddSetOption(CLI::App* cmd, std::vector<std::string>& sets) {
         ->allow_extra_args(false);
 }
 
-std::vector<ParamSet> ParseParamSets(const std::vector<std::string>& texts) {
+std::vector<ParamSet> ParseParamSets(const std::vector<std::string>& texts, std::string_view strOption) {
     std::vector<ParamSet> sets;
     sets.reserve(texts.size());
-    for (const std::string& t : texts) sets.push_back(ParseOne(t));
+    for (const std::string& t : texts) sets.push_back(ParseOne(t, strOption));
     return sets;
 }
 
@@ -164,7 +167,7 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
             // As the colour page takes an order: one beyond the number of pens is ignored.
             const int nOrder = TextToInt(set.strValue);
             if (nOrder > static_cast<int>(doc.m_arrPenColors.size()))
-                std::fprintf(stderr, "corvexa-cli: note: --set %s is ignored: the document has %zu pens.\n",
+                std::fprintf(stderr, "corvexa-cli: note: %s is ignored: the document has %zu pens.\n",
                              set.strText.c_str(), doc.m_arrPenColors.size());
             else
                 penColor(set.nNumber)->nOrder = static_cast<uint32_t>(nOrder);

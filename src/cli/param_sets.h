@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -25,7 +26,7 @@ class CCorvexaDoc;
 struct ParamSet {
     enum class Target { kPen, kWhole, kGroup };
     enum class Item { kField, kColor, kName, kOrder };
-    std::string strText;  // the whole KEY=VALUE, for messages
+    std::string strText;  // the whole KEY=VALUE, after "--set " where given so, for messages
     Target nTarget = Target::kPen;
     int nNumber = 0;      // pen or group number; 0 for whole
     Item nItem = Item::kField;
@@ -40,7 +41,9 @@ void AddSetOption(CLI::App* cmd, std::vector<std::string>& sets);
 // Reads every KEY=VALUE; throws CliBadArgument with one sentence for the first that
 // is malformed (no '=', an unknown target or field, a value that is not a number,
 // not finite, not a #rrggbb colour, or a name the store cannot keep).
-std::vector<ParamSet> ParseParamSets(const std::vector<std::string>& texts);
+// Messages name a set as strOption followed by its KEY=VALUE ("--set pen:3.speedA=2"
+// on the job commands), or by its KEY=VALUE alone when strOption is empty.
+std::vector<ParamSet> ParseParamSets(const std::vector<std::string>& texts, std::string_view strOption = "--set");
 
 // Applies sets to the opened document: its committed records and its pen colour
 // table. Throws CliBadArgument when a set names a pen or a record the document does

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/run_cli.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -121,6 +122,7 @@ TEST(CliBadInput, EmptyJobIsNoSuccessForTheMachine) {
 }
 
 TEST(CliBadInput, StitchFileWithoutDrawingGivesTheReasonEverywhere) {
+    const ScopedSystemLocale locale("zh_CN.UTF-8");
     TempDir dir;
     std::string dst = "LA:EMPTY";
     dst.resize(512, ' ');
@@ -137,4 +139,9 @@ TEST(CliBadInput, StitchFileWithoutDrawingGivesTheReasonEverywhere) {
         // "empty file!" in the language a fresh data folder starts with
         EXPECT_EQ(run.strErr, "corvexa-cli: Cannot open \"" + file + "\": \u7A7A\u6587\u4EF6!\n") << args[0];
     }
+    // On an English system a fresh data folder speaks English, and keeps that choice.
+    const ScopedSystemLocale english("en_GB.UTF-8");
+    const CliRun run = RunCli({"--data-dir", dir.File("english"), "open", file});
+    EXPECT_EQ(run.strErr, "corvexa-cli: Cannot open \"" + file + "\": empty file!\n");
+    EXPECT_EQ(dir.Read("english/language"), std::string("\x02\0\0\0", 4));
 }

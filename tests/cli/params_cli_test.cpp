@@ -97,6 +97,7 @@ TEST(CliParams, StoreSetShowAndReset) {
     ASSERT_EQ(store.size(), 457u);
     EXPECT_DOUBLE_EQ(store[1]["outlineSpeed"].get<double>(), 2.5);
     EXPECT_EQ(store[3]["precision"], 2000);
+    for (int i : {0, 1, 3, 456}) EXPECT_EQ(store[i]["no"], i);  // each record's own number
     // A drawing opened afterwards takes the store's records, as the window does.
     const auto doc = f.Json({"open", f.plt, "--params"});
     EXPECT_DOUBLE_EQ(doc["params"][1]["outlineSpeed"].get<double>(), 2.5);
@@ -107,7 +108,10 @@ TEST(CliParams, StoreSetShowAndReset) {
     for (const char* set : {"whole.method=1", "group:1.method=4", "pen:9.color=#000000", "pen:1.order=1", "pen:0.speed=1"}) {
         const CliRun run = f.Run({"params", "set", set});
         EXPECT_EQ(run.nStatus, 2) << set;
+        // The sentence names the field as it was typed: there is no --set here.
+        EXPECT_EQ(run.strErr.rfind("corvexa-cli: " + std::string(set) + ": ", 0), 0u) << run.strErr;
     }
+    EXPECT_EQ(f.Run({"gcode", f.plt, "--set", "pen:1.power=x"}).strErr.rfind("corvexa-cli: --set pen:1.power=x: ", 0), 0u);
     EXPECT_EQ(f.Json({"params", "show"}), store);
 
     const auto reset = f.Json({"params", "reset"});

@@ -82,7 +82,9 @@ TEST(CliProject, SavingThenReopeningGivesTheSameJobByteForByte) {
         EXPECT_EQ(job1, withSets) << "the project gives the job its parameters gave";
         f.Ok("b", {"save", p1, p2});
         // A picture read from a 1-bit file pads its rows with 0, one read back with 255.
-        if (!c.bPicture) EXPECT_TRUE(f.dir.Read("p2.carve") == f.dir.Read("p1.carve")) << "the same project, byte for byte";
+        if (!c.bPicture) {
+            EXPECT_TRUE(f.dir.Read("p2.carve") == f.dir.Read("p1.carve")) << "the same project, byte for byte";
+        }
         f.Ok("b", {"save", p2, f.dir.File("p3.carve")});
         EXPECT_TRUE(f.dir.Read("p3.carve") == f.dir.Read("p2.carve")) << "the same project, byte for byte";
         EXPECT_EQ(f.Ok("b", {"gcode", p2}), job1);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/settings/startup.h"
+#include "engine/text/language_choice.h"
 #include "engine/util/file_io.h"
 
 TempDir::TempDir() {
@@ -31,4 +32,8 @@ std::string TempDir::Read(std::string_view name) const {
     return out;
 }
 
-TempDataDir::TempDataDir() { RunStartupFiles(Path()); }
+TempDataDir::TempDataDir() {
+    // Tests speak the built-in set whatever the machine's locale, unless they choose.
+    WriteLanguageIndex(Path(), 0);
+    RunStartupFiles(Path());
+}

@@ -24,7 +24,8 @@ private:
     std::string m_strPath;
 };
 
-// Sets up the data directory of a test: the start-up file steps in a fresh folder.
+// Sets up the data directory of a test: the start-up file steps in a fresh folder
+// whose language choice is the built-in set (index 0).
 class TempDataDir : public TempDir {
 public:
     TempDataDir();

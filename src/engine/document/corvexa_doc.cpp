@@ -99,8 +99,8 @@ void CCorvexaDoc::SeeColors(const std::vector<PenColor>& penColors) {
         if (!IsColorPen(pc.nPen)) continue;
         SeenColor& seen = m_aSeenColors[pc.nPen];
         seen.bSeen = true;
-        seen.crColor = pc.crColor;
-        seen.strName = pc.strName;
+        seen.crStore = seen.crBase = pc.crColor;
+        seen.strStore = seen.strBase = pc.strName;
     }
 }
 
@@ -108,6 +108,16 @@ void CCorvexaDoc::MarkStoreSeen(const std::vector<PenColor>& penColors) {
     for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
     m_arrSeenExtras = m_arrExtras;
     SeeColors(penColors);
+}
+
+void CCorvexaDoc::MarkColorsOpened(const std::vector<PenColor>& penColors) {
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen) continue;  // no store read: nothing to follow
+        seen.crBase = pc.crColor;
+        seen.strBase = pc.strName;
+    }
 }
 
 bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
@@ -119,7 +129,7 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
     for (const PenColor& pc : penColors) {
         if (!IsColorPen(pc.nPen)) continue;
         const SeenColor& seen = m_aSeenColors[pc.nPen];
-        if (!seen.bSeen || seen.crColor != pc.crColor || seen.strName != pc.strName) colors.push_back(&pc);
+        if (!seen.bSeen || seen.crBase != pc.crColor || seen.strBase != pc.strName) colors.push_back(&pc);
     }
     std::vector<size_t> extras;
     for (size_t r = 0; r < m_arrExtras.size() && r < m_arrSeenExtras.size(); ++r) {
@@ -140,8 +150,8 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
         if (WriteColorRecord(f, static_cast<int>(pc->nPen), pc->crColor, pc->strName)) {
             SeenColor& seen = m_aSeenColors[pc->nPen];
             seen.bSeen = true;
-            seen.crColor = pc->crColor;
-            seen.strName = pc->strName;
+            seen.crStore = seen.crBase = pc->crColor;
+            seen.strStore = seen.strBase = pc->strName;
         } else {
             bOk = false;
         }
@@ -185,15 +195,15 @@ bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRe
     for (PenColor& pc : penColors) {
         if (!IsColorPen(pc.nPen)) continue;
         SeenColor& seen = m_aSeenColors[pc.nPen];
-        if (!seen.bSeen || seen.crColor != pc.crColor || seen.strName != pc.strName) continue;  // changed here
+        if (!seen.bSeen || seen.crBase != pc.crColor || seen.strBase != pc.strName) continue;  // changed here
         uint32_t crColor = 0;
         std::string strName;
         if (!ReadColorRecord(f, static_cast<int>(pc.nPen), &crColor, &strName)) continue;
+        if (crColor == seen.crStore && strName == seen.strStore) continue;  // nobody changed it since
         pc.crColor = crColor;
         pc.strName = strName;
-        seen.bSeen = true;
-        seen.crColor = crColor;
-        seen.strName = std::move(strName);
+        seen.crStore = seen.crBase = crColor;
+        seen.strStore = seen.strBase = std::move(strName);
     }
     return true;
 }

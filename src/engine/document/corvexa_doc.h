@@ -57,6 +57,10 @@ public:
     // Makes the current records and pen colours (penColors) what the document last saw
     // in the store: they count as unchanged (an opened project, a new document).
     void MarkStoreSeen(const std::vector<PenColor>& penColors);
+    // After opening: the pen colours as the drawing gives them (its own colours over
+    // the store's) count as unchanged, and stay until the operator changes them or
+    // another drawing commits a colour of the same pen.
+    void MarkColorsOpened(const std::vector<PenColor>& penColors);
     // How many times WriteChangesToStore wrote changes of this document.
     uint32_t StoreWrites() const { return m_nStoreWrites; }
 
@@ -94,11 +98,14 @@ public:
     bool m_bParamsFromStore = false;              // records and colours follow the shared store
 
 private:
-    // What the store held for one pen colour record when the document last saw it.
+    // One pen colour record: what the store held when the document last saw it, and
+    // what the document held then (a drawing's own colours, SVG or DXF, differ).
     struct SeenColor {
         bool bSeen = false;
-        uint32_t crColor = 0;
-        std::string strName;
+        uint32_t crStore = 0;
+        std::string strStore;
+        uint32_t crBase = 0;
+        std::string strBase;
     };
     void SeeColors(const std::vector<PenColor>& penColors);
     std::unique_ptr<ParamRecord[]> m_pSeenParams;  // the store's records as last seen

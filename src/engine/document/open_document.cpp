@@ -14,6 +14,7 @@
 #include "engine/document/open_bitmap.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_colors.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/path_cleanup.h"
 #include "engine/formats/project_file.h"
@@ -158,6 +159,15 @@ void ApplyDrawingColors(CCorvexaDoc& doc, const std::vector<uint32_t>& aColors) 
     } while (pPen != doc.m_pPenList);
 }
 
+// A DXF drawing's pens take the colours of their colour numbers where the store has
+// none for them (a stored colour of 0, the store's default, counts as none).
+void ApplyDxfColors(CCorvexaDoc& doc) {
+    for (PenColor& pc : doc.m_arrPenColors) {
+        const int nColor = DxfColorNumberOfPen(static_cast<int>(pc.nPen));
+        if (pc.crColor == 0 && nColor > 0) pc.crColor = DxfColorNumberRgb(nColor);
+    }
+}
+
 // A DSB (bDsb) or DST stitch file. One that the reader takes but that holds no stitch
 // (a DST file that is only its header) says so, as an empty DXF drawing does.
 Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb, Prompts& prompts) {
@@ -241,7 +251,10 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     if (!reader.OpenDxf(strPath)) return Attempt::Refused;
     bool bAnnotations = false, bText = false;
     StoredDxfOptions(bAnnotations, bText);
-    prompts.AskDxfOptions(bAnnotations, bText);
+    if (!prompts.AskDxfOptions(bAnnotations, bText)) {  // cancelled: nothing opens, nothing to say
+        reader.CloseDxf();
+        return Attempt::Failed;
+    }
     PenListHandle list;
     // The conversion checks the coordinates as it moves them and leaves each path with
     // a segment and the box of its segments: what the segment walk of DrawingIsUsable
@@ -332,12 +345,31 @@ void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     doc.m_dUnitsPerInch *= f;
 }
 
+namespace {
+
+bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts);
+
+}  // namespace
+
 bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    const bool bOpened = OpenDocumentSteps(doc, strPath, prompts);
+    // The colours a drawing gives its pens (SVG, DXF) are its own, not edits to write back.
+    if (bOpened && doc.m_nDocKind == DocKind::Vector) doc.MarkColorsOpened(doc.m_arrPenColors);
+    return bOpened;
+}
+
+namespace {
+
+bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.ReadAnchorFromStore();
     if (IsDxfFileName(strPath)) {
         switch (TryDxf(doc, strPath, prompts)) {
             case Attempt::Refused: break;
-            case Attempt::Accepted: return Finish(doc, false);  // reduced with the scaling
+            case Attempt::Accepted: {
+                const bool bOpened = Finish(doc, false);  // reduced with the scaling
+                ApplyDxfColors(doc);
+                return bOpened;
+            }
             case Attempt::Failed: return false;
         }
     }
@@ -377,3 +409,5 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     prompts.ShowMessage(IText(3, 2));
     return false;
 }
+
+}  // namespace

@@ -26,8 +26,9 @@ public:
     // settings record holds (what Escape keeps).
     virtual int AskPrecision(int nStored) = 0;
 
-    // The DXF output switches; both come in with their stored values.
-    virtual void AskDxfOptions(bool& bAnnotations, bool& bText) = 0;
+    // The DXF output switches; both come in with their stored values. False when the
+    // person cancels: the drawing is not opened.
+    virtual bool AskDxfOptions(bool& bAnnotations, bool& bText) = 0;
 
     // The save dialog: strFilter lists "Name|pattern|" pairs ending in "|"; strPath
     // comes in with the path to start from ("" none: the dialog's own folder, no name);
@@ -67,7 +68,7 @@ public:
         m_strLastReason = strReason;
     }
     int AskPrecision(int nStored) override { return nStored; }
-    void AskDxfOptions(bool&, bool&) override {}
+    bool AskDxfOptions(bool&, bool&) override { return true; }
 
     std::string m_strLastMessage;  // the last message shown
     std::string m_strLastFile;     // the file it named ("" none)

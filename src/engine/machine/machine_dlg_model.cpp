@@ -48,7 +48,8 @@ bool CMachineDlgModel::OnInitDialog() {
     m_bLoaded = m_link.Load(err);
     ProgramMachinePositions().aTable[0].nKind = PointKindCode(PointKind::kUnused);
     InterfaceMsgRecord rec;
-    ReadInterfaceMsg(m_strSettingsPath, rec);
+    // A settings record that does not open leaves the members as they were made.
+    if (!ReadInterfaceMsg(m_strSettingsPath, rec)) return m_bLoaded;
     const uint32_t anchor = rec.Get(InterfaceWord::Anchor) & 0xff;
     m_nAnchor = static_cast<uint8_t>(anchor >= 1 && anchor <= 9 ? anchor : 3);
     m_bLightOn = rec.GetInt(InterfaceWord::JogLight);

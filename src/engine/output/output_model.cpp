@@ -52,6 +52,33 @@ double TextToReal(const std::string& strText) {
     return std::isnan(v) ? 0.0 : v;
 }
 
+OutputEnables DeriveOutputEnables(const OutputEnableInputs& in) {
+    OutputEnables en;
+    if (in.bRunning) {
+        en.bMirror = en.bOutAll = en.bIncludeGroups = en.bOutGroup = en.bEntryList = false;
+        en.bProcess = en.bOutput = en.bPreview = en.bPathEditor = en.bPathOrder = en.bFields = false;
+        en.bCancel = true;
+        return en;
+    }
+    const bool bOneEntry = in.nChoice == 1;
+    en.bProcess = in.nDocKind != DocKind::None;
+    en.bEntryList = bOneEntry;
+    en.bOutGroup = in.nDocKind == DocKind::Vector || in.bHasEntries;
+    en.bIncludeGroups = !bOneEntry && in.bHasEntries;
+    return en;
+}
+
+OutputEnableInputs COutputModel::EnableInputs() const {
+    OutputEnableInputs in;
+    in.nDocKind = m_nDocKind;
+    in.nChoice = m_nChoice;
+    in.bHasEntries = m_bHasEntries;
+    in.bRunning = m_bStarted;
+    return in;
+}
+
+void COutputModel::UpdateEnables() { m_en = DeriveOutputEnables(EnableInputs()); }
+
 void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<PenColor>& colors,
                         const std::vector<BlockGroupPair>&, const std::string& strSettingsPath) {
     m_strFeedLength = "0.00";
@@ -60,8 +87,6 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nDocKind = doc.m_nDocKind;
     m_arrEntries.clear();
     m_arrSnapshots.clear();
-    m_en = OutputEnables();
-    m_en.bEntryList = false;
     m_strRows = m_strColumns = "1";
     m_nChoice = 0;
     m_nEntry = 0;
@@ -93,18 +118,8 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     }
     m_bHasEntries = !m_arrEntries.empty();
     if (doc.m_nDocKind == DocKind::Bitmap) {
-        if (m_bHasEntries) {
-            m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
-        } else {
-            m_bIncludeGroups = false;
-            m_en.bIncludeGroups = false;
-            m_en.bOutGroup = false;
-        }
-    } else if (doc.m_nDocKind == DocKind::Vector) {
-        m_en.bIncludeGroups = false;  // a drawing has no groups to include
-        m_en.bOutGroup = m_bHasEntries;
-    } else {
-        m_en.bIncludeGroups = m_en.bOutGroup = false;
+        if (m_bHasEntries) m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
+        else m_bIncludeGroups = false;
     }
 
     InterfaceMsgRecord rec = InterfaceMsgRecord::Defaults();
@@ -113,21 +128,14 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nPathOrder = std::clamp(rec.GetInt(InterfaceWord::PathOrder), 0, 2);
     m_nPortIndex = std::clamp(rec.GetInt(InterfaceWord::Port), 1, 8) - 1;
 
-    m_en.bProcess = doc.m_nDocKind != DocKind::None;
     m_bStarted = m_bFinished = false;
-    m_nCurrentEntry = 0;
     m_strStatus.clear();
+    UpdateEnables();
 }
 
 void COutputModel::OnChoice(int nChoice) {
     m_nChoice = nChoice == 1 ? 1 : 0;
-    if (m_nChoice == 0) {
-        m_en.bIncludeGroups = m_bHasEntries && m_nDocKind == DocKind::Bitmap;
-        m_en.bEntryList = false;
-    } else {
-        m_en.bIncludeGroups = false;
-        m_en.bEntryList = true;
-    }
+    UpdateEnables();
 }
 
 void COutputModel::OnRowsChanged() {
@@ -159,11 +167,9 @@ JobRunOptions COutputModel::RunOptions() const {
 void COutputModel::OnProcessStarted() {
     m_strStatus = IText(14, 20);
     m_nSeconds = 0;
-    m_en.bProcess = m_en.bOutput = m_en.bPreview = false;
-    m_en.bMirror = m_en.bOutAll = m_en.bOutGroup = m_en.bIncludeGroups = m_en.bEntryList = false;
-    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = false;
     m_bStarted = true;
     m_bFinished = false;
+    UpdateEnables();
     const JobRunOptions run = RunOptions();
     if (run.bEverything) {
         m_nCurrentEntry = m_nDocKind == DocKind::Bitmap && !run.bIncludeGroups ? -1 : 0;
@@ -180,13 +186,8 @@ void COutputModel::OnTick() {
 }
 
 void COutputModel::OnRunFinished(bool bDone) {
-    m_en.bProcess = m_en.bOutput = m_en.bPreview = m_en.bCancel = true;
-    m_en.bMirror = m_en.bOutAll = true;
-    m_en.bPathEditor = m_en.bPathOrder = m_en.bFields = true;
-    m_en.bEntryList = m_nChoice == 1;
-    m_en.bOutGroup = m_nDocKind == DocKind::Vector ? m_bHasEntries : m_bHasEntries;
-    m_en.bIncludeGroups = m_nChoice == 0 && m_bHasEntries && m_nDocKind == DocKind::Bitmap;
     m_bStarted = false;
+    UpdateEnables();
     if (bDone) {
         m_strStatus = IText(14, 16);
         m_bFinished = true;

@@ -55,7 +55,23 @@ struct OutputEnables {
     bool bCancel = true;
     bool bPathOrder = true;      // radios 1283, 1285, 1284
     bool bFields = true;         // rows, columns, intervals, feed, port
+
+    bool operator==(const OutputEnables&) const = default;
 };
+
+// What every enable of the dialog follows, and nothing else.
+struct OutputEnableInputs {
+    DocKind nDocKind = DocKind::None;
+    int nChoice = 0;           // 0 everything, 1 the entry of the list
+    bool bHasEntries = false;  // the group list got at least one entry at opening
+    bool bRunning = false;     // Process was pressed and the worker has not reported back
+};
+
+// The one enable rule of the output dialog. While a run is going only Cancel takes
+// clicks. Otherwise: Process with something loaded; the entry list in one-entry mode;
+// "Out Group" in a drawing, and in a picture with entries; "Include Group" in
+// everything mode when the list has entries; every other control always.
+OutputEnables DeriveOutputEnables(const OutputEnableInputs& in);
 
 // One entry of the group list.
 struct OutputEntry {
@@ -83,7 +99,8 @@ class COutputModel {
 public:
     // Opening: the drawing box and the intervals from the view's pens (vector) or the
     // picture, the group list, the first snapshot, and words 0..2 of the settings
-    // record at strSettingsPath (its defaults when it is shorter or missing).
+    // record at strSettingsPath (its defaults when it is shorter or missing). The
+    // include-groups switch and the entry of the last run stay from an earlier opening.
     void Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<PenColor>& colors,
               const std::vector<BlockGroupPair>& pairs, const std::string& strSettingsPath);
 
@@ -91,6 +108,11 @@ public:
     void OnChoice(int nChoice);
     // The text of rows or row interval changed: feed length = rows x row interval.
     void OnRowsChanged();
+
+    // The inputs of the enable rule as the dialog stands, and m_en derived from them;
+    // every handler that changes an input calls it.
+    OutputEnableInputs EnableInputs() const;
+    void UpdateEnables();
 
     // What the run builds with the values of the controls.
     JobRunOptions RunOptions() const;
@@ -142,7 +164,7 @@ public:
     int m_nProgress = 0;          // 0..100
     int64_t m_nProgressTotal = 0; // last total the link reported
     int m_nSeconds = 0;
-    bool m_bStarted = false;
+    bool m_bStarted = false;   // a run is going: set by Process, cleared when the worker is back
     bool m_bFinished = false;
     DocKind m_nDocKind = DocKind::None;
     std::vector<PictureSnapshot> m_arrSnapshots;

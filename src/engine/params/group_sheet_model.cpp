@@ -322,8 +322,9 @@ void CGroupPage3Model::OnSelectGroup(int nEntry) {
     const bool bOwnDepth = r->nDepthLeast != 0 || r->nDepthMost != 0;
     m_rbDepthDefault.bChecked = !bOwnDepth;
     m_rbDepthOwn.bChecked = bOwnDepth;
-    m_edLeast = EditState{FormatParamField(*r, ParamField::kDepthLeast), bOwnDepth};
-    m_edMost = EditState{FormatParamField(*r, ParamField::kDepthMost), bOwnDepth};
+    // Own depths enable both edits; default depths (both 0) leave them as they were.
+    m_edLeast = EditState{FormatParamField(*r, ParamField::kDepthLeast), bOwnDepth || m_edLeast.bEnabled};
+    m_edMost = EditState{FormatParamField(*r, ParamField::kDepthMost), bOwnDepth || m_edMost.bEnabled};
     m_edIncline.strText = FormatParamField(*r, ParamField::kIncline);
 }
 

@@ -49,6 +49,9 @@ void CPltPage1Model::OnSelectRow(int nRow) {
     }
     m_nSel = nRow;
     const PenColor& pc = m_arrPenColors[static_cast<size_t>(nRow)];
+    // The fields show the chosen pen's name and order, ready to be changed.
+    m_strName = pc.strName;
+    m_strOrder = std::to_string(pc.nOrder);
     m_crSwatch = pc.crColor;
     m_strPenText = Printf("%2lld", static_cast<long long>(pc.nPen)) + IText(kPenTextSegment, kPenWordEntry) + "->";
 }
@@ -158,8 +161,10 @@ void CPltPage2Model::Display() {
         m_chkNoOutput.bChecked = false;
         m_edPrecision.bEnabled = m_chkOutline.bEnabled = m_chkSweep.bEnabled = true;
         m_chkOutline.bChecked = m_edOutlineSpeed.bEnabled = HasOutline(r->nMethod);
-        m_chkSweep.bChecked = m_cbDirection.bEnabled = m_edCarveSpeed.bEnabled = HasSweep(r->nMethod);
     }
+    // Every method, no output included, sets the sweep check from its own value, so a
+    // pen never keeps the check of the pen shown before it.
+    m_chkSweep.bChecked = m_cbDirection.bEnabled = m_edCarveSpeed.bEnabled = HasSweep(r->nMethod);
     if (r->nSweep < kSweepDirections) m_cbDirection.nCurSel = r->nSweep;
     m_chkHitPoint.bChecked = m_edHitTime.bEnabled = m_edHitRange.bEnabled = r->bHitPoint != 0;
     m_edOutlineSpeed.strText = FormatParamField(*r, ParamField::kOutlineSpeed);
@@ -319,9 +324,12 @@ void CPltPage3Model::OnRepairText(const std::string& strText) {
 }
 
 void CPltPage3Model::OnRepairFocusOut() {
-    if (!m_bRepairTyped) return;
     m_bRepairTyped = false;
     if (ParamRecord* r = Record()) StoreParamField(*r, ParamField::kRepair, m_edRepair.strText, ParamUse::kPen);
+}
+
+void CPltPage3Model::OnRepairLeave() {
+    if (m_bRepairTyped) OnRepairFocusOut();
 }
 
 // ---- The sheet ----
@@ -333,8 +341,19 @@ void CPltSheetModel::Open(std::vector<PenColor>& viewTable, ParamRecord* pWorkin
     m_nActive = -1;
 }
 
+int CPltSheetModel::ChosenRow() const {
+    switch (m_nActive) {
+    case 0: return m_page1.m_nSel;
+    case 1: return m_page2.m_cbPen.nCurSel;
+    case 2: return m_page3.m_cbPen.nCurSel;
+    default: return -1;
+    }
+}
+
 void CPltSheetModel::ShowPage(int nPage) {
     if (nPage < 0 || nPage > 2 || m_pTable == nullptr) return;
+    // The pen chosen on the page left stays chosen on the page shown.
+    const int nChosen = ChosenRow();
     LeavePage();
     const bool bCreate = !m_bCreated[nPage];
     m_bCreated[nPage] = true;
@@ -351,6 +370,12 @@ void CPltSheetModel::ShowPage(int nPage) {
         if (bCreate) m_page3.OnCreate(m_pParams);
         m_page3.OnActivate(*m_pTable);
         break;
+    }
+    if (nChosen < 0 || nChosen == ChosenRow()) return;
+    switch (nPage) {
+    case 0: m_page1.OnSelectRow(nChosen); break;
+    case 1: m_page2.OnSelectPen(nChosen); break;
+    case 2: m_page3.OnSelectPen(nChosen); break;
     }
 }
 

@@ -24,7 +24,8 @@ class CPltPage1Model {
 public:
     // The page's window is created: the copy takes the view's table, row 0 is chosen.
     void OnCreate(const std::vector<PenColor>& viewTable);
-    // Another row is chosen (-1: none). The name field empties and the order shows "0".
+    // Another row is chosen (-1: none). The name and order fields show the row's name
+    // and order.
     void OnSelectRow(int nRow);
     // The colour dialog closed with OK on crColor.
     void OnColorChosen(uint32_t crColor);
@@ -115,8 +116,12 @@ public:
     void OnInclineText(const std::string& strText);
     // The compensation is stored only when its edit loses the focus.
     void OnRepairText(const std::string& strText);
-    // The edit lost the focus: a text typed since the pen was shown is stored.
+    // The edit lost the focus: its text is stored, limited, whether typed or shown, so
+    // a stored value beyond the limits is limited once the edit has had the focus.
     void OnRepairFocusOut();
+    // The page is left or the sheet closes with OK while the edit may keep the focus:
+    // a text typed since the pen was shown is stored.
+    void OnRepairLeave();
 
     CheckState m_chkDefault;
     EditState m_edRepair, m_edLeast, m_edMost, m_edIncline;
@@ -132,13 +137,16 @@ public:
     // Starts an opening on the view's pen colour table and working records.
     void Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking);
     // Shows page nPage (0..2): leaves the active page, creates nPage when it is first
-    // shown in this opening, then activates it.
+    // shown in this opening, then activates it on the pen that was chosen on the page
+    // left (every page lists the pens of the same table in the same order).
     void ShowPage(int nPage);
     // Leaves the active page (switching pages, or OK): page 1 writes its copy back to
     // the view's table; pages 2 and 3 change no colours, names or orders.
     void LeavePage();
 
     int ActivePage() const { return m_nActive; }
+    // The row of the pen chosen on the active page, -1 none.
+    int ChosenRow() const;
 
     CPltPage1Model m_page1;
     CPltPage2Model m_page2;

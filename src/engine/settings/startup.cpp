@@ -7,6 +7,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/language_choice.h"
 #include "engine/text/shipped_translations.h"
 #include "engine/util/file_io.h"
 
@@ -21,6 +22,11 @@ StartupResult RunStartupFiles(const std::string& strDir) {
         int32_t n;
         std::memcpy(&n, bytes, 4);
         result.nLanguageIndex = n;
+    } else {
+        // No choice stored yet: the first start speaks the system's language and
+        // keeps that choice, so the next start (and View > Language) begin from it.
+        result.nLanguageIndex = LanguageIndexForLocale(SystemMessageLocale());
+        WriteLanguageIndex(strDir, result.nLanguageIndex);
     }
 
     theInterfaceText.FillBuiltInTexts();

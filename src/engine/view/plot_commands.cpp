@@ -78,14 +78,7 @@ ViewEffects CViewModel::DeletePlt() {
             do {
                 if (PathNode* pPath = pPen->pFirstPath) {
                     do {
-                        const SegNode* pSeg = pPath->pFirstSeg;
-                        if (pSeg != nullptr) {
-                            do {
-                                if (!region.Contains(TruncPixel(pSeg->x1 + dOffset), TruncPixel(pSeg->y1 + dOffset)))
-                                    bAll = false;
-                                pSeg = pSeg->pNext;
-                            } while (bAll && pSeg != pPath->pFirstSeg);
-                        }
+                        bAll = PathInside(pPath, region, dOffset);
                         pPath = pPath->pNext;
                     } while (bAll && pPath != pPen->pFirstPath);
                 }
@@ -129,8 +122,7 @@ ViewEffects CViewModel::UndoPlt() {
     doc.m_arrGroupPoints.clear();
     doc.m_arrGroupPointCounts.clear();
     doc.m_arrGroupRects.clear();
-    m_nPolyPoints = 0;
-    m_bLassoClosed = false;
+    m_nPolyPoints = 0;  // "lasso closed" stays, as after a new rectangle
     ClearImportFrame();
 
     PenNode* pRemoved = m_pRemovedPens->pPrev;

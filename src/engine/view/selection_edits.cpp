@@ -56,19 +56,17 @@ void UpdatePathBox(PathNode* pPath) {
     GetSegRingBounds(pPath->pFirstSeg, &pPath->dMinX, &pPath->dMinY, &pPath->dMaxX, &pPath->dMaxY);
 }
 
-// True when every segment start point of the path, moved by dOffset and truncated,
-// lies in the region; a path without segments is never inside.
-bool PathInside(const PathNode* pPath, const CPolygonRegion& region, double dOffset) {
+}  // namespace
+
+bool CViewModel::PathInside(const PathNode* pPath, const CPolygonRegion& region, double dOffset) {
     const SegNode* pSeg = pPath->pFirstSeg;
-    if (pSeg == nullptr) return false;
+    if (pSeg == nullptr) return true;  // no start point lies outside
     do {
         if (!region.Contains(TruncCoord(pSeg->x1 + dOffset), TruncCoord(pSeg->y1 + dOffset))) return false;
         pSeg = pSeg->pNext;
     } while (pSeg != pPath->pFirstSeg);
     return true;
 }
-
-}  // namespace
 
 std::vector<IntPoint> CViewModel::RectCorners(const CDRect& rc) {
     const int64_t x1 = TruncCoord(rc.x1), y1 = TruncCoord(rc.y1), x2 = TruncCoord(rc.x2), y2 = TruncCoord(rc.y2);

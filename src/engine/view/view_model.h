@@ -244,6 +244,10 @@ public:
     void ApplyMove(bool bLasso);
     void ApplyRotation(IntPoint p, IntPoint q);
 
+    // True when every segment start point of the path, moved by dOffset and truncated,
+    // lies in the region; a path without segments is inside, as no point of it is out.
+    // Every selection test (previews, extraction, Delete PLT's whole drawing) uses it.
+    static bool PathInside(const PathNode* pPath, const CPolygonRegion& region, double dOffset);
     // The truncated corners of a rectangle, in order around it.
     static std::vector<IntPoint> RectCorners(const CDRect& rc);
     // Truncated copies of view-model points.

@@ -732,8 +732,7 @@ void CViewModel::CreateRectangle(CanvasPoint pt, const ViewPort& vp) {
         doc.m_arrGroupRects.clear();
         doc.m_arrGroupPoints.clear();
         doc.m_arrGroupPointCounts.clear();
-        m_nPolyPoints = 0;
-        m_bLassoClosed = false;
+        m_nPolyPoints = 0;  // "lasso closed" stays: the next Line press starts a new lasso anyway
     }
     const double z = m_fZoom;
     doc.m_arrGroupRects.emplace_back(l / z, t / z, r / z, bt / z);

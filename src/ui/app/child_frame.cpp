@@ -17,6 +17,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTi
     setWidget(m_pView);
     setWindowTitle(strTitle);
     m_pView->OnInitialUpdate();
+    m_pView->FitWhenShown();
     m_changes.MarkSaved(*m_pDoc, Source());
     m_maximizeTimer.setSingleShot(true);
     m_maximizeTimer.setInterval(kMaximizeDelayMs);

@@ -70,6 +70,7 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
         ShowMenuFor(!m_pMdiArea->subWindowList().isEmpty());
         UpdateTitle();
         UpdateCommandUI();
+        UpdateMeasurePanes();
     });
 
     m_docPopups = BuildPopups(DocumentMenu());
@@ -96,6 +97,14 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     m_pZoomPane->setAlignment(Qt::AlignCenter);
     m_pZoomPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar()->insertPermanentWidget(0, m_pZoomPane);
+    for (QLabel** ppPane : {&m_pSizePane, &m_pPositionPane}) {
+        *ppPane = new QLabel(this);
+        (*ppPane)->setAlignment(Qt::AlignCenter);
+        (*ppPane)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->insertPermanentWidget(0, *ppPane);
+    }
+    m_pPositionPane->setObjectName(QStringLiteral("PositionPane"));
+    m_pSizePane->setObjectName(QStringLiteral("SizePane"));
     m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
     BuildLanguageMenus();
 
@@ -114,6 +123,7 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
     connect(pIdle, &QTimer::timeout, this, [this] {
         UpdateCommandUI();
         UpdateLockPanes();
+        UpdateMeasurePanes();
         UpdateModifiedMarks();
     });
     pIdle->start();
@@ -277,6 +287,7 @@ void CMainFrame::AddChild(CChildFrame* pChild) {
         QTimer::singleShot(0, this, [this] { UpdateTitle(); });
     });
     connect(pChild->View(), &CCorvexaView::zoomChanged, this, [this] { UpdateZoomPane(); });
+    connect(pChild->View(), &CCorvexaView::pointerMoved, this, [this] { UpdateMeasurePanes(); });
     pChild->show();
     m_pMdiArea->setActiveSubWindow(pChild);
     ShowMenuFor(true);
@@ -325,7 +336,7 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     }
     if (HasWindowHandler(nId, bEnabled, bChecked)) return true;
     switch (nId) {
-    case ID_FILE_NEW:  // the frame's empty handler
+    case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_APP_ABOUT:
     case ID_APP_EXIT: return true;
@@ -358,7 +369,7 @@ void CMainFrame::OnCommand(int nId) {
     }
     if (OnWindowCommand(nId)) return;
     switch (nId) {
-    case ID_FILE_NEW: break;  // New is reached only from start-up
+    case ID_FILE_NEW: m_app.OnFileNew(); break;  // an empty document, as at start-up
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
     case ID_APP_ABOUT: m_app.OnAppAbout(); break;
     case ID_APP_EXIT: close(); break;

@@ -62,9 +62,12 @@ public:
     // The list of every document window; OK activates the chosen one.
     void OnWindowMore();
 
-    // View > Language: the four choices, the current one checked.
+    // View > Language: the four choices, the current one checked. A choice is kept
+    // for the next start and applied at once.
     const std::vector<QAction*>& LanguageActions() const { return m_languageActions; }
     void OnLanguage(int nIndex);
+    // Shows every menu, bar and pane of the frame in the texts now in the table.
+    void Retranslate();
 
     // Printing through the frame's printer (print_commands.cpp).
     void OnFilePrint();
@@ -75,6 +78,10 @@ public:
     // The status bar's zoom pane.
     QLabel* ZoomPane() const { return m_pZoomPane; }
     void UpdateZoomPane();
+    // The panes of the pointer's place and the drawing's size, in millimetres.
+    QLabel* PositionPane() const { return m_pPositionPane; }
+    QLabel* SizePane() const { return m_pSizePane; }
+    void UpdateMeasurePanes();
 
     // The "*" of changed documents in their titles, looked at again after input.
     void UpdateModifiedMarks();
@@ -114,6 +121,8 @@ private:
     std::vector<QAction*> m_languageActions;      // View > Language, by language index
     std::vector<QMenu*> m_languageMenus;          // the submenus, one per View popup
     QLabel* m_pZoomPane = nullptr;                // "Zoom n%" of the active view
+    QLabel* m_pPositionPane = nullptr;            // the pointer's place on the active drawing
+    QLabel* m_pSizePane = nullptr;                // the active drawing's size
     std::unique_ptr<QPrinter> m_pPrinter;         // the printer set up for printing
     bool m_bCheckChanges = false;                 // input came since the marks were last updated
 };

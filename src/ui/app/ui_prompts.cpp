@@ -84,7 +84,7 @@ SaveChoice UiPrompts::AskSaveChanges(const std::string& strQuestion) {
 
 int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(DialogParent(), nStored); }
 
-void UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }
+bool UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { return CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }
 
 bool UiPrompts::AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) {
     const QStringList filters = QtNameFilters(strFilter);

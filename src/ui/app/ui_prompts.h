@@ -14,7 +14,7 @@ public:
     // The same with a line below the message naming the file and the reason.
     void ShowFileMessage(const std::string& strText, const std::string& strFile, const std::string& strReason) override;
     int AskPrecision(int nStored) override;
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override;
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override;
     // The save dialog with the filter's entries, starting at strPath's folder and
     // name; asks before overwriting; the chosen filter's extension is added to a
     // name without one.
@@ -45,7 +45,7 @@ public:
         m_inner.ShowFileMessage(strText, strFile, strReason);
     }
     int AskPrecision(int nStored) override { return m_inner.AskPrecision(nStored); }
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override { m_inner.AskDxfOptions(bAnnotations, bText); }
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override { return m_inner.AskDxfOptions(bAnnotations, bText); }
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override {
         return m_inner.AskSavePath(strFilter, strPath, nFilterIndex);
     }

@@ -11,17 +11,21 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/language_choice.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
+#include "engine/view/view_measure.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
+#include "ui/app/qt_translations.h"
 #include "ui/app/window_list_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
 
 QString WinText(int nEntry) { return QString::fromStdString(IText(kWindowSegment, nEntry)); }
+QString DayOneText(int nEntry) { return QString::fromStdString(IText(kWelcomeSegment, nEntry)); }
 
 constexpr int kListedWindows = 9;  // windows the menu lists by number
 
@@ -151,11 +155,47 @@ void CMainFrame::OnLanguage(int nIndex) {
     if (!WriteLanguageIndex(m_app.DataDir(), nIndex)) {
         m_app.GetPrompts().ShowFileMessage(IText(kWindowSegment, kTextLanguageFailed), "language", std::string());
     } else {
+        // The new language at once: the texts as a start with this choice reads them,
+        // then every menu, bar and pane that shows them.
         m_app.SetLanguageIndex(nIndex);
-        m_app.GetPrompts().ShowMessage(IText(kWindowSegment, kTextLanguageNextStart));
+        theInterfaceText.FillBuiltInTexts();
+        theInterfaceText.ReadLanguageFile(m_app.DataDir() + LanguageFileName(nIndex));
+        InstallQtTranslations(nIndex);
+        Retranslate();
     }
     for (int i = 0; i < static_cast<int>(m_languageActions.size()); ++i)
         m_languageActions[i]->setChecked(i == m_app.LanguageIndex());
+}
+
+void CMainFrame::Retranslate() {
+    RewriteMenu(m_framePopups, FrameMenuRewrite());
+    RewriteDocumentMenu();
+    static constexpr int kNames[kLanguageCount] = {kTextLanguageChe1, kTextLanguageChe2, kTextLanguageEng,
+                                                   kTextLanguageJan};
+    for (int i = 0; i < static_cast<int>(m_languageActions.size()) && i < kLanguageCount; ++i)
+        m_languageActions[i]->setText(WinText(kNames[i]));
+    for (QMenu* pSub : m_languageMenus) pSub->setTitle(WinText(kTextLanguageMenu));
+    UpdateTitle();
+    UpdateZoomPane();
+    UpdateMeasurePanes();
+    RefreshWindowList();
+    UpdateCommandUI();
+}
+
+void CMainFrame::UpdateMeasurePanes() {
+    CCorvexaView* pView = ActiveView();
+    auto show = [](QLabel* pPane, const QString& strText) {
+        if (pPane->text() != strText) pPane->setText(strText);
+        pPane->setVisible(!strText.isEmpty());
+    };
+    auto mm = [](double d) { return QString::number(d, 'f', 1); };
+    CDPoint pt, size;
+    show(m_pPositionPane, pView != nullptr && pView->PointerMillimetres(&pt)
+                              ? DayOneText(kTextPointerPosition).arg(mm(pt.x), mm(pt.y))
+                              : QString());
+    show(m_pSizePane, pView != nullptr && DrawingSizeInMillimetres(pView->Doc(), &size)
+                          ? DayOneText(kTextDrawingSize).arg(mm(size.x), mm(size.y))
+                          : QString());
 }
 
 void CMainFrame::UpdateZoomPane() {

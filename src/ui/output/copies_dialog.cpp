@@ -12,7 +12,9 @@
 #include "engine/model/pen_list.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 
 namespace {
 
@@ -116,7 +118,7 @@ void CCopiesFrame::paintEvent(QPaintEvent*) {
 }
 
 CCopiesDlg::CCopiesDlg(const CopiesInput& input, QWidget* pParent) : QDialog(pParent), m_model(input) {
-    setWindowTitle(QStringLiteral("Несколько копий"));
+    setWindowTitle(Text(kWelcomeSegment, kTextCopiesCaption));
     setObjectName(QStringLiteral("dialog275"));
     static const int kIds[8] = {1264, 1265, 1268, 1269, 1262, 1263, 1260, 1261};
     auto* pGrid = new QGridLayout;

@@ -7,7 +7,9 @@
 
 #include "engine/document/prompts.h"
 #include "engine/settings/data_dir.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ QPushButton* Button(QWidget* pParent, int nSeg, int nEntry, const char* pszName)
 
 CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& prompts, QWidget* pParent)
     : QDialog(pParent), m_prompts(prompts) {
-    setWindowTitle(QStringLiteral("Резка/гравировка"));
+    setWindowTitle(Text(kWelcomeSegment, kTextDestinationCaption));
     m_model.Open(header, bJobEmpty, g_strInterfaceMsgPath);
 
     m_pSwitch = new QCheckBox(Text(15, 0), this);

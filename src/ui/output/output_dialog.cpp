@@ -49,27 +49,46 @@ QString FormatSeconds(double s) {
 }  // namespace
 
 COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
-    : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_prompts(prompts) {
+    : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_pPrompts(&prompts), m_strLinkDir(strLinkDir) {
     setWindowTitle(Text(14, 17));
     setObjectName(QStringLiteral("dialog144"));
     BuildControls();
     m_pProgress->setRange(0, 100);
-
-    std::string err;
-    if (m_lib.Load(strLinkDir, err)) {
-        m_lib.pfnSetReceiver(&COutputDialog::LinkReceiver, this, g_strDataDir.c_str());
-    } else {
-        m_prompts.ShowMessage(LinkLibrary::kLoadError);
-    }
-    CViewModel& vm = m_view.Model();
-    m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
-    ShowModel();
-
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+    Opening();
 }
 
 COutputDialog::~COutputDialog() { Shutdown(); }
+
+void COutputDialog::Opening() {
+    m_bShutDown = false;
+    std::string err;
+    if (m_lib.Load(m_strLinkDir, err)) {
+        m_lib.pfnSetReceiver(&COutputDialog::LinkReceiver, this, g_strDataDir.c_str());
+    } else {
+        m_pPrompts->ShowMessage(LinkLibrary::kLoadError);
+    }
+    CViewModel& vm = m_view.Model();
+    m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    if (m_doc.m_pPenList == nullptr) {
+        // The job drawn at an earlier opening is gone.
+        m_pPreview.reset();
+        m_pJobPreview->SetPreview(nullptr);
+        m_estimate = Estimate();
+    }
+    ShowEstimate();
+    ShowModel();
+}
+
+int COutputDialog::Exec(Prompts& prompts) {
+    m_pPrompts = &prompts;
+    if (m_bShutDown) Opening();
+    const int nResult = exec();
+    Shutdown();
+    m_pPrompts = &m_quietPrompts;
+    return nResult;
+}
 
 void COutputDialog::BuildControls() {
     auto edit = [this](const char* name) {
@@ -369,7 +388,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_worker.join();
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
-    if (result->bNoMemory) m_prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
+    if (result->bNoMemory) m_pPrompts->ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
     m_pJobPreview->SetPreview(m_pPreview, std::move(result->drawing));
@@ -417,12 +436,12 @@ void COutputDialog::OnOutput() {
     m_model.FillHeader(header);
     m_model.m_nProgress = 0;
     ShowModel();
-    CDestinationDlg dlg(header, m_doc.m_pPenList == nullptr, m_prompts, this);
+    CDestinationDlg dlg(header, m_doc.m_pPenList == nullptr, *m_pPrompts, this);
     dlg.exec();
     const DestinationResult result = dlg.Result();
     if (result == DestinationResult::None) return;
     if (!m_lib.IsLoaded()) {
-        m_prompts.ShowMessage(LinkLibrary::kLoadError);
+        m_pPrompts->ShowMessage(LinkLibrary::kLoadError);
         return;
     }
     if (result == DestinationResult::ToMachine || (result == DestinationResult::ToFile && header.nDestination == 2)) {
@@ -439,7 +458,7 @@ void COutputDialog::OnOutput() {
         const std::string path(header.szFilePath, strnlen(header.szFilePath, sizeof header.szFilePath));
         const JobFileError err = ReadJobFileImage(path, header, m_strImage);
         if (err != JobFileError::None) {
-            m_prompts.ShowMessage(JobFileErrorText(err, path));
+            m_pPrompts->ShowMessage(JobFileErrorText(err, path));
             return;
         }
         const LinkParams lp = m_model.MakeLinkParams(1, 0, static_cast<uint32_t>(m_strImage.size()), kReceiverId);
@@ -466,7 +485,7 @@ void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strTe
     if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {
         m_model.m_strStatus.clear();
         m_pStatus->clear();
-        m_prompts.ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
+        m_pPrompts->ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
     }
 }
 
@@ -551,5 +570,7 @@ void COutputDialog::Shutdown() {
     }
     m_strImage.clear();
     m_model.m_arrSnapshots.clear();
+    // Words 0..2 take what the controls hold now: a port chosen just before Cancel counts.
+    ReadControls();
     m_model.WriteSettings(g_strInterfaceMsgPath);
 }

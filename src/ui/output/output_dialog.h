@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "engine/document/link_loader.h"
+#include "engine/document/prompts.h"
 #include "engine/output/job_preview.h"
 #include "engine/output/output_model.h"
 
 class CCorvexaDoc;
 class CCorvexaView;
 class CJobPreviewWidget;
-class Prompts;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -33,9 +33,17 @@ class COutputDialog : public QDialog {
     Q_OBJECT
 public:
     // strLinkDir: the folder of the machine-link library (empty: the program's own).
+    // Builds the dialog and opens it (the library, the model); the view keeps one for
+    // its lifetime and shows it with Exec.
     COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
                   const std::string& strLinkDir = std::string());
     ~COutputDialog() override;
+
+    // One modal opening: after an earlier closing the dialog opens again (library,
+    // model, controls); the closing runs when exec returns, however it ended. What the
+    // model keeps between openings (the include-groups switch, the last run's entry)
+    // stays.
+    int Exec(Prompts& prompts);
 
     COutputModel& Model() { return m_model; }
     bool IsRunning() const { return m_worker.joinable(); }
@@ -62,6 +70,7 @@ private:
     };
 
     void BuildControls();
+    void Opening();       // the library loaded, the model opened, the controls filled
     void ShowModel();     // the model's state into the controls
     void ReadControls();  // the controls' values into the model
     void OnProcess();
@@ -84,7 +93,9 @@ private:
 
     CCorvexaView& m_view;
     CCorvexaDoc& m_doc;
-    Prompts& m_prompts;
+    Prompts* m_pPrompts;         // the opening's prompts, the quiet ones between openings
+    QuietPrompts m_quietPrompts;
+    std::string m_strLinkDir;    // folder of the machine-link library (empty: the program's)
     COutputModel m_model;
     LinkLibrary m_lib;
     std::string m_strImage;  // job-file image of the last output from a file

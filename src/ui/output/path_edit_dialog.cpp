@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 #include "ui/view/corvexa_view.h"
 #include "ui/view/qt_canvas.h"
 
@@ -81,7 +83,7 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pLayerLayout->addWidget(m_pLayers);
     pLayerLayout->addWidget(m_pSwatch);
 
-    auto* pEditBox = new QGroupBox(QStringLiteral("Редактирование обротки контуров"), this);
+    auto* pEditBox = new QGroupBox(Text(kWelcomeSegment, kTextPathEditBox), this);
     auto* pFigureBox = new QGroupBox(Text(23, 2), pEditBox);
     pFigureBox->setObjectName(QStringLiteral("group1292"));
     m_pFigures = new QComboBox(pFigureBox);
@@ -154,6 +156,8 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
         ShowModel();
         Repaint();
     });
+    // The typed start step is the model's: choosing a layer or a figure shows it again.
+    connect(m_pStep, &QLineEdit::textEdited, this, [this](const QString& strText) { m_model.m_strStep = strText.toStdString(); });
     connect(pReverse, &QPushButton::clicked, this, [this] {
         m_model.Reverse();
         Repaint();

@@ -1,12 +1,15 @@
 #include "ui/params/dxf_output_dialog.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 #include "ui/app/caption_fit.h"
 
 namespace {
@@ -22,10 +25,16 @@ CDxfOutputDlg::CDxfOutputDlg(QWidget* pParent) : QDialog(pParent) {
     auto* pOk = new QPushButton(Label(14, 29), this);
     pOk->setObjectName(QStringLiteral("buttonOk"));
     pOk->setDefault(true);
+    auto* pCancel = new QPushButton(QString::fromStdString(IText(kWelcomeSegment, kTextCancel)), this);
+    pCancel->setObjectName(QStringLiteral("buttonCancel"));
+    auto* pButtons = new QHBoxLayout;
+    pButtons->addStretch(1);
+    pButtons->addWidget(pOk);
+    pButtons->addWidget(pCancel);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(m_pCheckAnnotations);
     pLayout->addWidget(m_pCheckText);
-    pLayout->addWidget(pOk, 0, Qt::AlignRight);
+    pLayout->addLayout(pButtons);
 
     // A settings file shorter than its record gives the defaults (both off).
     InterfaceMsgRecord rec;
@@ -35,6 +44,7 @@ CDxfOutputDlg::CDxfOutputDlg(QWidget* pParent) : QDialog(pParent) {
     m_pCheckAnnotations->setChecked(m_bAnnotations);
     m_pCheckText->setChecked(m_bText);
     connect(pOk, &QPushButton::clicked, this, &CDxfOutputDlg::accept);
+    connect(pCancel, &QPushButton::clicked, this, &CDxfOutputDlg::reject);
     FitCaption(*this);
 }
 
@@ -49,9 +59,10 @@ void CDxfOutputDlg::accept() {
     QDialog::accept();
 }
 
-void CDxfOutputDlg::Ask(QWidget* pParent, bool& bAnnotations, bool& bText) {
+bool CDxfOutputDlg::Ask(QWidget* pParent, bool& bAnnotations, bool& bText) {
     CDxfOutputDlg dlg(pParent);
-    dlg.exec();
+    if (dlg.exec() != QDialog::Accepted) return false;
     bAnnotations = dlg.Annotations();
     bText = dlg.Text();
+    return true;
 }

@@ -11,9 +11,10 @@ class CDxfOutputDlg : public QDialog {
 public:
     explicit CDxfOutputDlg(QWidget* pParent = nullptr);
 
-    // Shows the dialog modally; the switches come back as the dialog holds them: the
-    // checked states after OK, the stored ones after any other close.
-    static void Ask(QWidget* pParent, bool& bAnnotations, bool& bText);
+    // Shows the dialog modally; after OK the switches come back checked as the dialog
+    // holds them and the answer is true. Cancel, Escape and the close box answer false:
+    // the drawing is not opened.
+    static bool Ask(QWidget* pParent, bool& bAnnotations, bool& bText);
 
     bool Annotations() const { return m_bAnnotations; }
     bool Text() const { return m_bText; }

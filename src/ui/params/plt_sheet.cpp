@@ -259,11 +259,11 @@ CPltPage3::CPltPage3(CPltPage3Model& model, QWidget* pParent) : QWidget(pParent)
 }
 
 bool CPltPage3::eventFilter(QObject* pObject, QEvent* pEvent) {
-    if (pObject == m_pRepair && pEvent->type() == QEvent::FocusOut) FlushRepair();
+    if (pObject == m_pRepair && pEvent->type() == QEvent::FocusOut) m.OnRepairFocusOut();
     return QWidget::eventFilter(pObject, pEvent);
 }
 
-void CPltPage3::FlushRepair() { m.OnRepairFocusOut(); }
+void CPltPage3::FlushRepair() { m.OnRepairLeave(); }
 
 void CPltPage3::Refresh() {
     ShowCombo(m_pPen, m.m_cbPen);

@@ -73,7 +73,9 @@ void CPrecisionDlg::ShowChoice() {
     m_pRadio1000->setChecked(m_nChoice == 0);
     m_pRadio1016->setChecked(m_nChoice == 1);
     m_pRadioOther->setChecked(m_nChoice == 2);
-    m_pEditOther->setText(m_nChoice == 2 ? m_strOther : QString());
+    // The edit keeps the stored value for every choice; 1000 and 1016 only disable it,
+    // so choosing "Other" then OK keeps what was stored.
+    m_pEditOther->setText(m_strOther);
     m_pEditOther->setEnabled(m_nChoice == 2);
 }
 

@@ -9,7 +9,9 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
+#include "engine/view/view_measure.h"
 #include "ui/app/commands.h"
+#include "ui/output/output_dialog.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
 #include "ui/params/whole_sheet.h"
@@ -24,6 +26,8 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     setFocusPolicy(Qt::StrongFocus);
     m_autoScroll.setInterval(kAutoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { ApplyEffects(m_model.OnTimer(CurrentViewPort())); });
+    for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()})
+        connect(pBar, &QScrollBar::actionTriggered, this, [this] { m_bFitOnResize = false; });
 }
 
 void CCorvexaView::SetPrompts(Prompts* pPrompts) {
@@ -36,6 +40,11 @@ void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
     SyncScrollBars();
     viewport()->update();
+}
+
+void CCorvexaView::FitWhenShown() {
+    m_bFitOnResize = Doc().m_nDocKind != DocKind::None;
+    FitOpenedDocument();
 }
 
 ViewPort CCorvexaView::CurrentViewPort() const {
@@ -72,11 +81,13 @@ void CCorvexaView::paintEvent(QPaintEvent*) {
 void CCorvexaView::resizeEvent(QResizeEvent* pEvent) {
     QAbstractScrollArea::resizeEvent(pEvent);
     SyncScrollBars();
+    FitOpenedDocument();
 }
 
 void CCorvexaView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void CCorvexaView::mousePressEvent(QMouseEvent* pEvent) {
+    m_bFitOnResize = false;
     const QPoint pt = pEvent->position().toPoint();
     const CanvasPoint cp{pt.x(), pt.y()};
     if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonDown(cp, CurrentViewPort()));
@@ -90,6 +101,8 @@ void CCorvexaView::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     ApplyEffects(m_model.OnMouseMove(CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
     UpdateCursor(viewport()->rect().contains(pt));
+    m_ptPointer = viewport()->rect().contains(pt) ? std::optional<QPoint>(pt) : std::nullopt;
+    emit pointerMoved();
 }
 
 void CCorvexaView::mouseReleaseEvent(QMouseEvent* pEvent) {
@@ -111,9 +124,16 @@ void CCorvexaView::contextMenuEvent(QContextMenuEvent* pEvent) {
     if (fx.bContextMenu) ShowContextMenu(viewport()->mapToGlobal(pt));
 }
 
+bool CCorvexaView::PointerMillimetres(CDPoint* pMm) const {
+    return m_ptPointer && PointerInMillimetres(m_model, CanvasPoint{m_ptPointer->x(), m_ptPointer->y()},
+                                               CurrentViewPort(), pMm);
+}
+
 void CCorvexaView::leaveEvent(QEvent* pEvent) {
     QAbstractScrollArea::leaveEvent(pEvent);
     UpdateCursor(false);
+    m_ptPointer.reset();
+    emit pointerMoved();
 }
 
 void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
@@ -138,6 +158,7 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 }
 
 bool CCorvexaView::OnCommand(int nId) {
+    m_bFitOnResize = false;
     if (OnToolCommand(nId)) return true;
     if (OnSheetCommand(nId)) return true;
     switch (nId) {
@@ -159,8 +180,3 @@ bool CCorvexaView::UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const 
     }
 }
 
-void CCorvexaView::PrintDocument(QPrinter& printer) {
-    // The page is started and ended without drawing anything on it.
-    QPainter painter;
-    if (painter.begin(&printer)) painter.end();
-}

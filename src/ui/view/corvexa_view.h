@@ -3,16 +3,20 @@
 // and paints the model into an off-screen image that it copies in one transfer.
 #pragma once
 
+#include <optional>
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "engine/view/view_model.h"
 #include "ui/view/view_renderer.h"
 
 class CCorvexaDoc;
 class CGroupSheet;
+class COutputDialog;
 class CPltSheet;
 class CWholeSheet;
 class Prompts;
@@ -34,6 +38,9 @@ public:
 
     // The first update: the model takes the drawing over; the scroll bars follow.
     void OnInitialUpdate();
+    // A document window just opened: the drawing is fitted to the window as it takes
+    // its size, until the operator zooms, scrolls, clicks or gives a command.
+    void FitWhenShown();
 
     // Runs command nId; false when the view has no handler for it.
     bool OnCommand(int nId);
@@ -41,8 +48,14 @@ public:
     // and bChecked whether its button shows pressed.
     bool UpdateCommand(int nId, bool& bEnabled, bool& bChecked) const;
 
-    // The print hook: prints nothing, so the printer gets empty pages.
+    // Prints the drawing at real size from the top-left of the printable area, over as
+    // many pages as it needs (at most kMaxPrintPages); an empty document prints an
+    // empty page (view_print.cpp).
     void PrintDocument(QPrinter& printer);
+    // Paints the drawing at real size into painter at dDotsPerMm device pixels per
+    // millimetre, the drawing's point originMm (millimetres from its top-left) at the
+    // painter's origin.
+    void PaintAtRealSize(QPainter& painter, double dDotsPerMm, CDPoint originMm) const;
 
     // Scroll position and client size as the model sees them.
     ViewPort CurrentViewPort() const;
@@ -57,13 +70,21 @@ public:
     CPltSheet& PltSheet();
     CWholeSheet& WholeSheet();
     CGroupSheet& GroupSheet();
+    // The output dialog of cut/engrave, made at its first use (null before).
+    COutputDialog* OutputDialog() const;
 
     // Zooms by fFactor about client point pt (the point under it stays put).
     void ZoomAbout(float fFactor, QPoint pt);
 
+    // The drawing point under the pointer, in millimetres; false when the pointer is
+    // outside the view or the document has no drawing.
+    bool PointerMillimetres(CDPoint* pMm) const;
+
 signals:
     // The zoom factor changed.
     void zoomChanged();
+    // The pointer moved over the view, or left it.
+    void pointerMoved();
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -105,6 +126,8 @@ private:
     bool OnZoomCommand(int nId);
     bool UpdateZoomCommand(int nId, bool& bEnabled) const;
     void ApplyZoom(const ZoomResult& r);
+    // Fits a document just opened to the window, which becomes its restore zoom.
+    void FitOpenedDocument();
 
     CViewModel m_model;
     QImage m_buffer;                // the off-screen image of the client area
@@ -113,7 +136,11 @@ private:
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     bool m_bInContextMenu = false;  // the context menu is open: its commands act at its point
+    std::optional<QPoint> m_ptPointer;  // the pointer's client point while it is over the view
+    bool m_bFitOnResize = false;    // a document just opened: fitted to the window at each resize
+                                    // until the operator zooms, scrolls, clicks or gives a command
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;
+    std::unique_ptr<COutputDialog> m_pOutputDlg;
 };

@@ -59,13 +59,34 @@ void QtCanvas::SetPen(uint32_t crColor, CanvasLine style) {
     m_painter.setPen(m_pen);
 }
 
-void QtCanvas::Line(int x1, int y1, int x2, int y2) { m_painter.drawLine(x1, y1, x2, y2); }
+void QtCanvas::UnderlayDots() {
+    // Dotted outlines (blocks, the lasso, the selection) are drawn over a white line,
+    // so that their dots stand out over white and the white over black areas.
+    QPen under(Qt::white, 0);
+    under.setCosmetic(true);
+    m_painter.setPen(under);
+}
+
+void QtCanvas::Line(int x1, int y1, int x2, int y2) {
+    if (m_pen.style() == Qt::DotLine) {
+        UnderlayDots();
+        m_painter.drawLine(x1, y1, x2, y2);
+        m_painter.setPen(m_pen);
+    }
+    m_painter.drawLine(x1, y1, x2, y2);
+}
 
 void QtCanvas::Polyline(const CanvasPoint* pPoints, size_t nCount) {
     if (nCount == 0) return;
     static_assert(sizeof(CanvasPoint) == sizeof(QPoint));
     // QPoint is two ints in the same order, so the points pass without copying.
-    m_painter.drawPolyline(reinterpret_cast<const QPoint*>(pPoints), static_cast<int>(nCount));
+    const auto* pQt = reinterpret_cast<const QPoint*>(pPoints);
+    if (m_pen.style() == Qt::DotLine) {
+        UnderlayDots();
+        m_painter.drawPolyline(pQt, static_cast<int>(nCount));
+        m_painter.setPen(m_pen);
+    }
+    m_painter.drawPolyline(pQt, static_cast<int>(nCount));
 }
 
 void QtCanvas::FillPolygons(const CanvasPoint* pPoints, const int* pCounts, size_t nPolygons, uint32_t crColor) {

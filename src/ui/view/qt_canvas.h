@@ -27,6 +27,9 @@ public:
     static QColor ToQColor(uint32_t crColor);
 
 private:
+    // Chooses the white line drawn under a dotted one.
+    void UnderlayDots();
+
     QImage& m_image;
     QPainter m_painter;
     QPen m_pen;

@@ -1,4 +1,4 @@
-// The view's cut/engrave command: opens the output dialog on this view's document.
+// The view's cut/engrave command: opens the view's output dialog on its document.
 #include "engine/document/prompts.h"
 #include "engine/params/sheet_results.h"
 #include "ui/output/output_dialog.h"
@@ -8,7 +8,10 @@ void CCorvexaView::OnCarveOut() {
     QuietPrompts quiet;
     Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
     TakeStoreChanges(m_model);
-    COutputDialog dlg(*this, prompts, window());
-    dlg.exec();
+    // One dialog for the view's lifetime: what it keeps between openings stays.
+    if (!m_pOutputDlg) m_pOutputDlg = std::make_unique<COutputDialog>(*this, prompts, this);
+    m_pOutputDlg->Exec(prompts);
     viewport()->update();
 }
+
+COutputDialog* CCorvexaView::OutputDialog() const { return m_pOutputDlg.get(); }

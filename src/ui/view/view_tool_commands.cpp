@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "engine/document/corvexa_doc.h"
 #include "engine/text/interface_text.h"
 #include "engine/view/view_commands.h"
 #include "ui/app/commands.h"
@@ -102,7 +103,8 @@ bool CCorvexaView::OnToolCommand(int nId) {
     }
     case ID_ADD_PEN: ApplyEffects(m_model.AddPen()); return true;
     case ID_DELETE_PLOT: ApplyEffects(m_model.DeletePlt()); return true;
-    case ID_UNDO_PLOT: ApplyEffects(m_model.UndoPlt()); return true;
+    case ID_UNDO_PLOT:
+    case ID_EDIT_UNDO: ApplyEffects(m_model.UndoPlt()); return true;  // Edit > Undo is Undo PLT
     case ID_IMPORT_PLOT: ApplyEffects(m_model.ImportPlot()); return true;
     case ID_MACHINE_SETTING: return true;  // an empty handler
     default: return false;
@@ -111,6 +113,11 @@ bool CCorvexaView::OnToolCommand(int nId) {
 
 bool CCorvexaView::UpdateToolCommand(int nId, bool& bEnabled, bool& bChecked) const {
     switch (nId) {
+    case ID_EDIT_UNDO:
+        // Edit > Undo offers what Undo PLT would take back, only while there is some.
+        bEnabled = Doc().m_nDocKind == DocKind::Vector && m_model.m_pRemovedPens != nullptr;
+        bChecked = false;
+        return true;
     case ID_ARROW_POINTER:
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:

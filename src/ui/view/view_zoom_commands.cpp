@@ -25,6 +25,13 @@ bool CCorvexaView::UpdateZoomCommand(int nId, bool& bEnabled) const {
     return true;
 }
 
+void CCorvexaView::FitOpenedDocument() {
+    if (!m_bFitOnResize || viewport()->width() <= kScrollMargin || viewport()->height() <= kScrollMargin) return;
+    const ZoomResult r = m_model.FitToWindow(CurrentViewPort());
+    if (Doc().m_nDocKind == DocKind::Vector) m_model.m_fFitZoom = m_model.m_fZoom;
+    ApplyZoom(r);
+}
+
 void CCorvexaView::ApplyZoom(const ZoomResult& r) {
     if (!r.bChanged && !r.bScroll) return;
     SyncScrollBars();
@@ -42,6 +49,7 @@ void CCorvexaView::ZoomAbout(float fFactor, QPoint pt) {
 }
 
 void CCorvexaView::wheelEvent(QWheelEvent* pEvent) {
+    m_bFitOnResize = false;
     if (!(pEvent->modifiers() & Qt::ControlModifier)) return QAbstractScrollArea::wheelEvent(pEvent);
     // One notch is 120; touch pads send parts of a notch.
     const int nDelta = pEvent->angleDelta().y();

@@ -8,6 +8,7 @@
 #include "engine/document/open_document.h"
 #include "engine/document/open_vector.h"
 #include "engine/document/prompts.h"
+#include "engine/formats/dxf/dxf_colors.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/dxf_test_util.h"
 #include "engine/formats/path_cleanup.h"
@@ -214,12 +215,14 @@ namespace {
 // Records the DXF question and answers it with fixed switches.
 class DxfPrompts : public QuietPrompts {
 public:
-    void AskDxfOptions(bool& bAnnotations, bool& bText) override {
+    bool AskDxfOptions(bool& bAnnotations, bool& bText) override {
         ++m_nAsked;
         m_bStoredAnnotations = bAnnotations;
         bAnnotations = m_bAnnotations;
         bText = false;
+        return !m_bCancel;
     }
+    bool m_bCancel = false;
     bool m_bAnnotations = false;
     bool m_bStoredAnnotations = false;
     int m_nAsked = 0;
@@ -242,6 +245,51 @@ std::string TinyBmp() {
 }
 
 }  // namespace
+
+TEST(OpenDocument, DxfPensTakeTheirColourNumbersWhereTheStoreHasNone) {
+    TempDataDir data;
+    const std::string strDxf = data.Write("circle.dxf", CircleDxf());  // colour 1, pen 2
+    {
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, strDxf, prompts));
+        ASSERT_EQ(doc.m_arrPenColors.size(), 1u);
+        EXPECT_EQ(doc.m_arrPenColors[0].crColor, MakeColor(255, 0, 0));
+    }
+    // A colour the store holds for the pen wins.
+    {
+        std::vector<PenColor> colors(8);
+        for (int n = 1; n <= 8; ++n) colors[n - 1].nPen = static_cast<uint32_t>(n), colors[n - 1].strName = "p";
+        colors[1].crColor = MakeColor(0, 128, 0);
+        CCorvexaDoc store;
+        store.ReadParamsFromStore();
+        ASSERT_TRUE(store.WriteParamsToStore(colors));
+        CCorvexaDoc doc;
+        DxfPrompts prompts;
+        ASSERT_TRUE(OpenDocumentFile(doc, strDxf, prompts));
+        EXPECT_EQ(doc.m_arrPenColors[0].crColor, MakeColor(0, 128, 0));
+    }
+    for (const auto& [n, cr] : std::vector<std::pair<int, uint32_t>>{{1, MakeColor(255, 0, 0)}, {5, MakeColor(0, 0, 255)},
+                                                                      {7, 0}, {0, 0}, {10, MakeColor(255, 0, 0)},
+                                                                      {14, MakeColor(153, 0, 0)}, {250, MakeColor(51, 51, 51)},
+                                                                      {256, 0}})
+        EXPECT_EQ(DxfColorNumberRgb(n), cr) << n;
+    EXPECT_EQ(DxfColorNumberOfPen(8), 7);
+    EXPECT_EQ(DxfColorNumberOfPen(2), 1);
+    EXPECT_EQ(DxfColorNumberOfPen(1), -1);
+}
+
+TEST(OpenDocument, CancelledDxfQuestionOpensNothing) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    DxfPrompts prompts;
+    prompts.m_bCancel = true;
+    EXPECT_FALSE(OpenDocumentFile(doc, data.Write("circle.dxf", CircleDxf()), prompts));
+    EXPECT_EQ(prompts.m_nAsked, 1);
+    EXPECT_TRUE(prompts.m_strLastMessage.empty());
+    EXPECT_EQ(doc.m_nDocKind, DocKind::None);
+    EXPECT_EQ(doc.m_pPenList, nullptr);
+}
 
 TEST(OpenDocument, DxfCircleBecomesPlotterUnits) {
     TempDataDir data;

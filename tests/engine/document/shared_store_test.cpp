@@ -199,3 +199,31 @@ TEST(SharedStore, ExtraFieldsFollowTheRecords) {
     EXPECT_EQ(p.doc.m_arrExtras[2].laser.passes, 3);
     EXPECT_FALSE(p.doc.m_arrExtras[3].laser.airAssist.has_value());
 }
+
+// A drawing's own pen colours (SVG, DXF) are not edits: closing writes none of them
+// over a colour another drawing committed, and the other's commit shows in its sheet.
+TEST(SharedStore, ADrawingsOwnColoursAreNotWrittenBack) {
+    TempDataDir data;
+    const std::string file = data.Write("a.plt", kThreePens);
+    const std::string before = data.Read("RegMsg");
+    {
+        OpenDrawing a(file);
+        a.Color(2).crColor = MakeColor(0, 0, 255);  // as an SVG drawing's colours come in
+        a.doc.MarkColorsOpened(a.view.m_arrPenColors);
+        a.Close();
+    }
+    EXPECT_EQ(data.Read("RegMsg"), before) << "opened and closed: nothing written";
+
+    OpenDrawing a(file), b(file);
+    a.Color(2).crColor = MakeColor(0, 0, 255);
+    a.doc.MarkColorsOpened(a.view.m_arrPenColors);
+    TakeStoreChanges(a.view);
+    EXPECT_EQ(a.Color(2).crColor, MakeColor(0, 0, 255)) << "its own colour stays while the store's is unchanged";
+    b.Color(2).crColor = MakeColor(255, 0, 0);
+    b.EditPen(2, 0.5f, "Red");
+    a.Close();
+    ExpectNextOpenGets(file, 2, 0.5f, "Red");
+    OpenDrawing next(file);
+    EXPECT_EQ(next.Color(2).crColor, MakeColor(255, 0, 0));
+    next.bClosed = true;
+}

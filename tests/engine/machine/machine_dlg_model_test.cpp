@@ -2,6 +2,8 @@
 // move, the point commands, the three position polls and the displays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/machine/machine_dlg_model.h"
 #include "engine/machine/machine_texts.h"
 #include "engine/settings/data_dir.h"
@@ -285,4 +287,19 @@ TEST_F(MachineDlgModelTest, WithoutTheLibraryCommandsDoNothing) {
     m.OnPointCommand(kButtonSetAnchor);
     EXPECT_FALSE(m.OnReadPoints().bStart);
     EXPECT_TRUE(m_link.m_calls.empty());
+}
+
+TEST_F(MachineDlgModelTest, WithoutASettingsRecordTheMembersKeepTheirFirstValues) {
+    ASSERT_EQ(std::remove(g_strInterfaceMsgPath.c_str()), 0);
+    CMachineDlgModel m = Open();
+    EXPECT_EQ(m.m_nAnchor, 3);
+    EXPECT_EQ(m.m_bLightOn, 0);
+    EXPECT_EQ(m.m_strIntensity, "0");
+    EXPECT_EQ(m.m_strSpeed, "0");
+    EXPECT_EQ(m.m_nPortPos, 0);
+    EXPECT_EQ(ProgramMachinePositions().aTable[0].nKind, 255);
+    m.OnClose();
+    FILE* f = std::fopen(g_strInterfaceMsgPath.c_str(), "rb");
+    EXPECT_EQ(f, nullptr) << "closing writes no record";
+    if (f != nullptr) std::fclose(f);
 }

@@ -161,6 +161,70 @@ TEST(OutputModel, TheRunDisablesAndThenEnablesTheControls) {
     EXPECT_TRUE(m.m_en.bProcess && m.m_en.bOutput && m.m_en.bPreview && m.m_en.bOutGroup);
 }
 
+// Every enable of the dialog, one row per state: the document kind, the output
+// choice, whether the group list has entries and whether a run is going. Each row is
+// reached through the model's own handlers (choice, Process, the worker's report).
+TEST(OutputModel, OneRuleEnablesEveryControl) {
+    struct Row {
+        DocKind kind;
+        int nChoice;
+        bool bEntries, bRunning;
+        // 1054 include groups, 1061 out group, 1055 list, 1059 process, the rest
+        // (mirror, 1053, 1060, 1259, 1300, path order, fields and port), Cancel
+        bool bInclude, bOutGroup, bList, bProcess, bRest, bCancel;
+    };
+    const Row rows[] = {
+        {DocKind::None, 0, false, false, /**/ false, false, false, false, true, true},
+        {DocKind::Vector, 0, true, false, /**/ true, true, false, true, true, true},
+        {DocKind::Vector, 1, true, false, /**/ false, true, true, true, true, true},
+        {DocKind::Vector, 0, false, false, /**/ false, true, false, true, true, true},
+        {DocKind::Bitmap, 0, false, false, /**/ false, false, false, true, true, true},
+        {DocKind::Bitmap, 0, true, false, /**/ true, true, false, true, true, true},
+        {DocKind::Bitmap, 1, true, false, /**/ false, true, true, true, true, true},
+        {DocKind::Vector, 0, true, true, /**/ false, false, false, false, false, true},
+        {DocKind::Bitmap, 1, true, true, /**/ false, false, false, false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(r.kind) << " choice " << r.nChoice << " entries "
+                                        << r.bEntries << " running " << r.bRunning);
+        COutputModel m;
+        m.m_nDocKind = r.kind;
+        m.m_bHasEntries = r.bEntries;
+        m.OnChoice(r.nChoice);
+        if (r.bRunning) m.OnProcessStarted();
+        const OutputEnables& en = m.m_en;
+        EXPECT_EQ(en.bIncludeGroups, r.bInclude);
+        EXPECT_EQ(en.bOutGroup, r.bOutGroup);
+        EXPECT_EQ(en.bEntryList, r.bList);
+        EXPECT_EQ(en.bProcess, r.bProcess);
+        for (bool b : {en.bMirror, en.bOutAll, en.bOutput, en.bPreview, en.bPathEditor, en.bPathOrder, en.bFields})
+            EXPECT_EQ(b, r.bRest);
+        EXPECT_EQ(en.bCancel, r.bCancel);
+        const OutputEnables derived = DeriveOutputEnables({r.kind, r.nChoice, r.bEntries, r.bRunning});
+        EXPECT_TRUE(derived == en);
+        if (r.bRunning) {
+            // Back from the worker the controls are those of the same state at rest.
+            m.OnRunFinished(true);
+            const OutputEnables rest = DeriveOutputEnables({r.kind, r.nChoice, r.bEntries, false});
+            EXPECT_TRUE(rest == m.m_en);
+            EXPECT_TRUE(m.m_en.bOutGroup && m.m_en.bProcess);
+        }
+    }
+}
+
+TEST(OutputModel, ADrawingWithPensOffersIncludeGroupAtOpening) {
+    TempDataDir data;
+    CCorvexaDoc doc;
+    doc.m_nDocKind = DocKind::Vector;
+    doc.m_dUnitsPerInch = 1016;
+    const std::vector<PenColor> colors = {{MakeColor(1, 2, 3), 1, 1, "one"}};
+    COutputModel m;
+    m.Open(doc, nullptr, colors, {}, g_strInterfaceMsgPath);
+    EXPECT_TRUE(m.m_en.bIncludeGroups);
+    EXPECT_TRUE(m.m_en.bOutGroup);
+    EXPECT_FALSE(m.m_en.bEntryList);
+}
+
 TEST(OutputModel, SettingsWordsComeAndGo) {
     TempDataDir data;
     SetWord(InterfaceWord::Mirror, 1);

@@ -226,6 +226,29 @@ TEST_F(GroupSheet, Page3SpeedAndDepths) {
     EXPECT_EQ(view.m_pParams[1].fSpeed, 12.5f) << "none chosen: no record changes";
 }
 
+// A group with both depths 0 shows Default and "0.00" but leaves the depth edits'
+// enables as the group shown before left them.
+TEST_F(GroupSheet, Page3DefaultDepthsLeaveTheEditsEnablesAlone) {
+    view.m_arrPairs = {{1, 1}, {2, 2}};
+    view.m_pParams[1].nDepthMost = 250;
+    Open();
+    sheet.ShowPage(2);
+    CGroupPage3Model& p3 = sheet.m_page3;
+    ASSERT_EQ(p3.m_cbGroup.arrEntries.size(), 3u);
+    p3.OnSelectGroup(2);  // group 2, both depths 0, right after activation
+    EXPECT_TRUE(p3.m_rbDepthDefault.bChecked);
+    EXPECT_EQ(p3.m_edMost.strText, "0.00");
+    EXPECT_FALSE(p3.m_edLeast.bEnabled || p3.m_edMost.bEnabled) << "disabled since the page became active";
+    p3.OnSelectGroup(1);  // own depths
+    EXPECT_TRUE(p3.m_rbDepthOwn.bChecked && p3.m_edLeast.bEnabled && p3.m_edMost.bEnabled);
+    EXPECT_EQ(p3.m_edMost.strText, "2.50");
+    p3.OnSelectGroup(2);
+    EXPECT_TRUE(p3.m_rbDepthDefault.bChecked);
+    EXPECT_EQ(p3.m_edLeast.strText, "0.00");
+    EXPECT_EQ(p3.m_edMost.strText, "0.00");
+    EXPECT_TRUE(p3.m_edLeast.bEnabled && p3.m_edMost.bEnabled);
+}
+
 TEST(Thumbnail, KeepsProportionsAboveTheMinimum) {
     EXPECT_EQ(ThumbnailSize(1000, 500), (CanvasPoint{140, 70}));
     EXPECT_EQ(ThumbnailSize(1000, 100), (CanvasPoint{140, 70}));

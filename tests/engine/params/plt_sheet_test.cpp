@@ -65,6 +65,19 @@ TEST_F(PltSheet, ClearingNoOutputRestoresTheChecksMethod) {
     EXPECT_FALSE(p2.m_edCarveSpeed.bEnabled);
 }
 
+TEST_F(PltSheet, ANoOutputPenNeverKeepsTheSweepCheckOfThePenBefore) {
+    params[1].nMethod = 12;
+    params[2].nMethod = 0;
+    Open(1);
+    EXPECT_TRUE(p2.m_chkSweep.bChecked);
+    p2.OnSelectPen(1);
+    EXPECT_TRUE(p2.m_chkNoOutput.bChecked);
+    EXPECT_FALSE(p2.m_chkSweep.bChecked || p2.m_chkOutline.bChecked);
+    EXPECT_FALSE(p2.m_cbDirection.bEnabled || p2.m_edCarveSpeed.bEnabled);
+    p2.OnNoOutput(false);
+    EXPECT_EQ(params[2].nMethod, 0) << "neither check set: the method stays";
+}
+
 TEST_F(PltSheet, Page2TextsAreStoredAtEveryChange) {
     params[2].nMethod = 9;
     params[2].nSweep = 3;
@@ -133,6 +146,22 @@ TEST_F(PltSheet, CompensationIsStoredOnFocusLossOnly) {
     EXPECT_FLOAT_EQ(params[1].fRepair, 0.6f);
 }
 
+TEST_F(PltSheet, CompensationLeavingTheEditLimitsAStoredValue) {
+    params[1].nMethod = 6;
+    params[1].fRepair = 1.5f;
+    params[2].nMethod = 6;
+    params[2].fRepair = -2.0f;
+    Open(2);
+    EXPECT_EQ(p3.m_edRepair.strText, "1.500");
+    p3.OnRepairLeave();  // leaving the page without the edit having had the focus
+    EXPECT_EQ(params[1].fRepair, 1.5f);
+    p3.OnRepairFocusOut();
+    EXPECT_FLOAT_EQ(params[1].fRepair, 0.6f);
+    p3.OnSelectPen(1);
+    p3.OnRepairFocusOut();
+    EXPECT_FLOAT_EQ(params[2].fRepair, -0.6f);
+}
+
 TEST_F(PltSheet, Page3ShowsDifferentlyOnActivationAndOnChoosing) {
     params[1].nMethod = 0;
     params[1].nDepthMost = 250;
@@ -168,8 +197,8 @@ TEST_F(PltSheet, Page1EditsTheViewTableWhenLeft) {
     EXPECT_EQ(table[0].strName, "P1") << "the view's table changes when the page is left";
 
     p1.OnSelectRow(1);
-    EXPECT_EQ(p1.m_strName, "");
-    EXPECT_EQ(p1.m_strOrder, "0");
+    EXPECT_EQ(p1.m_strName, "P2");  // the chosen pen's own name and order
+    EXPECT_EQ(p1.m_strOrder, std::to_string(p1.Table()[1].nOrder));
     EXPECT_EQ(p1.CellText(0, 1), "Cut");
     EXPECT_EQ(p1.CellText(1, 1), "P2");
 
@@ -177,6 +206,22 @@ TEST_F(PltSheet, Page1EditsTheViewTableWhenLeft) {
     EXPECT_EQ(table[0].strName, "Cut");
     EXPECT_EQ(table[0].nOrder, 3u);
     EXPECT_EQ(p2.m_cbPen.arrEntries[0], "1" + IText(5, 5) + "(Cut)");
+}
+
+TEST_F(PltSheet, TheChosenPenStaysChosenAcrossPages) {
+    table = Pens(5);
+    Open(1);
+    p2.OnSelectPen(2);
+    sheet.ShowPage(2);
+    EXPECT_EQ(p3.m_cbPen.nCurSel, 2);
+    EXPECT_EQ(p3.Record(), &params[table[2].nPen]);
+    sheet.ShowPage(0);
+    EXPECT_EQ(sheet.m_page1.m_nSel, 2);
+    EXPECT_EQ(sheet.m_page1.m_strName, "P3");
+    sheet.m_page1.OnSelectRow(4);
+    sheet.ShowPage(1);
+    EXPECT_EQ(p2.m_cbPen.nCurSel, 4);
+    EXPECT_EQ(p2.Record(), &params[table[4].nPen]);
 }
 
 TEST_F(PltSheet, LaterPagesDoNotUndoPage1) {

@@ -8,8 +8,10 @@
 #include "engine/settings/reg_msg.h"
 #include "engine/settings/startup.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/language_choice.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,8 +27,10 @@ const uint8_t* U8(const std::string& s, size_t off) { return reinterpret_cast<co
 }  // namespace
 
 TEST(Startup, FreshDirectoryGetsEveryFile) {
+    const ScopedSystemLocale locale("zh_CN.UTF-8");
     TempDir dir;
     RunStartupFiles(dir.Path());
+    EXPECT_EQ(dir.Read("language"), std::string("\0\0\0\0", 4));  // the first start's choice is kept
     const std::string che1 = dir.Read("che1.txt");
     EXPECT_FALSE(che1.empty());
     // The translated language files differ from the built-in set.
@@ -68,9 +72,42 @@ TEST(Startup, LanguageIndexSelectsFile) {
         RunStartupFiles(dir.Path());
         EXPECT_EQ(IText(3, 0), "picked") << c.file;
     }
+    const ScopedSystemLocale locale("zh_CN.UTF-8");
     TempDir none;
     RunStartupFiles(none.Path());
     EXPECT_EQ(IText(3, 0), "文件不存在!");
+}
+
+TEST(Startup, FirstStartSpeaksTheSystemLanguage) {
+    struct Case {
+        const char* locale;
+        int index;
+        const char* message;  // text 3.0 in that language
+    };
+    for (const Case& c : {Case{"de_DE.UTF-8", 2, "The file does not exist!"}, Case{"", 2, "The file does not exist!"},
+                          Case{"ja_JP.UTF-8", 3, nullptr}, Case{"zh_TW.UTF-8", 1, nullptr},
+                          Case{"zh_HK", 1, nullptr}, Case{"zh_SG.GB2312", 0, "文件不存在!"}}) {
+        const ScopedSystemLocale locale(c.locale);
+        TempDir dir;
+        EXPECT_EQ(RunStartupFiles(dir.Path()).nLanguageIndex, c.index) << c.locale;
+        EXPECT_EQ(dir.Read("language"), std::string(1, static_cast<char>(c.index)) + std::string(3, '\0')) << c.locale;
+        if (c.message != nullptr) EXPECT_EQ(IText(3, 0), c.message) << c.locale;
+        // English names the store's unnamed pens in English too.
+        if (c.index == 2) EXPECT_EQ(std::string(dir.Read("RegMsg").data() + 50000 + 24), "Unnamed") << c.locale;
+    }
+    // A stored choice wins over the locale.
+    const ScopedSystemLocale locale("ja_JP.UTF-8");
+    TempDir dir;
+    dir.Write("language", std::string("\0\0\0\0", 4));
+    EXPECT_EQ(RunStartupFiles(dir.Path()).nLanguageIndex, 0);
+    EXPECT_EQ(IText(3, 0), "文件不存在!");
+}
+
+TEST(LanguageChoice, LocaleNames) {
+    for (const auto& [locale, index] : std::vector<std::pair<const char*, int>>{
+             {"zh_CN.UTF-8", 0}, {"zh", 0}, {"zh_TW", 1}, {"zh_MO.UTF-8", 1}, {"ja_JP.eucJP", 3}, {"ja", 3},
+             {"en_US.UTF-8", 2}, {"C", 2}, {"POSIX", 2}, {"C.UTF-8", 2}, {"", 2}, {"de_DE@euro", 2}, {"zhx", 2}})
+        EXPECT_EQ(LanguageIndexForLocale(locale), index) << locale;
 }
 
 TEST(RegMsg, OnlyExactLengthIsKept) {

@@ -8,6 +8,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -50,6 +51,25 @@ bool HasCjk(const std::string& s) {
 }
 
 const char* const kShipped[] = {"eng.txt", "che2.txt", "jan.txt"};
+
+// The code points of a UTF-8 text (the texts are valid UTF-8).
+std::vector<char32_t> CodePoints(const std::string& s) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int nMore = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        char32_t cp = nMore == 0 ? c : c & (0x3F >> nMore);
+        for (int k = 1; k <= nMore && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += static_cast<size_t>(nMore) + 1;
+    }
+    return out;
+}
+
+bool IsCyrillic(char32_t c) { return c >= 0x0400 && c <= 0x052F; }
+bool IsKana(char32_t c) { return c >= 0x3040 && c <= 0x30FF; }
+bool IsHangul(char32_t c) { return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF); }
+bool IsHan(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
 }  // namespace
 
@@ -96,6 +116,7 @@ TEST(ShippedTranslations, NoMixedLanguage) {
 }
 
 TEST(ShippedTranslations, MissingFileIsWrittenFromTheTranslation) {
+    const ScopedSystemLocale locale("zh_CN.UTF-8");
     TempDir dir;
     dir.Write("jan.txt", "segment22;\nNo0;[mine];\n");
     StartupResult r = RunStartupFiles(dir.Path());
@@ -146,4 +167,44 @@ TEST(ShippedTranslations, DamagedTranslationKeepsTheBuiltInWording) {
     t.ReadLanguageBytes(eng.substr(0, eng.size() / 3));
     EXPECT_EQ(t.Get(0, 0), "Parameter Settings");
     EXPECT_EQ(t.Get(22, 0), BuiltIn().Get(22, 0));
+}
+
+TEST(ShippedTranslations, NothingOfAnotherLanguageShows) {
+    // What a user of each shipped set sees, the built-in wording of any entry it
+    // lacks included: no Cyrillic caption, no script of another language, and the one
+    // product name.
+    struct Case {
+        const char* file;
+        bool (*foreign)(char32_t);
+    };
+    const Case cases[] = {
+        {"eng.txt", [](char32_t c) { return IsCyrillic(c) || IsKana(c) || IsHan(c) || IsHangul(c); }},
+        {"che2.txt", [](char32_t c) { return IsCyrillic(c) || IsKana(c) || IsHangul(c); }},
+        {"jan.txt", [](char32_t c) { return IsCyrillic(c) || IsHangul(c); }},
+    };
+    for (const Case& c : cases) {
+        const CInterfaceText t = Translated(c.file);
+        for (int s = 0; s < kTextSegments; ++s) {
+            for (int e = 0; e < CInterfaceText::SegmentSize(s); ++e) {
+                if (IsLanguageName(s, e)) continue;
+                const std::string& strText = t.Get(s, e);
+                for (char32_t cp : CodePoints(strText))
+                    EXPECT_FALSE(c.foreign(cp)) << c.file << " " << s << "." << e << " " << strText;
+                EXPECT_EQ(strText.find("Brenvolt"), std::string::npos) << c.file << " " << s << "." << e;
+            }
+        }
+    }
+}
+
+TEST(ShippedTranslations, SheetPagesHaveNamesOfTheirOwn) {
+    // The tabs of each property sheet: the pen sheet, the whole settings, the groups.
+    const int kSheets[][3] = {{5, 6, 7}, {8, 9, 10}, {11, 12, 13}};
+    for (const char* pszFile : kShipped) {
+        const CInterfaceText t = Translated(pszFile);
+        for (const auto& sheet : kSheets) {
+            EXPECT_NE(t.Get(sheet[0], 0), t.Get(sheet[1], 0)) << pszFile << " " << sheet[0];
+            EXPECT_NE(t.Get(sheet[1], 0), t.Get(sheet[2], 0)) << pszFile << " " << sheet[1];
+            EXPECT_NE(t.Get(sheet[0], 0), t.Get(sheet[2], 0)) << pszFile << " " << sheet[0];
+        }
+    }
 }

@@ -124,6 +124,37 @@ TEST(SelectionEdits, ALassoMoveThatEmptiesPenOneResetsItsRecord) {
     EXPECT_EQ(PathStarts(h.view.m_pPenList), (std::vector<double>{10, 10}));
 }
 
+// A path without segments has no start point outside any selection: the previews,
+// the extraction and Delete PLT's whole-drawing test all count it as inside.
+TEST(SelectionEdits, APathWithoutSegmentsIsInsideEverySelection) {
+    CCorvexaDoc doc;
+    MakeVectorDoc(doc, {{{10, 10}, {30, 10}}, {{10, 40}, {200, 40}}});
+    AppendPath(doc.m_pPenList);  // pen 1's second path has no segment
+    ToolHarness h(doc);
+    h.Tool(ViewTool::Line);
+    for (auto [x, y] : {std::pair{25, 25}, {60, 25}, {60, 50}, {25, 50}}) h.Click(x, y);
+    h.RightClick(25, 50);
+    const std::vector<IntPoint> lasso = CViewModel::TruncPoints(doc.m_arrGroupPoints.data(), doc.m_arrGroupPoints.size());
+    h.view.CollectPathsInPolygon(lasso.data(), lasso.size());
+    ASSERT_NE(h.view.m_pPreviewPens, nullptr);
+    EXPECT_EQ(RingCount(h.view.m_pPreviewPens->pFirstPath), 2u);
+    h.view.m_ptContext = CanvasPoint{40, 35};
+    h.view.AddPen();
+    EXPECT_EQ(TablePens(h.view), (std::vector<int>{2, 257})) << "pen 1 gave both paths";
+    EXPECT_EQ(RingCount(h.view.m_pPenList->pPrev->pFirstPath), 2u);
+    // Delete PLT over a lasso holding pen 2 and the empty path alone: the whole drawing.
+    CCorvexaDoc doc2;
+    MakeVectorDoc(doc2, {{{10, 10}, {30, 10}}});
+    AppendPath(doc2.m_pPenList);
+    ToolHarness h2(doc2);
+    h2.Tool(ViewTool::Line);
+    for (auto [x, y] : {std::pair{25, 25}, {60, 25}, {60, 50}, {25, 50}}) h2.Click(x, y);
+    h2.RightClick(25, 50);
+    h2.view.m_ptContext = CanvasPoint{40, 35};
+    h2.view.DeletePlt();
+    EXPECT_EQ(h2.prompts.messages, std::vector<std::string>{IText(3, 3)});
+}
+
 TEST(SelectionEdits, AMovePastTheLeftEdgeShiftsBackByTheTruncatedAmount) {
     CCorvexaDoc doc;
     MakeVectorDoc(doc, {{{0.5, 10}, {10, 10}}});

@@ -201,6 +201,40 @@ TEST(Tools, ARightPressWhileDrawingAPolygonClosesItWithoutTheMenu) {
     EXPECT_EQ(h.view.m_ptContext, (CanvasPoint{150, 50}));
 }
 
+// "Lasso closed" outlives a new rectangle and Undo PLT: a right press with the Line
+// tool still opens the context menu.
+TEST(Tools, AClosedLassoKeepsTheLineToolsMenuAfterARectangleOrUndo) {
+    for (bool bUndo : {false, true}) {
+        SCOPED_TRACE(bUndo ? "Undo PLT" : "rectangle");
+        CCorvexaDoc doc;
+        SmallDrawing(doc);
+        ToolHarness h(doc);
+        h.Tool(ViewTool::Line);
+        for (auto [x, y] : {std::pair{5, 5}, {100, 5}, {100, 100}, {5, 100}}) h.Click(x, y);
+        h.RightClick(5, 100);
+        ASSERT_TRUE(h.view.m_bLassoClosed);
+        if (bUndo) {
+            h.view.m_ptContext = CanvasPoint{50, 50};
+            h.view.AddPen();
+            ASSERT_NE(h.view.m_pRemovedPens, nullptr);
+            h.view.UndoPlt();
+            EXPECT_TRUE(doc.m_arrGroupPoints.empty());
+        } else {
+            h.Tool(ViewTool::Rectangle);
+            h.Drag(200, 200, 250, 260);
+            ASSERT_EQ(doc.m_arrGroupRects.size(), 1u);
+        }
+        h.Tool(ViewTool::Line);
+        EXPECT_TRUE(h.RightClick(300, 300).bContextMenu);
+        EXPECT_EQ(h.view.m_nTool, ViewTool::Arrow);
+        // A Line press still starts a new lasso.
+        h.Tool(ViewTool::Line);
+        h.Click(10, 10);
+        EXPECT_EQ(doc.m_arrGroupPoints.size(), 1u);
+        EXPECT_FALSE(h.view.m_bLassoClosed);
+    }
+}
+
 TEST(Tools, LassoAutoScrollStartsTicksAndStopsOnTheFirstMoveBack) {
     CCorvexaDoc doc;
     MakeVectorDoc(doc, {{{290, 90}, {300, 100}}, {{700, 500}, {710, 500}}});

@@ -18,6 +18,7 @@
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_window.h"
 #include "engine/version.h"
+#include "support/locale_env.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/about_dlg.h"
@@ -119,13 +120,19 @@ private slots:
     void menusSpeakTheSelectedLanguage_data() {
         QTest::addColumn<QByteArray>("index");
         QTest::addColumn<QString>("title");
-        QTest::newRow("index 2 eng") << QByteArray("\x02\0\0\0", 4) << QStringLiteral("ENG-FILE");
-        QTest::newRow("index 7 che1") << QByteArray("\x07\0\0\0", 4) << QStringLiteral("CHE1-FILE");
-        QTest::newRow("no index che1") << QByteArray() << QStringLiteral("CHE1-FILE");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("index 2 eng") << QByteArray("\x02\0\0\0", 4) << QStringLiteral("ENG-FILE") << "zh_CN.UTF-8";
+        QTest::newRow("index 7 che1") << QByteArray("\x07\0\0\0", 4) << QStringLiteral("CHE1-FILE") << "de_DE.UTF-8";
+        QTest::newRow("index 0 on a Japanese desktop") << QByteArray("\0\0\0\0", 4) << QStringLiteral("CHE1-FILE")
+                                                       << "ja_JP.UTF-8";
+        QTest::newRow("no index, zh_CN: che1") << QByteArray() << QStringLiteral("CHE1-FILE") << "zh_CN.UTF-8";
+        QTest::newRow("no index, de_DE: eng") << QByteArray() << QStringLiteral("ENG-FILE") << "de_DE.UTF-8";
     }
     void menusSpeakTheSelectedLanguage() {
         QFETCH(QByteArray, index);
         QFETCH(QString, title);
+        QFETCH(QString, locale);
+        const ScopedSystemLocale systemLocale(locale.toUtf8().constData());
         std::vector<std::pair<const char*, std::string>> files = {
             {"che1.txt", LanguageFileWithFileTitle("CHE1-FILE")},
             {"eng.txt", LanguageFileWithFileTitle("ENG-FILE")},
@@ -144,17 +151,21 @@ private slots:
         QCOMPARE(pFrame->FramePopups()[0]->title(), title);
     }
 
-    void newDoesNothingAfterStartUp() {
+    void newMakesAnEmptyDocument() {
+        // File > New, its button and Ctrl+N each make one more empty document, as at start-up.
         auto s = Start();
         CMainFrame* pFrame = s->app->MainFrame();
         pFrame->activateWindow();
         QCOMPARE(WindowCount(*s), 1);
         pFrame->Action(ID_FILE_NEW)->trigger();
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 2);
         QTest::keyClick(pFrame->Children().front()->View(), Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 3);
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_N)));
-        QCOMPARE(WindowCount(*s), 1);
+        QCOMPARE(WindowCount(*s), 4);
+        QVERIFY(pFrame->Action(ID_FILE_NEW)->isEnabled());
+        for (CChildFrame* pChild : pFrame->Children()) QCOMPARE(pChild->Doc().m_nDocKind, DocKind::None);
+        QCOMPARE(pFrame->ActiveChild()->DocTitle(), QString::fromStdString(IText(14, 26) + "4"));
     }
 
     void acceleratorsReachTheView() {

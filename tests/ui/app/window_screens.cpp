@@ -12,9 +12,13 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
@@ -142,6 +146,38 @@ int main(int argc, char* argv[]) {
     pFrame->OnCommand(ID_MENU_PRINT);
     ShotNextModal(QStringLiteral("19_open"));
     pFrame->OnCommand(ID_FILE_OPEN);
+
+    // The drawing's and the picture's own dialogs, opened by their commands.
+    auto activate = [pFrame](DocKind nKind) {
+        for (CChildFrame* pChild : pFrame->Children())
+            if (pChild->Doc().m_nDocKind == nKind) pChild->mdiArea()->setActiveSubWindow(pChild);
+        Settle(200);
+    };
+    auto tabs = [](const QString& strFirst, std::vector<std::pair<int, QString>> pages) {
+        ShotNextModal(strFirst, [pages](QWidget* pSheet) {
+            if (auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"))) {
+                for (const auto& [nPage, strName] : pages) {
+                    pTabs->setCurrentIndex(nPage);
+                    Shot(strName);
+                }
+            }
+            static_cast<QDialog*>(pSheet)->reject();
+        });
+    };
+    activate(DocKind::Vector);
+    tabs(QStringLiteral("20_pen_sheet_colours"), {{1, QStringLiteral("21_pen_sheet_method")}, {2, QStringLiteral("22_pen_sheet_depths")}});
+    pFrame->OnCommand(ID_WHOLE_SETTINGS);
+    ShotNextModal(QStringLiteral("23_output"), [](QWidget* pDlg) {
+        ShotNextModal(QStringLiteral("24_contour_editor"));
+        if (auto* pEditor = pDlg->findChild<QPushButton*>(QStringLiteral("button1300"))) pEditor->click();
+        static_cast<QDialog*>(pDlg)->reject();
+    });
+    pFrame->OnCommand(ID_CARVE_OUT);
+    ShotNextModal(QStringLiteral("25_machine"));
+    pFrame->OnCommand(ID_MACHINE_OPERATION);
+    activate(DocKind::Bitmap);
+    tabs(QStringLiteral("26_group_sheet_blocks"), {{2, QStringLiteral("27_group_sheet_parameters")}});
+    pFrame->OnCommand(ID_GROUP_SETTINGS);
     app.ExitInstance();
     QDir(strProfile).removeRecursively();
     return 0;

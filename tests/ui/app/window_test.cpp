@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QRadioButton>
@@ -24,7 +25,9 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
+#include "support/locale_env.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -230,6 +233,7 @@ private slots:
     }
 
     void languageChoiceIsWrittenForTheNextStart() {
+        const ScopedSystemLocale locale("zh_CN.UTF-8");
         TempDir data;
         {
             auto s = Start({}, false, data.Path());
@@ -238,11 +242,22 @@ private slots:
             QCOMPARE(static_cast<int>(choices.size()), 4);
             QVERIFY(choices[0]->isChecked());
             const QString strFileTitle = pFrame->DocumentPopups()[0]->title();
+            s->prompts.m_strLastMessage.clear();
             choices[2]->trigger();
             QCOMPARE(data.Read("language"), std::string("\x02\0\0\0", 4));
-            QCOMPARE(s->prompts.m_strLastMessage, IText(kWindowSegment, kTextLanguageNextStart));
+            QVERIFY(s->prompts.m_strLastMessage.empty());  // nothing to wait for, nothing to say
             QVERIFY(choices[2]->isChecked() && !choices[0]->isChecked());
-            QCOMPARE(pFrame->DocumentPopups()[0]->title(), strFileTitle);  // at the next start
+            // At once: the menu bar, both menus, the tooltips and the language menu itself.
+            QVERIFY(strFileTitle != QStringLiteral("&File"));
+            QCOMPARE(pFrame->DocumentPopups()[0]->title(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->menuBar()->actions()[0]->text(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->FramePopups()[0]->title(), QStringLiteral("&File"));
+            QCOMPARE(pFrame->Action(ID_FILE_OPEN)->toolTip(), QStringLiteral("Open... (Ctrl+O)"));
+            QCOMPARE(choices[2]->text(), QStringLiteral("English"));
+            // And back to Japanese.
+            choices[3]->trigger();
+            QCOMPARE(pFrame->DocumentPopups()[0]->title(), QStringLiteral("ファイル(&F)"));
+            choices[2]->trigger();
             // Both View popups carry the choice.
             for (QMenu* pView : {pFrame->DocumentPopups()[kDocViewPopup], pFrame->FramePopups()[kFrameViewPopup]}) {
                 bool bFound = false;
@@ -266,13 +281,33 @@ private slots:
         pFrame->show();
         QTest::qWait(3 * kMaximizeDelayMs);
         CCorvexaView* pView = pChild->View();
+        // A drawing opens fitted to its window, as Fit to Window fits it.
         const float fFirst = pView->Model().m_fZoom;
-        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         const ScrollSizes& sizes = pView->Model().GetScrollSizes();
         const QSize client = pView->viewport()->size();
-        QVERIFY(sizes.nTotalW <= client.width() && sizes.nTotalH <= client.height());
-        QVERIFY(sizes.nTotalW >= client.width() - 1 || sizes.nTotalH >= client.height() - 1);
-        QVERIFY(pView->Model().m_fZoom > fFirst);
+        auto fitsTheWindow = [&] {
+            return sizes.nTotalW <= client.width() && sizes.nTotalH <= client.height() &&
+                   (sizes.nTotalW >= client.width() - 1 || sizes.nTotalH >= client.height() - 1);
+        };
+        QVERIFY(fitsTheWindow());
+        // The status bar gives the drawing's size and the pointer's place in millimetres:
+        // the rectangle is 4000 x 3000 units at 1016 units per inch.
+        auto mmText = [](int nEntry, const char* a, const char* b) {
+            return QString::fromStdString(IText(kWelcomeSegment, nEntry)).arg(QString::fromLatin1(a), QString::fromLatin1(b));
+        };
+        QCOMPARE(pFrame->SizePane()->text(), mmText(kTextDrawingSize, "100.0", "75.0"));
+        const double z = pView->Model().m_fZoom;
+        const QPoint corner(kPenMargin + static_cast<int>(4000 * z) - pView->horizontalScrollBar()->value(),
+                            kPenMargin + static_cast<int>(3000 * z) - pView->verticalScrollBar()->value());
+        QMouseEvent move(QEvent::MouseMove, QPointF(corner), pView->viewport()->mapToGlobal(QPointF(corner)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(pView->viewport(), &move);
+        QCOMPARE(pFrame->PositionPane()->text(), mmText(kTextPointerPosition, "100.0", "75.0"));
+        QVERIFY(pFrame->PositionPane()->isVisibleTo(pFrame));
+        pView->ZoomAbout(0.5f, QPoint(0, 0));
+        QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
+        QVERIFY(fitsTheWindow());
+        QCOMPARE(pView->Model().m_fZoom, fFirst);
         QCOMPARE(pFrame->ZoomPane()->text(),
                  WinText(kTextZoomStatus).arg(QString::number(pView->Model().m_fZoom * 100.0, 'f', 0)));
         // Restore still goes back to the first fit.

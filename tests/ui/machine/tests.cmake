@@ -1,2 +1,4 @@
 corvexa_qtest(test_ui_machine SOURCES ui/machine/machine_dlg_test.cpp link/pty_controller.cpp)
 add_dependencies(test_ui_machine dravikon)
+corvexa_qtest(test_ui_machine_settings SOURCES ui/machine/machine_settings_test.cpp)
+add_dependencies(test_ui_machine_settings dravikon)

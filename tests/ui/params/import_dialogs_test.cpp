@@ -46,8 +46,8 @@ private slots:
         QTest::addColumn<QString>("checked");
         QTest::addColumn<bool>("editEnabled");
         QTest::addColumn<QString>("editText");
-        QTest::newRow("1000") << 1000 << "radio1168" << false << "";
-        QTest::newRow("1016") << 1016 << "radio1001" << false << "";
+        QTest::newRow("1000") << 1000 << "radio1168" << false << "1000";
+        QTest::newRow("1016") << 1016 << "radio1001" << false << "1016";
         QTest::newRow("300") << 300 << "radio1002" << true << "300";
     }
     void PrecisionOpensOnTheStoredWord() {
@@ -118,22 +118,26 @@ private slots:
             QVERIFY(dlg.findChild<QCheckBox*>("check1160")->isChecked());
             QVERIFY(!dlg.findChild<QCheckBox*>("check1161")->isChecked());
         }
-        // Cancel: the stored switches, nothing written.
-        WhenModal([](QWidget* w) {
-            w->findChild<QCheckBox*>("check1161")->setChecked(true);
-            QTest::keyClick(w, Qt::Key_Escape);
-        });
+        // Escape and Cancel: the answer is no, the switches as they came, nothing written.
+        for (bool bButton : {false, true}) {
+            WhenModal([bButton](QWidget* w) {
+                w->findChild<QCheckBox*>("check1161")->setChecked(true);
+                if (bButton) w->findChild<QPushButton*>("buttonCancel")->click();
+                else QTest::keyClick(w, Qt::Key_Escape);
+            });
+            bool bAnnotations = false, bText = true;
+            QVERIFY(!CDxfOutputDlg::Ask(nullptr, bAnnotations, bText));
+            QVERIFY(!bAnnotations && bText);
+            QCOMPARE(Word(InterfaceWord::DxfText), 0u);
+        }
         bool bAnnotations = false, bText = true;
-        CDxfOutputDlg::Ask(nullptr, bAnnotations, bText);
-        QVERIFY(bAnnotations && !bText);
-        QCOMPARE(Word(InterfaceWord::DxfText), 0u);
         // OK: the checked states, written back.
         WhenModal([](QWidget* w) {
             w->findChild<QCheckBox*>("check1160")->setChecked(false);
             w->findChild<QCheckBox*>("check1161")->setChecked(true);
             w->findChild<QPushButton*>("buttonOk")->click();
         });
-        CDxfOutputDlg::Ask(nullptr, bAnnotations, bText);
+        QVERIFY(CDxfOutputDlg::Ask(nullptr, bAnnotations, bText));
         QVERIFY(!bAnnotations && bText);
         QCOMPARE(Word(InterfaceWord::DxfAnnotations), 0u);
         QCOMPARE(Word(InterfaceWord::DxfText), 1u);

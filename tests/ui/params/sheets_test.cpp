@@ -210,6 +210,32 @@ private slots:
         QCOMPARE(cli.value(QStringLiteral("precision")).toInt(), 2000);
     }
 
+    void penSheetKeepsTheChosenPenAcrossPages() {
+        // Pen 2 chosen on page 2 is the pen of page 3 and of page 1, whose fields show
+        // its own name and order: what is typed there is pen 2's.
+        auto s = Start();
+        QVERIFY(s);
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        CViewModel& view = pChild->View()->Model();
+        QCOMPARE(static_cast<int>(view.m_arrPenColors.size()), 2);
+        QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
+            QWidget* p2 = Page(pSheet, 1);
+            Choose(Child<QComboBox>(p2, "combo1036"), 1);
+            QWidget* p3 = Page(pSheet, 2);
+            QCOMPARE(Child<QComboBox>(p3, "combo1036")->currentIndex(), 1);
+            QWidget* p1 = Page(pSheet, 0);
+            auto* pList = Child<QTreeWidget>(p1, "list1117");
+            QVERIFY(pList != nullptr && pList->currentItem() != nullptr);
+            QCOMPARE(pList->indexOfTopLevelItem(pList->currentItem()), 1);
+            QCOMPARE(Child<QLineEdit>(p1, "edit1120")->text(), QString::fromStdString(view.m_arrPenColors[1].strName));
+            QCOMPARE(Child<QLineEdit>(p1, "edit1144")->text(), QString::number(view.m_arrPenColors[1].nOrder));
+            Type(Child<QLineEdit>(p1, "edit1120"), QStringLiteral("Second"));
+        }));
+        QCOMPARE(view.m_arrPenColors[1].strName, std::string("Second"));
+        QVERIFY(view.m_arrPenColors[0].strName != "Second");
+    }
+
     void pageOneColourGoesThroughTheColourChoice() {
         auto s = Start();
         QVERIFY(s);

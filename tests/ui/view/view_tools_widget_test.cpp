@@ -186,6 +186,35 @@ private slots:
         // The imported outline is painted in blue 20 pixels right of and below the click.
         const QImage img = view.RenderClient();
         QCOMPARE(img.pixel(330, 220), qRgb(0, 0, 255));
+
+        // Edit > Undo is Undo PLT: grey while there is nothing to take back, then it
+        // takes back an Add Pen of the imported outline, and is grey again.
+        bool bEnabled = true, bChecked = false;
+        QVERIFY(view.UpdateCommand(ID_EDIT_UNDO, bEnabled, bChecked));
+        QVERIFY(!bEnabled);
+        QVERIFY(view.OnCommand(ID_RECT_TOOL));
+        Drag(vp, QPoint(260, 160), QPoint(460, 320));
+        view.Model().OnRButtonDown(CanvasPoint{360, 240}, view.CurrentViewPort());
+        view.Model().OnRButtonUp(CanvasPoint{360, 240}, view.CurrentViewPort());
+        auto pens = [&] {
+            int n = 0;
+            const PenNode* p = view.Model().m_pPenList;
+            do {
+                ++n;
+                p = p->pNext;
+            } while (p != view.Model().m_pPenList);
+            return n;
+        };
+        const int nPensBefore = pens();
+        QVERIFY(view.OnCommand(ID_ADD_PEN));
+        QVERIFY2(prompts.m_strLastMessage == IText(3, 4), prompts.m_strLastMessage.c_str());
+        QVERIFY(view.UpdateCommand(ID_EDIT_UNDO, bEnabled, bChecked));
+        QVERIFY(bEnabled);
+        QVERIFY(view.OnCommand(ID_EDIT_UNDO));
+        QCOMPARE(pens(), nPensBefore);
+        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{357});
+        QVERIFY(view.UpdateCommand(ID_EDIT_UNDO, bEnabled, bChecked));
+        QVERIFY(!bEnabled);
     }
 };
 

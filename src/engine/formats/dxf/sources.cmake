@@ -4,4 +4,5 @@ set(CORVEXA_SOURCES
   dxf_convert.cpp
   dxf_geometry.cpp
   dxf_text.cpp
+  dxf_colors.cpp
 )
