@@ -10,6 +10,9 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "engine/util/file_io.h"
 
 namespace {
@@ -275,5 +278,30 @@ bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strE
     // The card's own records: they never reach the shared store.
     doc.m_bParamsFromStore = false;
     doc.MarkStoreSeen(doc.m_arrPenColors);
+    return true;
+}
+
+bool TestCardDlgModel::OnOk(TestCardSpec& spec, std::string& strError) const {
+    TestCardSpec s;
+    if (!ParseTestCardRange(strPowers, kTestCardMaxSteps, s.powers, strError) ||
+        !ParseTestCardRange(strSpeeds, kTestCardMaxSteps, s.speeds, strError))
+        return false;
+    const auto number = [&strError](const std::string& text, double& v, int nLabel) {
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(v)) {
+            std::string label = IText(kPresetSegment, nLabel);
+            while (!label.empty() && (label.back() == ':' || label.back() == ' ')) label.pop_back();
+            strError = IText(kPresetSegment, kTextCardNotNumber);
+            const size_t at = strError.find("%1");
+            if (at != std::string::npos) strError.replace(at, 2, label);
+            return false;
+        }
+        return true;
+    };
+    if (!number(strSize, s.dSize, kTextCardSize) || !number(strGap, s.dGap, kTextCardGap)) return false;
+    s.bFill = bFill;
+    strError = TestCardProblem(s);
+    if (!strError.empty()) return false;
+    spec = std::move(s);
     return true;
 }

@@ -43,3 +43,16 @@ bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strE
 
 // The card's drawing as plot text (1016 units per inch), for tests and the builder.
 std::string TestCardPlotText(const TestCardSpec& spec);
+
+// The test-card dialog without its window: its edits and what OK checks.
+struct TestCardDlgModel {
+    std::string strPowers = "10:100:10";
+    std::string strSpeeds = "20:200:20";
+    std::string strSize = "5";
+    std::string strGap = "2";
+    bool bFill = true;
+
+    // OK: the card's spec, or false with the sentence that says what is wrong (and
+    // nothing is built).
+    bool OnOk(TestCardSpec& spec, std::string& strError) const;
+};

@@ -45,6 +45,14 @@ constexpr AddedText kPresetTexts[] = {
     {"Presets", "预设"},
     {"Choose a preset in the list first.", "请先在列表中选择一个预设。"},
     {"The preset file %1 cannot be written.", "无法写入预设文件%1。"},
+    {"Material test card", "材料测试卡"},
+    {"Material &test card...", "材料测试卡(&T)..."},
+    {"Powers in % (first:last:step):", "功率 %(起始:结束:步长):"},
+    {"Speeds in mm/s (first:last:step):", "速度 毫米/秒(起始:结束:步长):"},
+    {"Square side (mm):", "方块边长(mm):"},
+    {"Gap (mm):", "间距(mm):"},
+    {"Fill the squares (otherwise their outlines)", "填充方块(否则只切轮廓)"},
+    {"%1 needs a number.", "%1需要一个数字。"},
 };
 
 }  // namespace

@@ -40,4 +40,12 @@ enum PresetText : int {
     kTextPresetList,  // accessible name of the list
     kTextPresetNothingSelected,
     kTextPresetFileFailed,  // %1 file
+    kTextCardCaption,  // the test card dialog
+    kTextCardMenu,  // File menu
+    kTextCardPowers,
+    kTextCardSpeeds,
+    kTextCardSize,
+    kTextCardGap,
+    kTextCardFill,
+    kTextCardNotNumber,  // %1 the label
 };

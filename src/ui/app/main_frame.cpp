@@ -339,7 +339,8 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_APP_ABOUT:
-    case ID_APP_EXIT: return true;
+    case ID_APP_EXIT:
+    case ID_MATERIAL_TEST: return true;
     case ID_FILE_MRU_FILE1: bEnabled = false; return true;  // the placeholder of an empty list
     case ID_VIEW_TOOLBAR: bChecked = !m_pMainToolBar->isHidden(); return true;
     case ID_VIEW_STATUS_BAR: bChecked = !statusBar()->isHidden(); return true;
@@ -373,6 +374,7 @@ void CMainFrame::OnCommand(int nId) {
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
     case ID_APP_ABOUT: m_app.OnAppAbout(); break;
     case ID_APP_EXIT: close(); break;
+    case ID_MATERIAL_TEST: m_app.OnMaterialTest(); break;
     case ID_FILE_CLOSE:
         if (CChildFrame* pChild = ActiveChild()) pChild->close();
         break;
