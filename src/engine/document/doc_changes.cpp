@@ -1,5 +1,7 @@
 #include "engine/document/doc_changes.h"
 
+#include <cstring>
+
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/text/added_texts.h"
@@ -8,16 +10,29 @@
 
 namespace {
 
-// 64-bit FNV-1a over the bytes fed to it.
+// 64-bit FNV-1a over the bytes fed to it, eight at a time where it can (a whole
+// drawing is walked after every click).
 class Fnv {
 public:
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) m_nHash = (m_nHash ^ b[i]) * 1099511628211ull;
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, b + i, 8);
+            Mix(w);
+        }
+        for (; i < n; ++i) m_nHash = (m_nHash ^ b[i]) * kPrime;
     }
     template <typename T>
     void Value(const T& v) {
-        Bytes(&v, sizeof v);
+        if constexpr (sizeof(T) == 8) {
+            uint64_t w = 0;
+            std::memcpy(&w, &v, 8);
+            Mix(w);
+        } else {
+            Bytes(&v, sizeof v);
+        }
     }
     void Text(const std::string& s) {
         Value(s.size());
@@ -26,6 +41,8 @@ public:
     uint64_t Get() const { return m_nHash; }
 
 private:
+    static constexpr uint64_t kPrime = 1099511628211ull;
+    void Mix(uint64_t w) { m_nHash = (m_nHash ^ (w ^ (w >> 29))) * kPrime; }
     uint64_t m_nHash = 14695981039346656037ull;
 };
 

@@ -16,7 +16,7 @@
 
 class CCorvexaDoc;
 
-// A fingerprint (64-bit FNV-1a) of what saving doc with src would keep. A document
+// A fingerprint (a 64-bit FNV-style hash) of what saving doc with src would keep. A document
 // whose records follow the parameter store leaves out the records and the colours and
 // names of pens 1..8 (they change when another drawing commits; its own commits count
 // through CCorvexaDoc::StoreWrites()).

@@ -124,6 +124,10 @@ Layout LayOut(const TestCardSpec& spec) {
         for (double s : spec.speeds) nLabel = std::max(nLabel, (Number(p) + "/" + Number(s)).size());
     l.h = std::min({1.5, spec.dSize / ((kAdvance * static_cast<double>(nLabel - 1) + 0.6) * 1.05), spec.dSize * 0.3});
     l.hHead = std::max(l.h, std::min(3.0, spec.dSize * 0.5));
+    // A column heading stays within its column.
+    size_t nColHead = 0;
+    for (double p : spec.powers) nColHead = std::max(nColHead, ("P" + Number(p)).size());
+    l.hHead = std::min(l.hHead, (spec.dSize + spec.dGap * 0.7) / (kAdvance * static_cast<double>(nColHead - 1) + 0.6));
     size_t nHead = 0;
     for (double s : spec.speeds) nHead = std::max(nHead, ("S" + Number(s)).size());
     l.x0 = TextWidth(std::string(nHead, '0'), l.hHead) + 1.5;

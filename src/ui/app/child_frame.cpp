@@ -35,7 +35,8 @@ CChildFrame::~CChildFrame() {
 
 void CChildFrame::SetDocTitle(const QString& strTitle) {
     m_strTitle = strTitle;
-    setWindowTitle(QString::fromStdString(MarkedTitle(strTitle.toStdString(), IsModified())));
+    m_bModifiedShown = IsModified();
+    setWindowTitle(QString::fromStdString(MarkedTitle(strTitle.toStdString(), m_bModifiedShown)));
 }
 
 SaveSource CChildFrame::Source() const {
@@ -50,7 +51,8 @@ SaveSource CChildFrame::Source() const {
 bool CChildFrame::IsModified() const { return m_pView != nullptr && m_changes.IsModified(*m_pDoc, Source()); }
 
 void CChildFrame::UpdateModifiedMark() {
-    const QString strShown = QString::fromStdString(MarkedTitle(m_strTitle.toStdString(), IsModified()));
+    m_bModifiedShown = IsModified();
+    const QString strShown = QString::fromStdString(MarkedTitle(m_strTitle.toStdString(), m_bModifiedShown));
     if (windowTitle() != strShown) setWindowTitle(strShown);
 }
 

@@ -40,6 +40,8 @@ public:
     bool IsModified() const;
     // Shows the title with "*" while the document is changed.
     void UpdateModifiedMark();
+    // Whether the title shows the "*" (as UpdateModifiedMark last found).
+    bool ModifiedShown() const { return m_bModifiedShown; }
     // Before closing: a changed document asks "Save changes to NAME?" (ConfirmClose).
     // True when it may close; the close that follows does not ask again. Withdraw
     // drops that answer (another document's Cancel keeps this one open too).
@@ -62,4 +64,5 @@ private:
     bool m_bClosed = false;           // the document's close has run
     CDocChanges m_changes;            // the state last saved or opened
     bool m_bCloseConfirmed = false;   // QueryClose said yes for the coming close
+    bool m_bModifiedShown = false;    // the title shows "*"
 };

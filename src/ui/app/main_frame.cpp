@@ -318,8 +318,10 @@ QString CMainFrame::WantedTitle() const {
     const QString strTitle = Text(22, 27);
     CChildFrame* pChild = m_pMdiArea != nullptr ? ActiveChild() : nullptr;
     if (pChild == nullptr) return strTitle;
-    return pChild->isMaximized() ? strTitle + QStringLiteral(" - [") + pChild->DocTitle() + QLatin1Char(']')
-                                 : strTitle + QStringLiteral(" - ") + pChild->DocTitle();
+    // The document's title with its "*" while it is changed.
+    const QString strDoc = QString::fromStdString(MarkedTitle(pChild->DocTitle().toStdString(), pChild->ModifiedShown()));
+    return pChild->isMaximized() ? strTitle + QStringLiteral(" - [") + strDoc + QLatin1Char(']')
+                                 : strTitle + QStringLiteral(" - ") + strDoc;
 }
 
 void CMainFrame::UpdateTitle() {
@@ -407,6 +409,7 @@ void CMainFrame::UpdateModifiedMarks() {
     if (!m_bCheckChanges) return;
     m_bCheckChanges = false;
     for (CChildFrame* pChild : Children()) pChild->UpdateModifiedMark();
+    UpdateTitle();
 }
 
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
