@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
@@ -25,6 +26,12 @@ void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& promp
     // What the opener said about a file it still opened (a project's damaged trailer).
     if (!prompts.m_strMessage.empty()) std::fprintf(stderr, "corvexa-cli: note: %s\n", prompts.m_strMessage.c_str());
     prompts.m_strMessage.clear();
+    PrintNotes(doc);
+}
+
+void PrintNotes(CCorvexaDoc& doc) {
+    for (const std::string& note : doc.m_arrNotes) std::fprintf(stderr, "corvexa-cli: note: %s\n", note.c_str());
+    doc.m_arrNotes.clear();
 }
 
 CLI::Validator NonEmpty() {

@@ -54,6 +54,10 @@ public:
 // and the reason when it does not open.
 void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& prompts);
 
+// Prints, once each, the notes of what opening doc could not take (extra fields of its
+// records), one "corvexa-cli: note: ..." line each on standard error.
+void PrintNotes(CCorvexaDoc& doc);
+
 // Refuses an empty value, which would otherwise stand for a default.
 CLI::Validator NonEmpty();
 

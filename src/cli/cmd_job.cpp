@@ -22,6 +22,19 @@ void AddJobCommand(CLI::App& app, CliContext& ctx) {
         Json j = DocumentToJson(doc, false, false, strPixelHash.empty() ? nullptr : &strPixelHash);
         const JobHeader& h = doc.m_JobHeader;
         j["header"] = Json{{"width", h.dWidth}, {"height", h.dHeight}, {"xOffset", h.dXOffset}, {"yOffset", h.dYOffset}};
+        // The laser fields the link is handed, one entry per job pen in ring order;
+        // only when some pen's record has one set.
+        if (h.pExtension != nullptr) {
+            Json laser = Json::array();
+            for (const KS_PenLaser& l : doc.m_arrJobLaser)
+                laser.push_back(Json{{"power", l.dPower},
+                                     {"minPower", l.dMinPower},
+                                     {"passes", l.nPasses},
+                                     {"passDepth", l.dPassDepth},
+                                     {"airAssist", l.bAirAssist},
+                                     {"powerMode", l.bConstantPower}});
+            j["laser"] = std::move(laser);
+        }
         PrintDocumentJson(j, doc.m_pPenList);
     });
 }

@@ -8,6 +8,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 
@@ -20,7 +21,7 @@ void PrintParams(const CCorvexaDoc& doc) {
     for (int i = 0; i < kParamRecordCount; ++i) {
         ParamRecord rec = doc.m_pParams[i];
         rec.nNo = static_cast<uint16_t>(i);
-        params.push_back(ParamToJson(rec));
+        params.push_back(ParamToJson(rec, &doc.m_arrExtras[static_cast<size_t>(i)]));
     }
     PrintJson(params.dump());
 }
@@ -49,6 +50,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             CliPrompts prompts;
             OpenOrThrow(doc, *file, prompts);
         }
+        PrintNotes(doc);
         PrintParams(doc);
     });
 
@@ -71,7 +73,8 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
                 if (!ReadColorRecord(f, n, &colors[n - 1].crColor, &colors[n - 1].strName)) colors[n - 1].strName = IText(5, 8);
             }
         }
-        ApplyParamSetsToStore(doc.m_pParams.get(), colors, parsed);
+        PrintNotes(doc);
+        ApplyParamSetsToStore(doc.m_pParams.get(), doc.m_arrExtras.data(), colors, parsed);
         if (!doc.WriteParamsToStore(colors)) StoreError();
         PrintParams(doc);
     });
@@ -83,6 +86,9 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
             FileHandle f;
             if (!f.Open(g_strRegMsgPath, O_RDWR) || !WriteRegMsgDefaults(f, IText(5, 8))) StoreError();
         }
+        // The records' extra fields go back to unset with them.
+        const RecordExtrasTable unset = MakeRecordExtrasTable();
+        if (!WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data())) StoreError();
         CCorvexaDoc doc;
         doc.ReadParamsFromStore();
         PrintParams(doc);

@@ -229,8 +229,8 @@ void PrintDocumentJson(const Json& document, const PenNode* pHead) {
     std::fputc('\n', stdout);
 }
 
-Json ParamToJson(const ParamRecord& r) {
-    return Json{{"no", r.nNo},
+Json ParamToJson(const ParamRecord& r, const RecordExtras* pExtras) {
+    Json j{{"no", r.nNo},
                 {"sequence", r.nSequence},
                 {"method", r.nMethod},
                 {"sweep", r.nSweep},
@@ -246,6 +246,15 @@ Json ParamToJson(const ParamRecord& r) {
                 {"hitRange", static_cast<double>(r.fHitRange)},
                 {"speed", static_cast<double>(r.fSpeed)},
                 {"blockCount", r.nBlockCount}};
+    if (pExtras == nullptr) return j;
+    const LaserFields& l = pExtras->laser;
+    if (l.power) j["power"] = *l.power;
+    if (l.minPower) j["minPower"] = *l.minPower;
+    if (l.passes) j["passes"] = *l.passes;
+    if (l.passDepth) j["passDepth"] = *l.passDepth;
+    if (l.airAssist) j["airAssist"] = *l.airAssist ? 1 : 0;
+    if (l.powerMode) j["powerMode"] = static_cast<int>(*l.powerMode);
+    return j;
 }
 
 std::future<std::string> StartPixelHash(const CCorvexaDoc& doc) {
@@ -305,7 +314,7 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std:
 
     if (bParams) {
         Json params = Json::array();
-        for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i]));
+        for (int i = 0; i < kParamRecordCount; ++i) params.push_back(ParamToJson(doc.m_pParams[i], &doc.m_arrExtras[i]));
         j["params"] = std::move(params);
     }
     return j;

@@ -11,6 +11,7 @@
 class CCorvexaDoc;
 struct PenNode;
 struct ParamRecord;
+struct RecordExtras;
 
 using Json = nlohmann::ordered_json;
 
@@ -18,7 +19,9 @@ using Json = nlohmann::ordered_json;
 Json PenListToJson(const PenNode* pHead);
 
 // One parameter record.
-Json ParamToJson(const ParamRecord& rec);
+// A record as the "params" array shows it; with extras, the fields kept beside the
+// record that are set follow (a field never set is left out: it means the default).
+Json ParamToJson(const ParamRecord& rec, const RecordExtras* pExtras = nullptr);
 
 // The whole document: kind, units, size, pens, pen colours, bitmap, blocks and,
 // with bParams, the 457 parameter records. With bPens false, "pens" is null.

@@ -34,7 +34,8 @@ bool ReadNumber(std::string_view s, int* pValue) {
 // The fields whose sheet edits take whole numbers.
 bool IsWholeField(ParamField f) {
     return f == ParamField::kMethod || f == ParamField::kSweep || f == ParamField::kPrecision ||
-           f == ParamField::kHitPoint;
+           f == ParamField::kHitPoint || f == ParamField::kPasses || f == ParamField::kAirAssist ||
+           f == ParamField::kPowerMode;
 }
 
 // A value that reads, whole, as a (finite) number of the field's kind.
@@ -114,15 +115,16 @@ ParamUse UseOf(const ParamSet& set) {
     return set.nTarget == ParamSet::Target::kPen ? ParamUse::kPen : ParamUse::kPicture;
 }
 
-// Stores a field set into rec; a refused method is a bad argument, a limit a note.
-void StoreField(ParamRecord& rec, const ParamSet& set) {
-    switch (StoreParamField(rec, set.nField, set.strValue, UseOf(set))) {
+// Stores a field set into rec (or the fields kept beside it, extras); a refused method
+// is a bad argument, a limit a note.
+void StoreField(ParamRecord& rec, RecordExtras& extras, const ParamSet& set) {
+    switch (StoreParamField(rec, extras, set.nField, set.strValue, UseOf(set))) {
     case FieldStore::kRefused:
         Bad(set.strText, set.strValue + " is not a work method of " +
                              (UseOf(set) == ParamUse::kPen ? "a pen (0, 6, 9 or 12)" : "a picture (1, 3, 4 or 5)"));
     case FieldStore::kClamped:
         std::fprintf(stderr, "corvexa-cli: note: %s is beyond the field's limits; stored %s.\n",
-                     set.strText.c_str(), FormatParamField(rec, set.nField).c_str());
+                     set.strText.c_str(), FormatParamField(rec, extras, set.nField).c_str());
         break;
     case FieldStore::kStored: break;
     }
@@ -160,7 +162,9 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
     }
     for (const ParamSet& set : sets) {
         switch (set.nItem) {
-        case ParamSet::Item::kField: StoreField(doc.m_pParams[RecordOf(set)], set); break;
+        case ParamSet::Item::kField:
+            StoreField(doc.m_pParams[RecordOf(set)], doc.m_arrExtras[static_cast<size_t>(RecordOf(set))], set);
+            break;
         case ParamSet::Item::kColor: penColor(set.nNumber)->crColor = set.crColor; break;
         case ParamSet::Item::kName: penColor(set.nNumber)->strName = set.strValue; break;
         case ParamSet::Item::kOrder: {
@@ -177,7 +181,8 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
     }
 }
 
-void ApplyParamSetsToStore(ParamRecord* table, std::vector<PenColor>& colors, const std::vector<ParamSet>& sets) {
+void ApplyParamSetsToStore(ParamRecord* table, RecordExtras* extras, std::vector<PenColor>& colors,
+                           const std::vector<ParamSet>& sets) {
     for (const ParamSet& set : sets) {
         if (set.nTarget != ParamSet::Target::kPen)
             Bad(set.strText, "the parameter store keeps the records of drawing pens only; pictures keep theirs in their projects");
@@ -188,7 +193,7 @@ void ApplyParamSetsToStore(ParamRecord* table, std::vector<PenColor>& colors, co
     }
     for (const ParamSet& set : sets) {
         switch (set.nItem) {
-        case ParamSet::Item::kField: StoreField(table[set.nNumber], set); break;
+        case ParamSet::Item::kField: StoreField(table[set.nNumber], extras[set.nNumber], set); break;
         case ParamSet::Item::kColor: colors[set.nNumber - 1].crColor = set.crColor; break;
         case ParamSet::Item::kName: colors[set.nNumber - 1].strName = set.strValue; break;
         case ParamSet::Item::kOrder: break;

@@ -51,8 +51,10 @@ std::vector<ParamSet> ParseParamSets(const std::vector<std::string>& texts, std:
 // limits are stored as the sheets store them, with a one-line note on standard error.
 void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets);
 
-// Applies pen sets to the parameter store's records (table, 457 records) and to the
-// colour records of pens 1..8 (colors, 8 entries for pens 1..8). Throws CliBadArgument
+// Applies pen sets to the parameter store's records (table and their extra fields
+// extras, 457 records each) and to the colour records of pens 1..8 (colors, 8 entries
+// for pens 1..8). Throws CliBadArgument
 // for sets the store cannot keep (pictures' records, pens without a store record,
 // colours or names of pens above 8, engraving orders).
-void ApplyParamSetsToStore(ParamRecord* table, std::vector<PenColor>& colors, const std::vector<ParamSet>& sets);
+void ApplyParamSetsToStore(ParamRecord* table, RecordExtras* extras, std::vector<PenColor>& colors,
+                           const std::vector<ParamSet>& sets);

@@ -192,8 +192,6 @@ public:
         m_nLaser = 5;
     }
 
-    void LaserDynamic() { LaserOn(false); }
-
     // The laser on for feed moves: M3 constant power, M4 dynamic power.
     void LaserOn(bool bConstant) {
         const int n = bConstant ? 3 : 4;
@@ -392,11 +390,10 @@ public:
 
     Emitter<Out>& Emit() { return m_emit; }
 
-    // Power S for level f (0..1) of a pen: the level moves within the depth range,
-    // and the most depth is full power.
-    // The fraction then moves within the pen's power range: S = round(MaxPower x
-    // percent / 100), never outside 0..MaxPower. The full range 0..100 % keeps the
-    // fraction itself.
+    // Power S for level f (0..1) of a pen: the level moves within the depth range (the
+    // most depth is the whole range), and that fraction within the pen's power range,
+    // S = round(MaxPower x percent / 100), never outside 0..MaxPower. The full range
+    // 0..100 % keeps the fraction itself, so such pens write what they always wrote.
     int Power(const PenSettings& pen, double f) const {
         double frac = f;
         if (pen.dHi > 0) frac = (pen.dLo + (pen.dHi - pen.dLo) * f) / pen.dHi;

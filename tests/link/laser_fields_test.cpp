@@ -210,7 +210,9 @@ TEST(LaserFields, TheEstimateCountsEveryPass) {
 
 TEST_F(LinkServiceTest, ProgramsWithLaserFieldsPassAGrbl11Controller) {
     for (const bool bMist : {false, true}) {
+      for (const bool bKept : {false, true}) {
         SCOPED_TRACE(bMist ? "M7 built in" : "stock controller");
+        SCOPED_TRACE(bKept ? "kept: written again in blocks while it streams" : "held");
         m_inbox.Clear();
         PtyController pty(PtyController::Grbl11Responder(bMist));
         Use(pty.SlavePath());
@@ -220,13 +222,15 @@ TEST_F(LinkServiceTest, ProgramsWithLaserFieldsPassAGrbl11Controller) {
         job.table = {Laser(30, 2, true, true), Laser(80, 3, true, false, 10)};
         JobHeader h = job.Header();
         h.nPort = 2;
-        ASSERT_EQ(SendHeader(h, false), 1);
+        ASSERT_EQ(SendHeader(h, bKept), 1);
         const Message end = m_inbox.WaitEnd();
         EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
         const std::string got = pty.ReceivedLines();
+        EXPECT_TRUE(got == HeldText(h)) << "the lines of the program the writer makes";
         EXPECT_NE(got.find("M8\n"), std::string::npos);
         EXPECT_NE(got.find("M9\n"), std::string::npos);
         EXPECT_NE(got.find("M3\n"), std::string::npos);
+      }
     }
     // M7 where the controller lacks it: the controller's error ends the job.
     m_inbox.Clear();

@@ -39,7 +39,9 @@ void CCorvexaDoc::ReadParamsFromStore() {
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return;
     ReadParamSlots(f, m_pParams.get());
+    const size_t nNotes = m_arrNotes.size();
     ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data(), m_arrNotes);
+    m_bRewriteExtras = m_arrNotes.size() != nNotes;  // damaged (and kept aside): written anew at the next write
     for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
     m_arrSeenExtras = m_arrExtras;
     m_bParamsFromStore = true;
@@ -135,7 +137,7 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
     for (size_t r = 0; r < m_arrExtras.size() && r < m_arrSeenExtras.size(); ++r) {
         if (!(m_arrExtras[r] == m_arrSeenExtras[r])) extras.push_back(r);
     }
-    if (records.empty() && colors.empty() && extras.empty()) return true;
+    if (records.empty() && colors.empty() && extras.empty() && !m_bRewriteExtras) return true;
 
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_WRONLY)) return false;
@@ -156,7 +158,7 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
             bOk = false;
         }
     }
-    if (!extras.empty()) {
+    if (!extras.empty() || m_bRewriteExtras) {
         // The file as it is now, with this document's changed records over it.
         const std::string strExtra = RegMsgExtraPath(g_strRegMsgPath);
         RecordExtrasTable current = MakeRecordExtrasTable();
@@ -165,6 +167,7 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
         for (size_t r : extras) current[r] = m_arrExtras[r];
         if (WriteRegMsgExtra(strExtra, current.data())) {
             for (size_t r : extras) m_arrSeenExtras[r] = m_arrExtras[r];
+            m_bRewriteExtras = false;
         } else {
             bOk = false;
         }
@@ -172,7 +175,8 @@ bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
     return bOk;
 }
 
-bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking) {
+bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking,
+                                       RecordExtras* pWorkingExtras) {
     if (!m_bParamsFromStore) return false;
     FileHandle f;
     if (!f.Open(g_strRegMsgPath, O_RDONLY)) return false;
@@ -189,6 +193,7 @@ bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRe
     ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), storeExtras.data(), notes);
     for (size_t r = 0; r < m_arrExtras.size() && r < storeExtras.size(); ++r) {
         if (!(m_arrExtras[r] == m_arrSeenExtras[r])) continue;  // changed here: stays
+        if (pWorkingExtras != nullptr && pWorkingExtras[r] == m_arrExtras[r]) pWorkingExtras[r] = storeExtras[r];
         m_arrExtras[r] = storeExtras[r];
         m_arrSeenExtras[r] = storeExtras[r];
     }

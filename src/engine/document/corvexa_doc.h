@@ -51,9 +51,11 @@ public:
     // Takes what other documents wrote since: every record (and, in penColors, every
     // colour/name of pens 1..8) that this document has not changed takes the store's
     // value; pWorking (the view's working records, or null) follows the records whose
-    // stored fields it shares with the document. Only for documents whose
-    // parameters come from the store (m_bParamsFromStore). False when it does not open.
-    bool TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking);
+    // stored fields it shares with the document, pWorkingExtras (457 entries, or null)
+    // likewise their extra fields. Only for documents whose parameters come from the
+    // store (m_bParamsFromStore). False when it does not open.
+    bool TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking,
+                              RecordExtras* pWorkingExtras = nullptr);
     // Makes the current records and pen colours (penColors) what the document last saw
     // in the store: they count as unchanged (an opened project, a new document).
     void MarkStoreSeen(const std::vector<PenColor>& penColors);
@@ -112,4 +114,5 @@ private:
     RecordExtrasTable m_arrSeenExtras;             // their extra fields as last seen (RegMsgExtra.json)
     std::array<SeenColor, 9> m_aSeenColors;        // pens 1..8 (entry 0 unused)
     uint32_t m_nStoreWrites = 0;                   // writes of this document's changes
+    bool m_bRewriteExtras = false;                 // RegMsgExtra.json was damaged: the next write makes it anew
 };

@@ -307,6 +307,7 @@ void CGroupPage3Model::OnActivate(ParamRecord* pWorking, const std::vector<Block
     m_edSpeed = EditState{"0.000", false};
     m_edLeast = m_edMost = EditState{"0.00", false};
     for (CheckState* p : {&m_rbSpeedDefault, &m_rbSpeedDefine, &m_rbDepthDefault, &m_rbDepthOwn}) *p = CheckState{false, false};
+    m_laser.Show(nullptr);
 }
 
 void CGroupPage3Model::OnSelectGroup(int nEntry) {
@@ -314,6 +315,7 @@ void CGroupPage3Model::OnSelectGroup(int nEntry) {
     m_cbGroup.nCurSel = nEntry;
     const ParamRecord* r = Record();
     EnableRadios(r != nullptr);
+    m_laser.Show(r != nullptr && m_pExtras != nullptr ? &m_pExtras[r - m_pParams] : nullptr);
     if (r == nullptr) return;
     const bool bOwnSpeed = r->fSpeed != 0.0f;
     m_rbSpeedDefault.bChecked = !bOwnSpeed;
@@ -375,9 +377,10 @@ void CGroupPage3Model::OnMostText(const std::string& strText) {
 // ---- The sheet ----
 
 void CGroupSheetModel::Open(const CCorvexaDoc& doc, ParamRecord* pWorking, const std::vector<BlockGroupPair>& committed,
-                            const std::vector<int32_t>& selection) {
+                            const std::vector<int32_t>& selection, RecordExtras* pExtras) {
     m_pDoc = &doc;
     m_pParams = pWorking;
+    m_page3.SetWorkingExtras(pExtras);
     m_arrCommitted = committed;
     m_arrSelection = selection;
     m_bPage1Created = false;

@@ -11,7 +11,9 @@
 #include "engine/model/geometry.h"
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/page_controls.h"
+#include "engine/params/record_extras.h"
 #include "engine/view/canvas.h"
 
 class CCorvexaDoc;
@@ -104,13 +106,18 @@ public:
 
     ParamRecord* Record() const;
 
+    // The view's working extra fields of the records (null: none).
+    void SetWorkingExtras(RecordExtras* pExtras) { m_pExtras = pExtras; }
+
     ComboState m_cbGroup;
     EditState m_edIncline, m_edSpeed, m_edLeast, m_edMost;
     CheckState m_rbSpeedDefault, m_rbSpeedDefine, m_rbDepthDefault, m_rbDepthOwn;
+    CLaserFieldsModel m_laser;  // power, passes and air assist of the chosen group, beside the speed
 
 private:
     void EnableRadios(bool bEnabled);
     ParamRecord* m_pParams = nullptr;
+    RecordExtras* m_pExtras = nullptr;  // not owned
 };
 
 class CGroupSheetModel {
@@ -118,7 +125,7 @@ public:
     // Starts an opening on the document, the view's working records, the committed
     // pairs and the blocks under the context point.
     void Open(const CCorvexaDoc& doc, ParamRecord* pWorking, const std::vector<BlockGroupPair>& committed,
-              const std::vector<int32_t>& selection);
+              const std::vector<int32_t>& selection, RecordExtras* pExtras = nullptr);
     // Leaves the active page, creates page 1 on its first showing, activates nPage.
     void ShowPage(int nPage);
     void LeavePage();

@@ -100,6 +100,11 @@ ParamRecord* CPenPageModel::Record() const {
     return nPen < static_cast<uint32_t>(kParamRecordCount) ? &m_pParams[nPen] : nullptr;
 }
 
+RecordExtras* CPenPageModel::Extras() const {
+    const ParamRecord* r = Record();
+    return r != nullptr && m_pExtras != nullptr ? &m_pExtras[r - m_pParams] : nullptr;
+}
+
 void CPenPageModel::FillPenList(const std::vector<PenColor>& viewTable) {
     m_arrPenColors = viewTable;
     m_cbPen.arrEntries.clear();
@@ -141,6 +146,7 @@ void CPltPage2Model::OnSelectPen(int nEntry) {
 }
 
 void CPltPage2Model::Display() {
+    m_laser.Show(Extras());
     const ParamRecord* r = Record();
     if (r == nullptr) {
         EnableAll(false);
@@ -334,9 +340,11 @@ void CPltPage3Model::OnRepairLeave() {
 
 // ---- The sheet ----
 
-void CPltSheetModel::Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking) {
+void CPltSheetModel::Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking, RecordExtras* pExtras) {
     m_pTable = &viewTable;
     m_pParams = pWorking;
+    m_pExtras = pExtras;
+    m_page2.SetWorkingExtras(pExtras);
     m_bCreated[0] = m_bCreated[1] = m_bCreated[2] = false;
     m_nActive = -1;
 }

@@ -14,7 +14,9 @@
 
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/page_controls.h"
+#include "engine/params/record_extras.h"
 
 // The entry of a pen list: "<pen>" text 5.5 "(<name>)".
 std::string PenListEntry(const PenColor& pc);
@@ -64,6 +66,10 @@ public:
 
     // The working record of the chosen pen; null without one.
     ParamRecord* Record() const;
+    // The working extra fields of the chosen pen's record; null without them.
+    RecordExtras* Extras() const;
+    // The view's working extra fields (457, same numbers as the records; null: none).
+    void SetWorkingExtras(RecordExtras* pExtras) { m_pExtras = pExtras; }
 
 protected:
     // Refills the pen list from the view's table and chooses entry 0.
@@ -73,6 +79,7 @@ protected:
 
     std::vector<PenColor> m_arrPenColors;  // the table as it was when the page became active
     ParamRecord* m_pParams = nullptr;      // the view's 457 working records, not owned
+    RecordExtras* m_pExtras = nullptr;     // their working extra fields, not owned
 };
 
 // Page 2: work method, sweep direction and precision, hit points, speeds.
@@ -97,6 +104,7 @@ public:
 
     CheckState m_chkNoOutput, m_chkOutline, m_chkSweep, m_chkHitPoint;
     ComboState m_cbDirection;  // texts 4.0..4.3, entry d is direction d
+    CLaserFieldsModel m_laser;  // power, passes and air assist of the chosen pen, beside the speeds
     EditState m_edPrecision, m_edHitTime, m_edHitRange, m_edOutlineSpeed, m_edCarveSpeed;
 
 private:
@@ -134,8 +142,9 @@ private:
 // The sheet: which pages were created in this opening, and what leaving a page does.
 class CPltSheetModel {
 public:
-    // Starts an opening on the view's pen colour table and working records.
-    void Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking);
+    // Starts an opening on the view's pen colour table and working records (and,
+    // with pExtras, their working extra fields).
+    void Open(std::vector<PenColor>& viewTable, ParamRecord* pWorking, RecordExtras* pExtras = nullptr);
     // Shows page nPage (0..2): leaves the active page, creates nPage when it is first
     // shown in this opening, then activates it on the pen that was chosen on the page
     // left (every page lists the pens of the same table in the same order).
@@ -155,6 +164,7 @@ public:
 private:
     std::vector<PenColor>* m_pTable = nullptr;  // the view's pen colour table, not owned
     ParamRecord* m_pParams = nullptr;           // the view's working records, not owned
+    RecordExtras* m_pExtras = nullptr;          // their working extra fields, not owned
     bool m_bCreated[3] = {false, false, false};
     int m_nActive = -1;
 };

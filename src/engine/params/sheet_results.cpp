@@ -4,6 +4,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/params/group_sheet_model.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/param_fields.h"
 #include "engine/view/view_model.h"
 
@@ -30,9 +31,25 @@ int RecordOf(const PenColor& pc) {
     return pc.nPen < static_cast<uint32_t>(kParamRecordCount) ? static_cast<int>(pc.nPen) : -1;
 }
 
+// The working extra fields of record i go into the document's (a minimum power typed
+// above the power limited), or back from it.
+void CommitExtras(CViewModel& view, int i) {
+    std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
+    RecordExtras& w = view.m_arrExtras[static_cast<size_t>(i)];
+    LimitTypedLaserFields(w.laser);
+    doc[static_cast<size_t>(i)] = w;
+}
+
+void RevertExtras(CViewModel& view, int i) {
+    const std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
+    view.m_arrExtras[static_cast<size_t>(i)] = doc[static_cast<size_t>(i)];
+}
+
 }  // namespace
 
-void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras) {
+void CommitPenSheet(CViewModel& view, bool bLimit) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
     ParamRecord* pWork = view.m_pParams.get();
     if (pDoc == nullptr || pWork == nullptr) return;
@@ -46,8 +63,7 @@ void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras) 
             w.fRepair = LimitRepair(w.fRepair);
         }
         CopyPenFields(pDoc[i], w);
-        if (pExtras != nullptr && static_cast<size_t>(i) < view.Doc().m_arrExtras.size())
-            view.Doc().m_arrExtras[static_cast<size_t>(i)] = pExtras[i];
+        CommitExtras(view, i);
     }
     // Shared with every other drawing at once; only what this drawing changed.
     if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.m_arrPenColors);
@@ -55,7 +71,8 @@ void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras) 
 
 void TakeStoreChanges(CViewModel& view) {
     CCorvexaDoc& doc = view.Doc();
-    if (doc.m_nDocKind == DocKind::Vector) doc.TakeChangesFromStore(view.m_arrPenColors, view.m_pParams.get());
+    if (doc.m_nDocKind == DocKind::Vector)
+        doc.TakeChangesFromStore(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
 }
 
 void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {
@@ -65,6 +82,7 @@ void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {
         for (const PenColor& pc : view.m_arrPenColors) {
             const int i = RecordOf(pc);
             if (i >= 0) CopyPenFields(pWork[i], pDoc[i]);
+            if (i >= 0) RevertExtras(view, i);
         }
     }
     view.m_arrPenColors = std::move(savedColors);
@@ -76,7 +94,10 @@ void CommitGroupSheet(CViewModel& view, const std::vector<BlockGroupPair>& sheet
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int g = 1; g <= kGroupMax; ++g) {
         pDoc[g].nBlockCount = pWork[g].nBlockCount;
-        if (pWork[g].nBlockCount > 0) pDoc[g] = pWork[g];
+        if (pWork[g].nBlockCount > 0) {
+            pDoc[g] = pWork[g];
+            CommitExtras(view, g);
+        }
     }
     view.m_arrPairs = sheetPairs;
 }
@@ -85,7 +106,10 @@ void RevertGroupSheet(CViewModel& view) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
     ParamRecord* pWork = view.m_pParams.get();
     if (pDoc == nullptr || pWork == nullptr) return;
-    for (int g = 1; g <= kGroupMax; ++g) pWork[g] = pDoc[g];
+    for (int g = 1; g <= kGroupMax; ++g) {
+        pWork[g] = pDoc[g];
+        RevertExtras(view, g);
+    }
 }
 
 std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
@@ -121,6 +145,8 @@ void CommitPresetTargets(CViewModel& view, const std::vector<int>& targets) {
         if (r < 0 || r >= kParamRecordCount) continue;
         if (doc.m_nDocKind == DocKind::Vector) CopyPenFields(pWork[r], pDoc[r]);
         else pWork[r] = pDoc[r];
+        if (static_cast<size_t>(r) < view.m_arrExtras.size() && static_cast<size_t>(r) < doc.m_arrExtras.size())
+            view.m_arrExtras[static_cast<size_t>(r)] = doc.m_arrExtras[static_cast<size_t>(r)];
     }
     if (doc.m_nDocKind == DocKind::Vector) doc.WriteChangesToStore(view.m_arrPenColors);
 }

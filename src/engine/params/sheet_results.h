@@ -25,8 +25,7 @@ void CopyPenFields(ParamRecord& dst, const ParamRecord& src);
 // as signed 16-bit words to 0..10000 and the compensation to -0.6..0.6. A vector
 // drawing then writes what it changed (records and pen colours) to the parameter
 // store at once (CCorvexaDoc::WriteChangesToStore).
-// With pExtras (457 entries), the extra fields of the table's pens go in too.
-void CommitPenSheet(CViewModel& view, bool bLimit, const RecordExtras* pExtras = nullptr);
+void CommitPenSheet(CViewModel& view, bool bLimit);
 
 // Before the pen sheet or the output of a vector drawing reads its records: the records and pen colours that
 // other drawings wrote to the store since, and that this one has not changed, are

@@ -149,7 +149,11 @@ void CWholePage3Model::OnCreate(const BmpInfo* pInfo) {
 
 // ---- The sheet ----
 
-void CWholeSheetModel::Open(const ParamRecord& r0, const BmpInfo* pInfo) {
+void CWholeSheetModel::Open(const ParamRecord& r0, const BmpInfo* pInfo) { Open(r0, RecordExtras(), pInfo); }
+
+void CWholeSheetModel::Open(const ParamRecord& r0, const RecordExtras& extras0, const BmpInfo* pInfo) {
+    m_page2.m_extras = extras0;
+    m_page2.m_laser.Show(&m_page2.m_extras);
     m_page1.OnCreate(r0);
     m_page2.OnCreate(r0);
     m_page2.OnActivate();
@@ -167,6 +171,11 @@ void CWholeSheetModel::ShowPage(int nPage) {
 
 void CWholeSheetModel::LeavePage() {
     if (m_nActive == 1) m_page2.OnLeave();
+}
+
+void CWholeSheetModel::CommitExtras(RecordExtras& extras0) const {
+    extras0 = m_page2.m_extras;
+    LimitTypedLaserFields(extras0.laser);
 }
 
 void CWholeSheetModel::Commit(ParamRecord& r0) const {

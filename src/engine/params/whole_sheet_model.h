@@ -8,7 +8,9 @@
 
 #include "engine/model/bmp_info.h"
 #include "engine/model/param_record.h"
+#include "engine/params/laser_fields_model.h"
 #include "engine/params/page_controls.h"
+#include "engine/params/record_extras.h"
 
 // The engraving methods of a picture by radio index: Outline, TowardLine,
 // FemaleCarve, MaleCarve.
@@ -58,6 +60,8 @@ public:
 
     CheckState m_rbSpeedDefault, m_rbSpeedDefine, m_rbDepthDefault, m_rbDepthOwn;
     EditState m_edSpeed, m_edLeast, m_edMost, m_edRepair, m_edIncline;
+    RecordExtras m_extras;      // the extra fields of record 0 as the page edits them
+    CLaserFieldsModel m_laser;  // power, passes and air assist of the picture, beside the speed
     bool m_bSpeedOwn = false;  // set on leaving when the speed text is not 0
     bool m_bDepthOwn = false;  // set on leaving when a depth text reads 0.01 or more
 
@@ -77,12 +81,16 @@ public:
     // Starts an opening: every page is initialised from record 0 and the picture, so
     // OK stores what was shown even on pages never visited.
     void Open(const ParamRecord& r0, const BmpInfo* pInfo);
+    // The same, with the extra fields of record 0 (power, passes, air assist).
+    void Open(const ParamRecord& r0, const RecordExtras& extras0, const BmpInfo* pInfo);
     // Leaves the active page and activates nPage (0..2).
     void ShowPage(int nPage);
     // Leaves the active page (also before OK).
     void LeavePage();
     // OK: writes record 0 from the pages.
     void Commit(ParamRecord& r0) const;
+    // OK: writes the extra fields of record 0 (a minimum power above the power limited).
+    void CommitExtras(RecordExtras& extras0) const;
 
     CWholePage1Model m_page1;
     CWholePage2Model m_page2;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/model/pen_color.h"
+#include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
@@ -16,7 +17,11 @@ void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName)
     FileHandle f;
     if (!f.Open(strPath, O_RDWR | O_CREAT)) return;
     if (bExisted && f.Size() == kFileLength) return;
-    WriteRegMsgDefaults(f, strDefaultName);
+    // The records' extra fields go back to unset with the records.
+    if (WriteRegMsgDefaults(f, strDefaultName)) {
+        const RecordExtrasTable unset = MakeRecordExtrasTable();
+        WriteRegMsgExtra(RegMsgExtraPath(strPath), unset.data());
+    }
 }
 
 bool WriteRegMsgDefaults(FileHandle& f, const std::string& strDefaultName) {

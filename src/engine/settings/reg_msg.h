@@ -36,7 +36,8 @@ inline constexpr SlotField kSlots[12] = {
 
 // Start-up check: creates the store when missing; unless it existed with exactly
 // 55000 bytes, sets its length to 55000 and writes the defaults (colour names
-// strDefaultName). Failures are silent.
+// strDefaultName), and unsets the records' extra fields (an existing
+// RegMsgExtra.json keeps no record). Failures are silent.
 void EnsureRegMsg(const std::string& strPath, const std::string& strDefaultName);
 
 // Writes the defaults into the open store f (sized to 55000 bytes): every record

@@ -18,7 +18,12 @@ void ReadRegMsgExtra(const std::string& strPath, RecordExtras* table, std::vecto
         notes.push_back("the store's extra fields (" + strPath + ") cannot be read; every extra field stays unset.");
         return;
     }
+    const size_t nBefore = notes.size();
     ReadRecordExtrasJson(text, kStoreExtrasFormat, table, kParamRecordCount, notes);
+    if (notes.size() == nBefore) return;
+    // The next write keeps only what was read: the file as it was is kept beside it.
+    const std::string strKept = strPath + ".damaged";
+    if (WriteFileAtomically(strKept, text)) notes.push_back("the file as it was is kept as " + strKept + ".");
 }
 
 bool WriteRegMsgExtra(const std::string& strPath, const RecordExtras* table) {

@@ -14,7 +14,8 @@ std::string RegMsgExtraPath(const std::string& strRegMsgPath);
 
 // Reads the file's records into the 457 of table: a missing, unreadable or damaged
 // file leaves every field unset (a damaged one with a note); a bad value leaves that
-// field unset with a note.
+// field unset with a note. A file that gave any note is copied to "<path>.damaged"
+// first, since the next write keeps only what was read.
 void ReadRegMsgExtra(const std::string& strPath, RecordExtras* table, std::vector<std::string>& notes);
 
 // Writes the set fields of the 457 records of table, atomically. A table with nothing

@@ -110,6 +110,9 @@ void CViewModel::ResetEmptiedPenRecord(uint16_t nPen) {
     r.fHitRange = 0.0f;
     r.nBlockCount = 0;
     m_pDoc->m_pParams[nPen] = r;
+    // Its extra fields go back to unset with it.
+    if (nPen < m_arrExtras.size()) m_arrExtras[nPen] = RecordExtras();
+    if (nPen < m_pDoc->m_arrExtras.size()) m_pDoc->m_arrExtras[nPen] = RecordExtras();
 }
 
 int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {

@@ -37,6 +37,7 @@ void CViewModel::OnInitialUpdate() {
     m_dWidthExt = kDefaultExtentW;
     m_dHeightExt = kDefaultExtentH;
     std::memcpy(m_pParams.get(), doc.m_pParams.get(), kParamBlockBytes);
+    if (doc.m_arrExtras.size() == m_arrExtras.size()) m_arrExtras = doc.m_arrExtras;
 
     if (doc.m_nDocKind == DocKind::Vector) {
         for (PenColor& pc : doc.m_arrPenColors) m_arrPenColors.push_back(std::move(pc));

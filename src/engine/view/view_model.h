@@ -13,6 +13,7 @@
 #include "engine/model/param_record.h"
 #include "engine/model/pen_color.h"
 #include "engine/model/pen_list.h"
+#include "engine/params/record_extras.h"
 #include "engine/view/canvas.h"
 #include "engine/view/polygon_region.h"
 
@@ -263,6 +264,7 @@ public:
     double m_dScaledH = 0.0;                 // bitmap height times the zoom, pixels
     PenNode* m_pPenList = nullptr;           // the drawing, owned from the first update on
     std::unique_ptr<ParamRecord[]> m_pParams;  // working copy of the 457 records
+    RecordExtrasTable m_arrExtras = MakeRecordExtrasTable();  // working copy of their extra fields
     std::vector<PenColor> m_arrPenColors;    // one entry per pen, in ring order
     std::vector<BlockGroupPair> m_arrPairs;  // committed block-to-group assignments
     std::vector<int32_t> m_arrGroupList;     // integer list of the group sheet
@@ -336,7 +338,8 @@ private:
     // The rotation box's pivot square and corner squares, logical pixels.
     bool InPivotSquare(CanvasPoint p) const;
     bool InBoxCorner(CanvasPoint p) const;
-    // Resets the record of a pen an extraction emptied, in both tables.
+    // Resets the record of a pen an extraction emptied, in both tables (its extra
+    // fields unset).
     void ResetEmptiedPenRecord(uint16_t nPen);
     void Repaint(bool bErase = false) {
         m_fx.bRepaint = true;

@@ -1,5 +1,7 @@
 #include "ui/app/corvexa_app.h"
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include "engine/settings/startup.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_laser.h"
 #include "engine/text/texts_presets.h"
 #include "gui/svg_renderer_qt.h"
 #include "gui/text_outline_qt.h"
@@ -173,6 +176,13 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
         return nullptr;
     }
     if (!::OpenDocumentFile(*pDoc, strFull.toStdString(), prompts)) return nullptr;
+    // Kept laser fields that could not be read (the store's or the project's) are said
+    // once; the document opens with them unset.
+    if (!pDoc->m_arrNotes.empty()) {
+        for (const std::string& note : pDoc->m_arrNotes) std::fprintf(stderr, "corvexa: note: %s\n", note.c_str());
+        pDoc->m_arrNotes.clear();
+        prompts.ShowMessage(IText(kLaserSegment, kTextLaserFieldsNotRead));
+    }
     pDoc->m_strPathName = strFull.toStdString();
     CChildFrame* pChild = AddDocument(std::move(pDoc), QFileInfo(strFull).fileName().toStdString());
     AddToRecentFileList(strFull);

@@ -15,6 +15,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/view/view_model.h"
 #include "ui/params/sheet_frame.h"
+#include "ui/params/laser_fields_box.h"
 #include "ui/params/sheet_widgets.h"
 #include "ui/view/qt_canvas.h"
 
@@ -157,9 +158,14 @@ QWidget* CGroupSheet::BuildPage3() {
     pDepthGrid->addWidget(LabelFor(SheetText(13, 10), m_pMost, pDepth), 2, 1);
     pDepthGrid->addWidget(m_pMost, 2, 2);
 
+    m_pLaser = new CLaserFieldsBox(m.m_laser, pPage);
+
     auto* pLayout = new QVBoxLayout(pPage);
     pLayout->addLayout(pTop);
-    pLayout->addWidget(pSpeed);
+    auto* pSpeedRow = new QHBoxLayout;
+    pSpeedRow->addWidget(pSpeed, 0, Qt::AlignTop);
+    pSpeedRow->addWidget(m_pLaser, 1);
+    pLayout->addLayout(pSpeedRow);
     pLayout->addWidget(pDepth);
     pLayout->addStretch(1);
 
@@ -176,7 +182,7 @@ QWidget* CGroupSheet::BuildPage3() {
 }
 
 bool CGroupSheet::Run(CViewModel& view, const std::vector<int32_t>& selection) {
-    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection);
+    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection, view.m_arrExtras.data());
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
@@ -218,4 +224,5 @@ void CGroupSheet::Refresh() {
     ShowCheck(m_pSpeedDefine, p3.m_rbSpeedDefine);
     ShowCheck(m_pDepthDefault, p3.m_rbDepthDefault);
     ShowCheck(m_pDepthOwn, p3.m_rbDepthOwn);
+    m_pLaser->Refresh();
 }

@@ -58,4 +58,5 @@ private:
     QComboBox* m_pGroup3;
     QLineEdit *m_pIncline, *m_pSpeed, *m_pLeast, *m_pMost;
     QRadioButton *m_pSpeedDefault, *m_pSpeedDefine, *m_pDepthDefault, *m_pDepthOwn;
+    class CLaserFieldsBox* m_pLaser;
 };

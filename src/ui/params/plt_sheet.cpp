@@ -20,6 +20,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/texts_presets.h"
 #include "engine/view/view_model.h"
+#include "ui/params/laser_fields_box.h"
 #include "ui/params/preset_dialog.h"
 #include "ui/params/sheet_frame.h"
 #include "ui/params/sheet_widgets.h"
@@ -183,12 +184,15 @@ CPltPage2::CPltPage2(CPltPage2Model& model, QWidget* pParent) : QWidget(pParent)
     AddRow(pSpeedLayout, 0, SheetText(6, 13), m_pOutlineSpeed, SheetText(6, 15), pSpeed);
     AddRow(pSpeedLayout, 1, SheetText(6, 14), m_pCarveSpeed, SheetText(6, 15), pSpeed);
 
+    m_pLaser = new CLaserFieldsBox(m.m_laser, this);
+
     auto* pGrid = new QGridLayout(this);
     pGrid->addWidget(pPenGroup, 0, 0, 1, 2);
     pGrid->addLayout(pPrecisionRow, 1, 0, 1, 2);
     pGrid->addWidget(pMethod, 2, 0);
     pGrid->addWidget(pHit, 2, 1);
-    pGrid->addWidget(pSpeed, 3, 0, 1, 2);
+    pGrid->addWidget(pSpeed, 3, 0, Qt::AlignTop);
+    pGrid->addWidget(m_pLaser, 3, 1);
     pGrid->setRowStretch(4, 1);
 
     connect(m_pPen, &QComboBox::activated, this, [this](int i) { m.OnSelectPen(i); Refresh(); });
@@ -218,6 +222,7 @@ void CPltPage2::Refresh() {
     ShowEdit(m_pHitRange, m.m_edHitRange);
     ShowEdit(m_pOutlineSpeed, m.m_edOutlineSpeed);
     ShowEdit(m_pCarveSpeed, m.m_edCarveSpeed);
+    m_pLaser->Refresh();
 }
 
 // ---- Page 3 ----
@@ -320,7 +325,7 @@ void CPltSheet::OnPresets() {
     CPresetDlg dlg(m_pPrompts != nullptr ? *m_pPrompts : quiet, this);
     std::vector<int> targets;
     if (nRecord >= 0) targets.push_back(nRecord);
-    if (!dlg.Run(m_pView->m_pParams.get(), m_pendingExtras.data(), nRecord, targets, ParamUse::kPen)) return;
+    if (!dlg.Run(m_pView->m_pParams.get(), m_pView->m_arrExtras.data(), nRecord, targets, ParamUse::kPen)) return;
     // The page shows the pen's record again.
     switch (m_model.ActivePage()) {
     case 1:
@@ -337,8 +342,7 @@ void CPltSheet::OnPresets() {
 
 bool CPltSheet::Run(CViewModel& view) {
     m_pView = &view;
-    m_pendingExtras = view.Doc().m_arrExtras;
-    m_model.Open(view.m_arrPenColors, view.m_pParams.get());
+    m_model.Open(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);

@@ -11,6 +11,7 @@
 class CViewModel;
 class Prompts;
 class CColorSwatch;
+class CLaserFieldsBox;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -52,6 +53,7 @@ private:
     QLineEdit *m_pPrecision, *m_pHitTime, *m_pHitRange, *m_pOutlineSpeed, *m_pCarveSpeed;
     QCheckBox *m_pNoOutput, *m_pOutline, *m_pSweep, *m_pHitPoint;
     QComboBox* m_pDirection;
+    CLaserFieldsBox* m_pLaser;
 };
 
 class CPltPage3 : public QWidget {
@@ -84,9 +86,6 @@ public:
 
     CPltSheetModel& Model() { return m_model; }
     CPltPage1* Page1() const { return m_pPage1; }
-    // The extra fields of the records as the presets left them in this opening (a
-    // copy of the document's; OK commits those of the table's pens).
-    const RecordExtrasTable& PendingExtras() const { return m_pendingExtras; }
     // The record number of the pen the active page shows, -1 none.
     int CurrentPenRecord() const;
     // The presets button: the material-presets dialog on the current pen, asking
@@ -106,5 +105,4 @@ private:
     CPltPage3* m_pPage3;
     CViewModel* m_pView = nullptr;     // during Run
     Prompts* m_pPrompts = nullptr;     // not owned
-    RecordExtrasTable m_pendingExtras;
 };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/params/sheet_frame.h"
+#include "ui/params/laser_fields_box.h"
 #include "ui/params/sheet_widgets.h"
 
 namespace {
@@ -103,8 +104,13 @@ QWidget* CWholeSheet::BuildPage2() {
     AddRow(pFields, 0, SheetText(9, 8), m_pRepair, SheetText(9, 9), pPage);
     AddRow(pFields, 1, SheetText(9, 10), m_pIncline, SheetText(9, 11), pPage);
 
+    m_pLaser = new CLaserFieldsBox(m.m_laser, pPage);
+
     auto* pLayout = new QVBoxLayout(pPage);
-    pLayout->addWidget(pSpeed);
+    auto* pSpeedRow = new QHBoxLayout;
+    pSpeedRow->addWidget(pSpeed, 0, Qt::AlignTop);
+    pSpeedRow->addWidget(m_pLaser, 1);
+    pLayout->addLayout(pSpeedRow);
     pLayout->addWidget(pDepth);
     pLayout->addLayout(pFields);
     pLayout->addStretch(1);
@@ -138,7 +144,12 @@ QWidget* CWholeSheet::BuildPage3() {
 }
 
 bool CWholeSheet::Run(ParamRecord& r0, const BmpInfo* pInfo) {
-    m_model.Open(r0, pInfo);
+    RecordExtras unused;
+    return Run(r0, unused, pInfo);
+}
+
+bool CWholeSheet::Run(ParamRecord& r0, RecordExtras& extras0, const BmpInfo* pInfo) {
+    m_model.Open(r0, extras0, pInfo);
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
@@ -146,6 +157,7 @@ bool CWholeSheet::Run(ParamRecord& r0, const BmpInfo* pInfo) {
     OnPageChanged(0);
     if (exec() != QDialog::Accepted) return false;
     m_model.Commit(r0);
+    m_model.CommitExtras(extras0);
     return true;
 }
 
@@ -179,6 +191,7 @@ void CWholeSheet::Refresh() {
     ShowEdit(m_pMost, p2.m_edMost);
     ShowEdit(m_pRepair, p2.m_edRepair);
     ShowEdit(m_pIncline, p2.m_edIncline);
+    m_pLaser->Refresh();
     const CWholePage3Model& p3 = m_model.m_page3;
     const std::string* texts[4] = {&p3.m_strHeight, &p3.m_strWidth, &p3.m_strPicturePrecision, &p3.m_strMachinePrecision};
     for (int i = 0; i < 4; ++i) ShowEdit(m_pInfo[i], EditState{*texts[i], true});

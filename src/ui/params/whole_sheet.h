@@ -21,6 +21,8 @@ public:
     // Runs the sheet modally on record 0 and the picture description; on OK writes
     // record 0 and returns true.
     bool Run(ParamRecord& r0, const BmpInfo* pInfo);
+    // The same, with the extra fields of record 0 (written with it on OK).
+    bool Run(ParamRecord& r0, RecordExtras& extras0, const BmpInfo* pInfo);
 
     CWholeSheetModel& Model() { return m_model; }
     void accept() override;
@@ -40,5 +42,6 @@ private:
     QLineEdit *m_pHitTime, *m_pHitRange, *m_pPrecision;
     QRadioButton *m_pSpeedDefault, *m_pSpeedDefine, *m_pDepthDefault, *m_pDepthOwn;
     QLineEdit *m_pSpeed, *m_pLeast, *m_pMost, *m_pRepair, *m_pIncline;
+    class CLaserFieldsBox* m_pLaser;
     QLineEdit* m_pInfo[4];
 };

@@ -64,7 +64,7 @@ void CCorvexaView::RunPenSheet(bool bLimit) {
     sheet.setWindowTitle(Caption(0));
     sheet.SetPrompts(m_pPrompts);
     if (sheet.Run(m_model)) {
-        CommitPenSheet(m_model, bLimit, sheet.PendingExtras().data());
+        CommitPenSheet(m_model, bLimit);
         viewport()->update();
     } else {
         RevertPenSheet(m_model, std::move(saved));
@@ -78,7 +78,7 @@ void CCorvexaView::OnWholeSettings() {
     } else if (doc.m_nDocKind == DocKind::Bitmap) {
         CWholeSheet& sheet = WholeSheet();
         sheet.setWindowTitle(Caption(1));
-        sheet.Run(doc.m_pParams[0], doc.m_pBmpInfo.get());
+        sheet.Run(doc.m_pParams[0], doc.m_arrExtras[0], doc.m_pBmpInfo.get());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/formats/project_file.h"
 #include "engine/params/record_extras.h"
 #include "engine/settings/data_dir.h"
+#include "engine/settings/reg_msg.h"
 #include "engine/settings/reg_msg_extra.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
@@ -199,8 +200,28 @@ TEST(RecordExtrasStore, OldStoreOpensUnchangedAndDamagedFileIsUnset) {
     CCorvexaDoc damaged;
     OpenVector(damaged);
     EXPECT_FALSE(AnyExtrasSet(damaged.m_arrExtras.data(), damaged.m_arrExtras.size()));
-    EXPECT_EQ(damaged.m_arrNotes.size(), 1u);
+    EXPECT_EQ(damaged.m_arrNotes.size(), 2u) << "what was wrong, and where the file is kept";
     EXPECT_EQ(damaged.m_pParams[2].fOutlineSpeed, 0.6f);
+    EXPECT_EQ(data.Read("RegMsgExtra.json.damaged"),
+              "{\"format\":\"corvexa-record-extras\",\"records\":{\"2\":{\"power\":") << "nothing is lost";
+    damaged.OnCloseDocument();
+    EXPECT_NE(data.Read("RegMsgExtra.json"), data.Read("RegMsgExtra.json.damaged"));
+}
+
+TEST(RecordExtrasStore, AStoreMadeAnewAtStartUpUnsetsTheFields) {
+    TempDataDir data;
+    {
+        CCorvexaDoc doc;
+        OpenVector(doc);
+        doc.m_arrExtras[2].laser.power = 30;
+        doc.OnCloseDocument();
+    }
+    data.Write("RegMsg", "short");  // a damaged store: start-up writes the defaults
+    EnsureRegMsg(g_strRegMsgPath, "x");
+    CCorvexaDoc doc;
+    OpenVector(doc);
+    EXPECT_FALSE(AnyExtrasSet(doc.m_arrExtras.data(), doc.m_arrExtras.size()));
+    EXPECT_EQ(data.Read("RegMsgExtra.json").find("\"2\""), std::string::npos);
 }
 
 TEST(RecordExtrasProject, BlockFramesItsJsonAndIsFoundFromTheEnd) {

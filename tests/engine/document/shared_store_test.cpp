@@ -176,8 +176,8 @@ TEST(SharedStore, ExtraFieldsFollowTheRecords) {
     const std::string project = data.File("p.carve");
     {
         OpenDrawing a(file), b(file);
-        a.doc.m_arrExtras[2].laser.power = 40.0;
-        a.doc.m_arrExtras[2].laser.passes = 3;
+        a.view.m_arrExtras[2].laser.power = 40.0;  // typed into A's pen sheet
+        a.view.m_arrExtras[2].laser.passes = 3;
         CommitPenSheet(a.view, true);
         b.doc.m_arrExtras[3].laser.airAssist = true;  // B never saw A's pen 2
         b.Close();

@@ -415,3 +415,33 @@ TEST(JobRun, StitchFileOfManyColoursStacksEveryPenBySequence) {
 }
 
 }  // namespace
+
+TEST(JobRun, EachJobPenGetsTheLaserFieldsOfItsRecord) {
+    CCorvexaDoc doc;
+    Runs r;
+    MakeTwoGroupPicture(doc, r);
+    ASSERT_EQ(RunJob(doc, r.source, JobRunOptions{}), JobRunStatus::Done);
+    EXPECT_EQ(doc.m_JobHeader.pExtension, nullptr) << "nothing set: the header names no table";
+    EXPECT_TRUE(doc.m_arrJobLaser.empty());
+
+    CCorvexaDoc laser;
+    Runs r2;
+    MakeTwoGroupPicture(laser, r2);
+    laser.m_arrExtras[0].laser.power = 20;
+    laser.m_arrExtras[2].laser.passes = 3;
+    laser.m_arrExtras[257].laser.airAssist = true;
+    ASSERT_EQ(RunJob(laser, r2.source, JobRunOptions{}), JobRunStatus::Done);
+    ASSERT_EQ(laser.m_JobHeader.pExtension, &laser.m_JobExtension);
+    ASSERT_EQ(laser.m_JobExtension.nSize, sizeof(KS_JobExtension));
+    const auto pens = PensOf(laser.m_pPenList);
+    ASSERT_EQ(pens.size(), 4u);  // the picture, group 1, group 2, pen 257
+    ASSERT_EQ(laser.m_JobExtension.nPenCount, 4u);
+    const KS_PenLaser* t = laser.m_JobExtension.pPens;
+    EXPECT_EQ(t[0].dPower, 20.0);
+    EXPECT_EQ(t[1].dPower, 100.0);
+    EXPECT_EQ(t[1].nPasses, 1u);
+    EXPECT_EQ(t[2].nPasses, 3u);
+    EXPECT_EQ(t[3].bAirAssist, 1u);
+    EXPECT_EQ(t[3].bConstantPower, 0u);
+    for (const PenNode* p : pens) EXPECT_EQ(p->nReserved, 0u) << "the build's tags are taken out again";
+}

@@ -1,1 +1,2 @@
-corvexa_gtest(test_params SOURCES engine/params/param_fields_test.cpp engine/params/plt_sheet_test.cpp engine/params/picture_sheets_test.cpp engine/params/sheet_results_test.cpp engine/params/presets_test.cpp)
+corvexa_gtest(test_params SOURCES engine/params/param_fields_test.cpp engine/params/plt_sheet_test.cpp engine/params/picture_sheets_test.cpp engine/params/sheet_results_test.cpp
+              engine/params/laser_fields_model_test.cpp engine/params/presets_test.cpp)
