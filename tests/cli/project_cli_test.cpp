@@ -29,11 +29,14 @@ const std::vector<std::string> kPenSets = {
     "pen:2.precision=254",    "pen:2.color=#00ff00",     "pen:2.name=Fill",      "pen:2.order=3",
     "pen:3.method=12",        "pen:3.hitPoint=1",        "pen:3.hitTime=40",     "pen:3.hitRange=0.4",
     "pen:3.outlineSpeed=0.3", "pen:3.carveSpeed=0.9",    "pen:3.name=Both",
+    // The fields kept beside the records travel in the project's extension block.
+    "pen:1.power=55.5",       "pen:1.minPower=10",       "pen:1.passes=2",       "pen:1.passDepth=0.25",
+    "pen:2.airAssist=1",      "pen:3.powerMode=1",
 };
 const std::vector<std::string> kPictureSets = {
     "whole.method=4",    "whole.sweep=1",       "whole.precision=300", "whole.speed=1.5",  "whole.incline=0.4",
     "whole.depthMost=2", "whole.depthLeast=0.5", "whole.repair=0.05",  "whole.hitPoint=1", "whole.hitTime=12",
-    "whole.hitRange=0.2",
+    "whole.hitRange=0.2",      "whole.power=42",      "whole.passes=3",
 };
 
 struct Fixture {
