@@ -6,6 +6,7 @@
 #include "cli/document_json.h"
 #include "cli/job_options.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/job/photo_sweep.h"
 
 void AddJobCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("job", "Build the job of a file as the output run does and print it as JSON");
@@ -35,6 +36,20 @@ void AddJobCommand(CLI::App& app, CliContext& ctx) {
                                      {"powerMode", l.bConstantPower}});
             j["laser"] = std::move(laser);
         }
+        // Records worked by photo engraving: the processed picture's grid.
+        Json photo = Json::array();
+        for (int r = 0; r <= 255 && doc.m_nDocKind == DocKind::Bitmap; ++r) {
+            if (!UsesPhotoEngraving(doc.m_arrExtras[static_cast<size_t>(r)].image)) continue;
+            if (r > 0 && doc.m_pParams[r].nBlockCount == 0) continue;
+            ImageGrid grid;
+            if (PhotoGridOf(doc, r, &grid) != ImageProblem::kNone) continue;
+            photo.push_back(Json{{"record", r},
+                                 {"mode", ImageModeName(doc.m_arrExtras[static_cast<size_t>(r)].image.Mode())},
+                                 {"pixels", Json::array({grid.nWidth, grid.nHeight})},
+                                 {"mm", Json::array({grid.dWidthMm, grid.dHeightMm})},
+                                 {"lineInterval", grid.dLineMm}});
+        }
+        j["photo"] = std::move(photo);
         PrintDocumentJson(j, doc.m_pPenList);
     });
 }

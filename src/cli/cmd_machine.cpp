@@ -1,8 +1,11 @@
-// corvexa-cli unlock, home and status: recover a machine left in alarm and look at
-// what the controller is doing, through the same machine-link calls as the window.
+// corvexa-cli unlock, home, status and ports: recover a machine left in alarm, look at
+// what the controller is doing and at the ports there are, through the same
+// machine-link calls as the window.
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -54,10 +57,37 @@ nlohmann::json StatusJson(int port, const KS_MachineStatus& st) {
     };
 }
 
-CLI::App* AddPortCommand(CLI::App& app, const char* name, const char* help, std::shared_ptr<int> port) {
+nlohmann::json Text(const char* s) { return *s != '\0' ? nlohmann::json(s) : nlohmann::json(nullptr); }
+
+// The ports of machine.ini and the serial devices present, as KS_ListPorts gives them.
+nlohmann::json PortsJson(LinkLibrary& lib) {
+    std::vector<KS_PortInfo> table(static_cast<size_t>(std::max(8, lib.pfnListPorts(nullptr, 0)) + 8));
+    const int32_t n = lib.pfnListPorts(table.data(), static_cast<int32_t>(table.size()));
+    nlohmann::json ports = nlohmann::json::array();
+    for (int32_t i = 0; i < n; ++i) {
+        const KS_PortInfo& p = table[static_cast<size_t>(i)];
+        ports.push_back({
+            {"port", p.nComPort > 0 ? nlohmann::json(p.nComPort) : nlohmann::json(nullptr)},
+            {"device", p.szDevice},
+            {"present", p.bPresent == 1},
+            {"target", Text(p.szTarget)},
+            {"description", Text(p.szDescription)},
+            {"machine", Text(p.szMachine)},
+        });
+    }
+    return {{"ports", ports}};
+}
+
+CLI::App* AddPortCommand(CLI::App& app, const char* name, const char* help, std::shared_ptr<PortCliOptions> port) {
     CLI::App* cmd = app.add_subcommand(name, help);
-    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
+    AddPortOptions(cmd, *port, true);
     return cmd;
+}
+
+// The port of --port or --machine, one of which is needed.
+int CommandPort(LinkLibrary& lib, const PortCliOptions& opts) {
+    if (opts.nPort == 0 && opts.strMachine.empty()) throw CliBadArgument("--port or --machine is required.");
+    return ResolvePort(lib, opts);
 }
 
 }  // namespace
@@ -73,24 +103,48 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
         {"home", "Run the controller's homing cycle ($H) on a port", &LinkLibrary::pfnHome},
     };
     for (const Command& c : commands) {
-        auto port = std::make_shared<int>(0);
-        CLI::App* cmd = AddPortCommand(app, c.name, c.help, port);
-        cmd->callback([&ctx, port, call = c.call] {
+        auto opts = std::make_shared<PortCliOptions>();
+        CLI::App* cmd = AddPortCommand(app, c.name, c.help, opts);
+        cmd->callback([&ctx, opts, call = c.call] {
             ctx.Startup();
             LinkLibrary lib;
             LoadLink(lib);
-            const std::string answer = RunMachineCommand(lib, [&] { return (lib.*call)(*port); });
-            PrintJson(nlohmann::json{{"port", *port}, {"answer", answer}}.dump());
+            const int port = CommandPort(lib, *opts);
+            const std::string answer = RunMachineCommand(lib, [&] { return (lib.*call)(port); });
+            PrintJson(nlohmann::json{{"port", port}, {"answer", answer}}.dump());
         });
     }
 
-    auto port = std::make_shared<int>(0);
+    {
+        auto port = std::make_shared<int>(0);
+        auto device = std::make_shared<std::string>();
+        CLI::App* cmd = app.add_subcommand(
+            "ports", "List COM1..COM8 of machine.ini and the serial devices present; with --port and --device, "
+                     "write a device into a COM entry first");
+        cmd->add_option("--port", *port, "Port 1..8 whose entry --device replaces")->check(CLI::Range(1, 8));
+        cmd->add_option("--device", *device, "sim, tcp://HOST:PORT or a device path, e.g. /dev/serial/by-id/...");
+        cmd->callback([&ctx, port, device] {
+            ctx.Startup();
+            if ((*port != 0) != !device->empty()) throw CliError("--port and --device go together.");
+            LinkLibrary lib;
+            LoadLink(lib);
+            lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
+            if (*port != 0) {
+                char error[512] = {};
+                if (lib.pfnSetPortDevice(*port, device->c_str(), error, sizeof error) != 1) throw CliError(error);
+            }
+            PrintJson(PortsJson(lib).dump());
+        });
+    }
+
+    auto opts = std::make_shared<PortCliOptions>();
     CLI::App* cmd = AddPortCommand(
-        app, "status", "Print the controller's state, positions and the settings the link relies on", port);
-    cmd->callback([&ctx, port] {
+        app, "status", "Print the controller's state, positions and the settings the link relies on", opts);
+    cmd->callback([&ctx, opts] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
+        const auto port = std::make_shared<int>(CommandPort(lib, *opts));
         lib.pfnSetReceiver(nullptr, nullptr, g_strDataDir.c_str());
         KS_MachineStatus st{};
         int32_t result = 0;
@@ -101,6 +155,18 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
         if (result != 1)
             throw CliError(st.szMessage[0] != '\0' ? st.szMessage
                                                   : "No status came from COM" + std::to_string(*port) + ".");
-        PrintJson(StatusJson(*port, st).dump());
+        nlohmann::json j = StatusJson(*port, st);
+        KS_ControllerInfo who{};
+        if (lib.pfnGetControllerInfo(*port, &who) == 1) {
+            j["controller"] = {
+                {"kind", who.szKind},
+                {"recognised", who.bRecognised == 1},
+                {"version", Text(who.szVersion)},
+                {"options", Text(who.szOptions)},
+                {"rxBuffer", who.nRxBuffer},
+                {"plannerBlocks", who.nPlannerBlocks > 0 ? nlohmann::json(who.nPlannerBlocks) : nlohmann::json(nullptr)},
+            };
+        }
+        PrintJson(j.dump());
     });
 }

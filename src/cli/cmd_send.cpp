@@ -28,14 +28,25 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("send", "Send a file's job, or a job file (.out), to the machine on a port");
     auto opts = std::make_shared<JobCliOptions>();
     auto copies = std::make_shared<CopyCliOptions>();
-    auto port = std::make_shared<int>(0);
+    auto portOpts = std::make_shared<PortCliOptions>();
+    auto fromLine = std::make_shared<long long>(-1);
+    auto resume = std::make_shared<bool>(false);
     AddJobOptions(cmd, *opts);
     AddCopyOptions(cmd, *copies);
-    cmd->add_option("--port", *port, "Port 1..8 (COM1..COM8 of machine.ini)")->required()->check(CLI::Range(1, 8));
-    cmd->callback([&ctx, opts, copies, port] {
+    AddPortOptions(cmd, *portOpts, true);
+    CLI::Option* from = cmd->add_option("--from-line", *fromLine,
+                                        "Start the program at this line (of the program gcode prints, from 1), its "
+                                        "state restored first")
+                            ->check(CLI::Range(1LL, 1LL << 40));
+    cmd->add_flag("--resume", *resume, "Go on from the line the last stopped send of this job was remembered at")
+        ->excludes(from);
+    cmd->callback([&ctx, opts, copies, portOpts, fromLine, resume] {
+        const long long start = *resume ? 0 : *fromLine;
         ctx.Startup();
+        if (portOpts->nPort == 0 && portOpts->strMachine.empty()) throw CliBadArgument("--port or --machine is required.");
         LinkLibrary lib;
         LoadLink(lib);
+        const auto port = std::make_shared<int>(ResolvePort(lib, *portOpts));
         LinkOutcome out;
         if (IsJobFile(opts->strFile)) {
             JobHeader h;
@@ -49,7 +60,7 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             if (err != JobFileError::None) throw CliError("Cannot read \"" + opts->strFile + "\".");
             LinkParams lp = MakeLinkParams(1, 0, false);
             lp.nImageLength = static_cast<uint32_t>(image.size());
-            out = RunLinkJob(lib, lp, image.data(), true);
+            out = RunLinkJobFrom(lib, lp, image.data(), true, start);
         } else {
             CCorvexaDoc doc;
             BuildJobFromFile(doc, *opts);
@@ -59,10 +70,11 @@ void AddSendCommand(CLI::App& app, CliContext& ctx) {
             h.nDestination = 0;
             h.nPort = static_cast<uint32_t>(*port);
             LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts->strOrder == "shortest");
+            ApplyStartFrom(*copies, h, lp);
             // The job stays as it is until RunLinkJob has its last message: the link
             // writes a long program again while it streams instead of holding it.
-            lp.nZero56 = KS_JOB_KEPT;
-            out = RunLinkJob(lib, lp, &h, true);
+            lp.nZero56 |= KS_JOB_KEPT;
+            out = RunLinkJobFrom(lib, lp, &h, true, start);
         }
         PrintJson("{\"port\": " + std::to_string(*port) + ", \"lines\": " + std::to_string(out.nTotal) + "}");
     });

@@ -11,6 +11,7 @@
 
 #include "cli/json_number.h"
 #include "engine/document/corvexa_doc.h"
+#include "engine/job/image_modes.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/sha256.h"
@@ -254,6 +255,22 @@ Json ParamToJson(const ParamRecord& r, const RecordExtras* pExtras) {
     if (l.passDepth) j["passDepth"] = *l.passDepth;
     if (l.airAssist) j["airAssist"] = *l.airAssist ? 1 : 0;
     if (l.powerMode) j["powerMode"] = static_cast<int>(*l.powerMode);
+    // The photo-engraving fields that are set, keyed as the field table names them.
+    const ImageFields& f = pExtras->image;
+    if (f.mode) j["imageMode"] = ImageModeName(*f.mode);
+    if (f.threshold) j["threshold"] = *f.threshold;
+    if (f.brightness) j["brightness"] = *f.brightness;
+    if (f.contrast) j["contrast"] = *f.contrast;
+    if (f.gamma) j["gamma"] = *f.gamma;
+    if (f.invert) j["invert"] = *f.invert ? 1 : 0;
+    if (f.powerCurve) j["powerCurve"] = *f.powerCurve;
+    if (f.halftoneCells) j["halftoneCells"] = *f.halftoneCells;
+    if (f.halftoneAngle) j["halftoneAngle"] = *f.halftoneAngle;
+    if (f.width) j["imageWidth"] = *f.width;
+    if (f.height) j["imageHeight"] = *f.height;
+    if (f.lineInterval) j["lineInterval"] = *f.lineInterval;
+    if (f.overscan) j["overscan"] = *f.overscan;
+    if (f.scanOffset) j["scanOffset"] = *f.scanOffset;
     return j;
 }
 
@@ -294,6 +311,24 @@ Json DocumentToJson(const CCorvexaDoc& doc, bool bParams, bool bPens, const std:
                            {"sha256", !doc.m_strBitsSha256.empty() ? doc.m_strBitsSha256
                                       : pPixelHash != nullptr   ? *pPixelHash
                                                                 : Sha256Hex(doc.m_pBits.get(), doc.BitsSize())}};
+        // The grey levels kept beside the black-and-white image: their range and mean.
+        if (doc.m_pGrey && bi.nWidth > 0 && bi.nHeight > 0) {
+            int nMin = 255, nMax = 0;
+            double dSum = 0;
+            for (uint32_t y = 0; y < bi.nHeight; ++y) {
+                const uint8_t* p = doc.m_pGrey.get() + static_cast<size_t>(y) * bi.nBytesPerRow;
+                for (uint32_t x = 0; x < bi.nWidth; ++x) {
+                    nMin = std::min<int>(nMin, p[x]);
+                    nMax = std::max<int>(nMax, p[x]);
+                    dSum += p[x];
+                }
+            }
+            j["bitmap"]["grey"] = Json{{"min", nMin},
+                                       {"max", nMax},
+                                       {"mean", std::round(dSum / (static_cast<double>(bi.nWidth) * bi.nHeight) * 100) / 100}};
+        } else {
+            j["bitmap"]["grey"] = nullptr;
+        }
     } else {
         j["bitmap"] = nullptr;
     }

@@ -8,6 +8,7 @@
 #include "cli/preset_option.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
+#include "engine/job/photo_sweep.h"
 
 void AddJobOptions(CLI::App* cmd, JobCliOptions& opts) {
     cmd->add_option("FILE", opts.strFile, "Drawing or picture to build the job from")->required()->check(NonEmpty());
@@ -77,6 +78,8 @@ void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts, std::future<s
     if (pPixelHash != nullptr) *pPixelHash = StartPixelHash(doc);  // the job only reads the pixels
     ApplyParamSets(doc, sets);
     if (preset) ApplyPresetChoice(doc, *preset);
+    // Photo engraving settings that cannot be worked: their sentence, nothing built.
+    if (const std::string why = CheckPhotoJob(doc); !why.empty()) throw CliError(why);
     if (opts.nAnchor != 0) doc.m_nAnchor = static_cast<uint8_t>(opts.nAnchor);
 
     // The drawing is taken over as the view takes it over when a document is shown.

@@ -101,7 +101,9 @@ ParamSet ParseOne(const std::string& strKeyValue, std::string_view strOption) {
     } else if (const std::optional<ParamField> field = FindParamField(item)) {
         set.nItem = ParamSet::Item::kField;
         set.nField = *field;
-        if (!IsNumberText(set.strValue, IsWholeField(*field)))
+        if (IsImageField(*field) && bPen) Bad(label, std::string(ParamFieldKey(*field)) + " belongs to pictures: whole.FIELD or group:N.FIELD");
+        if (!IsTextField(*field) && !(IsImageField(*field) && set.strValue.empty()) &&
+            !IsNumberText(set.strValue, IsWholeField(*field)))
             Bad(label, std::string(ParamFieldKey(*field)) + (IsWholeField(*field) ? " takes a whole number" : " takes a finite number") + ", not \"" + set.strValue + "\"");
     } else {
         Bad(label, "there is no field \"" + std::string(item) + "\"");
@@ -120,6 +122,13 @@ ParamUse UseOf(const ParamSet& set) {
 void StoreField(ParamRecord& rec, RecordExtras& extras, const ParamSet& set) {
     switch (StoreParamField(rec, extras, set.nField, set.strValue, UseOf(set))) {
     case FieldStore::kRefused:
+        if (IsImageField(set.nField)) {
+            // The sentence without its full stop: Bad ends it.
+            std::string why = RefusedImageFieldText(set.nField);
+            if (why.size() >= 3 && why.compare(why.size() - 3, 3, "\u3002") == 0) why.resize(why.size() - 3);
+            else if (!why.empty() && why.back() == '.') why.pop_back();
+            Bad(set.strText, why);
+        }
         Bad(set.strText, set.strValue + " is not a work method of " +
                              (UseOf(set) == ParamUse::kPen ? "a pen (0, 6, 9 or 12)" : "a picture (1, 3, 4 or 5)"));
     case FieldStore::kClamped:

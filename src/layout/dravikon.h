@@ -76,7 +76,8 @@ typedef struct KS_MachineStatus {
     double dMaxTravel[3];         /* $130..$132, millimetres; 0 unknown */
     double dMaxRate[3];           /* $110..$112, millimetres per minute; 0 unknown */
     double dAcceleration[3];      /* $120..$122, millimetres per second squared; 0 unknown */
-    char szMessage[256];          /* UTF-8: why nothing is connected, or the controller's last message; "" none */
+    int32_t nOverride[3];         /* Ov: feed, rapid and spindle (laser power) override, percent; 0 unknown */
+    char szMessage[244];          /* UTF-8: why nothing is connected, or the controller's last message; "" none */
 } KS_MachineStatus;
 
 /* The receiver of messages 1125 and 1126. Called on the library's transfer thread:
@@ -102,9 +103,42 @@ typedef void (*KS_MessageFn)(void* pUser, uint32_t nReceiver, uint32_t nMessage,
  * and untouched until the job's last message (code 0, 4 or 5), and a long program is
  * written again while it streams, in blocks of 2 MiB. */
 enum { KS_JOB_KEPT = 1 };
+/* With KS_START_USER_ORIGIN in LinkParams.nZero56 the job's anchor point goes to the
+ * operator's origin of machine.ini ([WorkArea] UserOriginX/Y) instead of its place in
+ * the work area; the header's current-position word 1 puts it where the head is. */
+enum { KS_START_USER_ORIGIN = 2 };
 KS_API int32_t KS_DataProcess(const LinkParams* pParams, const void* pData);
+/* Sends a job (source 0, or a job-file image, source 1) to the machine from line
+ * nFromLine of its program (the lines corvexa-cli gcode prints, counted from 1): the
+ * modal state at that line is restored first (units, G90/G91, the work system, M3/M4
+ * and S, F, the motion mode), the head moved there with the laser off, then the lines
+ * from nFromLine on. nFromLine 0: the line the last stopped job was remembered at
+ * (resume.ini in the data folder), refused when that was another job. A stopped or
+ * failed job remembers the first line the controller had not executed, by the planner
+ * count of its status reports. Returns and reports as KS_DataProcess. */
+KS_API int32_t KS_ResumeJob(const LinkParams* pParams, const void* pData, int64_t nFromLine);
+/* The line the last stopped job was remembered at (KS_ResumeJob with line 0 goes on
+ * there) and its program's lines: 1, or 0 (both 0) when none is remembered or the line
+ * is not known exactly. */
+KS_API int32_t KS_GetResumePoint(int64_t* pLine, int64_t* pLines);
 /* Stops a transfer or machine command: feed hold, then a soft reset. */
 KS_API void KS_StopNow(void);
+/* Pauses the running job: the feed-hold real-time byte ('!') goes out before this
+ * returns, and no further program line is sent until KS_Resume; a hold the operator
+ * asked for does not time out. 1 when a job runs, else 0 (nothing sent). */
+KS_API int32_t KS_Pause(void);
+/* Resumes a paused job: cycle start ('~') goes out at once, then the lines flow
+ * again. 1 when a job runs, else 0. */
+KS_API int32_t KS_Resume(void);
+/* Sends one of GRBL 1.1's override real-time bytes to the controller of the running
+ * job at once: 0x90 feed 100 %, 0x91 +10 %, 0x92 -10 %, 0x93 +1 %, 0x94 -1 %; 0x99
+ * laser power (spindle) 100 %, 0x9A +10 %, 0x9B -10 %, 0x9C +1 %, 0x9D -1 %. The
+ * controller keeps them within 10..200 %; its status reports show them (Ov:, in
+ * KS_MachineStatus.nOverride). 1 when sent, 0 (nothing sent) for another byte or when
+ * no job runs. */
+KS_API int32_t KS_Override(uint8_t nByte);
+/* 1 while the running job is paused by KS_Pause, else 0. */
+KS_API int32_t KS_IsPaused(void);
 /* 0 idle, 1 a transfer or command is running. */
 KS_API int32_t KS_GetDataStatus(void);
 /* Anchor and home-point commands 0..13 (see docs/machine-link.md). */
@@ -153,6 +187,9 @@ typedef struct KS_JobEstimate {
     double dCutMm;                /* length of the feed moves (laser on), millimetres */
     double dTravelMm;             /* length of the rapid moves, millimetres */
     double dSeconds;              /* running time by the controller's planner, seconds */
+    double dNeedBytesPerSecond;   /* most program bytes per second of motion (over half a second or more) */
+    double dLineBytesPerSecond;   /* bytes per second the serial line carries at the profile's baud rate */
+    double dFittingSpeed;         /* when the line is too slow: the highest speed that fits, mm/s; else 0 */
 } KS_JobEstimate;
 
 /* Makes the program KS_DataProcess would make for the same arguments and fills
@@ -162,6 +199,82 @@ typedef struct KS_JobEstimate {
  * (UTF-8, NUL-terminated, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, char* pszError,
                               int32_t nErrorSize);
+/* Where a job's program moves, and the machine's work area (KS_JobPlacement). 96 bytes. */
+typedef struct KS_Placement {
+    int32_t bHasWorkArea;         /* 1: machine.ini gives an origin corner and a work area (below) */
+    int32_t bFromCurrent;         /* 1: the box is measured from the head's position (it becomes the work origin) */
+    double dMinX, dMinY;          /* the moves of the job's copies, work coordinates, millimetres */
+    double dMaxX, dMaxY;
+    double dAreaMinX, dAreaMinY;  /* the work area, machine coordinates, millimetres */
+    double dAreaMaxX, dAreaMaxY;
+    int32_t nOrigin;              /* origin corner: 0 none, 1 front-left, 2 rear-left, 3 front-right, 4 rear-right */
+    int32_t nReserved;
+    double dAnchorX, dAnchorY;    /* where the anchor point goes, work coordinates (0, 0: the work origin) */
+} KS_Placement;
+
+/* Makes the program KS_DataProcess would make for the same arguments and fills pOut
+ * with the box of its moves and the profile's work area, without sending anything.
+ * 1, or 0 with the reason in pszError (as KS_EstimateJob). */
+KS_API int32_t KS_JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, char* pszError,
+                               int32_t nErrorSize);
+/* Makes the head's work position on port nPort the operator's origin, kept in
+ * machine.ini ([WorkArea] UserOriginX/Y); jobs started from the user origin put their
+ * anchor point there. Runs like the machine commands (message 1126, the text says
+ * where the origin is); returns 1 when accepted. */
+KS_API int32_t KS_SetUserOrigin(int32_t nPort);
+
+/* Where the anchor point nAnchor (1..9) of a job started from its place in the work
+ * area lies in work coordinates (machine.ini's origin corner and work area: the same
+ * point of the work area; without them 0, 0, the anchor being the work origin), so
+ * that a frame traces where the job will run. 1, or 0 (and 0, 0) when the work area
+ * is not known. */
+KS_API int32_t KS_AnchorPoint(int32_t nAnchor, double* pX, double* pY);
+/* One port of the machine profile or one serial device present (KS_ListPorts). 512 bytes. */
+typedef struct KS_PortInfo {
+    int32_t nComPort;             /* 1..8: the COM entry of machine.ini that opens this device; 0 none */
+    int32_t bPresent;             /* 1 when the device is there now ("sim" always; tcp:// entries 0, not probed) */
+    char szDevice[256];           /* UTF-8: the COM entry's text, or the stable name of a device present */
+    char szTarget[96];            /* the device the name leads to ("/dev/ttyUSB0"), "" when it is the name itself */
+    char szDescription[96];       /* the adapter's description (maker, product, serial number), "" unknown */
+    char szMachine[56];           /* UTF-8: the named machine ([Machine:NAME]) on this COM entry, "" the default */
+} KS_PortInfo;
+
+/* What the controller on a port said about itself (KS_GetControllerInfo). 128 bytes. */
+typedef struct KS_ControllerInfo {
+    int32_t nKind;                /* the kind the link works it as: 1 GRBL 1.1, 2 grblHAL, 3 FluidNC */
+    int32_t bRecognised;          /* 1 when its greeting or $I named the kind, 0 when it is worked as GRBL 1.1 */
+    int32_t nRxBuffer;            /* receive buffer bytes the link counts characters against */
+    int32_t nPlannerBlocks;       /* planner blocks it reports, 0 unknown */
+    char szKind[16];              /* "GRBL", "grblHAL", "FluidNC" */
+    char szVersion[48];           /* as it reports it ("1.1h.20190825", "3.7.8"), "" unknown */
+    char szOptions[24];           /* the option letters of $I's [OPT:], "" unknown */
+    char szReserved[24];
+} KS_ControllerInfo;
+
+/* A named machine of machine.ini (KS_ListMachines). 128 bytes. */
+typedef struct KS_MachineInfo {
+    int32_t nPort;                /* 1..8: the COM entry it runs on (its Port=) */
+    int32_t nReserved;
+    char szName[120];             /* UTF-8 */
+} KS_MachineInfo;
+
+/* Fills up to nMax records of pTable: COM1..COM8 of machine.ini first (nComPort 1..8),
+ * then every serial device present that no COM entry opens (nComPort 0), by its stable
+ * name (/dev/serial/by-id/...) when it has one. Returns the number of records (at
+ * most nMax; 8 plus the devices when pTable is null). */
+KS_API int32_t KS_ListPorts(KS_PortInfo* pTable, int32_t nMax);
+/* Fills up to nMax records with the named machines of machine.ini that have a port
+ * ([Machine:NAME] sections with Port=1..8), in the order of the file; every other port
+ * runs the default machine. Returns the count (all of them when pTable is null). */
+KS_API int32_t KS_ListMachines(KS_MachineInfo* pTable, int32_t nMax);
+/* The controller last greeted on port nPort (1..8) by a job, command or status read of
+ * this library: 1 with pInfo filled, 0 when none was greeted on that port yet. */
+KS_API int32_t KS_GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
+/* Writes pszDevice ("sim", "tcp://HOST:PORT" or a device path) as COM nPort (1..8)
+ * into machine.ini's [Ports], every other line of the file as it was. Returns 1, or 0
+ * with the reason (UTF-8, cut to nErrorSize bytes) in pszError when not null. */
+KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize);
+
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it
  * returns, the receiver registered before is not called any more. */
@@ -173,7 +286,11 @@ static_assert(sizeof(KS_PosRecord) == 56 && offsetof(KS_PosRecord, nNumber) == 4
               offsetof(KS_PosRecord, dAxis) == 8, "a position record is 56 bytes");
 static_assert(sizeof(KS_MachineStatus) == 512 && offsetof(KS_MachineStatus, dMachinePos) == 40,
               "the machine status keeps its layout");
-static_assert(sizeof(KS_JobEstimate) == 32, "an estimate is 32 bytes");
+static_assert(sizeof(KS_JobEstimate) == 56, "an estimate is 56 bytes");
+static_assert(sizeof(KS_Placement) == 96, "a placement is 96 bytes");
+static_assert(sizeof(KS_PortInfo) == 512, "a port record is 512 bytes");
+static_assert(sizeof(KS_MachineInfo) == 128, "a machine record is 128 bytes");
+static_assert(sizeof(KS_ControllerInfo) == 128, "a controller record is 128 bytes");
 #endif
 
 #endif /* CORVEXA_LAYOUT_DRAVIKON_H */

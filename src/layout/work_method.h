@@ -41,6 +41,8 @@ enum class PenKind : uint8_t {
     kNone = 0,     // nothing (a TowardLine pen)
     kVector = 1,   // vector paths, cut
     kRaster = 2,   // raster sweep data, engraved line by line
+    kPhoto = 3,    // photo engraving: each path one stretch of a line, run in order; each segment at
+                   // the constant power of its start value (0: the laser off), rapid moves between paths
 };
 
 constexpr PenKind KindOf(uint8_t nKind) { return static_cast<PenKind>(nKind); }

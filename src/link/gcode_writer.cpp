@@ -145,6 +145,21 @@ static void AppendThousandths(ByteCount& out, double r) {
 }
 
 static void AppendInt(BlockText& out, long long n) { AppendInt(out.Text(), n); }
+
+// The number r / 1000 as AppendThousandths writes it, without the 0 before the point
+// of a number below one ("0.1" -> ".1", "-0.25" -> "-.25"), which GRBL reads alike.
+static void AppendShortThousandths(std::string& out, double r) {
+    const size_t at = out.size();
+    AppendThousandths(out, r);
+    const size_t zero = out.compare(at, 1, "-") == 0 ? at + 1 : at;
+    if (out.size() > zero + 1 && out[zero] == '0' && out[zero + 1] == '.') out.erase(zero, 1);
+}
+static void AppendShortThousandths(BlockText& out, double r) { AppendShortThousandths(out.Text(), r); }
+static void AppendShortThousandths(ByteCount& out, double r) {
+    std::string text;
+    AppendShortThousandths(text, r);
+    out.Add(text.size());
+}
 static void AppendThousandths(BlockText& out, double r) { AppendThousandths(out.Text(), r); }
 
 // A number's value in thousandths: what its text shows, and what tells whether a word
@@ -161,6 +176,19 @@ void AppendNumber(std::string& out, double v) { AppendThousandths(out, Thousandt
 namespace {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// The box of the points moved to.
+struct MoveBox {
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+    bool Empty() const { return x0 > x1; }
+    void Add(double x, double y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+};
 
 // The last value of a word as the controller has it, with its thousandths (a word
 // is left out when its thousandths are the same; not known: never the same).
@@ -215,6 +243,7 @@ public:
         }
         const double rx = Thousandths(x), ry = Thousandths(y);
         if (m_x.Is(rx) && m_y.Is(ry)) return;
+        m_box.Add(x, y);
         m_out += "G0";
         m_nMotion = 0;
         Word('X', m_x, x, rx);
@@ -229,6 +258,7 @@ public:
         const double rx = Thousandths(x), ry = Thousandths(y);
         const double rz = useZ ? Thousandths(z) : 0.0;
         if (m_x.Is(rx) && m_y.Is(ry) && (!useZ || m_z.Is(rz))) return;
+        m_box.Add(x, y);
         m_bBare = m_nMotion == 1;  // no motion word: the line starts with its first word
         if (m_nMotion != 1) m_out += "G1";
         m_nMotion = 1;
@@ -271,8 +301,41 @@ public:
         m_nMotion = -1;
     }
 
+    // A stretch of feed moves along one axis written as compactly as GRBL reads them:
+    // relative (G91) distances in thousandths, no spaces, no 0 before a point, only the
+    // words that change. Positions stay known as absolute ones, and the distances are
+    // differences of rounded positions, so nothing drifts.
+    void RelativeBegin() {
+        m_out += "G91\n";
+        m_nMotion = -1;
+    }
+    void RelativeCut(bool bAlongX, double v, double f, int s) {
+        WordValue& cur = bAlongX ? m_x : m_y;
+        const double r = Thousandths(v);
+        if (cur.Is(r) || std::isnan(cur.r)) return;
+        if (m_nMotion != 1) m_out += "G1";
+        m_nMotion = 1;
+        m_out += bAlongX ? 'X' : 'Y';
+        AppendShortThousandths(m_out, r - cur.r);
+        cur = {v, r};
+        const double rf = Thousandths(f);
+        if (!m_f.Is(rf)) {
+            m_out += 'F';
+            AppendThousandths(m_out, rf);
+            m_f = {f, rf};
+        }
+        if (s != m_s) {
+            m_out += 'S';
+            AppendInt(m_out, s);
+            m_s = s;
+        }
+        m_out += '\n';
+    }
+    void RelativeEnd() { m_out += "G90\n"; }
+
     double X() const { return m_x.v; }
     double Y() const { return m_y.v; }
+    const MoveBox& Box() const { return m_box; }
 
 private:
     // The space before a word, unless it is the first of a line without motion word.
@@ -297,6 +360,7 @@ private:
     int m_nLaser = 5;
     int m_nMotion = -1;  // 0 rapid, 1 feed, -1 not known
     bool m_bBare = false;  // a feed line without motion word has no word yet
+    MoveBox m_box;
 };
 
 // Job coordinates → machine coordinates for one copy.
@@ -434,10 +498,12 @@ public:
         size_t i = 0;
         do {
             const bool bRaster = KindOf(pen->nKind) == PenKind::kRaster;
-            if (pen->pFirstPath != nullptr && (bRaster || KindOf(pen->nKind) == PenKind::kVector)) {
+            const bool bPhoto = KindOf(pen->nKind) == PenKind::kPhoto;
+            if (pen->pFirstPath != nullptr && (bRaster || bPhoto || KindOf(pen->nKind) == PenKind::kVector)) {
                 const PenSettings ps = Settings(pen, m_profile, LimitedLaser(i < m_laser.size() ? &m_laser[i] : nullptr));
                 if (ps.bAir) m_emit.AirOn();
                 if (bRaster) WriteRaster(pen, ps, at);
+                else if (bPhoto) WritePhoto(pen, ps, at);
                 else WriteVector(pen, ps, at);
                 if (ps.bAir) m_emit.AirOff();
             }
@@ -554,6 +620,44 @@ private:
         m_emit.LaserOff();
     }
 
+    // Photo engraving: each path one stretch of a line from its overscan in to its
+    // overscan out, reached by a rapid move; each segment at the constant power of its
+    // level (0: the laser off, S0), written with only the words that change.
+    void WritePhoto(const PenNode* pen, const PenSettings& ps, const Placement& at) {
+        for (int k = 0; k < ps.nPasses && !Enough(m_out); ++k) WritePhotoPass(pen, ps, at, ps.dPassDepth * k);
+    }
+
+    // One pass over the stretches, dDeeper millimetres below the first.
+    void WritePhotoPass(const PenNode* pen, const PenSettings& ps, const Placement& at, double dDeeper) {
+        const PathNode* path = pen->pFirstPath;
+        if (path == nullptr) return;
+        do {
+            const SegNode* first = path->pFirstSeg;
+            if (first != nullptr) {
+                const double f0 = std::min<double>(first->wWord2, 255) / 255.0;
+                m_emit.Travel(at.X(first->x1), at.Y(first->y1));
+                m_emit.Plunge(Depth(ps, f0) - dDeeper, ps.dFeed);
+                m_emit.LaserOn(ps.bConstant);
+                // A stretch runs along one axis; where depth drives Z the levels move Z
+                // too, and the plain absolute moves are written.
+                const bool bAlongX = std::fabs(first->y2 - first->y1) < 1e-9;
+                const bool bRelative = !m_profile.bDepthDrivesZ;
+                if (bRelative) m_emit.RelativeBegin();
+                const SegNode* seg = first;
+                do {
+                    const double f = std::min<double>(seg->wWord2, 255) / 255.0;
+                    const int s = seg->wWord2 == 0 ? 0 : Power(ps, f);
+                    if (bRelative) m_emit.RelativeCut(bAlongX, bAlongX ? at.X(seg->x2) : at.Y(seg->y2), ps.dFeed, s);
+                    else m_emit.Cut(at.X(seg->x2), at.Y(seg->y2), Depth(ps, f) - dDeeper, ps.dFeed, s);
+                    seg = seg->pNext;
+                } while (seg != first && !Enough(m_out));
+                if (bRelative) m_emit.RelativeEnd();
+            }
+            path = path->pNext;
+        } while (path != pen->pFirstPath && !Enough(m_out));
+        m_emit.LaserOff();
+    }
+
     const JobHeader& m_header;
     const JobOptions& m_options;
     const MachineProfile& m_profile;
@@ -597,7 +701,8 @@ bool CheckJob(const PenNode* first, std::string& err) {
 // demand: the copies with their placements and the material feed.
 class BodyPlan {
 public:
-    BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile)
+    BodyPlan(const JobHeader& header, const JobOptions& options, const MachineProfile& profile, double dTargetX,
+             double dTargetY)
         : m_header(header), m_options(options), m_profile(profile), m_laser(JobLaser(header)) {
         m_header.pExtension = nullptr;  // its table is kept in m_laser
         const int anchor = (options.nAnchor >= 1 && options.nAnchor <= 9) ? options.nAnchor : 1;
@@ -605,6 +710,8 @@ public:
         // Job coordinates run from the anchor into the job; the machine's Y grows upwards.
         m_base.sx = (anchor % 3 == 0) ? -1.0 : 1.0;
         m_base.sy = (anchor <= 3) ? -1.0 : 1.0;
+        m_base.dx = dTargetX;
+        m_base.dy = dTargetY;
         // Copies grow away from the anchor: right unless it is on the right edge, down
         // unless it is on the bottom edge.
         m_colDir = (anchor % 3 == 0) ? -1.0 : 1.0;
@@ -620,12 +727,41 @@ public:
     uint64_t Copies() const { return uint64_t(m_rows) * m_cols; }
     uint32_t Feeds() const { return m_feeds; }
 
-    // The first copy alone, as measured before anything is written.
+    // The first copy alone, as measured before anything is written; the box of its
+    // moves is kept.
     template <typename Out>
     void WriteFirstCopy(Out& out) {
         JobWriter<Out> writer(m_header, m_options, m_profile, out, m_orders, m_laser);
         writer.Emit().Reset();
         writer.WriteCopy(CopyAt(0, 0));
+        m_firstBox = writer.Emit().Box();
+    }
+
+    // The box of every move of the program: the first copy's moved to the farthest
+    // copies (copies are the first moved), the start and end at the work origin, and
+    // a material feed along X or Y beyond it.
+    MoveBox ProgramBox() const {
+        MoveBox box = CopiesBox();
+        box.Add(0.0, 0.0);
+        if (m_feeds > 0 && m_feedLen > 0) {
+            const char axis = m_profile.arrAxis[6];
+            if (axis == 'X') box.Add(box.x1 + m_feedLen, box.y0);
+            if (axis == 'Y') box.Add(box.x0, box.y1 + m_feedLen);
+        }
+        return box;
+    }
+
+    // The box of the copies' moves alone.
+    MoveBox CopiesBox() const {
+        MoveBox box;
+        if (m_firstBox.Empty()) return box;
+        const Placement last = CopyAt(m_rows - 1, m_cols - 1);
+        const double ox = last.dx - m_base.dx, oy = last.dy - m_base.dy;
+        box.Add(m_firstBox.x0, m_firstBox.y0);
+        box.Add(m_firstBox.x1, m_firstBox.y1);
+        box.Add(m_firstBox.x0 + ox, m_firstBox.y0 + oy);
+        box.Add(m_firstBox.x1 + ox, m_firstBox.y1 + oy);
+        return box;
     }
 
     // The feed that follows every round of the copies.
@@ -654,8 +790,8 @@ public:
 private:
     Placement CopyAt(uint32_t r, uint32_t c) const {
         Placement at = m_base;
-        at.dx = m_colDir * c * m_colStep;
-        at.dy = m_rowDir * r * m_rowStep;
+        at.dx = m_base.dx + m_colDir * c * m_colStep;
+        at.dy = m_base.dy + m_rowDir * r * m_rowStep;
         return at;
     }
 
@@ -666,12 +802,40 @@ private:
     double m_colDir = 1, m_rowDir = -1, m_colStep = 0, m_rowStep = 0;
     uint32_t m_rows = 1, m_cols = 1, m_feeds = 0;
     double m_feedLen = 0;
+    MoveBox m_firstBox;
     // Shortest-path orders worked out for the count are kept for every writing.
     PathOrders m_orders;
     std::vector<KS_PenLaser> m_laser;  // laser fields of the pens in ring order, limited
 };
 
 }  // namespace
+
+bool AnchorTarget(const MachineProfile& profile, int nAnchor, StartFrom nStart, double& dX, double& dY,
+                  std::string& strError) {
+    dX = dY = 0.0;
+    const MachineFrame& f = profile.frame;
+    if (nStart == StartFrom::UserOrigin) {
+        if (!f.bUserOrigin) {
+            strError = "No user origin is set; set one in the machine dialog (or UserOriginX and UserOriginY "
+                       "in machine.ini's [WorkArea]), or start from another point.";
+            return false;
+        }
+        dX = f.dUserX;
+        dY = f.dUserY;
+        return true;
+    }
+    if (nStart == StartFrom::Current || !f.Set()) return true;
+    if (!f.Known()) {
+        strError = "The machine's work area is not known (Width and Height in machine.ini's [WorkArea] are 0); "
+                   "connect the controller so that its $130 and $131 are read, or set them.";
+        return false;
+    }
+    const int k = (nAnchor >= 1 && nAnchor <= 9 ? nAnchor : 1) - 1;
+    const int col = k % 3, row = k / 3;
+    dX = col == 0 ? f.MinX() : col == 1 ? (f.MinX() + f.MaxX()) / 2 : f.MaxX();
+    dY = row == 0 ? f.MaxY() : row == 1 ? (f.MinY() + f.MaxY()) / 2 : f.MinY();
+    return true;
+}
 
 bool WriteProgram(const JobHeader& header, const JobOptions& options, const MachineProfile& profile,
                   Program& program, std::string& strError, uint64_t nMaxBodyBytes, uint64_t nHoldBytes) {
@@ -682,7 +846,10 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         strError = "The copy intervals are beyond what the machine can reach.";
         return false;
     }
-    auto plan = std::make_shared<BodyPlan>(header, options, profile);
+    double tx = 0, ty = 0;
+    const StartFrom start = header.nCurrentPosition == 1 ? StartFrom::Current : options.nStart;
+    if (!AnchorTarget(profile, options.nAnchor, start, tx, ty, strError)) return false;
+    auto plan = std::make_shared<BodyPlan>(header, options, profile, tx, ty);
     const uint64_t copies = plan->Copies();
 
     // The first copy is measured before anything is written: a job whose copies
@@ -695,6 +862,21 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
         strError = "The job with its " + std::to_string(copies) +
                    " copies would make a program of more than 1 GiB; output fewer copies.";
         return false;
+    }
+
+    const MoveBox box = plan->ProgramBox();
+    program.bHasBox = true;
+    program.dMinX = box.x0;
+    program.dMinY = box.y0;
+    program.dMaxX = box.x1;
+    program.dMaxY = box.y1;
+    program.bFromCurrent = header.nCurrentPosition == 1;
+    const MoveBox jobBox = plan->CopiesBox();
+    if (!jobBox.Empty()) {
+        program.dJobMinX = jobBox.x0;
+        program.dJobMinY = jobBox.y0;
+        program.dJobMaxX = jobBox.x1;
+        program.dJobMaxY = jobBox.y1;
     }
 
     std::string& head = program.strHead;

@@ -15,7 +15,17 @@ namespace dravikon {
 struct JobOptions {
     int nAnchor = 1;          // 1..9
     bool bShortestPath = false;
+    StartFrom nStart = StartFrom::Absolute;  // Current also needs the header's current-position word 1
 };
+
+// Where the anchor point of the job lies in the program's coordinates: with an
+// origin corner in the profile, absolute puts it on the same point of the work area
+// (anchor 1, top left: the rear-left corner; 5 the centre; 9 the front-right corner);
+// without one (a profile from before the work area) and for the current position it
+// is the work origin; the operator's origin is that point. False with one sentence
+// when the work area or the operator's origin is not known.
+bool AnchorTarget(const MachineProfile& profile, int nAnchor, StartFrom nStart, double& dX, double& dY,
+                  std::string& strError);
 
 // Largest program the writer makes for one pass of the job with its copies.
 constexpr uint64_t kMaxBodyBytes = uint64_t(1) << 30;

@@ -1,5 +1,7 @@
 #include "link/grbl_protocol.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cctype>
 #include <cstdlib>
@@ -188,6 +190,11 @@ bool ParseStatus(std::string_view line, Status& st) {
         if (field == 0) {
             const size_t colon = part.find(':');
             st.strState = std::string(part.substr(0, colon));
+            // GRBL 0.9 wrote "<Idle,MPos:…>": no state of GRBL 1.1 has a comma.
+            if (st.strState.find(',') != std::string::npos) {
+                st = Status();
+                return false;
+            }
             if (colon != std::string_view::npos) st.nSubState = Number(part.substr(colon + 1));
         } else if (part.substr(0, 3) == "FS:" || part.substr(0, 2) == "F:") {
             double v[6] = {};
@@ -197,7 +204,16 @@ bool ParseStatus(std::string_view line, Status& st) {
             st.dPower = n > 1 ? v[1] : 0;
         } else if (part.substr(0, 3) == "Bf:") {
             double v[6] = {};
-            if (ParseValues(part.substr(3), v) > 0) st.nPlannerFree = static_cast<int>(v[0]);
+            const int n = ParseValues(part.substr(3), v);
+            if (n > 0 && v[0] >= 0 && v[0] < 1e6) st.nPlannerFree = static_cast<int>(v[0]);
+            if (n > 1 && v[1] >= 0) st.nRxFree = v[1] > 1e15 ? 1000000000000000LL : static_cast<long long>(v[1]);
+        } else if (part.substr(0, 3) == "Ov:") {
+            double v[6] = {};
+            if (ParseValues(part.substr(3), v) >= 3) {
+                for (int i = 0; i < 3; ++i)
+                    st.nOverride[i] = static_cast<int>(std::clamp(v[i], 0.0, 1000.0));
+                st.bHasOverride = true;
+            }
         } else if (part.substr(0, 5) == "MPos:") {
             st.nAxes = ParseValues(part.substr(5), st.mpos);
             st.bHasMPos = st.nAxes > 0;

@@ -23,6 +23,9 @@ struct Status {
     double dFeed = 0;           // FS: or F:, millimetres per minute
     double dPower = 0;          // FS: second value, S units
     int nPlannerFree = -1;      // Bf: planner blocks free, -1 not reported
+    long long nRxFree = -1;     // Bf: receive buffer bytes free, -1 not reported
+    int nOverride[3] = {};      // Ov: feed, rapid, spindle percent; 0 not reported
+    bool bHasOverride = false;
 };
 
 // KS_STATE_* of a state name (0 when unknown).

@@ -100,12 +100,26 @@ void GrblSession::Observe(const std::string& line) {
             st.dPower = m_status.dPower;
         }
         if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (!st.bHasOverride && m_bHasStatus) std::copy(m_status.nOverride, m_status.nOverride + 3, st.nOverride);
+        if (st.bHasWco) m_bWcoKnown = true;
+        // While a program streams (and while it is halted), the lines answered less
+        // those still in the planner have been executed.
+        if (m_bStreaming && st.nPlannerFree >= 0) {
+            m_nPlannerBlocks = std::max(m_nPlannerBlocks, st.nPlannerFree);
+            const uint64_t inPlanner = static_cast<uint64_t>(m_nPlannerBlocks - st.nPlannerFree);
+            m_nExecuted = std::max(m_nExecuted, m_nStreamDone > inPlanner ? m_nStreamDone - inPlanner : 0);
+            m_bPlannerKnown = true;
+        }
         m_status = st;
         m_bHasStatus = true;
         ++m_nReports;
         if (st.nAxes > 0 && st.nAxes != m_info.nAxes) {
             m_info.nAxes = std::min(st.nAxes, 6);
-            m_info.strAxes = std::string("XYZABC").substr(0, static_cast<size_t>(m_info.nAxes));
+            // The letters the controller named ($I's [AXS:]), else GRBL's order.
+            const bool named = m_identity.nAxes == m_info.nAxes &&
+                               m_identity.strAxes.size() == static_cast<size_t>(m_info.nAxes);
+            m_info.strAxes = named ? m_identity.strAxes
+                                   : std::string("XYZABC").substr(0, static_cast<size_t>(m_info.nAxes));
         }
         if (m_observer && m_bGreeted) m_observer(*this);
         return;
@@ -122,6 +136,7 @@ void GrblSession::Observe(const std::string& line) {
         }
     } else if (IsBanner(line)) {
         m_bAwaitReset = false;
+        ReadGreeting(line, m_identity);
     }
 }
 
@@ -246,6 +261,12 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         Status st;
         if (!ParseStatus(line, st)) {
             if (!IsPrintable(line)) ++m_nGarbage;
+            if (IsOldStatusReport(line)) {
+                strError = "The controller on " + m_strName +
+                           " reports its status as GRBL before 1.1 did, an older GRBL whose protocol differs from GRBL "
+                           "1.1's; update its firmware to GRBL 1.1 or later.";
+                return false;
+            }
             continue;
         }
         const std::string& s = st.strState;
@@ -272,6 +293,7 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
         // Swallow whatever else the greeting brought, then read the settings the link
         // relies on (they bound the stop); a controller that cannot list them now
         // (running, or not GRBL) is used without them.
+        if (s == "Idle") m_nGreetingBf = st.nRxFree;
         Drain(100);
         if (s == "Idle" || s == "Alarm" || s == "Check") {
             std::vector<std::string> lines;
@@ -279,6 +301,7 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
             if (Command("$$", ignored, &lines))
                 for (const std::string& l : lines) ParseSetting(l, m_info);
         }
+        if (!Identify(s, strError)) return false;
         Greeted();
         return true;
     }
@@ -293,6 +316,26 @@ bool GrblSession::Connect(std::string& strError, Greeting purpose) {
     return false;
 }
 
+bool GrblSession::Identify(const std::string& state, std::string& strError) {
+    // $I is answered while idle or in alarm; a controller without it (error:3) is
+    // taken for what its greeting said, else for GRBL 1.1.
+    if (state == "Idle" || state == "Alarm") {
+        std::vector<std::string> lines;
+        std::string ignored;
+        Command("$I", ignored, &lines);
+        for (const std::string& l : lines) ReadBuildInfo(l, m_identity);
+    }
+    if (m_identity.nAxes > 0 && m_identity.strAxes.size() == static_cast<size_t>(m_identity.nAxes) &&
+        m_info.nAxes == m_identity.nAxes)
+        m_info.strAxes = m_identity.strAxes;
+    if (!m_identity.strTooOld.empty() && m_profile.controller.bAuto) {
+        strError = "The controller on " + m_strName + " greets as " + m_identity.strTooOld +
+                   ", an older GRBL whose protocol differs from GRBL 1.1's; update its firmware to GRBL 1.1 or later.";
+        return false;
+    }
+    return ChooseRxBuffer(m_identity, m_nGreetingBf, m_profile.controller, m_strName, m_nRxBuffer, strError);
+}
+
 std::string GrblSession::StateProblem(int64_t nPausedMs) const {
     if (!m_bHasStatus) return "";
     const std::string& s = m_status.strState;
@@ -302,7 +345,7 @@ std::string GrblSession::StateProblem(int64_t nPausedMs) const {
         return who + " went into alarm" + why + "; unlock it ($X) or home it ($H).";
     }
     if (s == "Sleep") return who + " went to sleep.";
-    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs)
+    if (s == "Hold" && nPausedMs > m_profile.nPauseTimeoutMs && !OperatorPause())
         return who + " stayed in feed hold for " + Seconds(nPausedMs) + "; resume it (cycle start) or stop the job.";
     if (s == "Door" && nPausedMs > m_profile.nPauseTimeoutMs)
         return who + " stayed paused with its safety door open for " + Seconds(nPausedMs) + ".";
@@ -374,6 +417,17 @@ bool GrblSession::QueryStatus(Status& st, std::string& strError, int nTimeoutMs)
     return false;
 }
 
+bool GrblSession::ReadWorkOffset(std::string& strError, int nReports) {
+    for (int i = 0; i < nReports && !m_bWcoKnown; ++i) {
+        Status st;
+        if (!QueryStatus(st, strError)) return false;
+    }
+    if (m_bWcoKnown) return true;
+    strError = "The controller on " + m_strName + " reports no work offset (WCO), so where the job would land "
+               "on the machine is not known.";
+    return false;
+}
+
 bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop) {
     m_tProgress = Clock::now();
     const uint64_t freshFrom = m_nReports + ReportsOwed();  // reports asked for after the wait began
@@ -410,7 +464,7 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
                 return false;
             }
         }
-        const bool paused = fresh && IsPause(m_status.strState);
+        const bool paused = (fresh && IsPause(m_status.strState)) || OperatorPause();
         if (!paused && MsSinceProgress() > m_profile.nAnswerTimeoutMs) {
             strError = "The controller on " + m_strName +
                   (fresh ? " reports " + m_status.strState + " but nothing changes" : std::string(" stopped answering")) +
@@ -422,7 +476,8 @@ bool GrblSession::WaitIdle(std::string& strError, const std::atomic<bool>* pStop
 
 // One Stream call under way: the program's lines, what is in flight, and the figures.
 struct GrblSession::StreamRun {
-    StreamRun(const Program& program, bool bCheck) : lines(program), total(program.LineCount()), bCheckMode(bCheck) {}
+    StreamRun(const Program& program, bool bCheck, size_t nBuffer)
+        : streamer(nBuffer), lines(program), total(program.LineCount()), bCheckMode(bCheck), nBuffer(nBuffer) {}
 
     struct InFlight {
         std::string line;    // for naming a refused line
@@ -433,6 +488,7 @@ struct GrblSession::StreamRun {
     ProgramLines lines;            // a body written on demand is written one block ahead
     const uint64_t total;          // lines of the program
     const bool bCheckMode;         // the controller is in check mode: settings writes are left out
+    const size_t nBuffer;          // the controller's receive buffer
     uint64_t sentLines = 0;        // lines sent or left out
     uint64_t skipped = 0;          // settings writes left out in check mode
     std::deque<InFlight> window;   // the lines sent and not yet answered
@@ -482,7 +538,17 @@ struct GrblSession::StreamRun {
 StreamEnd GrblSession::Stream(const Program& program, const std::atomic<bool>& stop,
                               const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                               StreamStats* pStats) {
-    StreamRun run(program, m_bHasStatus && m_status.strState == "Check");
+    StreamRun run(program, m_bHasStatus && m_status.strState == "Check", m_nRxBuffer);
+    m_nExecuted = m_nStreamDone = 0;
+    m_bStreaming = true;
+    struct Streaming {
+        bool& b;
+        ~Streaming() { b = false; }
+    } streaming{m_bStreaming};
+    if (m_bHasStatus && m_status.nPlannerFree >= 0) {  // the planner's size: its free blocks while idle
+        m_nPlannerBlocks = std::max(m_nPlannerBlocks, m_status.nPlannerFree);
+        m_bPlannerKnown = true;
+    }
     m_tProgress = Clock::now();
     m_tPoll = Clock::now();
     for (;;) {
@@ -516,8 +582,9 @@ bool GrblSession::SendWhatFits(StreamRun& run) {
     // Leaving check mode resets the controller: nothing goes out until it has greeted
     // again, or it would be lost in the reset.
     const bool resetting = m_bAwaitReset && MsSince(m_tDisabled) < 2000;
-    // A line not yet written (its block is still being written) waits for the next call.
-    while (!resetting && run.lines.HasLine()) {
+    // A line not yet written (its block is still being written) waits for the next call;
+    // while the operator pauses the job nothing goes out.
+    while (!resetting && !OperatorPause() && run.lines.HasLine()) {
         const std::string_view line = run.lines.Line();
         if (run.bCheckMode && IsSettingWrite(line)) {  // refused in check mode; the dry run checks the G-code
             ++run.skipped;
@@ -556,6 +623,7 @@ bool GrblSession::ReadAnswer(StreamRun& run) {
     switch (run.streamer.OnLine(line)) {
         case GrblStreamer::Answer::Ok:
             run.Answered();
+            m_nStreamDone = run.Done();
             return true;
         case GrblStreamer::Answer::Error: {
             const std::string refused = run.window.empty() ? std::string() : run.window.front().line;
@@ -596,7 +664,7 @@ bool GrblSession::WatchProgress(StreamRun& run) {
     if (!Poll(kPollMs, strError)) return run.Fault(m_strName + ": " + strError);
     // Answers owed and nothing happening: the controller is gone. A dwell in flight
     // holds its answer back, a feed hold or open door pauses the job.
-    const bool paused = m_bHasStatus && IsPause(m_status.strState);
+    const bool paused = (m_bHasStatus && IsPause(m_status.strState)) || OperatorPause();
     if (!paused && run.streamer.PendingLines() > 0 && MsSinceProgress() > m_profile.nAnswerTimeoutMs + run.dwellInFlight)
         return run.Fault("The controller on " + m_strName + " stopped answering (nothing for " +
                          Seconds(m_profile.nAnswerTimeoutMs) + ").");
@@ -609,11 +677,15 @@ StreamEnd GrblSession::FinishStream(StreamRun& run, const std::atomic<bool>& sto
     if (pStats != nullptr) {
         pStats->dSeconds = std::chrono::duration<double>(Clock::now() - run.start).count();
         pStats->nBytes = run.bytesSent;
-        pStats->dAverageFill = run.fillSeconds > 0 ? run.fillIntegral / run.fillSeconds / 128.0 : 0;
+        pStats->dAverageFill = run.fillSeconds > 0 ? run.fillIntegral / run.fillSeconds / static_cast<double>(run.nBuffer) : 0;
     }
     if (run.reported != run.total) pfnProgress(run.total, run.total);
     std::string strError;
-    if (WaitIdle(strError, &stop)) return StreamEnd::Finished;
+    m_nStreamDone = run.total;
+    if (WaitIdle(strError, &stop)) {
+        m_nExecuted = run.total;
+        return StreamEnd::Finished;
+    }
     const bool bStopped = stop.load() || Aborted();
     const std::string note = HaltNote();
     if (bStopped) {

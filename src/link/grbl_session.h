@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "link/controller_kind.h"
 #include "link/grbl_protocol.h"
 #include "link/machine_profile.h"
 #include "link/program.h"
@@ -70,6 +71,12 @@ public:
     // The jog-cancel real-time command (0x85): a running $J= jog stops at once. It may
     // come from another thread while the session's own thread reads and writes.
     bool JogCancel(std::string& strError);
+    // A real-time byte ('!' feed hold, '~' cycle start) from any thread, at once,
+    // as JogCancel sends its byte.
+    bool Realtime(char c, std::string& strError) { return SendRealtime(c, strError); }
+    // While *pPause is true, Stream sends no program line (the operator's pause: the
+    // caller has sent '!'), and a feed hold does not end the job however long it lasts.
+    void SetPause(const std::atomic<bool>* pPause) { m_pPause = pPause; }
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must
@@ -80,6 +87,15 @@ public:
                      const std::function<void(uint64_t, uint64_t)>& pfnProgress, std::string& strMessage,
                      StreamStats* pStats = nullptr);
 
+    // After Stream: the lines the controller has executed, by the planner count of its
+    // status reports (Bf:): answered lines less the blocks still in its planner. Only
+    // known when the reports carry the count (PlannerKnown); StreamAnswered() is the
+    // lines answered.
+    uint64_t StreamExecuted() const { return m_nExecuted; }
+    uint64_t StreamAnswered() const { return m_nStreamDone; }
+    bool PlannerKnown() const { return m_bPlannerKnown; }
+    int PlannerBlocks() const { return m_nPlannerBlocks; }
+
     // Every wait also ends when *pAbort turns true (a stop, or the session is being
     // closed); Halt still completes.
     void SetAbort(const std::atomic<bool>* pAbort) { m_pAbort = pAbort; }
@@ -87,7 +103,18 @@ public:
     void SetObserver(std::function<void(const GrblSession&)> fn) { m_observer = std::move(fn); }
 
     const ControllerInfo& Info() const { return m_info; }
+    // What the controller said about itself in its greeting and $I, and the receive
+    // buffer characters are counted against (128 unless the controller reports more).
+    const ControllerIdentity& Identity() const { return m_identity; }
+    ControllerKind Kind() const { return EffectiveKind(m_identity, m_profile.controller); }
+    size_t RxBuffer() const { return m_nRxBuffer; }
     const Status& LastStatus() const { return m_status; }
+    // A status report of this session carried the work offset (WCO:); LastStatus()
+    // then has it.
+    bool WcoKnown() const { return m_bWcoKnown; }
+    // Asks for status reports until one carries the work offset (GRBL sends it at
+    // least every tenth report while idle), at most nReports. False when none did.
+    bool ReadWorkOffset(std::string& strError, int nReports = 12);
     bool HasStatus() const { return m_bHasStatus; }
     int LastAlarm() const { return m_nLastAlarm; }
     const std::string& LastMessage() const { return m_strMessage; }  // the last [MSG:...] text
@@ -108,6 +135,9 @@ private:
     void Observe(const std::string& line);
     // Reads and forgets what arrives within nMs (bounded even when the controller floods).
     void Drain(int nMs);
+    // Reads $I and settles the controller's kind and receive buffer; false with the
+    // sentence for a controller too old or claiming a buffer no controller has.
+    bool Identify(const std::string& state, std::string& strError);
     // The greeting is over: the observer hears from now on, starting with this state.
     void Greeted();
     bool SendRealtime(char c, std::string& strError);
@@ -116,6 +146,7 @@ private:
     uint64_t ReportsOwed() const;  // '?' sent and not yet answered
     // The session is asked to end (a stop or a close); never while it halts the machine.
     bool Aborted() const { return !m_bHalting && m_pAbort != nullptr && m_pAbort->load(); }
+    bool OperatorPause() const { return m_pPause != nullptr && m_pPause->load(); }
     int64_t MsSinceProgress() const;
     // The sentence for a state that ends a wait (Alarm, Sleep, a long Hold or Door), or "".
     std::string StateProblem(int64_t nPausedMs) const;
@@ -145,10 +176,20 @@ private:
     uint64_t m_nPolls = 0;       // '?' sent
     uint64_t m_nReports = 0;     // status reports received
     const std::atomic<bool>* m_pAbort = nullptr;
+    const std::atomic<bool>* m_pPause = nullptr;
     std::function<void(const GrblSession&)> m_observer;
     ControllerInfo m_info;
+    ControllerIdentity m_identity;
+    size_t m_nRxBuffer = kStockRxBuffer;
+    long long m_nGreetingBf = -1;   // Bf: receive bytes free in the idle report of the greeting
     Status m_status;
     bool m_bHasStatus = false;
+    bool m_bWcoKnown = false;
+    uint64_t m_nExecuted = 0;      // lines executed (planner count), during and after Stream
+    uint64_t m_nStreamDone = 0;    // lines answered
+    bool m_bPlannerKnown = false;  // a status report carried Bf:
+    int m_nPlannerBlocks = 0;      // the most planner blocks reported free
+    bool m_bStreaming = false;     // inside Stream
     bool m_bGreeted = false;
     bool m_bHalting = false;
     int m_nLastAlarm = 0;

@@ -51,7 +51,7 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
         }
         m_jog = JogState{true, nAxis, nDirection, nPort, false, false, NowMs() + kJogConfirmMs, nullptr};
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
     const bool ok = Start(nPort, [this, nPort, letter, nAxis, nDirection, feed] {
@@ -157,7 +157,7 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The frame is not a rectangle the machine can reach.");
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char x = profile.arrAxis[0], y = profile.arrAxis[1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
     const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));
@@ -167,7 +167,15 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     if (power > 0) lines.push_back("M3 S" + std::to_string(power));
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
-    return StartCommand(nPort, Greeting::Work, [this, lines](GrblSession& s, std::string& strError, std::string&) {
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, dMinX, dMinY, dMaxX, dMaxY](
+                                                   GrblSession& s, std::string& strError, std::string&) {
+        // The trace and its return to the anchor stay inside the work area.
+        strError = OutsideWorkAreaNow(s, profile, "The frame", std::min(dMinX, 0.0), std::min(dMinY, 0.0),
+                                      std::max(dMaxX, 0.0), std::max(dMaxY, 0.0), false, false);
+        if (!strError.empty()) {
+            strError += " Nothing was sent.";
+            return false;
+        }
         for (const std::string& l : lines)
             if (!s.Command(l, strError)) return false;
         return s.WaitIdle(strError, &m_bStop);

@@ -27,12 +27,28 @@ public:
     static LinkService& Instance();
     ~LinkService();
 
-    int32_t DataProcess(const LinkParams* pParams, const void* pData);
+    // nFromLine: -1 the whole job; 0 from the remembered line; n from line n.
+    int32_t DataProcess(const LinkParams* pParams, const void* pData, int64_t nFromLine = -1);
     // Refuses a job: message code 5 with strWhy to the job's receiver; returns 0.
     int32_t RefuseJob(const LinkParams* pParams, const std::string& strWhy);
     // The figures of the program DataProcess would make; 0 with the reason in strError.
     int32_t EstimateJob(const LinkParams* pParams, const void* pData, KS_JobEstimate* pOut, std::string& strError);
+    // The box of the program's moves and the work area; 0 with the reason in strError.
+    int32_t JobPlacement(const LinkParams* pParams, const void* pData, KS_Placement* pOut, std::string& strError);
+    // The head's work position becomes the operator's origin in machine.ini.
+    int32_t SetUserOrigin(int32_t nPort);
+    // The work coordinates of anchor point nAnchor of a job placed in the work area.
+    int32_t AnchorPoint(int32_t nAnchor, double* pX, double* pY);
     void StopNow();
+    // The operator's pause and resume of a running job: '!' or '~' at once; while
+    // paused no program line is sent. 1 when a job runs, else 0.
+    int32_t Pause();
+    int32_t Resume();
+    // The remembered resume point (resume.ini): 1 with its line and the program's lines.
+    int32_t GetResumePoint(int64_t* pLine, int64_t* pLines);
+    // An override real-time byte to the running job's controller; 0 for another byte.
+    int32_t Override(uint8_t nByte);
+    int32_t Paused() const { return m_bPaused.load() ? 1 : 0; }
     int32_t Busy() const { return m_bBusy.load() ? 1 : 0; }
     int32_t SetPos(int32_t nCommand, int32_t nValue, int32_t nPort);
     int32_t SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
@@ -47,6 +63,15 @@ public:
     void JogStop();
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                   int32_t nPort);
+
+    // The ports of the profile and the serial devices present (KS_ListPorts), and the
+    // writing of a device into a COM entry (KS_SetPortDevice).
+    int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax);
+    int32_t SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError);
+    // The controller last greeted on a port (KS_GetControllerInfo).
+    int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
+    // The named machines with a port (KS_ListMachines).
+    int32_t ListMachines(KS_MachineInfo* pTable, int32_t nMax);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -68,7 +93,16 @@ private:
     void Finish(uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue, const std::string& text);
     // Starts work on port nPort on the transfer thread; false when busy.
     bool Start(int nPort, std::function<void()> work);
-    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage);
+    // What a streamed job remembers when it stops: its program's hash, its lines, and
+    // where the program streamed starts in it (a resumed job: its first line, after
+    // the preamble's lines).
+    struct JobMemory {
+        std::string strHash;
+        uint64_t nLines = 0;
+        uint64_t nFirstLine = 1;
+        uint64_t nPreamble = 0;
+    };
+    void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage, const JobMemory& memory);
     // A machine command's work on an open session: false with the reason in strError;
     // strText is the text of its last message on success.
     using CommandBody = std::function<bool(GrblSession& session, std::string& strError, std::string& strText)>;
@@ -78,11 +112,26 @@ private:
     // Runs a machine command on the transfer thread (RunCommand): 1, or 0 with a
     // failure message when the link is busy.
     int32_t StartCommand(int nPort, Greeting purpose, CommandBody body);
-    MachineProfile Profile();
+    // The profile of the machine on port nPort (0: the default machine).
+    MachineProfile Profile(int nPort = 0);
+    // The port a job's header names (0 when it names none of 1..8).
+    static int JobPort(const LinkParams* pParams, const void* pData);
     // The sentence refusing work that moves the axes used (letters) which the
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
+    // The sentence refusing a job whose moves would leave the machine's work area (or
+    // whose place on the machine is not known), or "" (also for profiles without an
+    // origin corner, and job files).
+    std::string JobOutsideWorkArea(GrblSession& session, const MachineProfile& profile, const Program& program);
+    // The same for a box of moves: work coordinates (from the current point when
+    // bFromCurrent), or machine coordinates when bMachine. pszWhat names the work.
+    std::string OutsideWorkAreaNow(GrblSession& session, const MachineProfile& profile, const char* pszWhat,
+                                   double dMinX, double dMinY, double dMaxX, double dMaxY, bool bFromCurrent,
+                                   bool bMachine);
+    // Keeps the controller's travel ($130, $131) as the work area of a profile that
+    // has an origin corner.
+    void KeepTravel(const GrblSession& session, const MachineProfile& profile);
     // Opens and greets port nPort for this service's work: the session reports its
     // status into the port's live status. Null with one sentence in strError.
     std::unique_ptr<GrblSession> OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
@@ -114,6 +163,7 @@ private:
     struct LiveStatus {
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
         KS_MachineStatus status{};
+        KS_ControllerInfo controller{};   // nKind 0: none greeted yet
         std::chrono::steady_clock::time_point tReport{};
     };
     std::mutex m_liveMutex;
@@ -131,6 +181,9 @@ private:
     std::thread m_worker;
     std::atomic<bool> m_bBusy{false};
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bPaused{false};   // the operator paused the running job
+    std::mutex m_jobMutex;                // the running job's session
+    GrblSession* m_pJobSession = nullptr;
     KS_MessageFn m_pfnReceiver = nullptr;
     std::atomic<int> m_nPosting{0};   // receiver calls under way
     void* m_pUser = nullptr;

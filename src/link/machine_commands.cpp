@@ -73,7 +73,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
         Post(0, KS_MSG_MACHINE, KS_CODE_FAILED, 0, "The move asks for an unknown axis or an invalid distance.");
         return 0;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
     const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;
     const int power = static_cast<int>(std::lround(std::clamp(nIntensity, 0, 10000) / 10000.0 * profile.nMaxPower));
@@ -88,12 +88,22 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     } else {
         lines = {"$J=G91 G21 " + move};
     }
-    return StartCommand(nPort, Greeting::Work, [this, lines, profile](GrblSession& s, std::string& strError,
-                                                                       std::string&) {
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, nAxis, dDistance](GrblSession& s, std::string& strError,
+                                                                                          std::string&) {
         std::string used;
         for (const std::string& l : lines) used += AxesUsed(l);
         strError = MissingAxes(s, profile, used, "the move is along");
         if (!strError.empty()) return false;
+        if (nAxis == 1 || nAxis == 2) {  // X or Y: the move ends inside the work area
+            const double* m = s.LastStatus().mpos;
+            const double tx = m[0] + (nAxis == 1 ? dDistance : 0.0), ty = m[1] + (nAxis == 2 ? dDistance : 0.0);
+            strError = OutsideWorkAreaNow(s, profile, "The move", std::min(m[0], tx), std::min(m[1], ty),
+                                          std::max(m[0], tx), std::max(m[1], ty), false, true);
+            if (!strError.empty()) {
+                strError += " Nothing was sent.";
+                return false;
+            }
+        }
         for (const std::string& l : lines)
             if (!s.Command(l, strError)) return false;
         return s.WaitIdle(strError, &m_bStop);
@@ -124,7 +134,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
         Post(0, KS_MSG_MACHINE, KS_CODE_FINISHED, 0, "");
         return 1;
     }
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     const int home = m_nHomePoint.load();
     return StartCommand(nPort, Greeting::Work, [this, command, nValue, profile, home](GrblSession& s, std::string& strError,
                                                                                        std::string&) {
@@ -174,7 +184,7 @@ int32_t LinkService::SetPos(int32_t nCommand, int32_t nValue, int32_t nPort) {
 }
 
 int32_t LinkService::LookMachinePos(int32_t nPort) {
-    const MachineProfile profile = Profile();
+    const MachineProfile profile = Profile(nPort);
     return StartCommand(nPort, Greeting::Work, [this, profile](GrblSession& s, std::string& strError, std::string&) {
         MachinePoints pts;
         if (!ReadPoints(s, pts, strError)) return false;

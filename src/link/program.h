@@ -40,6 +40,12 @@ struct Program {
     uint64_t nBodyLines = 0;
     std::string strBodyAxes;  // the axes a body written on demand moves (letters, as AxesUsed gives them)
     size_t nBlockBytes = kProgramBlockBytes;
+    // The box of every move's target in the program's coordinates (the job's copies,
+    // the material feed, the start and the end), mm; bHasBox false for a job file.
+    bool bHasBox = false;
+    double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;
+    double dJobMinX = 0, dJobMinY = 0, dJobMaxX = 0, dJobMaxY = 0;  // the copies' moves alone
+    bool bFromCurrent = false;  // the program makes the current point its work origin
 
     bool BodyHeld() const { return !fnBody; }
     uint64_t BodyBytes() const;

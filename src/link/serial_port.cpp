@@ -13,6 +13,7 @@
 
 #include "link/machine_profile.h"
 #include "link/sim_controller.h"
+#include "link/tcp_port.h"
 
 namespace dravikon {
 namespace {
@@ -139,14 +140,17 @@ int SerialPort::Read(char* pBuf, size_t nSize, int nTimeoutMs, std::string& strE
     return -1;
 }
 
-std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError) {
+std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError,
+                                    const std::atomic<bool>* pAbort) {
     if (nPort < 1 || nPort > 8) {
         strError = "Port " + std::to_string(nPort) + " is not one of COM1 to COM8.";
         return nullptr;
     }
     const std::string dev = profile.Device(nPort);
     if (dev == "sim") return OpenSimulator(profile.nBaud);
-    std::unique_ptr<Transport> port = SerialPort::Open(dev, profile.nBaud, strError);
+    std::unique_ptr<Transport> port;
+    if (IsTcpDevice(dev)) port = TcpPort::Open(dev, profile.nConnectTimeoutMs, strError, pAbort);
+    else port = SerialPort::Open(dev, profile.nBaud, strError);
     if (!port) strError = "COM" + std::to_string(nPort) + ": " + strError;
     return port;
 }

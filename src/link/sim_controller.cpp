@@ -22,7 +22,7 @@ constexpr std::pair<int, const char*> kDefaults[] = {
     {21, "0"},        {22, "0"},        {23, "0"},        {24, "25.000"},   {25, "500.000"},  {26, "250"},
     {27, "1.000"},    {30, "1000"},     {31, "0"},        {32, "0"},        {100, "250.000"}, {101, "250.000"},
     {102, "250.000"}, {110, "500.000"}, {111, "500.000"}, {112, "500.000"}, {120, "10.000"},  {121, "10.000"},
-    {122, "10.000"},  {130, "200.000"}, {131, "200.000"}, {132, "200.000"},
+    {122, "10.000"},  {130, "400.000"}, {131, "400.000"}, {132, "200.000"},  // a 400 x 400 mm laser bed
 };
 
 std::string Format3(const double* v, int n) {
@@ -201,7 +201,27 @@ void SimController::Deliver(char c) {
         SoftReset();
         return;
     }
-    if (u >= 0x80) return;  // jog cancel and overrides
+    if (u >= 0x90 && u <= 0x9D) {  // overrides, as GRBL 1.1 bounds them
+        auto step = [](int& v, int d) { v = std::clamp(d == 0 ? 100 : v + d, 10, 200); };
+        switch (u) {
+            case 0x90: step(m_nFeedOverride, 0); break;
+            case 0x91: step(m_nFeedOverride, 10); break;
+            case 0x92: step(m_nFeedOverride, -10); break;
+            case 0x93: step(m_nFeedOverride, 1); break;
+            case 0x94: step(m_nFeedOverride, -1); break;
+            case 0x95: m_nRapidOverride = 100; break;
+            case 0x96: m_nRapidOverride = 50; break;
+            case 0x97: m_nRapidOverride = 25; break;
+            case 0x99: step(m_nSpindleOverride, 0); break;
+            case 0x9A: step(m_nSpindleOverride, 10); break;
+            case 0x9B: step(m_nSpindleOverride, -10); break;
+            case 0x9C: step(m_nSpindleOverride, 1); break;
+            case 0x9D: step(m_nSpindleOverride, -1); break;
+            default: break;
+        }
+        return;
+    }
+    if (u >= 0x80) return;  // jog cancel and the other real-time bytes
     if (m_rx.size() >= m_options.nRxBuffer) {
         ++m_nOverflows;
         return;
@@ -218,6 +238,7 @@ void SimController::Deliver(char c) {
 void SimController::SoftReset() {
     m_rx.clear();
     m_bHold = false;
+    m_nFeedOverride = m_nRapidOverride = m_nSpindleOverride = 100;
     m_bFeedSet = false;
     m_bAbsolute = true;
     {
@@ -231,8 +252,13 @@ void SimController::SoftReset() {
 std::string SimController::StatusReport() {
     std::lock_guard<std::mutex> lock(m_machine->mutex);
     const char* state = m_machine->bAlarm ? "Alarm" : m_machine->bCheck ? "Check" : m_bHold ? "Hold:0" : "Idle";
-    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, kAxes) + "|FS:0,0|WCO:" +
-           Format3(m_machine->wcs[m_machine->nActiveWcs], kAxes) + ">\r\n";
+    // $10 bit 1 adds the buffer state (Bf:); it moves at once, so the planner is empty.
+    const std::string& mask = m_machine->strSettings[10];
+    const bool buffer = !mask.empty() && (std::atoi(mask.c_str()) & 2) != 0;
+    const std::string bf = buffer ? "|Bf:15," + std::to_string(m_options.nRxBuffer - m_rx.size()) : std::string();
+    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, kAxes) + bf + "|FS:0,0|WCO:" +
+           Format3(m_machine->wcs[m_machine->nActiveWcs], kAxes) + "|Ov:" + std::to_string(m_nFeedOverride) + "," +
+           std::to_string(m_nRapidOverride) + "," + std::to_string(m_nSpindleOverride) + ">\r\n";
 }
 
 void SimController::Execute(std::string line) {

@@ -81,6 +81,9 @@ private:
     uint64_t m_nOverflows = 0;
     uint64_t m_nLines = 0;
     bool m_bHold = false;
+    int m_nFeedOverride = 100;     // percent, 10..200
+    int m_nRapidOverride = 100;    // 100, 50 or 25
+    int m_nSpindleOverride = 100;  // percent, 10..200
     bool m_bFeedSet = false;
     bool m_bAbsolute = true;
     bool m_bQuit = false;

@@ -6,7 +6,10 @@ set(CORVEXA_SOURCES
   gcode_writer.cpp
   grbl_streamer.cpp
   grbl_protocol.cpp
+  controller_kind.cpp
   serial_port.cpp
+  tcp_port.cpp
+  port_list.cpp
   sim_controller.cpp
   grbl_session.cpp
   time_estimate.cpp
@@ -14,4 +17,6 @@ set(CORVEXA_SOURCES
   job_file.cpp
   machine_commands.cpp
   link_motion.cpp
+  work_area.cpp
+  resume.cpp
 )

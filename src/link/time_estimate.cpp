@@ -10,6 +10,7 @@ namespace dravikon {
 namespace {
 
 constexpr double kSomeLargeValue = 1.0e38;
+constexpr double kRateWindowSeconds = 0.5;  // the shortest stretch the line rate is taken over
 
 int AxisIndex(char c) {
     switch (c) {
@@ -76,6 +77,9 @@ void TimeEstimator::Move(const double* target, bool bRapid) {
     const double feed = m_dFeed > 0 ? m_dFeed / 60.0 : rapid;
     const double nominal = bRapid ? rapid : std::min(feed, rapid);
     b.dNominalSqr = nominal * nominal;
+    m_dWindowSeconds += len / nominal;
+    if (!bRapid) m_dWindowFeed = std::max(m_dWindowFeed, nominal * 60.0);
+    if (m_dWindowSeconds >= kRateWindowSeconds) CloseRateWindow(false);
 
     double junctionSqr = 0;
     if (m_bHavePrev) {
@@ -142,8 +146,21 @@ void TimeEstimator::Sync() {
     m_bHavePrev = false;
 }
 
+void TimeEstimator::CloseRateWindow(bool bFinal) {
+    // The last, shorter stretch only counts for a program without a whole one.
+    if (m_dWindowSeconds > 0 && (!bFinal || m_result.dPeakBytesPerSecond == 0)) {
+        const double rate = m_dWindowBytes / m_dWindowSeconds;
+        if (rate > m_result.dPeakBytesPerSecond) {
+            m_result.dPeakBytesPerSecond = rate;
+            m_result.dPeakFeed = m_dWindowFeed;
+        }
+    }
+    m_dWindowBytes = m_dWindowSeconds = m_dWindowFeed = 0;
+}
+
 void TimeEstimator::Line(std::string_view raw) {
     ++m_result.nLines;
+    m_dWindowBytes += static_cast<double>(raw.size() + 1);
     // Upper case without blanks and comments (into a buffer kept between lines).
     std::string& line = m_line;
     line.clear();
@@ -258,6 +275,7 @@ void TimeEstimator::Line(std::string_view raw) {
 
 ProgramEstimate TimeEstimator::Finish() {
     Sync();
+    CloseRateWindow(true);
     return m_result;
 }
 

@@ -29,7 +29,16 @@ struct ProgramEstimate {
     double dCutMm = 0;       // length of feed moves (G1, G2, G3)
     double dTravelMm = 0;    // length of rapid moves (G0)
     double dSeconds = 0;     // running time
+    // The serial line's load: the most program bytes per second of motion over any
+    // stretch of half a second or more (moves timed at their nominal speed, so the
+    // figure errs high), and the highest feed of that stretch (mm/min).
+    double dPeakBytesPerSecond = 0;
+    double dPeakFeed = 0;
 };
+
+// The bytes per second a serial line at nBaud carries (8 data bits, no parity, one
+// stop bit: ten bits a byte).
+inline double SerialBytesPerSecond(int nBaud) { return nBaud > 0 ? nBaud / 10.0 : 0.0; }
 
 // Fed line by line (without the '\n'); Finish gives the figures.
 class TimeEstimator {
@@ -79,6 +88,12 @@ private:
     double m_dFeed = 0;            // mm/min
     double m_dSpindleS = 0;
     int m_nSpindle = 5;            // 3, 4 or 5
+    // The line-rate window: bytes and nominal seconds of motion since it began, and
+    // its highest feed.
+    double m_dWindowBytes = 0;
+    double m_dWindowSeconds = 0;
+    double m_dWindowFeed = 0;
+    void CloseRateWindow(bool bFinal);
 };
 
 ProgramEstimate EstimateProgram(const Program& program, const MotionLimits& limits);

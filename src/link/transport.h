@@ -2,6 +2,7 @@
 // call has a timeout; nothing waits for ever.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ public:
 };
 
 // Opens the device of port nPort (1..8) as the profile maps it: "sim" is the built-in
-// simulated controller, anything else a serial device (or pseudo-terminal).
-std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError);
+// simulated controller, "tcp://HOST:PORT" a controller on the network, anything else
+// a serial device (or pseudo-terminal).
+// A network connection still being set up gives up when *pAbort turns true.
+std::unique_ptr<Transport> OpenPort(const MachineProfile& profile, int nPort, std::string& strError,
+                                    const std::atomic<bool>* pAbort = nullptr);
 
 }  // namespace dravikon

@@ -19,9 +19,20 @@ namespace {
 constexpr const char* kThreePens =
     "IN;SP1;PU0,0;PD1016,0,1016,1016,0,1016,0,0;PU;SP2;PU2032,0;PD3048,0;SP3;PU0,2032;PD1016,2032;SP0;";
 
+// The machine.ini of an installation from before the work area: no [WorkArea], so the
+// anchor stays the work origin and programs keep their bytes (machine-link.md, "The
+// machine's frame").
+constexpr const char* kProfileBeforeWorkArea = "[Ports]\nCOM1=sim\n[Machine]\nBaud=115200\n";
+
+std::string DataDirBeforeWorkArea(const TempDir& dir) {
+    std::filesystem::create_directories(dir.File("data"));
+    dir.Write("data/machine.ini", kProfileBeforeWorkArea);
+    return dir.File("data");
+}
+
 struct Fixture {
     TempDir dir;
-    std::string data = dir.File("data");
+    std::string data = DataDirBeforeWorkArea(dir);
     std::string plt = dir.Write("three.plt", kThreePens);
 
     CliRun Run(std::vector<std::string> args) const {
@@ -258,9 +269,8 @@ TEST(CompatFixtures, OldStoreAndProjectsGiveTheirProgramsByteForByte) {
     std::string reg;
     ASSERT_TRUE(ReadFixture(compat + "RegMsg", reg));
     ASSERT_EQ(reg.size(), 55000u);
-    std::filesystem::create_directory(dir.File("data"));
+    const std::string data = DataDirBeforeWorkArea(dir);
     dir.Write("data/RegMsg", reg);
-    const std::string data = dir.File("data");
     struct Case {
         std::vector<std::string> args;
         const char* expected;

@@ -101,3 +101,54 @@ TEST(CliLink, EstimatePrintsTheFiguresOfTheProgram) {
     ASSERT_EQ(slow.nStatus, 0) << slow.strErr;
     EXPECT_GT(nlohmann::json::parse(slow.strOut).at("seconds").get<double>(), 5 * 25.4 / (500.0 / 60));
 }
+
+// Where the anchor point goes: --start-from absolute (the same point of the work
+// area), current (the head's position becomes the work origin), origin (the user
+// origin of machine.ini); and the program written into a file of any extension.
+TEST(CliLink, StartFromPlacesTheAnchorAndOutputWritesAnyExtension) {
+    TempDir dir;
+    const std::string plt = dir.Write("a.plt", kPlot);
+    const std::string data = dir.File("data");
+    struct Case {
+        const char* start;
+        const char* anchor;
+        const char* first;  // the first move
+    } const cases[] = {
+        {"absolute", "7", "G0 X0 Y0\n"},     // bottom left on the front-left corner
+        {"absolute", "1", "G0 X0 Y374.6\n"}, // top left on the rear-left corner: the square hangs below it
+        {"current", "7", "G0 X0 Y0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.anchor);
+        const CliRun run = RunCli({"--data-dir", data, "gcode", plt, "--anchor", c.anchor, "--start-from", c.start});
+        ASSERT_EQ(run.nStatus, 0) << run.strErr;
+        EXPECT_NE(run.strOut.find("M5\n" + std::string(c.first)), std::string::npos) << run.strOut;
+        EXPECT_EQ(run.strOut.find("G10 L20") != std::string::npos, std::string(c.start) == "current");
+    }
+    const CliRun none = RunCli({"--data-dir", data, "gcode", plt, "--start-from", "origin"});
+    EXPECT_EQ(none.nStatus, 1);
+    EXPECT_NE(none.strErr.find("No user origin is set"), std::string::npos) << none.strErr;
+    std::string ini = dir.Read("data/machine.ini");
+    ASSERT_NE(ini.find("[WorkArea]"), std::string::npos) << ini;
+    dir.Write("data/machine.ini", ini + "UserOriginX=12.5\nUserOriginY=20\n");
+    const CliRun user = RunCli({"--data-dir", data, "gcode", plt, "--anchor", "7", "--start-from", "origin"});
+    ASSERT_EQ(user.nStatus, 0) << user.strErr;
+    EXPECT_NE(user.strOut.find("M5\nG0 X12.5 Y20\n"), std::string::npos) << user.strOut;
+    const CliRun bad = RunCli({"--data-dir", data, "gcode", plt, "--start-from", "elsewhere"});
+    EXPECT_NE(bad.nStatus, 0);
+
+    const std::string nc = dir.File("job.nc");
+    const CliRun written = RunCli({"--data-dir", data, "gcode", plt, "--anchor", "7", "-o", nc});
+    ASSERT_EQ(written.nStatus, 0) << written.strErr;
+    const CliRun printed = RunCli({"--data-dir", data, "gcode", plt, "--anchor", "7"});
+    EXPECT_EQ(dir.Read("job.nc"), printed.strOut);
+    const nlohmann::json j = nlohmann::json::parse(written.strOut);
+    EXPECT_EQ(j.at("file"), nc);
+    const CliRun sent = RunCli({"--data-dir", data, "send", nc, "--port", "1"});
+    ASSERT_EQ(sent.nStatus, 0) << sent.strErr;
+    EXPECT_EQ(nlohmann::json::parse(sent.strOut).at("lines"), j.at("lines"));
+    // The progress line: line n of N, the share done and the time left.
+    const std::string lines = std::to_string(j.at("lines").get<long long>());
+    EXPECT_NE(sent.strErr.find("line " + lines + " of " + lines + ", 100%, 0:00:00 left"), std::string::npos)
+        << sent.strErr;
+}

@@ -393,14 +393,14 @@ TEST(SimController, StreamsAJobWithoutOverflowAndAnswersEveryLine) {
     EXPECT_EQ(session.Stream(p, stop, [](uint64_t, uint64_t) {}, msg), StreamEnd::Finished) << msg;
     EXPECT_EQ(raw->Overflows(), 0u);
     EXPECT_LE(raw->MaxRxFill(), 128u);
-    EXPECT_EQ(raw->LinesExecuted(), p.LineCount() + 1);  // the greeting's "$$" first
+    EXPECT_EQ(raw->LinesExecuted(), p.LineCount() + 2);  // the greeting's "$$" and "$I" first
     EXPECT_DOUBLE_EQ(machine->mpos[0], 0.0);  // the program ends at the anchor
 }
 
 TEST(SimController, ErrorLineStopsTheStream) {
     SimController::Options o;
     o.nBaud = 1000000;
-    o.nFailAtLine = 13;  // program line 12, after the greeting's "$$"
+    o.nFailAtLine = 14;  // program line 12, after the greeting's "$$" and "$I"
     MachineProfile profile = TestProfile();
     GrblSession session(std::make_unique<SimController>(std::make_shared<SimMachine>(), o), profile, "sim");
     std::string err;

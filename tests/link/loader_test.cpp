@@ -34,6 +34,10 @@ TEST(LinkLoader, ResolvesEveryEntryPointAndSendsAJob) {
     std::string err;
     ASSERT_TRUE(lib.Load("", err)) << err;
     EXPECT_NE(lib.pfnGetDataStatus, nullptr);
+    EXPECT_NE(lib.pfnListPorts, nullptr);
+    EXPECT_NE(lib.pfnSetPortDevice, nullptr);
+    EXPECT_NE(lib.pfnListMachines, nullptr);
+    EXPECT_NE(lib.pfnGetControllerInfo, nullptr);
     TempDir dir;
     WriteTestProfile(dir.Path(), "/dev/null");
     lib.pfnSetReceiver(&OnMessage, nullptr, dir.Path().c_str());

@@ -1,13 +1,17 @@
 #include "link/pty_controller.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <cstdio>
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -107,8 +111,24 @@ const char* const PtyController::kStockSettings =
     "$0=10\r\n$1=25\r\n$10=1\r\n$22=0\r\n$30=1000\r\n$32=0\r\n$110=500.000\r\n$111=500.000\r\n$112=500.000\r\n"
     "$120=10.000\r\n$121=10.000\r\n$122=10.000\r\n$130=200.000\r\n$131=200.000\r\n$132=200.000\r\n";
 
-PtyController::PtyController(Responder responder, int nAnswerDelayMs)
-    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs), m_settings(kStockSettings) {
+PtyController::PtyController(Responder responder, int nAnswerDelayMs, Wire wire)
+    : m_responder(std::move(responder)), m_nDelayMs(nAnswerDelayMs), m_settings(kStockSettings),
+      m_buildInfo("[VER:1.1h.20190825:]\r\n[OPT:V,15,128]\r\n"), m_wire(wire) {
+    if (wire == Wire::Tcp) {
+        // Loopback only: the test controller is never reachable from outside this computer.
+        m_listen = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = 0;
+        socklen_t len = sizeof a;
+        if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 4) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            throw std::runtime_error("loopback listener failed");
+        m_strSlave = "tcp://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        m_thread = std::thread([this] { Run(); });
+        return;
+    }
     termios tio{};
     cfmakeraw(&tio);
     char name[256] = {};
@@ -123,6 +143,31 @@ PtyController::~PtyController() {
     m_thread.join();
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
+    if (m_listen >= 0) close(m_listen);
+}
+
+void PtyController::SetBuildInfo(const std::string& s) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_buildInfo = s;
+}
+
+void PtyController::WriteLocked(const std::string& out) {
+    if (m_master < 0 || out.empty()) return;
+    const ssize_t w = m_wire == Wire::Tcp ? send(m_master, out.data(), out.size(), MSG_NOSIGNAL)
+                                          : write(m_master, out.data(), out.size());
+    (void)w;
+}
+
+bool PtyController::AcceptLocked() {
+    if (m_wire != Wire::Tcp || m_listen < 0 || m_master >= 0) return m_master >= 0;
+    const int fd = accept4(m_listen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return false;
+    m_master = fd;
+    m_partial.clear();
+    m_pending.clear();
+    m_nUnanswered = 0;
+    ++m_nConnections;
+    return true;
 }
 
 void PtyController::SetStatusReply(const std::string& s) {
@@ -166,16 +211,14 @@ void PtyController::Disconnect() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_master >= 0) close(m_master);
     if (m_slave >= 0) close(m_slave);
-    m_master = m_slave = -1;
+    if (m_listen >= 0) close(m_listen);
+    m_master = m_slave = m_listen = -1;
 }
 
 void PtyController::Write(const std::string& s) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nAlarmAt == 0 && s.find("ALARM:") != std::string::npos) m_nAlarmAt = NowMs();
-    if (m_master >= 0) {
-        ssize_t w = write(m_master, s.data(), s.size());
-        (void)w;
-    }
+    WriteLocked(s);
 }
 
 std::string PtyController::StatusLocked(long long now) {
@@ -188,7 +231,12 @@ std::string PtyController::StatusLocked(long long now) {
         pos += buf;
     }
     (void)now;
-    return "<" + m_strState + "|MPos:" + pos + "|FS:" + (moving ? "1200,500" : "0,0") + ">\r\n";
+    // The work offset comes with the first report and then every tenth, as GRBL 1.1 sends it.
+    const bool wco = m_nReports++ % 10 == 0;
+    const std::string bf = m_fw.nPlannerFree < 0 ? std::string()
+                                                  : "|Bf:" + std::to_string(m_strState == "Idle" ? 15 : m_fw.nPlannerFree) + ",128";
+    return "<" + m_strState + "|MPos:" + pos + bf + "|FS:" + (moving ? "1200,500" : "0,0") +
+           (wco ? "|WCO:0.000,0.000,0.000" : "") + ">\r\n";
 }
 
 long long PtyController::FirstArrivalMs(char c) const {
@@ -281,6 +329,7 @@ void PtyController::Run() {
         int fd;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            AcceptLocked();
             fd = m_master;
         }
         if (fd < 0) {
@@ -303,7 +352,13 @@ void PtyController::Run() {
             }
             m_nLastTick = now;
             char buf[512];
-            ssize_t n = (p.revents & POLLIN) ? read(m_master, buf, sizeof buf) : 0;
+            ssize_t n = (p.revents & (POLLIN | POLLHUP)) ? read(m_master, buf, sizeof buf) : 0;
+            if (m_wire == Wire::Tcp && (p.revents & (POLLIN | POLLHUP)) && n <= 0 &&
+                !(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+                close(m_master);  // the link closed its connection: wait for the next
+                m_master = -1;
+                continue;
+            }
             for (ssize_t i = 0; i < n; ++i) {
                 const char c = buf[i];
                 m_received += c;
@@ -315,9 +370,9 @@ void PtyController::Run() {
                 ++m_nUnanswered;
                 if (m_nUnanswered > m_nMaxFill) m_nMaxFill = m_nUnanswered;
                 if (c == '\n') {
-                    if (m_partial == "$$") {  // the firmware lists its settings itself
+                    if (m_partial == "$$" || m_partial == "$I") {  // the firmware lists these itself
                         m_nUnanswered -= m_partial.size() + 1;
-                        out += m_settings + "ok\r\n";
+                        out += (m_partial == "$$" ? m_settings : m_buildInfo) + "ok\r\n";
                         m_partial.clear();
                         continue;
                     }
@@ -350,10 +405,7 @@ void PtyController::Run() {
             }
             if (m_bFlood) out += StatusLocked(now);
             if (m_nAlarmAt == 0 && out.find("ALARM:") != std::string::npos) m_nAlarmAt = now;
-            if (!out.empty()) {
-                ssize_t w = write(m_master, out.data(), out.size());
-                (void)w;
-            }
+            WriteLocked(out);
         }
     }
 }

@@ -8,6 +8,10 @@
 // while lines are in motion (the position advancing), a feed hold that decelerates
 // for a while before Hold:0, a soft reset during motion that raises ALARM:3, alarm
 // lock-out (error:9) and $X, check mode ($C).
+//
+// Served over TCP (Wire::Tcp) the same controller listens on 127.0.0.1 only, on a
+// port of the system's choosing; SlavePath() is then "tcp://127.0.0.1:PORT". It
+// takes one connection at a time and a new one after the link closes its own.
 #pragma once
 
 #include <atomic>
@@ -30,25 +34,29 @@ public:
         int nRunOnMs = 100;          // motion left after the last answer
         std::string strState = "Idle";  // state at start: Idle, Alarm, Check, Sleep, Door:0…
         bool bSilentWhileHoming = false;  // no status report while a $H is under way
+        int nPlannerFree = -1;       // >= 0: reports carry Bf:, this many blocks free while moving, 15 at rest
     };
 
-    explicit PtyController(Responder responder, int nAnswerDelayMs = 0);
+    enum class Wire { Pty, Tcp };
+    explicit PtyController(Responder responder, int nAnswerDelayMs = 0, Wire wire = Wire::Pty);
     ~PtyController();
 
     const std::string& SlavePath() const { return m_strSlave; }
     void SetStatusReply(const std::string& s);   // a fixed status report (without SetFirmware)
     void SetFirmware(const Firmware& fw);
     void SetSettings(const std::string& s);       // the "$$" listing, "$n=v\r\n" lines
+    void SetBuildInfo(const std::string& s);      // the "$I" answer before its "ok" (GRBL 1.1h's by default)
     std::string State() const;                    // the firmware state, "Hold:0" etc.
     std::string Received() const;         // every byte, real-time commands included
-    std::string ReceivedLines() const;    // without the real-time commands and the "$$" of the greeting
+    std::string ReceivedLines() const;    // without the real-time commands and the "$$" and "$I" of the greeting
     // Waits until ready(ReceivedLines()) holds, at most nTimeoutMs; false when the time ran out.
     bool WaitForLines(const std::function<bool(const std::string&)>& ready, int nTimeoutMs) const;
     size_t MaxBufferFill() const { return m_nMaxFill.load(); }
     bool GotFeedHold() const { return m_bHold.load(); }
     bool GotReset() const { return m_bReset.load(); }
     int LinesReceived() const { return m_nLines.load(); }
-    void Disconnect();                    // closes the controller's side
+    void Disconnect();                    // closes the controller's side (over TCP: the listener too)
+    int Connections() const { return m_nConnections.load(); }  // over TCP: connections accepted
     void Write(const std::string& s);     // sends bytes unasked (a banner, an alarm)
     void SetFlood(bool b) { m_bFlood = b; }  // a status report every millisecond, unasked
     // Lines that arrived more than nGraceMs after the controller first sent ALARM:.
@@ -69,6 +77,8 @@ public:
 
 private:
     void Run();
+    void WriteLocked(const std::string& out);
+    bool AcceptLocked();   // over TCP: takes a waiting connection as the controller's side
     std::string StatusLocked(long long now);
     void RealtimeLocked(char c, long long now, std::string& out);
     std::string LineLocked(const std::string& line, int no, long long now);
@@ -83,6 +93,10 @@ private:
     std::vector<std::pair<char, long long>> m_realtime;  // real-time bytes and when they came
     std::string m_received, m_lines, m_partial, m_status = "<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n";
     std::string m_settings;
+    std::string m_buildInfo;
+    Wire m_wire = Wire::Pty;
+    int m_listen = -1;            // over TCP: the listening socket
+    std::atomic<int> m_nConnections{0};
     struct Pending { std::string line; int no; long long due; size_t bytes; };
     std::deque<Pending> m_pending;
     size_t m_nUnanswered = 0;
@@ -96,6 +110,7 @@ private:
     long long m_nHoldStart = 0;
     long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
+    int m_nReports = 0;            // status reports sent
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
     std::atomic<bool> m_bHold{false}, m_bReset{false}, m_bQuit{false};

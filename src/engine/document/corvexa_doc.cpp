@@ -20,6 +20,9 @@ CCorvexaDoc::~CCorvexaDoc() { FreePenList(&m_pPenList); }
 
 void CCorvexaDoc::FreeBitmap() {
     m_pBits.reset();
+    m_pGrey.reset();
+    m_arrShown.clear();
+    m_nShownWidth = m_nShownHeight = 0;
     m_strBitsSha256.clear();
     m_pBmpInfo.reset();
 }

@@ -66,7 +66,7 @@ public:
     // How many times WriteChangesToStore wrote changes of this document.
     uint32_t StoreWrites() const { return m_nStoreWrites; }
 
-    // Frees the bitmap layer (description and pixels); the palette stays.
+    // Frees the bitmap layer (description, pixels and grey levels); the palette stays.
     void FreeBitmap();
 
     // Bytes of the pixel buffer (bytes per row x height), 0 without a picture.
@@ -79,6 +79,9 @@ public:
     std::vector<PenColor> m_arrPenColors;         // pen colour table as built at load time
     std::unique_ptr<BmpInfo> m_pBmpInfo;          // description of the black-and-white picture
     std::unique_ptr<uint8_t[]> m_pBits;           // 8-bit pixel buffer, rows bottom-up
+    std::unique_ptr<uint8_t[]> m_pGrey;           // the picture's grey levels, same layout as m_pBits; null: as m_pBits
+    std::vector<uint8_t> m_arrShown;              // the view's processed picture (photo engraving), bottom-up; empty: m_pBits
+    int32_t m_nShownWidth = 0, m_nShownHeight = 0; // its size in pixels
     std::string m_strBitsSha256;                  // SHA-256 of m_pBits worked out while reading; "" when not
     std::unique_ptr<uint8_t[]> m_pPalette;        // 1024-byte palette block
     std::unique_ptr<ParamRecord[]> m_pParams;     // the 457 committed parameter records

@@ -43,6 +43,19 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_JogStart", pfnJogStart, strError);
     ok &= Resolve(handle, "KS_JogStop", pfnJogStop, strError);
     ok &= Resolve(handle, "KS_Frame", pfnFrame, strError);
+    ok &= Resolve(handle, "KS_Pause", pfnPause, strError);
+    ok &= Resolve(handle, "KS_Resume", pfnResume, strError);
+    ok &= Resolve(handle, "KS_IsPaused", pfnIsPaused, strError);
+    ok &= Resolve(handle, "KS_JobPlacement", pfnJobPlacement, strError);
+    ok &= Resolve(handle, "KS_SetUserOrigin", pfnSetUserOrigin, strError);
+    ok &= Resolve(handle, "KS_AnchorPoint", pfnAnchorPoint, strError);
+    ok &= Resolve(handle, "KS_ResumeJob", pfnResumeJob, strError);
+    ok &= Resolve(handle, "KS_Override", pfnOverride, strError);
+    ok &= Resolve(handle, "KS_GetResumePoint", pfnGetResumePoint, strError);
+    ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
+    ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
+    ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
+    ok &= Resolve(handle, "KS_GetControllerInfo", pfnGetControllerInfo, strError);
     if (!ok) {
         dlclose(handle);
         Unload();
@@ -68,6 +81,19 @@ void LinkLibrary::Unload() {
     pfnUnlock = nullptr;
     pfnHome = nullptr;
     pfnJogStart = nullptr;
+    pfnPause = nullptr;
+    pfnResume = nullptr;
+    pfnIsPaused = nullptr;
+    pfnJobPlacement = nullptr;
+    pfnSetUserOrigin = nullptr;
+    pfnAnchorPoint = nullptr;
+    pfnResumeJob = nullptr;
+    pfnOverride = nullptr;
+    pfnGetResumePoint = nullptr;
     pfnJogStop = nullptr;
     pfnFrame = nullptr;
+    pfnListPorts = nullptr;
+    pfnSetPortDevice = nullptr;
+    pfnListMachines = nullptr;
+    pfnGetControllerInfo = nullptr;
 }

@@ -38,6 +38,19 @@ public:
     decltype(&KS_JogStart) pfnJogStart = nullptr;
     decltype(&KS_JogStop) pfnJogStop = nullptr;
     decltype(&KS_Frame) pfnFrame = nullptr;
+    decltype(&KS_Pause) pfnPause = nullptr;
+    decltype(&KS_Resume) pfnResume = nullptr;
+    decltype(&KS_IsPaused) pfnIsPaused = nullptr;
+    decltype(&KS_JobPlacement) pfnJobPlacement = nullptr;
+    decltype(&KS_SetUserOrigin) pfnSetUserOrigin = nullptr;
+    decltype(&KS_AnchorPoint) pfnAnchorPoint = nullptr;
+    decltype(&KS_ResumeJob) pfnResumeJob = nullptr;
+    decltype(&KS_Override) pfnOverride = nullptr;
+    decltype(&KS_GetResumePoint) pfnGetResumePoint = nullptr;
+    decltype(&KS_ListPorts) pfnListPorts = nullptr;
+    decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
+    decltype(&KS_ListMachines) pfnListMachines = nullptr;
+    decltype(&KS_GetControllerInfo) pfnGetControllerInfo = nullptr;
 
 private:
     void* m_pHandle = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/formats/image_decoder.h"
 #include "engine/formats/pcx_file.h"
 #include "engine/formats/project_file.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
@@ -90,9 +91,11 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     BmpInfo src;
     auto pInfo = std::make_unique<BmpInfo>();
     std::unique_ptr<uint8_t[]> pBits;
+    std::unique_ptr<uint8_t[]> pGrey;
     BmpStatus status = BmpStatus::NotBitmap;
     std::string strSha256;
-    const bool bBitmapFile = bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status, &strSha256) == 1;
+    const bool bBitmapFile =
+        bmp.ReadBlackWhite(strPath, src, *pInfo, pBits, prompts, &status, &strSha256, &pGrey) == 1;
     if (!bBitmapFile) {
         if (status != BmpStatus::NotBitmap) return BitmapOpenResult::Failed;  // the message has been shown
         DecodedImage img;
@@ -110,8 +113,10 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         SourcePicture pic;
         if (result == DecodeResult::Decoded) pic = FromDecoded(img);
         if (pic.pBits) pBits.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
-        if (!pBits ||
-            bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get()) != 1) {
+        // The grey levels beside it; without the memory for them it opens black and white.
+        if (pBits) pGrey.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
+        if (!pBits || bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get(),
+                                       pGrey.get()) != 1) {
             prompts.ShowMessage(IText(3, 2));
             return BitmapOpenResult::Failed;
         }
@@ -147,6 +152,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     FillGreyPalette(doc.m_pPalette.get());
     doc.m_pBmpInfo = std::move(pInfo);
     doc.m_pBits = std::move(pBits);
+    doc.m_pGrey = std::move(pGrey);
     doc.m_strBitsSha256 = std::move(strSha256);
     doc.m_dUnitsPerInch = UnitsPerInch(src.nPpmX);
     doc.m_dWidth = src.nWidth;
@@ -165,5 +171,6 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
     } else {
         SetBitmapDefaultParams(doc.m_pParams.get(), src.nPpmX);
     }
+    UpdateShownPicture(doc);  // a project may bring photo-engraving settings
     return BitmapOpenResult::Opened;
 }

@@ -41,6 +41,12 @@ public:
         return false;
     }
 
+    // A question answered Yes (true) or No (false); without its own form: No.
+    virtual bool AskYesNo(const std::string& strQuestion) {
+        (void)strQuestion;
+        return false;
+    }
+
     // The open dialog for one existing file: strFilter lists "Name|pattern|" pairs
     // ending in "|"; on OK fills strPath and returns true. Cancel: false.
     virtual bool AskOpenPath(const std::string& strFilter, std::string& strPath) {
@@ -69,7 +75,13 @@ public:
     }
     int AskPrecision(int nStored) override { return nStored; }
     bool AskDxfOptions(bool&, bool&) override { return true; }
+    bool AskYesNo(const std::string& strQuestion) override {
+        m_strLastQuestion = strQuestion;
+        return m_bAnswerYes;
+    }
 
+    bool m_bAnswerYes = true;      // the answer to every question
+    std::string m_strLastQuestion; // the last question asked ("" none)
     std::string m_strLastMessage;  // the last message shown
     std::string m_strLastFile;     // the file it named ("" none)
     std::string m_strLastReason;   // the reason it gave ("" none)

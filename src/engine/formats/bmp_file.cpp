@@ -42,6 +42,12 @@ inline uint8_t BlackOrWhite(uint32_t r, uint32_t g, uint32_t b) {
     return 30 * r + 59 * g + 11 * b >= 12800 ? 255 : 0;
 }
 
+// The same weighted brightness as a grey level 0..255, rounded down, so that a grey of
+// 128 or more is exactly what BlackOrWhite makes white.
+inline uint8_t GreyOf(uint32_t r, uint32_t g, uint32_t b) {
+    return static_cast<uint8_t>((30 * r + 59 * g + 11 * b) / 100);
+}
+
 void FlipRows(uint8_t* pBits, uint64_t nStride, uint64_t nRows) {
     if (nRows < 2 || nStride == 0) return;
     std::unique_ptr<uint8_t[]> tmp(new uint8_t[nStride]);
@@ -196,7 +202,10 @@ public:
     RowConverter(const BmpInfo& src, const uint8_t* pPalette)
         : m_nWidth(src.nWidth), m_nBitCount(src.nBitCount), m_nSrcStride(BmpStride(src.nWidth, src.nBitCount)),
           m_nDstStride(BmpStride(src.nWidth, 8)) {
-        for (int i = 0; i < 256; ++i) m_lut[i] = BlackOrWhite(pPalette[4 * i + 2], pPalette[4 * i + 1], pPalette[4 * i]);
+        for (int i = 0; i < 256; ++i) {
+            m_lut[i] = BlackOrWhite(pPalette[4 * i + 2], pPalette[4 * i + 1], pPalette[4 * i]);
+            m_greyLut[i] = GreyOf(pPalette[4 * i + 2], pPalette[4 * i + 1], pPalette[4 * i]);
+        }
         // 1 bit: a set first byte (blue) of entry 0 makes 0 bits white.
         m_nZeroBit = pPalette[0] != 0 ? 255 : 0;
         m_nOneBit = static_cast<uint8_t>(255 - m_nZeroBit);
@@ -225,12 +234,33 @@ public:
         std::memset(d + n, m_nPad, m_nDstStride - n);
     }
 
+    // The grey levels of one row (same layout as Row's), for pictures of more than one bit.
+    void GreyRow(const uint8_t* s, uint8_t* d) const {
+        const uint64_t n = m_nWidth;
+        switch (m_nBitCount) {
+            case 1:
+                for (uint64_t x = 0; x < n; ++x) d[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? m_nOneBit : m_nZeroBit;
+                break;
+            case 8:
+                for (uint64_t x = 0; x < n; ++x) d[x] = m_greyLut[s[x]];
+                break;
+            case 24:
+                for (uint64_t x = 0; x < n; ++x, s += 3) d[x] = GreyOf(s[2], s[1], s[0]);
+                break;
+            default:
+                for (uint64_t x = 0; x < n; ++x, s += 4) d[x] = GreyOf(s[2], s[1], s[0]);
+                break;
+        }
+        std::memset(d + n, m_nPad, m_nDstStride - n);
+    }
+
 private:
     uint64_t m_nWidth;      // pixels
     uint32_t m_nBitCount;   // 1, 8, 24 or 32
     uint64_t m_nSrcStride;  // bytes of a source row
     uint64_t m_nDstStride;  // bytes of a destination row
     uint8_t m_lut[256];     // 8 bits: palette index to 0 or 255
+    uint8_t m_greyLut[256]; // 8 bits: palette index to its grey level
     uint8_t m_nZeroBit = 0, m_nOneBit = 255, m_nPad = 255;
 };
 
@@ -284,21 +314,24 @@ bool BlackWhiteInfo(const BmpInfo& src, BmpInfo& out) {
 }  // namespace
 
 int CBmpFile::ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrcPalette, const uint8_t* pSrcBits,
-                           size_t nSrcBytes, uint8_t* pDstBits) {
+                           size_t nSrcBytes, uint8_t* pDstBits, uint8_t* pGreyBits) {
     if (!SupportedBitCount(src.nBitCount)) return 0;
     const RowConverter conv(src, pSrcPalette);
     const uint64_t nHeight = src.nHeight;
     if (nHeight != 0 && (conv.SrcStride() == 0 || nHeight > nSrcBytes / conv.SrcStride())) return 0;
     BmpInfo out;
     if (!BlackWhiteInfo(src, out)) return 0;
-    for (uint64_t y = 0; y < nHeight; ++y) conv.Row(pSrcBits + y * conv.SrcStride(), pDstBits + y * conv.DstStride());
+    for (uint64_t y = 0; y < nHeight; ++y) {
+        conv.Row(pSrcBits + y * conv.SrcStride(), pDstBits + y * conv.DstStride());
+        if (pGreyBits != nullptr) conv.GreyRow(pSrcBits + y * conv.SrcStride(), pGreyBits + y * conv.DstStride());
+    }
     dst = out;
     return 1;
 }
 
 int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst,
                              std::unique_ptr<uint8_t[]>& pDstBits, Prompts& prompts, BmpStatus* pStatus,
-                             std::string* pSha256) {
+                             std::string* pSha256, std::unique_ptr<uint8_t[]>* pGreyBits) {
     BmpStatus dummy;
     BmpStatus& status = pStatus != nullptr ? *pStatus : dummy;
     FileHandle f;
@@ -310,6 +343,11 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
     BmpInfo out;
     std::unique_ptr<uint8_t[]> bits;
     if (BlackWhiteInfo(parsed, out)) bits.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(out.nDataSize, 1)]);
+    // Grey levels only where the file has more than two tones; without the memory for
+    // them the picture still opens, black and white.
+    std::unique_ptr<uint8_t[]> grey;
+    if (bits && pGreyBits != nullptr && parsed.nBitCount != 1)
+        grey.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(out.nDataSize, 1)]);
     const RowConverter conv(parsed, palette);
     const uint64_t nBandRows = std::max<uint64_t>(1, (uint64_t{16} << 20) / conv.SrcStride());
     std::unique_ptr<uint8_t[]> band(bits ? new (std::nothrow) uint8_t[nBandRows * conv.SrcStride()] : nullptr);
@@ -350,6 +388,7 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
         ForEachRowInParallel(n, conv.SrcStride(), [&](uint64_t i) {
             const uint64_t y = layout.bTopDown ? nRows - 1 - (y0 + i) : y0 + i;
             conv.Row(band.get() + i * conv.SrcStride(), bits.get() + y * conv.DstStride());
+            if (grey) conv.GreyRow(band.get() + i * conv.SrcStride(), grey.get() + y * conv.DstStride());
         });
         hashBand(y0, n);
     }
@@ -360,6 +399,7 @@ int CBmpFile::ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& 
     src = parsed;
     dst = out;
     pDstBits = std::move(bits);
+    if (pGreyBits != nullptr) *pGreyBits = std::move(grey);
     return 1;
 }
 

@@ -55,8 +55,12 @@ public:
     // With pSha256, the SHA-256 of the image (pDstBits, row padding included) is
     // worked out on a second thread while the file is read, band after band, for a
     // file stored bottom-up (the image's own row order); it is left as it is otherwise.
+    // With pGreyBits, the grey levels of a picture of more than one bit (weighted
+    // brightness, rounded; same layout as pDstBits) go there; null for a one-bit file or
+    // when there is no memory for them.
     int ReadBlackWhite(const std::string& strPath, BmpInfo& src, BmpInfo& dst, std::unique_ptr<uint8_t[]>& pDstBits,
-                       Prompts& prompts, BmpStatus* pStatus = nullptr, std::string* pSha256 = nullptr);
+                       Prompts& prompts, BmpStatus* pStatus = nullptr, std::string* pSha256 = nullptr,
+                       std::unique_ptr<uint8_t[]>* pGreyBits = nullptr);
 
     // The same from bytes in memory (no messages).
     BmpStatus ReadBmpBytes(const uint8_t* pData, size_t nData, BmpInfo& info, std::unique_ptr<uint8_t[]>& pBits,
@@ -64,9 +68,10 @@ public:
 
     // Makes the 8-bit black-and-white image of src: every pixel 0 or 255. pSrcBits holds
     // nSrcBytes bytes; pDstBits must hold BlackWhiteBytes(src). Returns 1, or 0 for an
-    // unsupported bit count or too few source bytes (nothing is written then).
+    // unsupported bit count or too few source bytes (nothing is written then). With
+    // pGreyBits (as many bytes as pDstBits) the grey levels go there too.
     int ToBlackWhite(const BmpInfo& src, BmpInfo& dst, const uint8_t* pSrcPalette, const uint8_t* pSrcBits,
-                     size_t nSrcBytes, uint8_t* pDstBits);
+                     size_t nSrcBytes, uint8_t* pDstBits, uint8_t* pGreyBits = nullptr);
 
     // Writes info, pixels and palette as a bitmap file at strPath (replacing it only
     // once everything is written). Returns 1, or 0 when the description is inconsistent

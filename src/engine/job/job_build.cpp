@@ -6,6 +6,7 @@
 #include "engine/job/inner_to_outer.h"
 #include "engine/job/job_pen.h"
 #include "engine/job/path_prep.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/job/placement.h"
 #include "engine/job/raster.h"
 #include "engine/job/trace_contours.h"
@@ -147,6 +148,24 @@ PenNode* BuildGroupPen(const JobBuildContext& ctx, int nGroup, const std::vector
         if (!GetBlockPolygon(doc, pair.nBlock, &poly)) continue;
         Picture block;
         int32_t ox = 0, oy = 0;
+        const bool bPhoto = bBuild && UsesPhotoEngraving(doc.m_arrExtras[static_cast<size_t>(nGroup)].image);
+        if (ctx.pGreyWorking != nullptr || bPhoto) {
+            // The grey levels of the block, and the block blanked in the grey working copy.
+            Picture greyBlock;
+            int32_t gx = 0, gy = 0;
+            const PictureRef grey = DocumentGreyRef(doc);
+            if (CutBlock(grey, poly, bPhoto ? &greyBlock : nullptr, ctx.pGreyWorking, &gx, &gy, ctx.pStop) && bPhoto) {
+                if (!CutBlock(pic, poly, nullptr, pWorking, &ox, &oy, ctx.pStop)) continue;
+                PathNode* pLast = pPen->pFirstPath != nullptr ? pPen->pFirstPath->pPrev : nullptr;
+                BuildPhotoBlock(doc, nGroup, greyBlock, gx, gy, ctx.nAnchor, pPen, ctx.pStop);
+                PathNode* pNew = pLast == nullptr ? pPen->pFirstPath : pLast->pNext;
+                if (method == WorkMethod::kPictureOutline && pNew != nullptr && !(pLast != nullptr && pNew == pPen->pFirstPath)) {
+                    ApplyCompensationToPaths(pPen, pNew, BitmapCompensation(doc, greyBlock.nPpmX));
+                    if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
+                }
+                continue;
+            }
+        }
         if (!CutBlock(pic, poly, bBuild ? &block : nullptr, pWorking, &ox, &oy, ctx.pStop) || !bBuild) continue;
         if (method == WorkMethod::kPictureOutline) {
             PathNode* pLast = pPen->pFirstPath != nullptr ? pPen->pFirstPath->pPrev : nullptr;
@@ -177,7 +196,17 @@ PenNode* BuildPicturePen(const JobBuildContext& ctx, Picture&& pic) {
     const bool bOwn = pic.Empty();  // the document's own picture
     const uint32_t nPpmX = bOwn ? DocumentPictureRef(doc).nPpmX : pic.nPpmX;
     const WorkMethod method = MethodOf(rec.nMethod);
-    if (method == WorkMethod::kPictureOutline) {
+    if (UsesPhotoEngraving(doc.m_arrExtras[0].image) && (method == WorkMethod::kPictureOutline || IsCarve(method))) {
+        // From the grey levels (with the groups' blocks blanked when there are groups).
+        const PictureRef grey = ctx.pGreyWorking != nullptr && !ctx.pGreyWorking->Empty() ? PictureRef(*ctx.pGreyWorking)
+                                                                                          : DocumentGreyRef(doc);
+        BuildPhotoBlock(doc, 0, grey, 0, 0, ctx.nAnchor, pPen, ctx.pStop);
+        if (method == WorkMethod::kPictureOutline) {
+            ApplyCompensation(pPen, BitmapCompensation(doc, nPpmX));
+            if (ctx.bInnerToOuter) OrderInnerToOuter(pPen, AnchorSortMode(ctx.nAnchor), kSlopeLimit, ctx.pStop);
+            if (rec.bHitPoint != 0) MakeHitPoints(BitmapHitRange(doc, nPpmX), pPen);
+        }
+    } else if (method == WorkMethod::kPictureOutline) {
         const double dDist = BitmapCompensation(doc, nPpmX);
         if (bOwn) TraceContours(DocumentPictureRef(doc), pPen, ctx.pStop);
         else TraceContours(std::move(pic), pPen, ctx.pStop);

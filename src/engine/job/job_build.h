@@ -20,6 +20,9 @@ struct JobBuildContext {
     int nAnchor = 3;             // 1..9
     bool bInnerToOuter = false;  // the path order "inner ring to outer ring"
     StopFlag pStop = nullptr;
+    // Photo engraving of the whole picture beside groups: the grey levels with the
+    // groups' blocks blanked as they are built (null otherwise).
+    Picture* pGreyWorking = nullptr;
 };
 
 // Path orders of the output.

@@ -7,6 +7,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_pen.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/job/placement.h"
 
 namespace {
@@ -130,6 +131,22 @@ private:
             // Without groups nothing is blanked: the picture pen works from the
             // document's own pixels.
             Picture working = groups.empty() ? Picture() : PictureFromDocument(m_doc);
+            // Photo engraving of the whole picture works from its grey levels: they
+            // get the groups' blocks blanked too.
+            Picture greyWorking;
+            if (!groups.empty() && UsesPhotoEngraving(m_doc.m_arrExtras[0].image)) {
+                const PictureRef grey = DocumentGreyRef(m_doc);
+                greyWorking = working;
+                for (int32_t y = 0; y < grey.nHeight; ++y)
+                    std::copy(grey.pTop + static_cast<ptrdiff_t>(y) * grey.nStride,
+                              grey.pTop + static_cast<ptrdiff_t>(y) * grey.nStride + grey.nWidth,
+                              greyWorking.pixels.begin() + static_cast<ptrdiff_t>(y) * grey.nWidth);
+                m_ctx.pGreyWorking = &greyWorking;
+            }
+            struct Unset {
+                JobBuildContext& ctx;
+                ~Unset() { ctx.pGreyWorking = nullptr; }
+            } unset{m_ctx};
             PenListHandle groupPens;
             int nDone = 0;
             for (int g : groups) {
@@ -249,8 +266,7 @@ JobRunStatus RunJob(CCorvexaDoc& doc, const JobSource& source, const JobRunOptio
     if (doc.m_nDocKind == DocKind::Vector) {
         sx = sy = doc.m_dUnitsPerInch / 25.4;
     } else if (doc.m_pBmpInfo) {
-        sx = doc.m_pBmpInfo->nPpmX * 0.001;
-        sy = doc.m_pBmpInfo->nPpmY * 0.001;
+        PictureJobScale(doc, &sx, &sy);  // the resolution, or the engraved size
     }
     if (!(sx > 0) || !std::isfinite(sx)) sx = 1.0;  // no resolution: one unit per millimetre
     if (!(sy > 0) || !std::isfinite(sy)) sy = 1.0;

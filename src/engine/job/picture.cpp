@@ -32,6 +32,13 @@ PictureRef DocumentPictureRef(const CCorvexaDoc& doc) {
     return ref;
 }
 
+PictureRef DocumentGreyRef(const CCorvexaDoc& doc) {
+    PictureRef ref = DocumentPictureRef(doc);
+    if (!ref.Empty() && doc.m_pGrey)
+        ref.pTop = doc.m_pGrey.get() + static_cast<size_t>(ref.nHeight - 1) * doc.m_pBmpInfo->nBytesPerRow;
+    return ref;
+}
+
 Picture PictureFromDocument(const CCorvexaDoc& doc) {
     Picture pic;
     const PictureRef ref = DocumentPictureRef(doc);

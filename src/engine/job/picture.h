@@ -42,6 +42,10 @@ struct PictureRef {
 // The document's picture as a view (empty when it has none).
 PictureRef DocumentPictureRef(const CCorvexaDoc& doc);
 
+// The document's grey levels as a view: the picture's own grey levels when it has
+// them, else its black-and-white image.
+PictureRef DocumentGreyRef(const CCorvexaDoc& doc);
+
 // A white picture of the given size (empty when either side is not positive).
 Picture MakeWhitePicture(int32_t nWidth, int32_t nHeight, uint32_t nPpmX, uint32_t nPpmY);
 

@@ -8,6 +8,8 @@ set(CORVEXA_SOURCES
   trace_contours.cpp
   shade_slope.cpp
   sweep_picture.cpp
+  image_modes.cpp
+  photo_sweep.cpp
   cut_block.cpp
   fill_pen.cpp
   job_build.cpp

@@ -45,9 +45,23 @@ public:
     void JogStop() override {
         if (m_lib.IsLoaded()) m_lib.pfnJogStop();
     }
+    void AnchorPoint(int32_t nAnchor, double& dX, double& dY) override {
+        dX = dY = 0.0;
+        if (m_lib.IsLoaded()) m_lib.pfnAnchorPoint(nAnchor, &dX, &dY);
+    }
+    int32_t SetUserOrigin(int32_t nPort) override { return m_lib.IsLoaded() ? m_lib.pfnSetUserOrigin(nPort) : 0; }
     int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                   int32_t nPort) override {
         return m_lib.IsLoaded() ? m_lib.pfnFrame(dMinX, dMinY, dMaxX, dMaxY, nIntensity, dSpeed, nPort) : 0;
+    }
+    int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo) override {
+        return m_lib.IsLoaded() ? m_lib.pfnGetControllerInfo(nPort, pInfo) : 0;
+    }
+    int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax) override {
+        return m_lib.IsLoaded() ? m_lib.pfnListPorts(pTable, nMax) : 0;
+    }
+    int32_t SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) override {
+        return m_lib.IsLoaded() ? m_lib.pfnSetPortDevice(nPort, pszDevice, pszError, nErrorSize) : 0;
     }
 
 private:

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/machine/machine_texts.h"
 #include "engine/settings/interface_msg.h"
@@ -56,6 +58,7 @@ bool CMachineDlgModel::OnInitDialog() {
     m_strIntensity = Fixed(static_cast<double>(rec.GetInt(InterfaceWord::JogPower)), "%.2f");
     m_strSpeed = Fixed(static_cast<double>(rec.GetFloat(InterfaceWord::JogSpeed)), "%.3f");
     m_nPortPos = std::clamp(rec.GetInt(InterfaceWord::Port) - 1, 0, 7);
+    m_ports.Fill(m_bLoaded ? &m_link : nullptr);
     return m_bLoaded;
 }
 
@@ -71,8 +74,26 @@ void CMachineDlgModel::MarkerSquare(int nAnchor, int nLeft, int nTop, int nRight
 }
 
 void CMachineDlgModel::OnPortChanged(int nPos) {
+    if (nPos >= 8) {  // a device present: it goes into a COM entry first
+        std::string err;
+        const int port = m_ports.Choose(m_bLoaded ? &m_link : nullptr, nPos, m_nPortPos + 1, err);
+        m_strNote = port > 0 ? m_ports.Note() : err;
+        if (port == 0) return;
+        nPos = port - 1;
+    }
     m_nPortPos = std::clamp(nPos, 0, 7);
     m_profile.WriteComValue(m_nPortPos + 1);
+}
+
+bool CMachineDlgModel::RefreshPorts() {
+    if (!m_bLoaded) return false;
+    std::vector<std::string> before;
+    for (size_t i = 0; i < m_ports.Count(); ++i) before.push_back(m_ports.ItemText(i));
+    m_ports.Fill(&m_link);
+    if (before.size() != m_ports.Count()) return true;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (before[i] != m_ports.ItemText(i)) return true;
+    return false;
 }
 
 bool CMachineDlgModel::MoveArguments(MoveArgs& a) {

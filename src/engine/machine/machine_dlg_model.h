@@ -38,6 +38,7 @@ struct PollTimer {
 };
 
 inline constexpr int kPollTimerId = 12;
+inline constexpr int kPortRefreshMs = 2000;  // the port list is read again this often
 
 // The position table and the poll counter live for the whole program run.
 struct MachinePositions {
@@ -61,8 +62,13 @@ public:
     // (left, top, right, bottom in pixels): x, y of its top-left corner.
     static void MarkerSquare(int nAnchor, int nLeft, int nTop, int nRight, int nBottom, int& x, int& y);
 
-    // The port list changed to position nPos (0..7): the profile entry follows.
+    // The port list changed to position nPos: 0..7 are COM1..COM8 and the profile entry
+    // follows; a device present (8 on) is first written into a COM entry (m_ports says
+    // which), the list read again, and m_strNote says what changed or why it could not.
     void OnPortChanged(int nPos);
+    // Reads the port list again (an adapter plugged in or pulled out while the dialog
+    // is open); true when an entry changed.
+    bool RefreshPorts();
 
     // Move (1210): one axis by the distance.
     void OnMove();
@@ -106,6 +112,7 @@ public:
     std::string m_strDistance = "0";    // edit 1223, millimetres
     std::string m_strSpeed = "0";       // edit 1214, metres per minute
     int m_nPortPos = 0;                 // combo 1235, 0..7 (COM1..COM8)
+    CPortChoice m_ports;                // the entries of combo 1235 (read again every kPortRefreshMs)
     int m_nAxisPos = 0;                 // combo 1222, 0..6
     int m_nSelectAnchorPos = 0;         // combo 1225
     int m_nNumberAnchorPos = 0;         // combo 1227

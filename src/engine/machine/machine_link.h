@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/machine/port_choice.h"
 #include "layout/dravikon.h"
 
-class IMachineLink {
+class IMachineLink : public IPortLink {
 public:
-    virtual ~IMachineLink() = default;
+    ~IMachineLink() override = default;
 
     // Loads the library and resolves its entry points; false with the system's reason.
     virtual bool Load(std::string& strError) = 0;
@@ -38,6 +39,23 @@ public:
     // Traces a rectangle in work millimetres at dSpeed mm/s, the laser at nIntensity (percent x 100, 0 off).
     virtual int32_t Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                           int32_t nPort) = 0;
+    // Where anchor point nAnchor of a job placed in the machine's work area lies, in
+    // work coordinates (0, 0 without a work area: the anchor is the work origin).
+    virtual void AnchorPoint(int32_t nAnchor, double& dX, double& dY) {
+        (void)nAnchor;
+        dX = dY = 0.0;
+    }
+    // The head's work position becomes the user origin kept in machine.ini (a machine
+    // command answered by message 1126).
+    virtual int32_t SetUserOrigin(int32_t nPort) {
+        (void)nPort;
+        return 0;
+    }
+    // The controller last greeted on a port (KS_GetControllerInfo); 0 none.
+    virtual int32_t GetControllerInfo(int32_t, KS_ControllerInfo*) { return 0; }
+    // The port list (KS_ListPorts, KS_SetPortDevice); a link without them lists nothing.
+    int32_t ListPorts(KS_PortInfo*, int32_t) override { return 0; }
+    int32_t SetPortDevice(int32_t, const char*, char*, int32_t) override { return 0; }
 };
 
 // The link through libdravikon.so beside the executable (strDir: another folder).

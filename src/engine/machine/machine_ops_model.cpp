@@ -74,6 +74,8 @@ void CMachineOpsModel::PollStatus() {
     KS_MachineStatus s{};
     const int32_t r = m_link.GetMachineStatus(Port(), &s);
     m_status = FormatMachineStatus(r, s);
+    KS_ControllerInfo who{};
+    if (r == 1 && m_link.GetControllerInfo(Port(), &who) == 1) m_status.strController = ControllerInWords(who);
     if (r == 1)
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
 }
@@ -161,5 +163,14 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
         }
         intensity = static_cast<int32_t>(std::lround(power * 100));
     }
-    m_link.Frame(box.dMinX, box.dMinY, box.dMaxX, box.dMaxY, intensity, speed, Port());
+    // The job placed in the work area runs about its anchor's point there.
+    double ax = 0, ay = 0;
+    m_link.AnchorPoint(m_dlg.m_nAnchor, ax, ay);
+    m_link.Frame(box.dMinX + ax, box.dMinY + ay, box.dMaxX + ax, box.dMaxY + ay, intensity, speed, Port());
+}
+
+void CMachineOpsModel::OnSetUserOrigin() {
+    m_dlg.m_strNote.clear();
+    if (!m_dlg.m_bLoaded) return;
+    m_link.SetUserOrigin(Port());
 }

@@ -16,6 +16,7 @@ struct MachineStatusText {
     std::string strMachine;
     std::string strFeed;      // millimetres per minute
     std::string strPower;     // percent of full power
+    std::string strController;  // "grblHAL 1.1f, buffer 1024 bytes"; "" not greeted yet
     bool bConnected = false;
     bool bHomingEnabled = true;  // off only when the controller says so ($22=0)
 };
@@ -49,7 +50,11 @@ public:
     bool Jogging() const { return m_nJogAxis != 0; }
 
     // Framing the box (false: nothing to frame).
+    // The box is that of the job about its anchor; a job placed in the work area runs
+    // about the anchor's point there, and so does the frame.
     void OnFrame(bool bHaveBox, const FrameBox& box);
+    // "Set user origin here": the head's work position becomes the user origin.
+    void OnSetUserOrigin();
 
     MachineStatusText m_status;
     bool m_bStepMode = false;            // one press, one step

@@ -24,8 +24,9 @@ enum class DestinationResult : int {
     FromFile = 2,   // from the job file named in the header
 };
 
-// The file dialogs' filter.
-inline constexpr const char* kJobFileFilter = "out files(*.out)|*.out||";
+// The file dialogs' filter: job files, and G-code beside them (the same program,
+// named as other G-code senders expect).
+inline constexpr const char* kJobFileFilter = "out files(*.out)|*.out|G-code (*.nc *.gcode)|*.nc;*.gcode||";
 
 class CDestinationModel {
 public:

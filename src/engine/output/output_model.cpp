@@ -1,6 +1,7 @@
 #include "engine/output/output_model.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -8,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/job/photo_sweep.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/output/output_texts.h"
 #include "engine/text/interface_text.h"
 
 namespace {
@@ -54,12 +57,17 @@ double TextToReal(const std::string& strText) {
 
 OutputEnables DeriveOutputEnables(const OutputEnableInputs& in) {
     OutputEnables en;
-    if (in.bRunning) {
+    if (in.bRunning || in.bSending) {
         en.bMirror = en.bOutAll = en.bIncludeGroups = en.bOutGroup = en.bEntryList = false;
         en.bProcess = en.bOutput = en.bPreview = en.bPathEditor = en.bPathOrder = en.bFields = false;
+        en.bStartFrom = false;
         en.bCancel = true;
+        en.bPause = in.bSending && !in.bPaused;
+        en.bResume = in.bSending && in.bPaused;
+        en.bStop = en.bOverrides = in.bSending;
         return en;
     }
+    en.bResumeFrom = in.bResumable && in.nDocKind != DocKind::None;
     const bool bOneEntry = in.nChoice == 1;
     en.bProcess = in.nDocKind != DocKind::None;
     en.bEntryList = bOneEntry;
@@ -74,6 +82,9 @@ OutputEnableInputs COutputModel::EnableInputs() const {
     in.nChoice = m_nChoice;
     in.bHasEntries = m_bHasEntries;
     in.bRunning = m_bStarted;
+    in.bSending = m_bSending;
+    in.bPaused = m_bPaused;
+    in.bResumable = m_nResumeLine > 0 && m_bResumeJob;
     return in;
 }
 
@@ -102,6 +113,13 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
         const BmpInfo& bi = *doc.m_pBmpInfo;
         m_strRowInterval = FormatWhole(PixelsToMm(bi.nHeight, bi.nPpmY) + 1);
         m_strColumnInterval = FormatWhole(PixelsToMm(bi.nWidth, bi.nPpmX) + 1);
+        if (doc.m_arrExtras[0].image.width || doc.m_arrExtras[0].image.height) {
+            // The engraved size of a photo-engraved picture.
+            double sx = 1.0, sy = 1.0;
+            PictureJobScale(doc, &sx, &sy);
+            m_strRowInterval = FormatWhole(bi.nHeight / sy + 1);
+            m_strColumnInterval = FormatWhole(bi.nWidth / sx + 1);
+        }
         m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
         PictureSnapshot snap;
         snap.pic = PictureFromDocument(doc);
@@ -129,6 +147,9 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     m_nPortIndex = std::clamp(rec.GetInt(InterfaceWord::Port), 1, 8) - 1;
 
     m_bStarted = m_bFinished = false;
+    m_bSending = m_bPaused = false;  // a send of an earlier opening was stopped when it closed
+    m_strOverrides.clear();
+    m_strOverrideNote.clear();
     m_strStatus.clear();
     UpdateEnables();
 }
@@ -207,6 +228,13 @@ void COutputModel::FillHeader(JobHeader& h) const {
     h.dFeedLength = std::clamp(TextToReal(m_strFeedLength), 0.0, 50000000.0);
 }
 
+bool COutputModel::OnPortChosen(IPortLink* pLink, int nPos, std::string& strError) {
+    const int port = m_ports.Choose(pLink, nPos, std::clamp(m_nPortIndex, 0, 7) + 1, strError);
+    if (port == 0) return false;
+    m_nPortIndex = port - 1;
+    return true;
+}
+
 LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
                                         uint32_t nReceiver) const {
     LinkParams lp;
@@ -220,6 +248,7 @@ LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint
     lp.nAnchor = nSource == 0 ? nAnchor : 0;
     lp.nReceiver = nReceiver;
     lp.nMessage = KS_MSG_PROGRESS;
+    if (nSource == 0 && m_nStartFrom == kStartUserOrigin) lp.nZero56 |= KS_START_USER_ORIGIN;
     return lp;
 }
 
@@ -227,12 +256,164 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     if (nCode == KS_CODE_TOTAL) {
         m_nProgressTotal = nValue;
     } else if (nCode == KS_CODE_DONE) {
+        m_nProgressDone = nValue;
         if (m_nProgressTotal > 0)
             m_nProgress = static_cast<int>(std::clamp(static_cast<double>(nValue) / static_cast<double>(m_nProgressTotal) * 100.0, 0.0, 100.0));
     } else if (nCode == KS_CODE_FINISHED) {
         m_strStatus = IText(14, 21);
         m_nProgress = 100;
     }
+    if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
+        m_bSending = m_bPaused = false;
+        m_bHeadKnown = false;
+        UpdateEnables();
+        m_strOverrides.clear();
+        m_strOverrideNote.clear();
+    }
+}
+
+void COutputModel::ApplyStart(JobHeader& header, LinkParams& params) const {
+    if (m_nStartFrom == kStartCurrent) header.nCurrentPosition = 1;
+    if (m_nStartFrom == kStartUserOrigin && header.nCurrentPosition != 1) params.nZero56 |= KS_START_USER_ORIGIN;
+}
+
+void COutputModel::OnSendStarted(int nPort) {
+    if (m_bSending) return;
+    m_bSending = true;
+    m_bPaused = false;
+    m_bHeadKnown = false;
+    m_nProgressDone = 0;
+    m_nSendPort = nPort;
+    UpdateEnables();
+    m_arrOvReported[0] = m_arrOvReported[1] = 100;
+    m_arrOvPending[0] = m_arrOvPending[1] = 0;
+    m_strOverrideNote.clear();
+    ShowOverrides();
+}
+
+uint8_t COutputModel::OnOverride(OverrideKind nKind, OverrideStep nStep) {
+    m_strOverrideNote.clear();
+    if (!m_bSending) return 0;
+    const int k = nKind == OverrideKind::Feed ? 0 : 1;
+    static constexpr int kStep[] = {-10, -1, 0, 1, 10};
+    const int s = static_cast<int>(nStep);
+    if (s < 0 || s > 4) return 0;
+    const int now = m_arrOvReported[k] + m_arrOvPending[k];
+    const int next = nStep == OverrideStep::Reset ? 100 : now + kStep[s];
+    if (next < 10 || next > 200) {
+        m_strOverrideNote = RunTextFormat(kRunOverrideBound);
+        return 0;
+    }
+    m_arrOvPending[k] = next - m_arrOvReported[k];
+    ShowOverrides();
+    static constexpr uint8_t kFeed[] = {0x92, 0x94, 0x90, 0x93, 0x91};
+    static constexpr uint8_t kPower[] = {0x9B, 0x9D, 0x99, 0x9C, 0x9A};
+    return k == 0 ? kFeed[s] : kPower[s];
+}
+
+void COutputModel::OnOverrideReport(const int32_t arrOverride[3]) {
+    const int32_t fromReport[2] = {arrOverride[0], arrOverride[2]};
+    for (int k = 0; k < 2; ++k) {
+        if (fromReport[k] < 10 || fromReport[k] > 200) continue;  // not reported
+        m_arrOvReported[k] = fromReport[k];
+        m_arrOvPending[k] = 0;
+    }
+    ShowOverrides();
+}
+
+void COutputModel::SetResumeLine(int64_t nLine, bool bHasJob) {
+    m_nResumeLine = nLine > 0 ? nLine : 0;
+    m_bResumeJob = bHasJob;
+    m_strResumeFrom = RunTextFormat(kRunResumeFrom, {m_nResumeLine > 0 ? std::to_string(m_nResumeLine) : "-"});
+    UpdateEnables();
+}
+
+int COutputModel::OverrideShown(OverrideKind nKind) const {
+    const int k = nKind == OverrideKind::Feed ? 0 : 1;
+    return m_arrOvReported[k] + m_arrOvPending[k];
+}
+
+void COutputModel::ShowOverrides() {
+    m_strOverrides = RunTextFormat(kRunFeedShown, {std::to_string(OverrideShown(OverrideKind::Feed))}) + "   " +
+                     RunTextFormat(kRunPowerShown, {std::to_string(OverrideShown(OverrideKind::Power))});
+}
+
+void COutputModel::OnPaused(bool bPaused) {
+    if (!m_bSending) return;
+    m_bPaused = bPaused;
+    UpdateEnables();
+    m_strStatus = bPaused ? RunTextFormat(kRunPaused) : IText(14, 20);
+}
+
+std::string COutputModel::CloseQuestion() const {
+    return m_bSending ? RunTextFormat(kRunCloseWhileRunning, {std::to_string(m_nSendPort)}) : std::string();
+}
+
+namespace {
+std::string HoursMinutesSeconds(double s) {
+    if (!(s >= 0) || !std::isfinite(s) || s > 3.6e6) return "-";
+    const long long t = std::llround(s);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", t / 3600, (t / 60) % 60, t % 60);
+    return buf;
+}
+}  // namespace
+
+void COutputModel::OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, double dElapsed, double dEstimate) {
+    if (!m_bSending) return;
+    // The preview is the job about its anchor, y down the screen.
+    m_bHeadKnown = bHasPos && std::isfinite(dWorkX) && std::isfinite(dWorkY);
+    if (m_bHeadKnown) {
+        m_dHeadX = dWorkX - m_dAnchorX;
+        m_dHeadY = -(dWorkY - m_dAnchorY);
+    }
+    if (m_bPaused) return;  // the status says "Paused"
+    const double share = m_nProgressTotal > 0 ? std::clamp(static_cast<double>(m_nProgressDone) /
+                                                               static_cast<double>(m_nProgressTotal), 0.0, 1.0)
+                                              : 0.0;
+    double left = -1;
+    if (share >= 0.1 && dElapsed > 0) left = dElapsed * (1 - share) / share;
+    else if (dEstimate > 0) left = dEstimate * (1 - share);
+    m_strStatus = RunTextFormat(kRunProgress, {std::to_string(m_nProgressDone), std::to_string(m_nProgressTotal),
+                                               std::to_string(static_cast<int>(share * 100)),
+                                               HoursMinutesSeconds(dElapsed), HoursMinutesSeconds(left)});
+}
+
+namespace {
+std::string Mm(double v) {
+    if (!std::isfinite(v)) return "-";
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v) < 0.05 ? 0.0 : v, std::chars_format::fixed, 1);
+    return std::string(buf, r.ptr);
+}
+}  // namespace
+
+void COutputModel::SetPlacement(bool bValid, const KS_Placement& p) {
+    m_bPlacementFits = true;
+    m_dAnchorX = bValid ? p.dAnchorX : 0.0;
+    m_dAnchorY = bValid ? p.dAnchorY : 0.0;
+    if (!bValid) {
+        m_strPlacement.clear();
+        return;
+    }
+    if (p.bHasWorkArea == 0) {
+        m_strPlacement = RunTextFormat(kRunPlacementNoArea, {Mm(p.dMinX), Mm(p.dMaxX), Mm(p.dMinY), Mm(p.dMaxY)});
+        return;
+    }
+    m_strPlacement = RunTextFormat(p.bFromCurrent != 0 ? kRunPlacementFromHead : kRunPlacement,
+                                   {Mm(p.dMinX), Mm(p.dMaxX), Mm(p.dMinY), Mm(p.dMaxY), Mm(p.dAreaMinX),
+                                    Mm(p.dAreaMaxX), Mm(p.dAreaMinY), Mm(p.dAreaMaxY)});
+    // With the work offset at 0 (a homed machine's usual state); the link checks again
+    // with the controller's own offset before anything is sent.
+    const double tol = 0.0005;
+    if (p.bFromCurrent != 0) {
+        m_bPlacementFits = p.dMaxX - p.dMinX <= p.dAreaMaxX - p.dAreaMinX + tol &&
+                           p.dMaxY - p.dMinY <= p.dAreaMaxY - p.dAreaMinY + tol;
+    } else {
+        m_bPlacementFits = p.dMinX >= p.dAreaMinX - tol && p.dMaxX <= p.dAreaMaxX + tol &&
+                           p.dMinY >= p.dAreaMinY - tol && p.dMaxY <= p.dAreaMaxY + tol;
+    }
+    if (!m_bPlacementFits) m_strPlacement += " " + RunTextFormat(kRunDoesNotFit);
 }
 
 bool COutputModel::WriteSettings(const std::string& strSettingsPath) const {

@@ -12,6 +12,7 @@
 #include "engine/document/doc_kind.h"
 #include "engine/job/job_run.h"
 #include "engine/job/picture.h"
+#include "engine/machine/port_choice.h"
 #include "layout/dravikon.h"
 
 class CCorvexaDoc;
@@ -39,6 +40,11 @@ enum OutputControl : int {
     kOutPreview = 1259,
     kOutPathEditor = 1300,
     kOutStatus = 1097,
+    kOutStartFrom = 1401,
+    kOutPlacement = 1402,
+    kOutPause = 1403,
+    kOutResume = 1404,
+    kOutStop = 1405,
 };
 
 // Which controls take clicks and typing.
@@ -55,6 +61,12 @@ struct OutputEnables {
     bool bCancel = true;
     bool bPathOrder = true;      // radios 1283, 1285, 1284
     bool bFields = true;         // rows, columns, intervals, feed, port
+    bool bStartFrom = true;      // the start combo
+    bool bPause = false;         // while a send runs and is not paused
+    bool bResume = false;        // while a send is paused
+    bool bStop = false;          // while a send runs
+    bool bOverrides = false;     // while a send runs: the feed and power override buttons
+    bool bResumeFrom = false;    // "Resume from line n": a stopped job is remembered, nothing runs
 
     bool operator==(const OutputEnables&) const = default;
 };
@@ -65,13 +77,25 @@ struct OutputEnableInputs {
     int nChoice = 0;           // 0 everything, 1 the entry of the list
     bool bHasEntries = false;  // the group list got at least one entry at opening
     bool bRunning = false;     // Process was pressed and the worker has not reported back
+    bool bSending = false;     // a send to the machine runs (accepted, before its last message)
+    bool bPaused = false;      // that send is paused
+    bool bResumable = false;   // the link remembers where a stopped job may go on
 };
 
 // The one enable rule of the output dialog. While a run is going only Cancel takes
-// clicks. Otherwise: Process with something loaded; the entry list in one-entry mode;
+// clicks. While a send runs only Cancel, Pause or Resume, Stop and the overrides do.
+// Otherwise: Process with something loaded; the entry list in one-entry mode;
 // "Out Group" in a drawing, and in a picture with entries; "Include Group" in
 // everything mode when the list has entries; every other control always.
 OutputEnables DeriveOutputEnables(const OutputEnableInputs& in);
+
+// The override buttons: feed or laser power, and the step.
+enum class OverrideKind : int { Feed = 0, Power = 1 };
+enum class OverrideStep : int { Minus10 = 0, Minus1 = 1, Reset = 2, Plus1 = 3, Plus10 = 4 };
+
+// Where the job's anchor point goes (the start combo): its place in the work area,
+// the head's position, the user origin.
+enum OutputStart : int { kStartAbsolute = 0, kStartCurrent = 1, kStartUserOrigin = 2 };
 
 // One entry of the group list.
 struct OutputEntry {
@@ -131,8 +155,56 @@ public:
     // The parameter block of a call into the link (source 0 the header, 1 a job-file image).
     LinkParams MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength, uint32_t nReceiver) const;
 
-    // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored.
+    // The port list chose position nPos: COM1..COM8 (0..7) become the port; a device
+    // present is first written into a COM entry through pLink (the list is read again).
+    // False with the sentence in strError when the device could not be written.
+    bool OnPortChosen(IPortLink* pLink, int nPos, std::string& strError);
+
+    // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored. The
+    // last message (0, 4, 5) of a send ends it.
     void OnProgress(int32_t nCode, int64_t nValue);
+
+    // The start combo's choice into the job: the header's current-position word 1
+    // for the current position (also when the destination's switch set it), the
+    // user-origin flag of the parameter block for the user origin.
+    void ApplyStart(JobHeader& header, LinkParams& params) const;
+    // A send to the machine was accepted by the link on port nPort (1..8): the
+    // controls that would start another run are disabled, Pause and Stop enabled.
+    void OnSendStarted(int nPort);
+    // The operator paused (bPaused) or resumed the send.
+    void OnPaused(bool bPaused);
+    bool Sending() const { return m_bSending; }
+    bool Paused() const { return m_bPaused; }
+    // The question Close asks while a send runs ("" none).
+    std::string CloseQuestion() const;
+    // An override button: the real-time byte to send (GRBL 1.1's 0x90..0x94 feed,
+    // 0x99..0x9D spindle), or 0 when no send runs or the step would take the value
+    // beyond 10..200 % (the value shown, with the presses not yet reported, the note
+    // then says so).
+    uint8_t OnOverride(OverrideKind nKind, OverrideStep nStep);
+    // The controller's Ov: field (feed, rapid, spindle percent; 0 unknown) from the
+    // status of the send's port: the values shown.
+    void OnOverrideReport(const int32_t arrOverride[3]);
+    int OverrideShown(OverrideKind nKind) const;
+    // While a send runs, every status report: the head's work position (bHasPos) and
+    // the seconds since the send began, with the running time estimated at Process
+    // (0 unknown). Gives the head in preview millimetres (HeadKnown, m_dHeadX/Y) and the
+    // status line: line n of N, the share done, elapsed and left (the estimate for the
+    // lines to go, then the pace so far once a tenth is done).
+    void OnSendStatus(bool bHasPos, double dWorkX, double dWorkY, double dElapsed, double dEstimate);
+    bool HeadKnown() const { return m_bHeadKnown; }
+    double m_dHeadX = 0, m_dHeadY = 0;
+
+    // The line the link remembers a stopped job at (KS_GetResumePoint; 0 none): the
+    // text and enable of "Resume from line n".
+    // bHasJob: the document holds a job to resume.
+    void SetResumeLine(int64_t nLine, bool bHasJob);
+    int64_t ResumeLine() const { return m_nResumeLine; }
+    std::string m_strResumeFrom;  // the button's text
+
+    // Where the job lands (KS_JobPlacement after Process): the sentence beside the
+    // work area; bValid false clears it.
+    void SetPlacement(bool bValid, const KS_Placement& placement);
 
     // Closing: words 0..2 of the settings record become mirror, path order and port.
     bool WriteSettings(const std::string& strSettingsPath) const;
@@ -155,7 +227,13 @@ public:
     int m_nChoice = 0;       // 0 everything, 1 the entry of the list
     int m_nEntry = 0;        // selected entry of the list
     int m_nPortIndex = 0;    // 0..7: COM1..COM8
+    CPortChoice m_ports;     // the port list: COM1..COM8, then the serial devices present
     int m_nPathOrder = 0;    // JobPathOrder
+    int m_nStartFrom = kStartAbsolute;
+    std::string m_strPlacement;   // where the job lands, beside the work area
+    std::string m_strOverrides;   // "Feed: 100 %   Laser power: 100 %" while a send runs
+    std::string m_strOverrideNote;  // why a press sent nothing
+    bool m_bPlacementFits = true; // false: the job would be refused
 
     std::vector<OutputEntry> m_arrEntries;
     bool m_bHasEntries = false;
@@ -171,4 +249,15 @@ public:
 
 private:
     int m_nCurrentEntry = 0;
+    bool m_bSending = false;
+    bool m_bPaused = false;
+    int m_nSendPort = 0;
+    int64_t m_nResumeLine = 0;
+    int64_t m_nProgressDone = 0;   // lines the link last reported done
+    bool m_bHeadKnown = false;
+    double m_dAnchorX = 0, m_dAnchorY = 0;  // where the anchor point went (KS_Placement)
+    bool m_bResumeJob = false;  // a job to resume is at hand
+    int m_arrOvReported[2] = {100, 100};  // feed, power as the controller last reported them
+    int m_arrOvPending[2] = {0, 0};       // presses sent since that report, percent
+    void ShowOverrides();
 };

@@ -5,8 +5,9 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 
-std::string OutputTextFormat(int nEntry, std::initializer_list<std::string> args) {
-    const std::string& text = IText(kOutputSegment, nEntry);
+namespace {
+
+std::string Fill(const std::string& text, std::initializer_list<std::string> args) {
     const std::vector<std::string> values(args);
     std::string out;
     out.reserve(text.size());
@@ -20,4 +21,14 @@ std::string OutputTextFormat(int nEntry, std::initializer_list<std::string> args
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string OutputTextFormat(int nEntry, std::initializer_list<std::string> args) {
+    return Fill(IText(kOutputSegment, nEntry), args);
+}
+
+std::string RunTextFormat(int nEntry, std::initializer_list<std::string> args) {
+    return Fill(IText(kRunSegment, nEntry), args);
 }

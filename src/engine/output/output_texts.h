@@ -24,3 +24,31 @@ enum OutputText : int {
 
 // The text of entry nEntry in the selected language with %1, %2, ... replaced by args.
 std::string OutputTextFormat(int nEntry, std::initializer_list<std::string> args = {});
+
+// Entries of the added segment of run control (texts_run.cpp).
+enum RunText : int {
+    kRunStartFrom = 0,
+    kRunStartAbsolute = 1,
+    kRunStartCurrent = 2,
+    kRunStartOrigin = 3,
+    kRunPlacement = 4,          // %1..%4 the job's box, %5..%8 the work area
+    kRunPlacementFromHead = 5,  // the same, the box measured from the head
+    kRunPlacementNoArea = 6,    // %1..%4 the job's box
+    kRunDoesNotFit = 7,
+    kRunPause = 8,
+    kRunResume = 9,
+    kRunStop = 10,
+    kRunPaused = 11,
+    kRunCloseWhileRunning = 12, // %1 the port number
+    kRunSetUserOrigin = 13,
+    kRunFeedShown = 14,         // %1 percent
+    kRunPowerShown = 15,        // %1 percent
+    kRunFeedButton = 16,        // %1 the step ("+10 %")
+    kRunPowerButton = 17,       // %1 the step
+    kRunOverrideBound = 18,
+    kRunResumeFrom = 19,        // %1 the line
+    kRunProgress = 20,          // %1 line, %2 lines, %3 percent, %4 elapsed, %5 left (h:mm:ss)
+};
+
+// The text of run-control entry nEntry with %1, %2, ... replaced by args.
+std::string RunTextFormat(int nEntry, std::initializer_list<std::string> args = {});

@@ -1,12 +1,19 @@
 #include "engine/params/param_fields.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+
+#include "engine/job/image_modes.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_image.h"
 
 namespace {
 
@@ -33,19 +40,126 @@ Converted<T> Limit(double v, T lo, T hi) {
     return {static_cast<T>(v), false};
 }
 
-constexpr std::array<ParamField, 19> kFields = {
+constexpr std::array<ParamField, 33> kFields = {
     ParamField::kMethod,    ParamField::kSweep,      ParamField::kPrecision, ParamField::kOutlineSpeed,
     ParamField::kCarveSpeed, ParamField::kSpeed,     ParamField::kIncline,   ParamField::kDepthMost,
     ParamField::kDepthLeast, ParamField::kRepair,    ParamField::kHitPoint,  ParamField::kHitTime,
     ParamField::kHitRange,  ParamField::kPower,      ParamField::kMinPower,  ParamField::kPasses,
     ParamField::kPassDepth, ParamField::kAirAssist,  ParamField::kPowerMode,
+    ParamField::kImageMode, ParamField::kThreshold, ParamField::kBrightness, ParamField::kContrast,
+    ParamField::kGamma, ParamField::kInvert, ParamField::kPowerCurve, ParamField::kHalftoneCells,
+    ParamField::kHalftoneAngle, ParamField::kImageWidth, ParamField::kImageHeight, ParamField::kLineInterval,
+    ParamField::kOverscan, ParamField::kScanOffset,
 };
 
-constexpr std::array<const char*, 19> kKeys = {
+constexpr std::array<const char*, 33> kKeys = {
     "method", "sweep", "precision", "outlineSpeed", "carveSpeed", "speed", "incline",
     "depthMost", "depthLeast", "repair", "hitPoint", "hitTime", "hitRange",
     "power", "minPower", "passes", "passDepth", "airAssist", "powerMode",
+    "imageMode", "threshold", "brightness", "contrast", "gamma", "invert", "powerCurve", "halftoneCells",
+    "halftoneAngle", "imageWidth", "imageHeight", "lineInterval", "overscan", "scanOffset",
 };
+
+// A plain decimal number without the locale: digits with one optional point and sign,
+// blanks around it; nothing for anything else (no "nan", no exponent, no hex).
+std::optional<double> PlainDecimal(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if ((c < '0' || c > '9') && c != '.' && c != '-') return std::nullopt;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+    return v == 0.0 ? 0.0 : v;
+}
+
+bool IsBlankText(std::string_view text) {
+    for (char c : text)
+        if (!IsBlank(c)) return false;
+    return true;
+}
+
+// Stores an image field's text; false when the text is refused.
+bool StoreImageField(ImageFields& f, ParamField field, std::string_view text, bool& bClamped) {
+    const bool bClear = IsBlankText(text);
+    const std::optional<double> d = PlainDecimal(text);
+    const auto decimal = [&](std::optional<double>& dst, double lo, double hi, double scale) {
+        if (bClear) return dst.reset(), true;
+        if (!d) return false;
+        const double v = std::clamp(*d, lo, hi);
+        bClamped = v != *d;
+        dst = std::round(v * scale) / scale;
+        return true;
+    };
+    const auto positive = [&](std::optional<double>& dst, double hi, bool bRefuseAbove) {
+        if (bClear) return dst.reset(), true;
+        if (!d || !(*d > 0.0) || (bRefuseAbove && *d > hi)) return false;
+        const double v = std::min(*d, hi);
+        bClamped = v != *d;
+        dst = std::round(v * 1000.0) / 1000.0;
+        return dst > 0.0;
+    };
+    switch (field) {
+    case ParamField::kImageMode: {
+        if (bClear) return f.mode.reset(), true;
+        ImageMode mode = ImageMode::kThreshold;
+        std::string_view t = text;
+        while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
+        while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+        if (!ParseImageMode(t, &mode)) return false;
+        f.mode = mode;
+        return true;
+    }
+    case ParamField::kThreshold: {
+        if (bClear) return f.threshold.reset(), true;
+        if (!d || *d != std::trunc(*d)) return false;
+        f.threshold = static_cast<int>(std::clamp(*d, 0.0, 255.0));
+        bClamped = *f.threshold != *d;
+        return true;
+    }
+    case ParamField::kBrightness: return decimal(f.brightness, -kToneLimit, kToneLimit, 100.0);
+    case ParamField::kContrast: return decimal(f.contrast, -kToneLimit, kToneLimit, 100.0);
+    case ParamField::kGamma: return positive(f.gamma, kGammaMax, false) && (f.gamma = std::max(*f.gamma, kGammaMin), true);
+    case ParamField::kInvert: {
+        if (bClear) return f.invert.reset(), true;
+        if (!d) return false;
+        f.invert = *d != 0.0;
+        bClamped = *d != 0.0 && *d != 1.0;
+        return true;
+    }
+    case ParamField::kPowerCurve: {
+        if (bClear) return f.powerCurve.reset(), true;
+        PowerCurve curve;
+        if (!ParsePowerCurve(text, &curve)) return false;
+        f.powerCurve = PowerCurveText(curve);
+        return true;
+    }
+    case ParamField::kHalftoneCells: return positive(f.halftoneCells, kHalftoneCellsMax, false);
+    case ParamField::kHalftoneAngle: return decimal(f.halftoneAngle, -360.0, 360.0, 100.0);
+    case ParamField::kImageWidth: return positive(f.width, kImageSizeMax, true);
+    case ParamField::kImageHeight: return positive(f.height, kImageSizeMax, true);
+    case ParamField::kLineInterval: {
+        std::string_view t = text;
+        while (!t.empty() && IsBlank(t.back())) t.remove_suffix(1);
+        if (t.size() > 3 && (t.substr(t.size() - 3) == "lpi" || t.substr(t.size() - 3) == "LPI")) {
+            const std::optional<double> lpi = PlainDecimal(t.substr(0, t.size() - 3));
+            if (!lpi || !(*lpi > 0.0)) return false;
+            const double mm = std::min(25.4 / *lpi, kLineIntervalMax);
+            bClamped = mm != 25.4 / *lpi;
+            f.lineInterval = std::round(mm * 1e6) / 1e6;
+            return *f.lineInterval > 0.0;
+        }
+        return positive(f.lineInterval, kLineIntervalMax, false);
+    }
+    case ParamField::kOverscan:
+        if (d && *d < 0.0) return false;
+        return decimal(f.overscan, 0.0, kOverscanMax, 100.0);
+    case ParamField::kScanOffset: return decimal(f.scanOffset, -kScanOffsetLimit, kScanOffsetLimit, 1000.0);
+    default: return false;
+    }
+}
 
 // v in hundredths; values just below a hundredth in binary count as it.
 double ToHundredths(double v) { return std::round(v * 100.0) / 100.0; }
@@ -166,6 +280,30 @@ std::span<const ParamField> AllParamFields() { return kFields; }
 
 bool IsRecordExtraField(ParamField field) { return static_cast<int>(field) >= static_cast<int>(ParamField::kPower); }
 
+bool IsImageField(ParamField field) { return static_cast<int>(field) >= static_cast<int>(ParamField::kImageMode); }
+
+bool IsTextField(ParamField field) {
+    return field == ParamField::kImageMode || field == ParamField::kPowerCurve || field == ParamField::kLineInterval;
+}
+
+std::string RefusedImageFieldText(ParamField field) {
+    switch (field) {
+    case ParamField::kImageMode: return IText(kImageSegment, kTextBadImageMode);
+    case ParamField::kThreshold: return IText(kImageSegment, kTextBadThreshold);
+    case ParamField::kBrightness:
+    case ParamField::kContrast: return IText(kImageSegment, kTextBadBrightness);
+    case ParamField::kGamma: return IText(kImageSegment, kTextBadGamma);
+    case ParamField::kPowerCurve: return IText(kImageSegment, kTextBadPowerCurve);
+    case ParamField::kHalftoneCells: return IText(kImageSegment, kTextBadHalftoneCells);
+    case ParamField::kImageWidth:
+    case ParamField::kImageHeight: return IText(kImageSegment, kTextBadImageSize);
+    case ParamField::kLineInterval: return IText(kImageSegment, kTextBadLineInterval);
+    case ParamField::kOverscan: return IText(kImageSegment, kTextBadOverscan);
+    case ParamField::kScanOffset: return IText(kImageSegment, kTextBadScanOffset);
+    default: return IText(kImageSegment, kTextBadNumber);
+    }
+}
+
 FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view text, ParamUse use) {
     if (IsRecordExtraField(field)) return FieldStore::kRefused;
     RecordExtras unused;
@@ -184,6 +322,10 @@ FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField fi
         bClamped = conv.bClamped;
     };
     LaserFields& laser = extras.laser;
+    if (IsImageField(field))
+        return !StoreImageField(extras.image, field, text, bClamped) ? FieldStore::kRefused
+               : bClamped                                            ? FieldStore::kClamped
+                                                                     : FieldStore::kStored;
     switch (field) {
     case ParamField::kMethod: {
         const int n = TextToInt(text);
@@ -222,12 +364,32 @@ FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField fi
         bClamped = c.bClamped;
         break;
     }
+    default: break;  // the image fields, stored above
     }
     return bClamped ? FieldStore::kClamped : FieldStore::kStored;
 }
 
 std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field) {
     const LaserFields& laser = extras.laser;
+    const ImageFields& image = extras.image;
+    const auto opt = [](const std::optional<double>& v, int nPlaces) { return v ? FormatFixed(*v, nPlaces) : std::string(); };
+    switch (field) {
+    case ParamField::kImageMode: return ImageModeName(image.Mode());
+    case ParamField::kThreshold: return std::to_string(image.threshold.value_or(kDefaultThreshold));
+    case ParamField::kBrightness: return FormatFixed(image.brightness.value_or(0.0), 2);
+    case ParamField::kContrast: return FormatFixed(image.contrast.value_or(0.0), 2);
+    case ParamField::kGamma: return FormatFixed(image.gamma.value_or(1.0), 2);
+    case ParamField::kInvert: return image.invert.value_or(false) ? "1" : "0";
+    case ParamField::kPowerCurve: return image.powerCurve.value_or(std::string());
+    case ParamField::kHalftoneCells: return FormatFixed(image.halftoneCells.value_or(kDefaultHalftoneCells), 2);
+    case ParamField::kHalftoneAngle: return FormatFixed(image.halftoneAngle.value_or(kDefaultHalftoneAngle), 2);
+    case ParamField::kImageWidth: return opt(image.width, 3);
+    case ParamField::kImageHeight: return opt(image.height, 3);
+    case ParamField::kLineInterval: return opt(image.lineInterval, 4);
+    case ParamField::kOverscan: return FormatFixed(image.overscan.value_or(0.0), 2);
+    case ParamField::kScanOffset: return FormatFixed(image.scanOffset.value_or(0.0), 3);
+    default: break;
+    }
     switch (field) {
     case ParamField::kMethod: return std::to_string(rec.nMethod);
     case ParamField::kSweep: return std::to_string(rec.nSweep);
@@ -248,6 +410,7 @@ std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras,
     case ParamField::kPassDepth: return FormatFixed(laser.PassDepth(), 2);
     case ParamField::kAirAssist: return laser.AirAssist() ? "1" : "0";
     case ParamField::kPowerMode: return std::to_string(static_cast<int>(laser.Mode()));
+    default: break;  // the image fields, written above
     }
     return {};
 }

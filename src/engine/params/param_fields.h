@@ -43,6 +43,22 @@ enum class ParamField : int {
     kPassDepth,     // "passDepth": millimetres 0..100, hundredths
     kAirAssist,     // "airAssist": 0 off, any other number on (stored 1)
     kPowerMode,     // "powerMode": 0 dynamic (M4), 1 constant (M3)
+    // Photo engraving of pictures (RecordExtras::image), unset until stored; an empty
+    // text unsets the field again:
+    kImageMode,     // "imageMode": threshold, grayscale, floyd, jarvis, stucki, atkinson, sierra, ordered, halftone
+    kThreshold,     // "threshold": whole number 0..255
+    kBrightness,    // "brightness": -100..100, hundredths
+    kContrast,      // "contrast": -100..100, hundredths
+    kGamma,         // "gamma": above 0 (0.01..100), hundredths
+    kInvert,        // "invert": 0 off, any other number on
+    kPowerCurve,    // "powerCurve": darkness:power pairs, "0:0,50:30,100:100"
+    kHalftoneCells, // "halftoneCells": cells per inch, above 0 (up to 1000)
+    kHalftoneAngle, // "halftoneAngle": degrees -360..360
+    kImageWidth,    // "imageWidth": engraved width, millimetres above 0 up to 10000
+    kImageHeight,   // "imageHeight": engraved height, millimetres above 0 up to 10000
+    kLineInterval,  // "lineInterval": millimetres above 0 (up to 100), or lines per inch as "254lpi"
+    kOverscan,      // "overscan": millimetres 0..1000
+    kScanOffset,    // "scanOffset": millimetres -10..10
 };
 
 // Which records a value is meant for: the method codes and the lowest precision differ.
@@ -108,10 +124,17 @@ enum class FieldStore {
 
 // True for the fields kept beside the record (RecordExtras), not in ParamRecord.
 bool IsRecordExtraField(ParamField field);
+// The photo-engraving fields, and those of them whose text is not a plain number.
+bool IsImageField(ParamField field);
+bool IsTextField(ParamField field);
+// The sentence for an image field's refused text (interface language).
+std::string RefusedImageFieldText(ParamField field);
 
 // Stores text into the field of rec (or of extras) with the conversion above. The
 // method is the only field that can refuse: its text must read as one of the codes of
-// use. The minimum power is limited to the record's power; a power set below the
+// use, and the image fields refuse values they cannot stand for (a gamma, size or
+// line interval not above 0, a size beyond 10 m, an unknown mode, a curve that does
+// not read). The minimum power is limited to the record's power; a power set below the
 // minimum power lowers the minimum power with it. The form without extras refuses the
 // fields kept beside the record.
 FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField field, std::string_view text,

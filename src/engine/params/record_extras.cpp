@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/job/image_modes.h"
 #include "engine/params/record_extras_json.h"
 
 namespace {
@@ -78,13 +79,72 @@ void ReadLaserJson(const json& rec, LaserFields& f, int nRecord, std::vector<std
         f.powerMode = static_cast<PowerMode>(*n);
 }
 
+// The photo-engraving fields: keys as in the field table.
+void WriteImageJson(const ImageFields& f, json& rec) {
+    if (f.mode) rec["imageMode"] = ImageModeName(*f.mode);
+    if (f.threshold) rec["threshold"] = *f.threshold;
+    if (f.brightness) rec["brightness"] = DecimalJson(*f.brightness);
+    if (f.contrast) rec["contrast"] = DecimalJson(*f.contrast);
+    if (f.gamma) rec["gamma"] = DecimalJson(*f.gamma);
+    if (f.invert) rec["invert"] = *f.invert ? 1 : 0;
+    if (f.powerCurve) rec["powerCurve"] = *f.powerCurve;
+    if (f.halftoneCells) rec["halftoneCells"] = DecimalJson(*f.halftoneCells);
+    if (f.halftoneAngle) rec["halftoneAngle"] = DecimalJson(*f.halftoneAngle);
+    if (f.width) rec["imageWidth"] = DecimalJson(*f.width);
+    if (f.height) rec["imageHeight"] = DecimalJson(*f.height);
+    if (f.lineInterval) rec["lineInterval"] = DecimalJson(*f.lineInterval);
+    if (f.overscan) rec["overscan"] = DecimalJson(*f.overscan);
+    if (f.scanOffset) rec["scanOffset"] = DecimalJson(*f.scanOffset);
+}
+
+// A millimetre field above 0 up to hi, in thousandths.
+void ReadPositive(const json& rec, const char* pszKey, double hi, std::optional<double>& field, int nRecord,
+                  std::vector<std::string>& notes) {
+    const auto it = rec.find(pszKey);
+    if (it == rec.end()) return;
+    const std::optional<double> d = NumberOf(*it);
+    if (d && *d > 0.0 && *d <= hi) field = std::round(*d * 1000.0) / 1000.0;
+    else Note(notes, nRecord, pszKey, *it);
+}
+
+void ReadImageJson(const json& rec, ImageFields& f, int nRecord, std::vector<std::string>& notes) {
+    f = ImageFields();
+    if (const auto it = rec.find("imageMode"); it != rec.end()) {
+        ImageMode mode = ImageMode::kThreshold;
+        if (it->is_string() && ParseImageMode(it->get<std::string>(), &mode)) f.mode = mode;
+        else Note(notes, nRecord, "imageMode", *it);
+    }
+    f.threshold = ReadWhole(rec, "threshold", 0, 255, nRecord, notes);
+    ReadDecimal(rec, "brightness", -kToneLimit, kToneLimit, f.brightness, nRecord, notes);
+    ReadDecimal(rec, "contrast", -kToneLimit, kToneLimit, f.contrast, nRecord, notes);
+    ReadDecimal(rec, "gamma", kGammaMin, kGammaMax, f.gamma, nRecord, notes);
+    if (const std::optional<int> n = ReadWhole(rec, "invert", 0, 1, nRecord, notes)) f.invert = *n != 0;
+    if (const auto it = rec.find("powerCurve"); it != rec.end()) {
+        PowerCurve curve;
+        if (it->is_string() && ParsePowerCurve(it->get<std::string>(), &curve)) f.powerCurve = PowerCurveText(curve);
+        else Note(notes, nRecord, "powerCurve", *it);
+    }
+    ReadPositive(rec, "halftoneCells", kHalftoneCellsMax, f.halftoneCells, nRecord, notes);
+    ReadDecimal(rec, "halftoneAngle", -360.0, 360.0, f.halftoneAngle, nRecord, notes);
+    ReadPositive(rec, "imageWidth", kImageSizeMax, f.width, nRecord, notes);
+    ReadPositive(rec, "imageHeight", kImageSizeMax, f.height, nRecord, notes);
+    ReadPositive(rec, "lineInterval", kLineIntervalMax, f.lineInterval, nRecord, notes);
+    ReadDecimal(rec, "overscan", 0.0, kOverscanMax, f.overscan, nRecord, notes);
+    ReadDecimal(rec, "scanOffset", -kScanOffsetLimit, kScanOffsetLimit, f.scanOffset, nRecord, notes);
+}
+
 }  // namespace
+
+bool ImageFields::AnySet() const {
+    return mode || threshold || brightness || contrast || gamma || invert || powerCurve || halftoneCells ||
+           halftoneAngle || width || height || lineInterval || overscan || scanOffset;
+}
 
 bool LaserFields::AnySet() const {
     return power || minPower || passes || passDepth || airAssist || powerMode;
 }
 
-bool RecordExtras::AnySet() const { return laser.AnySet(); }
+bool RecordExtras::AnySet() const { return laser.AnySet() || image.AnySet(); }
 
 RecordExtrasTable MakeRecordExtrasTable() { return RecordExtrasTable(kParamRecordCount); }
 
@@ -98,6 +158,7 @@ json RecordExtrasRecordsJson(const RecordExtras* pTable, size_t n) {
         if (!pTable[i].AnySet()) continue;
         json rec = json::object();
         WriteLaserJson(pTable[i].laser, rec);
+        WriteImageJson(pTable[i].image, rec);
         records[std::to_string(i)] = std::move(rec);
     }
     return records;
@@ -118,6 +179,7 @@ void ReadRecordExtrasRecords(const json& records, RecordExtras* pTable, size_t n
             continue;
         }
         ReadLaserJson(rec, pTable[nRecord].laser, static_cast<int>(nRecord), notes);
+        ReadImageJson(rec, pTable[nRecord].image, static_cast<int>(nRecord), notes);
     }
 }
 

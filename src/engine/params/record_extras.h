@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/model/param_record.h"
+#include "engine/params/image_fields.h"
 
 // How the laser's power follows the motion.
 enum class PowerMode : uint8_t {
@@ -58,6 +59,7 @@ struct LaserFields {
 // Everything a record holds beyond ParamRecord.
 struct RecordExtras {
     LaserFields laser;
+    ImageFields image;  // pictures: the whole picture (record 0) and its groups
     // Further groups of fields go here, one struct each, with their JSON reader and
     // writer beside ReadLaserJson/WriteLaserJson in record_extras.cpp.
 

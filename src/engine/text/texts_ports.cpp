@@ -2,4 +2,20 @@
 // an entry keeps its number once released.
 #include "engine/text/added_texts.h"
 
-std::span<const AddedText> PortTexts() { return {}; }
+namespace {
+
+// Entry numbers are those of PortText (engine/machine/port_texts.h).
+constexpr AddedText kPortTexts[] = {
+    {"simulated controller", "模拟控制器"},
+    {"not present", "未连接"},
+    {"network", "网络"},
+    {"The port could not be chosen: %1", "无法选择该端口:%1"},
+    {"%1 now opens %2.", "%1 现在打开 %2。"},
+    {"Controller", "控制器"},
+    {"%1 %2, buffer %3 bytes", "%1 %2,缓冲区 %3 字节"},
+    {"%1 1.1 (not recognised), buffer %2 bytes", "%1 1.1(未识别),缓冲区 %2 字节"},
+};
+
+}  // namespace
+
+std::span<const AddedText> PortTexts() { return kPortTexts; }

@@ -1,4 +1,6 @@
 // The view's painting rules, drawn through a Canvas in client pixels.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/document/corvexa_doc.h"
@@ -124,6 +126,19 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     pic.nHeight = nH;
     pic.nBytesPerRow = static_cast<int>(pInfo->nBytesPerRow);
     pic.pPalette = doc.m_pPalette.get();
+    if (!doc.m_arrShown.empty() && doc.m_nShownWidth > 0 && doc.m_nShownHeight > 0) {
+        // Photo engraving: the processed picture, on its own grid over the same area.
+        const double kx = static_cast<double>(doc.m_nShownWidth) / nW, ky = static_cast<double>(doc.m_nShownHeight) / nH;
+        pic.pBits = doc.m_arrShown.data();
+        pic.nWidth = doc.m_nShownWidth;
+        pic.nHeight = doc.m_nShownHeight;
+        pic.nBytesPerRow = doc.m_nShownWidth;
+        const int l = static_cast<int>(nSrcL * kx), t = static_cast<int>(nSrcT * ky);
+        const int r = std::max(l + 1, std::min(doc.m_nShownWidth, static_cast<int>(std::ceil(nSrcR * kx))));
+        const int b = std::max(t + 1, std::min(doc.m_nShownHeight, static_cast<int>(std::ceil(nSrcB * ky))));
+        canvas.DrawPicture(pic, l, t, r - l, b - t, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
+        return;
+    }
     canvas.DrawPicture(pic, nSrcL, nSrcT, nSrcR - nSrcL, nSrcB - nSrcT, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
 }
 

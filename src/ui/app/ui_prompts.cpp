@@ -82,6 +82,13 @@ SaveChoice UiPrompts::AskSaveChanges(const std::string& strQuestion) {
     return SaveChoice::kCancel;
 }
 
+bool UiPrompts::AskYesNo(const std::string& strQuestion) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Message"), QString::fromStdString(strQuestion),
+                    QMessageBox::Yes | QMessageBox::No, DialogParent());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 int UiPrompts::AskPrecision(int nStored) { return CPrecisionDlg::Ask(DialogParent(), nStored); }
 
 bool UiPrompts::AskDxfOptions(bool& bAnnotations, bool& bText) { return CDxfOutputDlg::Ask(DialogParent(), bAnnotations, bText); }

@@ -23,6 +23,8 @@ public:
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override;
     // A question box with Save, Discard and Cancel (Escape: Cancel).
     SaveChoice AskSaveChanges(const std::string& strQuestion) override;
+    // A message box with Yes and No (No the default).
+    bool AskYesNo(const std::string& strQuestion) override;
 
     void SetParent(QWidget* pParent) { m_pParent = pParent; }
 
@@ -53,6 +55,7 @@ public:
         return m_inner.AskOpenPath(strFilter, strPath);
     }
     SaveChoice AskSaveChanges(const std::string& strQuestion) override { return m_inner.AskSaveChanges(strQuestion); }
+    bool AskYesNo(const std::string& strQuestion) override { return m_inner.AskYesNo(strQuestion); }
 
 private:
     Prompts& m_inner;

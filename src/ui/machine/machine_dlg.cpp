@@ -1,5 +1,6 @@
 #include "ui/machine/machine_dlg.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <mutex>
 
@@ -90,6 +92,11 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
         if (!m_pOps->Jogging()) m_keepAliveTimer.stop();
     });
     if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
+    connect(&m_portsTimer, &QTimer::timeout, this, [this] {
+        // Not while the list is open: its entries stay where the operator sees them.
+        if (!m_pPort->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
+    });
+    if (m_pModel->m_bLoaded) m_portsTimer.start(kPortRefreshMs);
     // Jog keys reach the dialog from every control that does not use them itself.
     installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -177,6 +184,9 @@ void CMachineDlg::BuildControls() {
     for (int i = 1; i <= 8; ++i) ports << QStringLiteral("COM%1").arg(i);
     m_pPort = MakeCombo(pPortGroup, "combo1235", ports);
     m_pPort->setAccessibleName(pPortGroup->title());
+    // Entries name devices by their description and path: the list opens wide, the box stays narrow.
+    m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pPort->setMinimumContentsLength(14);
     (new QVBoxLayout(pPortGroup))->addWidget(m_pPort);
 
     // A new home point.
@@ -267,7 +277,11 @@ void CMachineDlg::BuildControls() {
             ReadControls();
             ShowPoints();
         });
-    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) { m_pModel->OnPortChanged(nPos); });
+    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) {
+        m_pModel->OnPortChanged(nPos);
+        ShowPorts();
+        if (nPos >= 8) ShowNote();
+    });
 
     m_pNote = MakeLabel(this, "staticNote");
     m_pNote->setWordWrap(true);
@@ -314,7 +328,7 @@ void CMachineDlg::ReadControls() {
     m.m_strIntensity = m_pIntensity->text().toStdString();
     m.m_strDistance = m_pDistance->text().toStdString();
     m.m_strSpeed = m_pSpeed->text().toStdString();
-    m.m_nPortPos = m_pPort->currentIndex();
+    if (const int port = m_pPort->currentIndex(); port >= 0 && port < 8) m.m_nPortPos = port;  // a device becomes a port when chosen
     m.m_nAxisPos = m_pAxis->currentIndex();
     m.m_nSelectAnchorPos = m_pSelectAnchor->currentIndex();
     m.m_nNumberAnchorPos = m_pNumberAnchor->currentIndex();
@@ -335,8 +349,19 @@ void CMachineDlg::ShowMembers() {
     m_pIntensity->setText(Str(m.m_strIntensity));
     m_pDistance->setText(Str(m.m_strDistance));
     m_pSpeed->setText(Str(m.m_strSpeed));
-    m_pPort->setCurrentIndex(m.m_nPortPos);
+    ShowPorts();
     m_pMarkerFrame->update();
+}
+
+void CMachineDlg::ShowPorts() {
+    const CPortChoice& ports = m_pModel->m_ports;
+    const QSignalBlocker block(m_pPort);
+    m_pPort->clear();
+    for (size_t i = 0; i < ports.Count(); ++i) {
+        m_pPort->addItem(Str(ports.ItemText(i)));
+        m_pPort->setItemData(static_cast<int>(i), Str(ports.ItemDevice(i)), Qt::ToolTipRole);
+    }
+    m_pPort->setCurrentIndex(m_pModel->m_nPortPos);
 }
 
 void CMachineDlg::ShowPoints() {
@@ -392,6 +417,7 @@ void CMachineDlg::reject() {
     if (!m_bClosed) {
         JogRelease();
         m_statusTimer.stop();
+        m_portsTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnClose();
@@ -404,6 +430,7 @@ void CMachineDlg::closeEvent(QCloseEvent* pEvent) {
     if (!m_bClosed) {
         JogRelease();
         m_statusTimer.stop();
+        m_portsTimer.stop();
         m_pollTimer.stop();
         ReadControls();
         m_pModel->OnCloseBox();

@@ -52,6 +52,7 @@ private:
     void BuildControls();
     void ReadControls();    // controls → model
     void ShowMembers();     // model → controls
+    void ShowPorts();       // the port list: COM entries, then the devices present
     void ShowPoints();
     void StartPoll(const PollTimer& t);
     // The controls beyond the original ones: live status, unlock and home, jog, frame.
@@ -72,6 +73,7 @@ private:
     QTimer m_pollTimer;
     QTimer m_statusTimer;     // live status, five times a second
     QTimer m_keepAliveTimer;  // confirms a held jog
+    QTimer m_portsTimer;      // reads the port list again
     bool m_bInitDone = false;
     bool m_bClosed = false;
 
@@ -105,6 +107,7 @@ private:
     QLabel* m_pMachinePos = nullptr;
     QLabel* m_pFeed = nullptr;
     QLabel* m_pPower = nullptr;
+    QLabel* m_pController = nullptr;   // what the controller said about itself
     QPushButton* m_pHome = nullptr;
     QCheckBox* m_pStepMode = nullptr;
     QLineEdit* m_pStep = nullptr;

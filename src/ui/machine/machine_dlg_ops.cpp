@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "engine/output/output_texts.h"
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/port_texts.h"
 #include "ui/machine/dlg_controls.h"
 #include "ui/machine/machine_dlg.h"
 
@@ -55,13 +57,21 @@ QWidget* CMachineDlg::BuildOperations() {
     m_pMachinePos = ValueRow(pStatusGroup, pStatusGrid, 2, MachineText::MachinePos, "staticMachinePos");
     m_pFeed = ValueRow(pStatusGroup, pStatusGrid, 3, MachineText::Feed, "staticFeed");
     m_pPower = ValueRow(pStatusGroup, pStatusGrid, 4, MachineText::Power, "staticPower");
+    {
+        QLabel* pLabel = MakeLabel(pStatusGroup, "", Str(PText(PortText::ControllerLabel)));
+        m_pController = MakeLabel(pStatusGroup, "staticController");
+        m_pController->setAccessibleName(pLabel->text());
+        m_pController->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        pStatusGrid->addWidget(pLabel, 5, 0);
+        pStatusGrid->addWidget(m_pController, 5, 1);
+    }
     QPushButton* pUnlock = MakeButton(pStatusGroup, "buttonUnlock", MT(MachineText::Unlock));
     m_pHome = MakeButton(pStatusGroup, "buttonHome", MT(MachineText::Home));
     auto* pStatusButtons = new QHBoxLayout;
     pStatusButtons->addWidget(pUnlock);
     pStatusButtons->addWidget(m_pHome);
     pStatusButtons->addStretch(1);
-    pStatusGrid->addLayout(pStatusButtons, 5, 0, 1, 2);
+    pStatusGrid->addLayout(pStatusButtons, 6, 0, 1, 2);
     connect(pUnlock, &QPushButton::clicked, this, [this] { m_pOps->OnUnlock(); });
     connect(m_pHome, &QPushButton::clicked, this, [this] {
         m_pOps->OnHome();
@@ -117,6 +127,15 @@ QWidget* CMachineDlg::BuildOperations() {
         m_pOps->OnFrame(bHave, box);
         ShowNote();
     });
+    // The head's position becomes the user origin jobs may start from.
+    QPushButton* pUserOrigin =
+        MakeButton(pFrameGroup, "buttonUserOrigin", QString::fromStdString(RunTextFormat(kRunSetUserOrigin)));
+    pFrameGrid->addWidget(pUserOrigin, 4, 0, 1, 2, Qt::AlignRight);
+    connect(pUserOrigin, &QPushButton::clicked, this, [this] {
+        ReadOperations();
+        m_pOps->OnSetUserOrigin();
+        ShowNote();
+    });
 
     m_pStep->setText(Str(m_pOps->m_strStep));
     m_pFramePower->setText(Str(m_pOps->m_strFramePower));
@@ -144,6 +163,7 @@ void CMachineDlg::ShowStatus() {
     m_pMachinePos->setText(Str(t.strMachine));
     m_pFeed->setText(Str(t.strFeed));
     m_pPower->setText(Str(t.strPower));
+    m_pController->setText(Str(t.strController));
     m_pHome->setEnabled(!t.bConnected || t.bHomingEnabled);
 }
 

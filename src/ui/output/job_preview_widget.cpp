@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPainterPath>
 #include <vector>
 
@@ -11,7 +12,12 @@ namespace {
 
 void PaintPreview(QPainter& p, const ProjectedPreview& pr, int w, int h) {
     p.fillRect(0, 0, w, h, Qt::white);
-    if (pr.arrCounts.empty()) return;
+    if (!pr.arrPhoto.empty() && pr.nPhotoWidth == w && pr.nPhotoHeight == h) {
+        // Photo runs, as dark as they burn.
+        const QImage photo(pr.arrPhoto.data(), w, h, w, QImage::Format_Grayscale8);
+        p.drawImage(0, 0, photo);
+    }
+    if (pr.arrCounts.empty() && pr.arrPhoto.empty()) return;
     QPen travel(QColor(150, 150, 150), 0, Qt::DashLine);
     travel.setCosmetic(true);
     p.setPen(travel);
@@ -122,6 +128,22 @@ void CJobPreviewWidget::paintEvent(QPaintEvent*) {
         }
         StartDrawing();
     }
+    if (m_bHead && m_pPreview && !m_pPreview->Empty()) {
+        const CanvasPoint c = PreviewPixel(*m_pPreview, width(), height(), kMargin, m_dHeadX, m_dHeadY);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0, 110, 220), 2));
+        p.setBrush(QColor(0, 110, 220, 90));
+        p.drawEllipse(QPoint(c.x, c.y), 6, 6);
+        p.setBrush(Qt::NoBrush);
+    }
     p.setPen(QColor(160, 160, 160));
     p.drawRect(0, 0, width() - 1, height() - 1);
+}
+
+void CJobPreviewWidget::SetHead(bool bShow, double dX, double dY) {
+    if (bShow == m_bHead && dX == m_dHeadX && dY == m_dHeadY) return;
+    m_bHead = bShow;
+    m_dHeadX = dX;
+    m_dHeadY = dY;
+    update();
 }

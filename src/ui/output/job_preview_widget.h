@@ -28,6 +28,10 @@ public:
     static void Render(const ProjectedPreview& projected, QImage& image);
     // The drawing shown, for the frame's size once it is up to date.
     const QImage& Drawing() const { return m_image; }
+    // The head's position while a job runs (preview millimetres, screen orientation),
+    // drawn as a marker over the preview; bShow false removes it.
+    void SetHead(bool bShow, double dX, double dY);
+    bool HeadShown() const { return m_bHead; }
     bool Redrawing() const { return m_bDrawing; }
 
     static constexpr int kMargin = 36;  // pixels around the job
@@ -44,5 +48,7 @@ private:
     QImage m_image;            // m_pPreview drawn for a frame of its size
     std::thread m_drawer;
     bool m_bDrawing = false;   // m_drawer has not reported back yet
+    bool m_bHead = false;
+    double m_dHeadX = 0, m_dHeadY = 0;
     unsigned m_nGeneration = 0;  // counts SetPreview: a drawing of an older preview is dropped
 };

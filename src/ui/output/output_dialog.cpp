@@ -6,15 +6,18 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <cmath>
 #include <new>
 
+#include "engine/job/photo_sweep.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/job/placement.h"
@@ -56,6 +59,8 @@ COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pPar
     m_pProgress->setRange(0, 100);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+    m_statusTimer.setInterval(200);
+    connect(&m_statusTimer, &QTimer::timeout, this, &COutputDialog::OnStatusTick);
     Opening();
 }
 
@@ -71,6 +76,9 @@ void COutputDialog::Opening() {
     }
     CViewModel& vm = m_view.Model();
     m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    ReadResumePoint();
+    LibraryPortLink ports(m_lib);
+    m_model.m_ports.Fill(m_lib.IsLoaded() ? &ports : nullptr);
     if (m_doc.m_pPenList == nullptr) {
         // The job drawn at an earlier opening is gone.
         m_pPreview.reset();
@@ -147,6 +155,16 @@ void COutputDialog::BuildControls() {
     pPortLabel->setObjectName(QStringLiteral("static1192"));
     pPortLabel->setBuddy(m_pPort);
     m_pPort->setAccessibleName(pPortLabel->text());
+    m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pPort->setMinimumContentsLength(14);
+    connect(m_pPort, &QComboBox::activated, this, [this](int nPos) {
+        if (m_bUpdating) return;
+        ReadControls();
+        LibraryPortLink link(m_lib);
+        std::string err;
+        if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
+        ShowModel();
+    });
 
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
@@ -181,6 +199,45 @@ void COutputDialog::BuildControls() {
     m_pCancel = button(Text(14, 14), "buttonCancel");
     m_pPreviewButton = button(Text(14, 22), "button1259");
     m_pPathEditor = button(Text(14, 31), "button1300");
+    auto run = [](int n) { return QString::fromStdString(RunTextFormat(n)); };
+    // While a send runs: F6 pauses, F7 resumes, F8 stops.
+    m_pPause = button(run(kRunPause), "button1403");
+    m_pResume = button(run(kRunResume), "button1404");
+    m_pStop = button(run(kRunStop), "button1405");
+    m_pResumeFrom = button(QString::fromStdString(RunTextFormat(kRunResumeFrom, {"-"})), "button1406");
+    m_pPause->setToolTip(QStringLiteral("F6"));
+    m_pResume->setToolTip(QStringLiteral("F7"));
+    m_pStop->setToolTip(QStringLiteral("F8"));
+    m_pStartFrom = new QComboBox(this);
+    m_pStartFrom->setObjectName(QStringLiteral("combo1401"));
+    for (int n : {kRunStartAbsolute, kRunStartCurrent, kRunStartOrigin}) m_pStartFrom->addItem(run(n));
+    auto* pStartLabel = new QLabel(run(kRunStartFrom), this);
+    pStartLabel->setObjectName(QStringLiteral("static1401"));
+    pStartLabel->setBuddy(m_pStartFrom);
+    m_pStartFrom->setAccessibleName(pStartLabel->text());
+    static const char* const kSteps[] = {"−10 %", "−1 %", "100 %", "+1 %", "+10 %"};
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = std::string(k == 0 ? "buttonFeed" : "buttonPower") + std::to_string(i);
+            QPushButton* p = button(QString::fromUtf8(kSteps[i]), name.c_str());
+            p->setAccessibleName(
+                QString::fromStdString(RunTextFormat(k == 0 ? kRunFeedButton : kRunPowerButton, {kSteps[i]})));
+            connect(p, &QPushButton::clicked, this, [this, k, i] { OnOverride(k, i); });
+            m_pOverride[k][i] = p;
+        }
+    }
+    m_pOverrides = new QLabel(this);
+    m_pOverrides->setObjectName(QStringLiteral("staticOverrides"));
+    for (int k = 0; k < 2; ++k) {
+        m_pOverrideValue[k] = new QLabel(this);
+        m_pOverrideValue[k]->setObjectName(k == 0 ? QStringLiteral("staticFeedOverride") : QStringLiteral("staticPowerOverride"));
+        m_pOverrideValue[k]->setMinimumWidth(m_pOverrideValue[k]->fontMetrics().horizontalAdvance(
+            QString::fromStdString(RunTextFormat(kRunPowerShown, {"200"}))) + 8);
+    }
+    m_pPlacement = new QLabel(this);
+    m_pPlacement->setObjectName(QStringLiteral("static1402"));
+    m_pPlacement->setWordWrap(true);
+    m_pPlacement->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_pJobPreview = new CJobPreviewWidget(this);
     m_pJobPreview->setObjectName(QStringLiteral("jobPreview"));
@@ -210,6 +267,10 @@ void COutputDialog::BuildControls() {
     pPortRow->addStretch(1);
     pPortRow->addWidget(m_pStatus);
     pLeft->addLayout(pPortRow);
+    auto* pStartRow = new QHBoxLayout;
+    pStartRow->addWidget(pStartLabel);
+    pStartRow->addWidget(m_pStartFrom, 1);
+    pLeft->addLayout(pStartRow);
     auto* pProgressRow = new QHBoxLayout;
     pProgressRow->addWidget(pProgressLabel);
     pProgressRow->addWidget(m_pProgress, 1);
@@ -220,11 +281,25 @@ void COutputDialog::BuildControls() {
     pButtons->addWidget(m_pPreviewButton, 1, 0);
     pButtons->addWidget(m_pPathEditor, 1, 1);
     pButtons->addWidget(m_pCancel, 2, 1);
+    auto* pRunButtons = new QHBoxLayout;
+    pRunButtons->addWidget(m_pPause);
+    pRunButtons->addWidget(m_pResume);
+    pRunButtons->addWidget(m_pStop);
+    pButtons->addWidget(m_pResumeFrom, 2, 0);
+    pButtons->addLayout(pRunButtons, 3, 0, 1, 2);
+    for (int k = 0; k < 2; ++k) {
+        auto* pRow = new QHBoxLayout;
+        pRow->addWidget(m_pOverrideValue[k]);
+        for (QPushButton* p : m_pOverride[k]) pRow->addWidget(p);
+        pButtons->addLayout(pRow, 4 + k, 0, 1, 2);
+    }
+    pButtons->addWidget(m_pOverrides, 6, 0, 1, 2);
     pLeft->addLayout(pButtons);
     pLeft->addStretch(1);
     auto* pRight = new QVBoxLayout;
     pRight->addWidget(m_pJobPreview, 1);
     pRight->addWidget(m_pEstimate);
+    pRight->addWidget(m_pPlacement);
     auto* pLayout = new QHBoxLayout(this);
     pLayout->addLayout(pLeft);
     pLayout->addLayout(pRight, 1);
@@ -250,6 +325,85 @@ void COutputDialog::BuildControls() {
     connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDialog::OnPreview);
     connect(m_pPathEditor, &QPushButton::clicked, this, &COutputDialog::OnPathEditor);
     connect(m_pCancel, &QPushButton::clicked, this, &COutputDialog::reject);
+    connect(m_pPause, &QPushButton::clicked, this, &COutputDialog::OnPause);
+    connect(m_pResume, &QPushButton::clicked, this, &COutputDialog::OnResume);
+    connect(m_pStop, &QPushButton::clicked, this, &COutputDialog::OnStop);
+    connect(m_pResumeFrom, &QPushButton::clicked, this, &COutputDialog::OnResumeFrom);
+    connect(m_pStartFrom, &QComboBox::activated, this, [this](int n) {
+        if (m_bUpdating) return;
+        m_model.m_nStartFrom = std::clamp(n, 0, 2);
+    });
+}
+
+void COutputDialog::keyPressEvent(QKeyEvent* pEvent) {
+    switch (pEvent->key()) {
+        case Qt::Key_F6: OnPause(); return;
+        case Qt::Key_F7: OnResume(); return;
+        case Qt::Key_F8: OnStop(); return;
+        default: QDialog::keyPressEvent(pEvent);
+    }
+}
+
+void COutputDialog::OnPause() {
+    if (!m_model.m_en.bPause || !m_lib.IsLoaded()) return;
+    if (m_lib.pfnPause() != 0) m_model.OnPaused(true);
+    ShowModel();
+}
+
+void COutputDialog::OnResume() {
+    if (!m_model.m_en.bResume || !m_lib.IsLoaded()) return;
+    if (m_lib.pfnResume() != 0) m_model.OnPaused(false);
+    ShowModel();
+}
+
+void COutputDialog::OnOverride(int nKind, int nStep) {
+    if (!m_model.m_en.bOverrides || !m_lib.IsLoaded()) return;
+    const uint8_t byte = m_model.OnOverride(static_cast<OverrideKind>(nKind), static_cast<OverrideStep>(nStep));
+    if (byte != 0) m_lib.pfnOverride(byte);
+    ShowModel();
+}
+
+void COutputDialog::OnStatusTick() {
+    if (!m_model.Sending() || !m_lib.IsLoaded()) return;
+    KS_MachineStatus st{};
+    const bool live = m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1;
+    if (live) m_model.OnOverrideReport(st.nOverride);
+    m_model.OnSendStatus(live, st.dWorkPos[0], st.dWorkPos[1], m_sendClock.elapsed() / 1000.0,
+                         m_estimate.bValid ? m_estimate.figures.dSeconds : 0.0);
+    m_pJobPreview->SetHead(m_model.HeadKnown(), m_model.m_dHeadX, m_model.m_dHeadY);
+    ShowModel();
+}
+
+void COutputDialog::ReadResumePoint() {
+    int64_t line = 0, lines = 0;
+    if (m_lib.IsLoaded()) m_lib.pfnGetResumePoint(&line, &lines);
+    m_model.SetResumeLine(line, m_doc.m_pPenList != nullptr);
+}
+
+void COutputDialog::OnResumeFrom() {
+    if (IsRunning() || !m_model.m_en.bResumeFrom || !m_lib.IsLoaded()) return;
+    if (m_doc.m_pPenList == nullptr) return;  // the button is off without a job
+    // The job built by Process, from the remembered line; the link refuses it when
+    // its program is not the one that stopped.
+    ReadControls();
+    JobHeader& header = m_doc.m_JobHeader;
+    m_model.FillHeader(header);
+    header.nDestination = 0;
+    LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+    m_model.ApplyStart(header, lp);
+    m_model.m_strStatus = IText(14, 20);
+    m_model.m_nProgressTotal = 0;
+    m_model.m_nProgress = 0;
+    ShowModel();
+    if (m_lib.pfnResumeJob(&lp, &header, 0) != 0 && m_lib.pfnGetDataStatus() != 0)
+        m_model.OnSendStarted(static_cast<int>(header.nPort));
+    CloseRings(m_doc.m_pPenList);
+    ShowModel();
+}
+
+void COutputDialog::OnStop() {
+    if (!m_model.m_en.bStop || !m_lib.IsLoaded()) return;
+    m_lib.pfnStopNow();  // the link's last message ends the send
 }
 
 void COutputDialog::ShowModel() {
@@ -274,12 +428,47 @@ void COutputDialog::ShowModel() {
         for (const OutputEntry& e : m.m_arrEntries) m_pEntries->addItem(QString::fromStdString(e.strText));
     }
     m_pEntries->setCurrentIndex(m.m_arrEntries.empty() ? -1 : m.m_nEntry);
+    bool portsChanged = m_pPort->count() != static_cast<int>(m.m_ports.Count());
+    for (size_t i = 0; !portsChanged && i < m.m_ports.Count(); ++i)
+        portsChanged = m_pPort->itemText(static_cast<int>(i)) != QString::fromStdString(m.m_ports.ItemText(i));
+    if (portsChanged) {
+        const QSignalBlocker block(m_pPort);
+        m_pPort->clear();
+        for (size_t i = 0; i < m.m_ports.Count(); ++i) {
+            m_pPort->addItem(QString::fromStdString(m.m_ports.ItemText(i)));
+            m_pPort->setItemData(static_cast<int>(i), QString::fromStdString(m.m_ports.ItemDevice(i)), Qt::ToolTipRole);
+        }
+    }
     m_pPort->setCurrentIndex(m.m_nPortIndex);
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
     m_pProgress->setValue(m.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m.m_strStatus));
+    m_pStartFrom->setCurrentIndex(std::clamp(m.m_nStartFrom, 0, 2));
+    m_pPlacement->setText(QString::fromStdString(m.m_strPlacement));
 
     const OutputEnables& en = m.m_en;
+    m_pStartFrom->setEnabled(en.bStartFrom);
+    m_pPause->setEnabled(en.bPause);
+    m_pResume->setEnabled(en.bResume);
+    m_pStop->setEnabled(en.bStop);
+    m_pResumeFrom->setEnabled(en.bResumeFrom);
+    m_pResumeFrom->setText(QString::fromStdString(m.m_strResumeFrom));
+    m_pResumeFrom->setAccessibleName(m_pResumeFrom->text());
+    for (auto& row : m_pOverride)
+        for (QPushButton* p : row) p->setEnabled(en.bOverrides);
+    m_pOverrides->setText(QString::fromStdString(m.m_strOverrideNote));
+    m_pOverrideValue[0]->setText(QString::fromStdString(
+        RunTextFormat(kRunFeedShown, {std::to_string(m.OverrideShown(OverrideKind::Feed))})));
+    m_pOverrideValue[1]->setText(QString::fromStdString(
+        RunTextFormat(kRunPowerShown, {std::to_string(m.OverrideShown(OverrideKind::Power))})));
+    if (m.Sending() && !m_statusTimer.isActive()) {
+        m_sendClock.start();
+        m_statusTimer.start();
+    }
+    if (!m.Sending()) {
+        m_statusTimer.stop();
+        m_pJobPreview->SetHead(false, 0, 0);
+    }
     m_pMirror->setEnabled(en.bMirror);
     m_pOutAll->setEnabled(en.bOutAll);
     m_pIncludeGroups->setEnabled(en.bIncludeGroups);
@@ -310,13 +499,19 @@ void COutputDialog::ReadControls() {
     m.m_bIncludeGroups = m_pIncludeGroups->isChecked();
     m.m_nChoice = m_pOutGroup->isChecked() ? 1 : 0;
     m.m_nEntry = std::max(0, m_pEntries->currentIndex());
-    m.m_nPortIndex = std::max(0, m_pPort->currentIndex());
+    if (const int port = m_pPort->currentIndex(); port >= 0 && port < 8) m.m_nPortIndex = port;  // a device becomes a port when chosen
+    m.m_nStartFrom = std::clamp(m_pStartFrom->currentIndex(), 0, 2);
     for (int i = 0; i < 3; ++i)
         if (m_pOrder[i]->isChecked()) m.m_nPathOrder = i;
 }
 
 void COutputDialog::OnProcess() {
     if (IsRunning() || !m_model.m_en.bProcess) return;
+    // Photo-engraving settings that cannot be worked: their sentence, nothing built.
+    if (const std::string why = CheckPhotoJob(m_doc); !why.empty()) {
+        m_pPrompts->ShowMessage(why);
+        return;
+    }
     ReadControls();
     m_model.OnProcessStarted();
     // The earlier picture snapshots are freed by the worker: a 100-megapixel copy
@@ -336,6 +531,7 @@ void COutputDialog::OnProcess() {
     source.pPairs = &vm.m_arrPairs;
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
+    m_pfnPlacement = m_lib.IsLoaded() ? m_lib.pfnJobPlacement : nullptr;
     const int nFrameW = m_pJobPreview->width(), nFrameH = m_pJobPreview->height();
     m_bStop = false;
     // The worker owns the document's job until it reports back; the controls that
@@ -375,6 +571,12 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
         result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
         if (!result.estimate.bValid) result.estimate.strError = why;
         CloseRings(m_doc.m_pPenList);
+        if (m_pfnPlacement != nullptr) {
+            LinkParams at = lp;
+            m_model.ApplyStart(h, at);
+            result.bPlacement = m_pfnPlacement(&at, &h, &result.placement, why, sizeof why) != 0;
+            CloseRings(m_doc.m_pPenList);
+        }
     }
     auto preview = std::make_shared<JobPreview>(BuildJobPreview(
         m_doc.m_pPenList, m_doc.m_nAnchor, m_doc.m_nDocKind == DocKind::Vector ? source.pPenColors : nullptr));
@@ -388,6 +590,8 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     m_worker.join();
     m_timer.stop();
     m_model.OnRunFinished(result->bDone);
+    m_model.SetPlacement(result->bDone && result->bPlacement, result->placement);
+    ReadResumePoint();
     if (result->bNoMemory) m_pPrompts->ShowMessage(IText(kWindowSegment, kTextNoMemory));
     m_estimate = result->estimate;
     m_pPreview = result->preview;
@@ -417,6 +621,10 @@ void COutputDialog::ShowEstimate() {
                              .arg(e.dCutMm, 0, 'f', 1)
                              .arg(QString::fromStdString(OutputTextFormat(kTextTravelLength)))
                              .arg(e.dTravelMm, 0, 'f', 1));
+    // The serial line's load: said when the job needs more than the line carries.
+    if (e.dFittingSpeed > 0)
+        m_pEstimate->setText(m_pEstimate->text() + QLatin1Char('\n') +
+                             QString::fromStdString(LineRateText(e.dNeedBytesPerSecond, e.dLineBytesPerSecond, e.dFittingSpeed)));
 }
 
 const JobPreview& COutputDialog::LastPreview() const {
@@ -446,12 +654,16 @@ void COutputDialog::OnOutput() {
     }
     if (result == DestinationResult::ToMachine || (result == DestinationResult::ToFile && header.nDestination == 2)) {
         if (m_doc.m_pPenList == nullptr) return;  // an empty job is not sent
-        const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+        LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
+        m_model.ApplyStart(header, lp);
         m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
-        m_lib.pfnDataProcess(&lp, &header);
+        const bool toMachine = header.nDestination != 2;
+        if (m_lib.pfnDataProcess(&lp, &header) != 0 && toMachine && m_lib.pfnGetDataStatus() != 0)
+            m_model.OnSendStarted(static_cast<int>(header.nPort));
         CloseRings(m_doc.m_pPenList);
+        ShowModel();
         return;
     }
     if (result == DestinationResult::FromFile) {
@@ -465,7 +677,9 @@ void COutputDialog::OnOutput() {
         m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
-        m_lib.pfnDataProcess(&lp, m_strImage.data());
+        if (m_lib.pfnDataProcess(&lp, m_strImage.data()) != 0 && m_lib.pfnGetDataStatus() != 0)
+            m_model.OnSendStarted(static_cast<int>(header.nPort));
+        ShowModel();
     }
 }
 
@@ -479,7 +693,12 @@ void COutputDialog::LinkReceiver(void* pUser, uint32_t, uint32_t nMessage, int32
 }
 
 void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strText) {
+    const bool wasSending = m_model.Sending();
     m_model.OnProgress(nCode, nValue);
+    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) ReadResumePoint();
+    if (wasSending != m_model.Sending() || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED ||
+        nCode == KS_CODE_FINISHED)
+        ShowModel();
     m_pProgress->setValue(m_model.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
     if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {
@@ -548,6 +767,11 @@ void COutputDialog::OnPathEditor() {
 }
 
 void COutputDialog::reject() {
+    // A send still running: the operator is asked first, and No keeps it running.
+    const std::string question = m_model.CloseQuestion();
+    if (!m_bShutDown && !question.empty() && m_lib.IsLoaded() && m_lib.pfnGetDataStatus() != 0 &&
+        !m_pPrompts->AskYesNo(question))
+        return;
     Shutdown();
     QDialog::reject();
 }
@@ -555,6 +779,7 @@ void COutputDialog::reject() {
 void COutputDialog::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
+    m_statusTimer.stop();
     if (m_worker.joinable()) {
         // The run gives up at its next check; it frees what it built and puts the
         // document's list back before the thread ends.

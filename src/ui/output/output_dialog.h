@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +28,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QKeyEvent;
 class QRadioButton;
 
 class COutputDialog : public QDialog {
@@ -60,6 +62,10 @@ public:
     // Cancel, Escape and the close box: a running worker is stopped first.
     void reject() override;
 
+protected:
+    // While a send runs: F6 pauses, F7 resumes, F8 stops.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
 private:
     struct WorkerResult {
         bool bDone = false;
@@ -67,6 +73,8 @@ private:
         Estimate estimate;
         std::shared_ptr<const JobPreview> preview;
         QImage drawing;  // the preview drawn for the preview frame's size at Process
+        bool bPlacement = false;   // placement below is known
+        KS_Placement placement{};  // where the job lands
     };
 
     void BuildControls();
@@ -78,6 +86,13 @@ private:
     void OnPreview();
     void OnPathEditor();
     void OnTimer();
+    void OnPause();
+    void OnResume();
+    void OnStop();
+    void OnResumeFrom();
+    void ReadResumePoint();  // the link's remembered line into the model
+    void OnOverride(int nKind, int nStep);
+    void OnStatusTick();
     using EstimateJobFn = decltype(&KS_EstimateJob);
     // The worker's part of Process: the run, the snapshots, the estimate and the
     // preview drawn for a frame of nFrameW x nFrameH.
@@ -106,6 +121,7 @@ private:
     bool m_bUpdating = false;  // ShowModel is writing the controls
     Estimate m_estimate;
     std::shared_ptr<const JobPreview> m_pPreview;
+    decltype(&KS_JobPlacement) m_pfnPlacement = nullptr;  // read by the worker
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;
@@ -129,4 +145,16 @@ private:
     QPushButton* m_pPathEditor = nullptr;
     CJobPreviewWidget* m_pJobPreview = nullptr;
     QLabel* m_pEstimate = nullptr;
+    QComboBox* m_pStartFrom = nullptr;
+    QLabel* m_pPlacement = nullptr;
+    QPushButton* m_pPause = nullptr;
+    QPushButton* m_pResume = nullptr;
+    QPushButton* m_pStop = nullptr;
+    QPushButton* m_pResumeFrom = nullptr;
+    QPushButton* m_pOverride[2][5] = {};  // feed, power: -10, -1, 100, +1, +10 %
+    QLabel* m_pOverrides = nullptr;       // why a press sent nothing
+    QLabel* m_pOverrideValue[2] = {};     // the feed and power values the controller reports
+    QTimer m_statusTimer;                 // the controller's Ov: while a send runs
+    QElapsedTimer m_sendClock;            // since the send began
+
 };

@@ -15,6 +15,9 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/view/view_model.h"
 #include "ui/params/sheet_frame.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_image.h"
+#include "ui/params/image_page.h"
 #include "ui/params/laser_fields_box.h"
 #include "ui/params/sheet_widgets.h"
 #include "ui/view/qt_canvas.h"
@@ -47,6 +50,8 @@ CGroupSheet::CGroupSheet(QWidget* pParent) : QDialog(pParent) {
     m_pTabs->addTab(BuildPage1(), SheetText(11, 0));
     m_pTabs->addTab(BuildPage2(), SheetText(12, 0));
     m_pTabs->addTab(BuildPage3(), SheetText(13, 0));
+    m_pImagePage = new CImagePage(m_imageModel, true, m_pTabs);
+    m_pTabs->addTab(m_pImagePage, SheetText(kImageSegment, kTextImagePage));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CGroupSheet::OnPageChanged);
 }
 
@@ -183,15 +188,23 @@ QWidget* CGroupSheet::BuildPage3() {
 
 bool CGroupSheet::Run(CViewModel& view, const std::vector<int32_t>& selection) {
     m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection, view.m_arrExtras.data());
+    m_imageModel.Open(view.Doc(), true, 1, &view.m_arrExtras);
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
     }
     OnPageChanged(0);
-    return exec() == QDialog::Accepted;
+    if (exec() != QDialog::Accepted) return false;
+    m_imageModel.Commit(view.m_arrExtras);  // the caller's commit carries them into the document
+    return true;
 }
 
 void CGroupSheet::OnPageChanged(int nPage) {
+    if (nPage >= 3) {  // the image page keeps its own states
+        m_model.LeavePage();
+        m_pImagePage->Refresh();
+        return;
+    }
     m_model.ShowPage(nPage);
     Refresh();
 }

@@ -6,7 +6,9 @@
 #include <QDialog>
 
 #include "engine/params/group_sheet_model.h"
+#include "engine/params/image_page_model.h"
 
+class CImagePage;
 class CViewModel;
 class QComboBox;
 class QLineEdit;
@@ -37,6 +39,10 @@ public:
     bool Run(CViewModel& view, const std::vector<int32_t>& selection);
 
     CGroupSheetModel& Model() { return m_model; }
+    // The image page (the groups' photo-engraving fields): on OK Run commits them
+    // into the view's document.
+    CImagePageModel& ImageModel() { return m_imageModel; }
+    CImagePage* ImagePage() { return m_pImagePage; }
     void accept() override;
 
 private:
@@ -47,6 +53,8 @@ private:
     void OnPageChanged(int nPage);
 
     CGroupSheetModel m_model;
+    CImagePageModel m_imageModel;
+    CImagePage* m_pImagePage = nullptr;
     QTabWidget* m_pTabs;
     CGroupPreview* m_pPreview;
     QComboBox *m_pBlock, *m_pGroup1;

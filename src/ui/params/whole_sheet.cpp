@@ -10,6 +10,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_image.h"
+#include "ui/params/image_page.h"
 #include "ui/params/sheet_frame.h"
 #include "ui/params/laser_fields_box.h"
 #include "ui/params/sheet_widgets.h"
@@ -24,6 +28,8 @@ CWholeSheet::CWholeSheet(QWidget* pParent) : QDialog(pParent) {
     m_pTabs->addTab(BuildPage1(), SheetText(8, 0));
     m_pTabs->addTab(BuildPage2(), SheetText(9, 0));
     m_pTabs->addTab(BuildPage3(), SheetText(10, 0));
+    m_pImagePage = new CImagePage(m_imageModel, false, m_pTabs);
+    m_pTabs->addTab(m_pImagePage, SheetText(kImageSegment, kTextImagePage));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CWholeSheet::OnPageChanged);
 }
 
@@ -150,6 +156,7 @@ bool CWholeSheet::Run(ParamRecord& r0, const BmpInfo* pInfo) {
 
 bool CWholeSheet::Run(ParamRecord& r0, RecordExtras& extras0, const BmpInfo* pInfo) {
     m_model.Open(r0, extras0, pInfo);
+    if (m_pImageDoc != nullptr) m_imageModel.Open(*m_pImageDoc, false);
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
@@ -158,10 +165,16 @@ bool CWholeSheet::Run(ParamRecord& r0, RecordExtras& extras0, const BmpInfo* pIn
     if (exec() != QDialog::Accepted) return false;
     m_model.Commit(r0);
     m_model.CommitExtras(extras0);
+    if (m_pImageDoc != nullptr) m_imageModel.Commit(*m_pImageDoc);  // after the laser fields: only the image ones
     return true;
 }
 
 void CWholeSheet::OnPageChanged(int nPage) {
+    if (nPage >= 3) {  // the image page keeps its own states
+        m_model.LeavePage();
+        m_pImagePage->Refresh();
+        return;
+    }
     m_model.ShowPage(nPage);
     Refresh();
 }

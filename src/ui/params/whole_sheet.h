@@ -5,8 +5,11 @@
 
 #include <QDialog>
 
+#include "engine/params/image_page_model.h"
 #include "engine/params/whole_sheet_model.h"
 
+class CCorvexaDoc;
+class CImagePage;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -25,6 +28,11 @@ public:
     bool Run(ParamRecord& r0, RecordExtras& extras0, const BmpInfo* pInfo);
 
     CWholeSheetModel& Model() { return m_model; }
+    // The document whose image fields the image page edits (null: the page shows the
+    // defaults and stores nothing); OK commits them into it.
+    void SetImageDocument(CCorvexaDoc* pDoc) { m_pImageDoc = pDoc; }
+    CImagePageModel& ImageModel() { return m_imageModel; }
+    CImagePage* ImagePage() { return m_pImagePage; }
     void accept() override;
 
 private:
@@ -35,6 +43,9 @@ private:
     void OnPageChanged(int nPage);
 
     CWholeSheetModel m_model;
+    CImagePageModel m_imageModel;
+    CImagePage* m_pImagePage = nullptr;
+    CCorvexaDoc* m_pImageDoc = nullptr;
     QTabWidget* m_pTabs;
     QRadioButton* m_pMethod[4];
     QComboBox *m_pFemale, *m_pMale;

@@ -3,6 +3,7 @@
 // with what reaches the document on OK and what Cancel restores.
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
+#include "engine/job/photo_sweep.h"
 #include "engine/params/sheet_results.h"
 #include "engine/text/interface_text.h"
 #include "engine/view/view_commands.h"
@@ -78,7 +79,10 @@ void CCorvexaView::OnWholeSettings() {
     } else if (doc.m_nDocKind == DocKind::Bitmap) {
         CWholeSheet& sheet = WholeSheet();
         sheet.setWindowTitle(Caption(1));
-        sheet.Run(doc.m_pParams[0], doc.m_arrExtras[0], doc.m_pBmpInfo.get());
+        sheet.SetImageDocument(&doc);
+        const bool bOk = sheet.Run(doc.m_pParams[0], doc.m_arrExtras[0], doc.m_pBmpInfo.get());
+        UpdateShownPicture(doc);  // the method may have changed what is shown
+        if (bOk) viewport()->update();
     }
 }
 

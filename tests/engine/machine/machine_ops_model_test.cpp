@@ -156,6 +156,20 @@ TEST_F(MachineOpsModelTest, FrameTracesTheBoxAtTheChosenPowerAndSpeed) {
     EXPECT_EQ(m_link.m_calls, expect);
 }
 
+// A job placed in the work area runs about its anchor's point there (top right of a
+// 400 x 400 area from the front-left corner): the frame traces it there.
+TEST_F(MachineOpsModelTest, FrameFollowsTheJobIntoTheWorkArea) {
+    m_link.m_dAnchorX = 400;
+    m_link.m_dAnchorY = 400;
+    m_dlg.m_nAnchor = 3;
+    m_ops.m_strFrameSpeed = "1.2";
+    m_ops.OnFrame(true, FrameBox{-100, -50, 0, 0});
+    EXPECT_EQ(m_link.m_nAnchorAsked, 3);
+    m_ops.OnSetUserOrigin();
+    const std::vector<std::string> expect = {"frame 300.0 350.0 400.0 400.0 0 20.0 2", "userorigin 2"};
+    EXPECT_EQ(m_link.m_calls, expect);
+}
+
 TEST_F(MachineOpsModelTest, FrameRefusesNothingAndMoreThanTheTravel) {
     m_link.m_status = Live(KS_STATE_IDLE);
     m_ops.PollStatus();

@@ -65,6 +65,16 @@ public:
         return 1;
     }
 
+    void AnchorPoint(int32_t nAnchor, double& dX, double& dY) override {
+        dX = m_dAnchorX;
+        dY = m_dAnchorY;
+        m_nAnchorAsked = nAnchor;
+    }
+    int32_t SetUserOrigin(int32_t nPort) override {
+        m_calls.push_back("userorigin " + std::to_string(nPort));
+        return 1;
+    }
+
     static std::string Num(double v) {
         char buf[40];
         std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -79,4 +89,6 @@ public:
     KS_MachineStatus m_status{};
     int32_t m_nStatusResult = 1;
     int32_t m_nStatusPort = 0;
+    double m_dAnchorX = 0, m_dAnchorY = 0;  // where AnchorPoint puts every anchor
+    int32_t m_nAnchorAsked = 0;
 };

@@ -49,3 +49,21 @@ TEST(JobPreview, PointsOnOnePixelAreMerged) {
     EXPECT_TRUE(BuildJobPreview(nullptr, 1, nullptr).Empty());
     FreePenList(&job);
 }
+
+// The head's marker lands where the projection puts the same point of the job.
+TEST(JobPreview, APointOfTheJobFallsOnItsPixel) {
+    JobPreview preview;
+    preview.arrPoints = {0, 0, 40, 0, 40, 30};
+    preview.arrStarts = {0};
+    preview.arrColors = {0};
+    preview.dMinX = 0;
+    preview.dMinY = 0;
+    preview.dMaxX = 40;
+    preview.dMaxY = 30;
+    ProjectedPreview out;
+    ProjectJobPreview(preview, 200, 150, 10, out);
+    const CanvasPoint origin = PreviewPixel(preview, 200, 150, 10, 0, 0);
+    EXPECT_EQ(origin, out.ptOrigin);
+    const CanvasPoint corner = PreviewPixel(preview, 200, 150, 10, 40, 30);
+    EXPECT_EQ(corner, out.arrPoints.back());
+}

@@ -6,6 +6,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/output/destination_model.h"
 #include "engine/output/output_model.h"
+#include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
@@ -325,4 +326,110 @@ TEST(DestinationModel, NamesLongerThanTheHeaderFieldsAreRefused) {
         if (!c.bOk) EXPECT_NE(err.find(c.path.substr(c.path.rfind('/') + 1)), std::string::npos);
         else EXPECT_EQ(std::string(h.szFilePath), c.path);
     }
+}
+
+// While a send runs the controls that would start another run are off and Pause,
+// Stop and the overrides on; its last message brings the controls back.
+TEST(OutputModel, ASendDisablesAnotherRunUntilItsLastMessage) {
+    COutputModel m;
+    EXPECT_FALSE(m.m_en.bPause);
+    EXPECT_EQ(m.CloseQuestion(), "");
+    m.OnSendStarted(3);
+    EXPECT_TRUE(m.Sending());
+    EXPECT_FALSE(m.m_en.bProcess || m.m_en.bOutput || m.m_en.bPreview || m.m_en.bPathEditor || m.m_en.bFields ||
+                 m.m_en.bStartFrom);
+    EXPECT_TRUE(m.m_en.bPause && m.m_en.bStop && m.m_en.bOverrides);
+    EXPECT_FALSE(m.m_en.bResume);
+    EXPECT_EQ(m.CloseQuestion(), RunTextFormat(kRunCloseWhileRunning, {"3"}));
+    m.OnPaused(true);
+    EXPECT_TRUE(m.m_en.bResume);
+    EXPECT_FALSE(m.m_en.bPause);
+    m.OnPaused(false);
+    EXPECT_TRUE(m.m_en.bPause);
+    // The one enable rule: a send, paused or not, leaves only Cancel and the run controls.
+    OutputEnableInputs in;
+    in.nDocKind = DocKind::Vector;
+    in.bSending = true;
+    in.bPaused = true;
+    const OutputEnables paused = DeriveOutputEnables(in);
+    EXPECT_TRUE(paused.bCancel && paused.bResume && paused.bStop && paused.bOverrides);
+    EXPECT_FALSE(paused.bPause || paused.bProcess || paused.bOutput || paused.bMirror || paused.bStartFrom);
+    for (int32_t code : {KS_CODE_FINISHED, KS_CODE_STOPPED, KS_CODE_FAILED}) {
+        m.OnSendStarted(1);
+        m.OnProgress(KS_CODE_DONE, 5);
+        EXPECT_TRUE(m.Sending());
+        m.OnProgress(code, 5);
+        EXPECT_FALSE(m.Sending());
+        EXPECT_TRUE(m.m_en == DeriveOutputEnables(OutputEnableInputs{}));  // the rule without a send
+        EXPECT_FALSE(m.m_en.bPause || m.m_en.bStop || m.m_en.bOverrides);
+    }
+}
+
+// The override bytes of each button, the value shown from the controller's Ov: field,
+// and 100 presses that send no more than the 10..200 % the controller keeps.
+TEST(OutputModel, OverrideBytesAndTheValueShown) {
+    COutputModel m;
+    EXPECT_EQ(m.OnOverride(OverrideKind::Feed, OverrideStep::Plus10), 0);  // no send: nothing
+    m.OnSendStarted(1);
+    struct Press {
+        OverrideKind kind;
+        OverrideStep step;
+        uint8_t byte;
+        int shown;
+    } const presses[] = {
+        {OverrideKind::Feed, OverrideStep::Plus10, 0x91, 110},  {OverrideKind::Feed, OverrideStep::Plus1, 0x93, 111},
+        {OverrideKind::Feed, OverrideStep::Minus1, 0x94, 110},  {OverrideKind::Feed, OverrideStep::Minus10, 0x92, 100},
+        {OverrideKind::Feed, OverrideStep::Reset, 0x90, 100},   {OverrideKind::Power, OverrideStep::Minus10, 0x9B, 90},
+        {OverrideKind::Power, OverrideStep::Minus1, 0x9D, 89},  {OverrideKind::Power, OverrideStep::Plus1, 0x9C, 90},
+        {OverrideKind::Power, OverrideStep::Plus10, 0x9A, 100}, {OverrideKind::Power, OverrideStep::Reset, 0x99, 100},
+    };
+    for (const Press& p : presses) {
+        EXPECT_EQ(m.OnOverride(p.kind, p.step), p.byte);
+        EXPECT_EQ(m.OverrideShown(p.kind), p.shown);
+    }
+    const int32_t reported[3] = {130, 100, 70};
+    m.OnOverrideReport(reported);
+    EXPECT_EQ(m.OverrideShown(OverrideKind::Feed), 130);
+    EXPECT_EQ(m.OverrideShown(OverrideKind::Power), 70);
+    EXPECT_EQ(m.m_strOverrides, RunTextFormat(kRunFeedShown, {"130"}) + "   " + RunTextFormat(kRunPowerShown, {"70"}));
+    int sent = 0;
+    for (int i = 0; i < 100; ++i) sent += m.OnOverride(OverrideKind::Feed, OverrideStep::Plus10) != 0 ? 1 : 0;
+    EXPECT_EQ(sent, 7);  // 130 to 200
+    EXPECT_EQ(m.OverrideShown(OverrideKind::Feed), 200);
+    EXPECT_EQ(m.m_strOverrideNote, RunTextFormat(kRunOverrideBound));
+    sent = 0;
+    for (int i = 0; i < 100; ++i) sent += m.OnOverride(OverrideKind::Power, OverrideStep::Minus1) != 0 ? 1 : 0;
+    EXPECT_EQ(sent, 60);  // 70 to 10
+    const int32_t none[3] = {0, 0, 0};  // a report without Ov: keeps what is shown
+    m.OnOverrideReport(none);
+    EXPECT_EQ(m.OverrideShown(OverrideKind::Power), 10);
+}
+
+// While a send runs: the head in preview millimetres about the anchor's place, and the
+// status line with line n of N, the share, elapsed and left.
+TEST(OutputModel, TheHeadAndTheTimeLeftWhileSending) {
+    COutputModel m;
+    KS_Placement placed{};
+    placed.bHasWorkArea = 1;
+    placed.dAnchorX = 400;
+    placed.dAnchorY = 400;
+    placed.dAreaMaxX = placed.dAreaMaxY = 400;
+    m.SetPlacement(true, placed);
+    m.OnSendStatus(true, 1, 2, 1, 100);  // not sending: nothing
+    EXPECT_FALSE(m.HeadKnown());
+    m.OnSendStarted(1);
+    m.OnProgress(KS_CODE_TOTAL, 1000);
+    m.OnProgress(KS_CODE_DONE, 50);
+    m.OnSendStatus(true, 350, 380, 10, 100);
+    ASSERT_TRUE(m.HeadKnown());
+    EXPECT_DOUBLE_EQ(m.m_dHeadX, -50);
+    EXPECT_DOUBLE_EQ(m.m_dHeadY, 20);  // 20 mm below the anchor, down the screen
+    // A twentieth done: the estimate for the rest, 95 s.
+    EXPECT_EQ(m.m_strStatus, RunTextFormat(kRunProgress, {"50", "1000", "5", "0:00:10", "0:01:35"}));
+    m.OnProgress(KS_CODE_DONE, 250);
+    m.OnSendStatus(false, 0, 0, 50, 100);  // a quarter in 50 s: the pace says 150 s more
+    EXPECT_FALSE(m.HeadKnown());
+    EXPECT_EQ(m.m_strStatus, RunTextFormat(kRunProgress, {"250", "1000", "25", "0:00:50", "0:02:30"}));
+    m.OnProgress(KS_CODE_FINISHED, 1000);
+    EXPECT_FALSE(m.HeadKnown());
 }

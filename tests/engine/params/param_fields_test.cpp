@@ -40,6 +40,7 @@ double Read(const ParamRecord& r, const RecordExtras& e, ParamField f) {
     case ParamField::kPassDepth: return e.laser.passDepth.value_or(-1);
     case ParamField::kAirAssist: return e.laser.airAssist ? (*e.laser.airAssist ? 1 : 0) : -1;
     case ParamField::kPowerMode: return e.laser.powerMode ? static_cast<int>(*e.laser.powerMode) : -1;
+    default: break;  // the image fields: image_fields_test.cpp
     }
     return -1;
 }
@@ -162,7 +163,7 @@ TEST(ParamFields, KeysNameEveryFieldOnce) {
         ASSERT_TRUE(found.has_value()) << ParamFieldKey(f);
         EXPECT_EQ(*found, f);
     }
-    EXPECT_EQ(AllParamFields().size(), 19u);
+    EXPECT_EQ(AllParamFields().size(), 33u);  // 13 of the record, 6 laser and 14 image fields
     EXPECT_FALSE(FindParamField("Speed").has_value());
     EXPECT_FALSE(FindParamField("no").has_value());
 }

@@ -91,9 +91,13 @@ TEST(Startup, FirstStartSpeaksTheSystemLanguage) {
         TempDir dir;
         EXPECT_EQ(RunStartupFiles(dir.Path()).nLanguageIndex, c.index) << c.locale;
         EXPECT_EQ(dir.Read("language"), std::string(1, static_cast<char>(c.index)) + std::string(3, '\0')) << c.locale;
-        if (c.message != nullptr) EXPECT_EQ(IText(3, 0), c.message) << c.locale;
+        if (c.message != nullptr) {
+            EXPECT_EQ(IText(3, 0), c.message) << c.locale;
+        }
         // English names the store's unnamed pens in English too.
-        if (c.index == 2) EXPECT_EQ(std::string(dir.Read("RegMsg").data() + 50000 + 24), "Unnamed") << c.locale;
+        if (c.index == 2) {
+            EXPECT_EQ(std::string(dir.Read("RegMsg").data() + 50000 + 24), "Unnamed") << c.locale;
+        }
     }
     // A stored choice wins over the locale.
     const ScopedSystemLocale locale("ja_JP.UTF-8");

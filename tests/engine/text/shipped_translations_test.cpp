@@ -98,7 +98,7 @@ TEST(ShippedTranslations, EveryTranslationCoversEveryEntry) {
 TEST(ShippedTranslations, NoMixedLanguage) {
     // The built-in set is Chinese: Latin letters only in units, keys and names.
     const std::regex allowed(
-        "mm/min|Page Up/Down|MiB|SVG|XML|UTF-8|MB|viewBox|svg|Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
+        "mm/min|Page Up/Down|MiB|machine\\.ini|COM|SVG|XML|UTF-8|MB|viewBox|svg|Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
     const CInterfaceText base = BuiltIn();
     const CInterfaceText english = Translated("eng.txt");
     for (int s = 0; s < kTextSegments; ++s) {

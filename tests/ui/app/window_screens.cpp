@@ -32,6 +32,11 @@
 #include "ui/app/window_list_dlg.h"
 #include "ui/params/dxf_output_dialog.h"
 #include "ui/params/precision_dialog.h"
+#include "engine/job/photo_sweep.h"
+#include "ui/params/image_page.h"
+#include "ui/view/corvexa_view.h"
+#include <QAbstractButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -60,6 +65,23 @@ void ShotNextModal(const QString& strName, std::function<void(QWidget*)> fn = {}
         Shot(strName);
         if (fn) fn(pModal);
         else if (auto* pDlg = qobject_cast<QDialog*>(pModal)) pDlg->reject();
+        else pModal->close();
+    });
+    pTimer->start();
+}
+
+// The same with prep run on the dialog before it is photographed.
+void ShotNextModalAfter(const QString& strName, std::function<void(QWidget*)> prep) {
+    auto* pTimer = new QTimer(qApp);
+    pTimer->setInterval(50);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, strName, prep] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal == nullptr) return;
+        pTimer->stop();
+        pTimer->deleteLater();
+        prep(pModal);
+        Shot(strName);
+        if (auto* pDlg = qobject_cast<QDialog*>(pModal)) pDlg->reject();
         else pModal->close();
     });
     pTimer->start();
@@ -178,6 +200,45 @@ int main(int argc, char* argv[]) {
     activate(DocKind::Bitmap);
     tabs(QStringLiteral("26_group_sheet_blocks"), {{2, QStringLiteral("27_group_sheet_parameters")}});
     pFrame->OnCommand(ID_GROUP_SETTINGS);
+
+    // Photo engraving (a photo as the fourth argument): the view in each mode, the
+    // image page, the job preview.
+    if (argc >= 5) {
+        if (CChildFrame* pPhoto = app.OpenDocumentFile(QString::fromLocal8Bit(argv[4]))) {
+            CCorvexaDoc& doc = pPhoto->Doc();
+            doc.m_pParams[0].nMethod = 5;
+            doc.m_pParams[0].nSweep = 1;
+            doc.m_arrExtras[0].image.width = 150.0;  // 150 mm wide at 0.2 mm a line
+            pFrame->OnCommand(ID_VIEW_FIT_WINDOW);
+            Shot(QStringLiteral("40_photo_original"));
+            int n = 41;
+            for (const char* pszMode : {"grayscale", "floyd", "jarvis", "atkinson", "ordered", "halftone"}) {
+                ImageMode mode = ImageMode::kThreshold;
+                ParseImageMode(pszMode, &mode);
+                doc.m_arrExtras[0].image.mode = mode;
+                doc.m_arrExtras[0].image.lineInterval = 0.2;
+                UpdateShownPicture(doc);
+                pPhoto->View()->viewport()->update();
+                Shot(QStringLiteral("%1_photo_%2").arg(n++).arg(QLatin1String(pszMode)));
+            }
+            doc.m_arrExtras[0].image.mode = ImageMode::kFloyd;
+            UpdateShownPicture(doc);
+            ShotNextModalAfter(QStringLiteral("50_image_page"), [](QWidget* pSheet) {
+                auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"));
+                pTabs->setCurrentIndex(3);
+                if (auto* pPage = pSheet->findChild<CImagePage*>()) pPage->UpdatePreview();
+            });
+            pFrame->OnCommand(ID_WHOLE_SETTINGS);
+            ShotNextModalAfter(QStringLiteral("51_photo_job_preview"), [](QWidget* pDlg) {
+                // Process, then the preview of the job.
+                // Queued, so that a message the run shows does not stop this one.
+                if (auto* p = pDlg->findChild<QAbstractButton*>(QStringLiteral("button1059")))
+                    QTimer::singleShot(0, p, &QAbstractButton::click);
+                Settle(5000);
+            });
+            pFrame->OnCommand(ID_CARVE_OUT);
+        }
+    }
 
     // The kept settings: the test card, the presets, the save-changes question.
     ShotNextModal(QStringLiteral("28_material_test"), [](QWidget* pDlg) { static_cast<QDialog*>(pDlg)->accept(); });

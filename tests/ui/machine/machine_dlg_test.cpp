@@ -2,6 +2,8 @@
 // controller on COM1, run offscreen.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,7 +130,10 @@ private slots:
             pDlg->findChild<QPushButton*>("buttonJogXMinus")->click();
             QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
             QTRY_COMPARE_WITH_TIMEOUT(pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble(), x1 - 2.5, 5000);
-            // Framing the drawing about the anchor ends where it started.
+            // Framing the drawing about the anchor ends where it started. The bottom-left
+            // anchor: the job placed in the work area runs from its front-left corner, so
+            // the frame stays inside it whatever work offset an earlier test left.
+            pDlg->findChild<QPushButton*>("button1202")->click();
             pRun->clear();
             pDlg->findChild<QPushButton*>("buttonFrame")->click();
             QTRY_COMPARE_WITH_TIMEOUT(pRun->text(), Text(20, 21), 5000);
@@ -252,6 +257,55 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
         QCOMPARE(s->pChild->Doc().m_nAnchor, uint8_t{1});
+    }
+
+    // The port list shows the adapter present (a pseudo-terminal behind a fake stable
+    // name) beside the COM entries; choosing it writes it into the first COM entry whose
+    // device is missing, and that port number then reaches the controller.
+    void aDevicePresentIsListedAndChoosingItMakesItAPort() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok);
+        pty.SetFirmware(PtyController::Firmware());
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=/nonexistent/ttyUSB0\n[Machine]\nConnectTimeoutMs=1000\n");
+        TempDir dev;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dev.File("serial/by-id"))));
+        const std::string name = dev.File("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+        QVERIFY(QFile::link(QString::fromStdString(pty.SlavePath()), QString::fromStdString(name)));
+        ::setenv("CORVEXA_DEV_DIR", dev.Path().substr(0, dev.Path().size() - 1).c_str(), 1);
+        bool bRan = false;
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            QVERIFY(pPort->count() >= 9);
+            const int last = pPort->count() - 1;
+            QVERIFY2(pPort->itemText(last).contains("FTDI FT232R USB UART A50285BI"), qPrintable(pPort->itemText(last)));
+            QVERIFY(pPort->itemText(0).startsWith("COM1"));
+            pPort->setCurrentIndex(last);
+            emit pPort->activated(last);
+            QCOMPARE(pPort->currentIndex(), 1);  // COM2 opens it now
+            QVERIFY2(pPort->currentText().contains("FTDI FT232R"), qPrintable(pPort->currentText()));
+            QCOMPARE(pPort->count(), last);  // listed once, as COM2
+            QVERIFY(pDlg->findChild<QLabel*>("staticNote")->text().contains("COM2"));
+            auto* pState = pDlg->findChild<QLabel*>("staticState");
+            QTRY_COMPARE_WITH_TIMEOUT(pState->text(), Text(25, 16), 5000);  // Idle: COM2 reaches the adapter
+            // What the controller said about itself: GRBL 1.1h with its 128 bytes.
+            auto* pController = pDlg->findChild<QLabel*>("staticController");
+            QTRY_VERIFY_WITH_TIMEOUT(pController->text().startsWith("GRBL 1.1h.20190825"), 3000);
+            QVERIFY2(pController->text().contains("128"), qPrintable(pController->text()));
+            // An adapter plugged in while the dialog is open joins the list.
+            const int before = pPort->count();
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"),
+                                QString::fromStdString(dev.File("serial/by-id/usb-1a86_USB_Serial-if00-port0"))));
+            QTRY_COMPARE_WITH_TIMEOUT(pPort->count(), before + 1, 5000);
+            QVERIFY(pPort->itemText(before).contains("1a86 USB Serial"));
+            QCOMPARE(pPort->currentIndex(), 1);
+            bRan = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        ::unsetenv("CORVEXA_DEV_DIR");
+        QVERIFY(bRan);
+        QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
+        QVERIFY(s->dir.Read("machine.ini").find("ConnectTimeoutMs=1000") != std::string::npos);
     }
 
     void everyVisibleControlHasAName() {

@@ -2,7 +2,10 @@
 // run offscreen: Process on the worker, Output into a job file and to the simulated
 // controller, output from job files, and closing during a run.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,6 +14,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -22,6 +26,8 @@
 #include "engine/document/link_loader.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
+#include "engine/output/output_model.h"
+#include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
@@ -107,13 +113,13 @@ bool ProcessAndWait(COutputDialog* dlg) {
 
 const QString kPlot = QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt");
 
-// Adds 40 000 small squares to the first pen that is output: a run of it lasts long
+// Adds small squares (40 000 unless told) to the first pen that is output: a run of it lasts long
 // enough to be interrupted, and so does sending it. Returns that pen.
-PenNode* EnlargeDrawing(CViewModel& vm) {
+PenNode* EnlargeDrawing(CViewModel& vm, int nSquares = 40000) {
     PenNode* pPen = vm.m_pPenList;
     while (vm.m_pParams[pPen->nPen].nMethod == 0 && pPen->pNext != vm.m_pPenList) pPen = pPen->pNext;
     if (vm.m_pParams[pPen->nPen].nMethod == 0) return nullptr;
-    for (int i = 0; i < 40000; ++i) {
+    for (int i = 0; i < nSquares; ++i) {
         PathNode* p = AppendPath(pPen);
         const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
         AppendSeg(p, x, y, x + 10, y);
@@ -155,12 +161,18 @@ class OutputDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theJobFileHoldsTheProgramTheCommandLinePrints_data() {
+        QTest::addColumn<QString>("name");  // a job file, or G-code named as such
+        QTest::newRow("out") << "job.out";
+        QTest::newRow("nc") << "job.nc";
+    }
     void theJobFileHoldsTheProgramTheCommandLinePrints() {
+        QFETCH(QString, name);
         auto s = Start();
         QVERIFY(s);
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
-        const std::string out = s->dir.File("job.out");
+        const std::string out = s->dir.File(name.toStdString());
         s->prompts.m_strSave = out;
         bool bDone = false;
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
@@ -182,11 +194,15 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
-        QCOMPARE(s->prompts.m_strFilter, std::string("out files(*.out)|*.out||"));
+        QCOMPARE(s->prompts.m_strFilter, std::string("out files(*.out)|*.out|G-code (*.nc *.gcode)|*.nc;*.gcode||"));
         const CliRun cli = RunCli({"gcode", kPlot.toStdString(), "--data-dir", s->dir.Path()});
         QCOMPARE(cli.nStatus, 0);
         QVERIFY(!cli.strOut.empty());
-        QCOMPARE(s->dir.Read("job.out"), cli.strOut);
+        QCOMPARE(s->dir.Read(name.toStdString()), cli.strOut);
+        // Sent later from the command line, it runs as a job file does.
+        const CliRun sent = RunCli({"send", out, "--port", "1", "--data-dir", s->dir.Path()});
+        QCOMPARE(sent.nStatus, 0);
+        QVERIFY2(sent.strOut.find("\"lines\": ") != std::string::npos, sent.strOut.c_str());
         // The job stays in the document after the dialog closed.
         QVERIFY(pChild->Doc().m_pPenList != nullptr);
     }
@@ -197,7 +213,7 @@ private slots:
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         bool bDone = false;
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
-            QCOMPARE(Child<QComboBox>(dlg, "combo1058")->currentText(), QStringLiteral("COM1"));
+            QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM1  ")));
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
@@ -207,6 +223,202 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bDone);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
+    // While a send runs: Pause, Resume and Stop take clicks and nothing that would
+    // start another run does; Close asks first, No keeps the job running, Yes stops
+    // the machine. The start chosen reaches the job header, and where the job lands
+    // is shown beside the work area.
+    void pauseResumeAndCloseDuringASend() {
+        auto s = Start();
+        QVERIFY(s);
+        LinkWatch link;
+        QVERIFY(link.Load());
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model()) != nullptr);
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* start = Child<QComboBox>(dlg, "combo1401");
+            QCOMPARE(start->count(), 3);
+            QCOMPARE(start->currentIndex(), 0);
+            QVERIFY(!start->accessibleName().isEmpty());
+            QVERIFY(!Child<QPushButton>(dlg, "button1403")->isEnabled());
+            QVERIFY(ProcessAndWait(dlg));
+            const QString placed = Child<QLabel>(dlg, "static1402")->text();
+            const QString area = QString::fromStdString(RunTextFormat(kRunPlacement, {"", "", "", "", "0.0", "400.0", "0.0", "400.0"}));
+            QVERIFY2(placed.endsWith(area.mid(area.indexOf(QStringLiteral("0.0")) - 2)), qPrintable(placed));
+            QVERIFY(!placed.contains(QString::fromStdString(RunTextFormat(kRunDoesNotFit))));
+            // From the current position (the simulated head rests at the front-left
+            // corner) the job, hanging left of its top-right anchor, would leave the
+            // work area: refused, nothing sent.
+            start->setCurrentIndex(1);
+            emit start->activated(1);
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QCOMPARE(pChild->Doc().m_JobHeader.nCurrentPosition, 1u);
+            QVERIFY(QTest::qWaitFor([&] { return !s->prompts.m_arrMessages.empty(); }, 20000));
+            QVERIFY2(s->prompts.m_arrMessages.back().find("Nothing was sent.") != std::string::npos,
+                     s->prompts.m_arrMessages.back().c_str());
+            QVERIFY(link.Idle(5000));
+            QVERIFY(Child<QPushButton>(dlg, "button1060")->isEnabled());
+            start->setCurrentIndex(0);
+            emit start->activated(0);
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                auto* sw = Child<QCheckBox>(dest, "check1098");
+                if (sw->isChecked()) sw->click();
+                Child<QPushButton>(dest, "button1099")->click();
+            });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(pChild->Doc().m_JobHeader.nCurrentPosition != 1u);
+            QVERIFY(QTest::qWaitFor([&] { return Child<QProgressBar>(dlg, "progress1057")->value() > 0; }, 30000));
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            for (const char* name : {"button1059", "button1060", "button1259", "button1300", "combo1401", "edit1050"})
+                QVERIFY2(!Child<QWidget>(dlg, name)->isEnabled(), name);
+            auto* pause = Child<QPushButton>(dlg, "button1403");
+            auto* resume = Child<QPushButton>(dlg, "button1404");
+            QVERIFY(pause->isEnabled());
+            QVERIFY(!resume->isEnabled());
+            QVERIFY(Child<QPushButton>(dlg, "button1405")->isEnabled());
+            // Progress where the operator looks: the head on the preview, line n of N and the time left.
+            QVERIFY(QTest::qWaitFor([&] { return Child<CJobPreviewWidget>(dlg, "jobPreview")->HeadShown(); }, 5000));
+            QVERIFY(QTest::qWaitFor([&] {
+                const int64_t total = dlg->Model().m_nProgressTotal;
+                return total > 0 && Status(dlg).contains(QString::number(total)) &&
+                       Status(dlg) != QString::fromStdString(IText(14, 20));
+            }, 5000));
+            QTest::keyClick(dlg, Qt::Key_F6);  // the key of Pause
+            QCOMPARE(link.lib.pfnIsPaused(), 1);
+            QVERIFY(!pause->isEnabled());
+            QVERIFY(resume->isEnabled());
+            const int held = Child<QProgressBar>(dlg, "progress1057")->value();
+            QTest::qWait(300);
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            resume->click();
+            QCOMPARE(link.lib.pfnIsPaused(), 0);
+            QVERIFY(pause->isEnabled());
+            QVERIFY(Child<QProgressBar>(dlg, "progress1057")->value() >= held);
+            // Feed +10 % pressed 100 times: the controller reports 200 %, and so does the dialog.
+            auto* plus10 = Child<QPushButton>(dlg, "buttonFeed4");
+            QVERIFY(plus10->isEnabled());
+            QVERIFY(!plus10->accessibleName().isEmpty());
+            for (int i = 0; i < 100; ++i) plus10->click();
+            QCOMPARE(dlg->Model().OverrideShown(OverrideKind::Feed), 200);
+            QVERIFY(QTest::qWaitFor([&] {
+                KS_MachineStatus st{};
+                return link.lib.pfnGetMachineStatus(1, &st) == 1 && st.nOverride[0] == 200;
+            }, 5000));
+            const QString shown = QString::fromStdString(RunTextFormat(kRunFeedShown, {"200"}));
+            QVERIFY(QTest::qWaitFor([&] { return Child<QLabel>(dlg, "staticFeedOverride")->text() == shown; }, 5000));
+            // Close, answered No: the job goes on.
+            s->prompts.m_bAnswerYes = false;
+            dlg->reject();
+            QCOMPARE(s->prompts.m_strLastQuestion, RunTextFormat(kRunCloseWhileRunning, {"1"}));
+            QVERIFY(dlg->isVisible());
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            // Yes: the machine is stopped and the dialog closes.
+            s->prompts.m_bAnswerYes = true;
+            dlg->reject();
+            QVERIFY(!dlg->isVisible());
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        QVERIFY(link.Idle(5000));
+    }
+
+    // A send stopped half way is remembered: "Resume from line n" goes on from there and
+    // the job finishes; then nothing is left to resume.
+    void aStoppedSendResumesFromTheRememberedLine() {
+        auto s = Start();
+        QVERIFY(s);
+        LinkWatch link;
+        QVERIFY(link.Load());
+        // The simulated controller reports its planner (Bf:) once $10 has bit 1.
+        std::string image(sizeof(JobHeader), '\0');
+        JobHeader copy{};
+        copy.nPort = 1;
+        std::memcpy(image.data(), &copy, sizeof copy);
+        image += "$10=3\n";
+        LinkParams lp{};
+        lp.nSource = 1;
+        lp.nImageLength = static_cast<uint32_t>(image.size());
+        lp.nMessage = KS_MSG_PROGRESS;
+        QCOMPARE(link.lib.pfnDataProcess(&lp, image.data()), 1);
+        QVERIFY(link.Idle(10000));
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model(), 2000) != nullptr);  // a few seconds of sending
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* resume = Child<QPushButton>(dlg, "button1406");
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(QTest::qWaitFor([&] { return Child<QProgressBar>(dlg, "progress1057")->value() > 0; }, 30000));
+            QVERIFY(!resume->isEnabled());
+            QTest::keyClick(dlg, Qt::Key_F8);  // Stop
+            QVERIFY(link.Idle(10000));
+            QVERIFY(QTest::qWaitFor([&] { return resume->isEnabled(); }, 5000));
+            QVERIFY(!s->prompts.m_arrMessages.empty());
+            QVERIFY2(s->prompts.m_arrMessages.back().find("It can go on from line ") != std::string::npos,
+                     s->prompts.m_arrMessages.back().c_str());
+            const long long line = dlg->Model().ResumeLine();
+            QVERIFY(line > 1);
+            QCOMPARE(resume->text(), QString::fromStdString(RunTextFormat(kRunResumeFrom, {std::to_string(line)})));
+            resume->click();
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            QVERIFY(!Child<QPushButton>(dlg, "button1060")->isEnabled());
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 60000);
+            QVERIFY(!resume->isEnabled());  // finished: nothing to resume
+            QCOMPARE(dlg->Model().ResumeLine(), 0);
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        // Back to the controller's default reports for the other tests.
+        std::string reset(sizeof(JobHeader), '\0');
+        std::memcpy(reset.data(), &copy, sizeof copy);
+        reset += "$10=1\n";
+        lp.nImageLength = static_cast<uint32_t>(reset.size());
+        QCOMPARE(link.lib.pfnDataProcess(&lp, reset.data()), 1);
+        QVERIFY(link.Idle(10000));
+    }
+
+    // The port list shows the adapter present beside the COM entries; choosing it writes
+    // it into the first COM entry whose device is missing, and the job goes to that port.
+    void aDevicePresentIsListedAndChoosingItMakesItThePort() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=/nonexistent/ttyUSB0\n");
+        TempDir dev;
+        QVERIFY(QDir().mkpath(QString::fromStdString(dev.File("serial/by-id"))));
+        const std::string name = dev.File("serial/by-id/usb-1a86_USB_Serial-if00-port0");
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), QString::fromStdString(name)));
+        ::setenv("CORVEXA_DEV_DIR", dev.Path().substr(0, dev.Path().size() - 1).c_str(), 1);
+        bool bRan = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            const int last = pPort->count() - 1;
+            QVERIFY(last >= 8);
+            QVERIFY2(pPort->itemText(last).contains("1a86 USB Serial"), qPrintable(pPort->itemText(last)));
+            pPort->setCurrentIndex(last);
+            emit pPort->activated(last);
+            QCOMPARE(pPort->currentIndex(), 1);
+            QVERIFY(pPort->currentText().startsWith("COM2  1a86 USB Serial"));
+            QCOMPARE(dlg->Model().m_nPortIndex, 1);
+            JobHeader h{};
+            dlg->Model().FillHeader(h);
+            QCOMPARE(h.nPort, 2u);
+            bRan = true;
+            dlg->reject();
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        ::unsetenv("CORVEXA_DEV_DIR");
+        QVERIFY(bRan);
+        QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 

@@ -102,7 +102,7 @@ private slots:
         bool bDone = false;
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
             Choose(Child<QComboBox>(dlg, "combo1058"), 4);
-            QCOMPARE(Child<QComboBox>(dlg, "combo1058")->currentText(), QStringLiteral("COM5"));
+            QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM5  ")));  // COM5 and its device
             Child<QCheckBox>(dlg, "check1052")->click();
             bDone = true;
         });
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(Word(InterfaceWord::Mirror), 1u);
         // The next opening starts from them.
         WhenModal<COutputDialog>([&](COutputDialog* dlg) {
-            QCOMPARE(Child<QComboBox>(dlg, "combo1058")->currentText(), QStringLiteral("COM5"));
+            QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM5  ")));  // COM5 and its device
             QVERIFY(Child<QCheckBox>(dlg, "check1052")->isChecked());
         });
         CarveOut(*s, pChild);

@@ -1,0 +1,73 @@
+// The port list of the machine and output dialogs without their windows: COM1..COM8 of
+// machine.ini, each with what is known of its device, followed by the serial devices
+// present that no COM entry opens. Choosing one of those writes it into a COM entry
+// (through the machine link, which keeps machine.ini), so that the port number 1..8
+// every caller stores keeps working: the first entry from COM2 on whose device is not
+// there, else the port in use (COM8 when that is the simulated controller's COM1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layout/dravikon.h"
+
+class LinkLibrary;
+
+// The two calls of the machine link the list needs.
+class IPortLink {
+public:
+    virtual ~IPortLink() = default;
+    // KS_ListPorts: the records (null table: how many there are).
+    virtual int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax) = 0;
+    // KS_SetPortDevice: 1, or 0 with the reason in pszError.
+    virtual int32_t SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) = 0;
+};
+
+// The two calls through a loaded libdravikon.so (nothing when it is not loaded).
+class LibraryPortLink : public IPortLink {
+public:
+    explicit LibraryPortLink(LinkLibrary& lib) : m_lib(lib) {}
+    int32_t ListPorts(KS_PortInfo* pTable, int32_t nMax) override;
+    int32_t SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) override;
+
+private:
+    LinkLibrary& m_lib;
+};
+
+// The controller row of the machine dialog's status: "grblHAL 1.1f.20230129, buffer
+// 1024 bytes", or that it was not recognised and is worked as GRBL 1.1.
+std::string ControllerInWords(const KS_ControllerInfo& info);
+
+class CPortChoice {
+public:
+    // Reads the list from the link; without a link (not loaded) only COM1..COM8.
+    void Fill(IPortLink* pLink);
+
+    // Entries as the list shows them: 0..7 are COM1..COM8, then the devices present.
+    size_t Count() const { return m_items.size(); }
+    std::string ItemText(size_t nPos) const;
+    // The text of one record: "COM2  FTDI FT232R (/dev/ttyUSB0)", "COM3  Diode: …", "/dev/ttyACM7".
+    static std::string TextOf(const KS_PortInfo& port);
+    // The whole device of an entry, for its tooltip: "/dev/serial/by-id/… → /dev/ttyUSB0".
+    std::string ItemDevice(size_t nPos) const;
+    const KS_PortInfo& Item(size_t nPos) const { return m_items[nPos]; }
+
+    // Position nPos was chosen while port nCurrentPort (1..8) was in use. A COM entry
+    // is that port. A device is written into a COM entry first; the list is read
+    // again. Returns the port (1..8) now meant, or 0 with the link's sentence in
+    // strError (the port in use stays).
+    int Choose(IPortLink* pLink, int nPos, int nCurrentPort, std::string& strError);
+    // The position of port nPort (1..8) in the list.
+    static int PositionOf(int nPort) { return nPort >= 1 && nPort <= 8 ? nPort - 1 : 0; }
+
+    // The COM entry a device chosen now would go into.
+    int EntryForDevice(int nCurrentPort) const;
+
+    // After a device was written into an entry: "COM2 now opens /dev/serial/by-id/…." ("" else).
+    const std::string& Note() const { return m_strNote; }
+
+private:
+    std::string m_strNote;
+    std::vector<KS_PortInfo> m_items;
+};

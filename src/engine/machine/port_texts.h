@@ -1,0 +1,21 @@
+// Entries of added text segment kPortSegment: the port lists of the machine and output
+// dialogs.
+#pragma once
+
+#include <string>
+
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+
+enum class PortText : int {
+    Simulated = 0,  // the built-in simulated controller
+    Absent,         // a COM entry whose device is not there
+    Network,        // a tcp:// entry
+    WriteFailed,    // "The port could not be chosen: %1"
+    Chosen,         // "%1 now opens %2."
+    ControllerLabel,       // the machine dialog's status row
+    ControllerKnown,       // "%1 %2, buffer %3 bytes": kind, version, receive buffer bytes
+    ControllerUnknown,     // "%1 1.1 (not recognised), buffer %2 bytes": GRBL, receive buffer bytes
+};
+
+inline const std::string& PText(PortText t) { return IText(kPortSegment, static_cast<int>(t)); }
