@@ -1,6 +1,5 @@
 #include "link/link_service.h"
 
-#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
