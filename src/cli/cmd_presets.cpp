@@ -6,6 +6,7 @@
 #include "cli/cli_context.h"
 #include "cli/preset_option.h"
 #include "engine/document/corvexa_doc.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void CheckName(const std::string& strName) {
 bool ReadNumber(const std::string& s, int* pValue) {
     if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    *pValue = std::stoi(s);
+    *pValue = ParseNumber<int>(s);
     return true;
 }
 

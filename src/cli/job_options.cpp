@@ -9,6 +9,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/job/photo_sweep.h"
+#include "layout/number_text.h"
 
 void AddJobOptions(CLI::App* cmd, JobCliOptions& opts) {
     cmd->add_option("FILE", opts.strFile, "Drawing or picture to build the job from")->required()->check(NonEmpty());
@@ -30,7 +31,7 @@ namespace {
 
 bool ParseWhole(const std::string& s, int* pValue) {
     if (s.empty() || s.size() > 9 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-    *pValue = std::stoi(s);
+    *pValue = ParseNumber<int>(s);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/interface_text.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool IsDigits(std::string_view s) {
 // A whole number of up to nine digits; false for anything else.
 bool ReadNumber(std::string_view s, int* pValue) {
     if (!IsDigits(s) || s.size() > 9) return false;
-    std::from_chars(s.data(), s.data() + s.size(), *pValue);
+    *pValue = ParseNumber<int>(s);
     return true;
 }
 
@@ -46,9 +47,9 @@ bool IsNumberText(std::string_view s, bool bWhole) {
     if (bWhole) return IsDigits(digits);
     if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
         return false;  // no "inf", "nan" or hexadecimal
-    double v = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    return ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(v);
+    size_t used = 0;
+    const double v = ParseNumber<double>(digits, &used);
+    return used == digits.size() && std::isfinite(v);
 }
 
 bool ReadColor(std::string_view s, uint32_t* pColor) {
@@ -178,7 +179,7 @@ void ApplyParamSets(CCorvexaDoc& doc, const std::vector<ParamSet>& sets) {
         case ParamSet::Item::kName: penColor(set.nNumber)->strName = set.strValue; break;
         case ParamSet::Item::kOrder: {
             // As the colour page takes an order: one beyond the number of pens is ignored.
-            const int nOrder = TextToInt(set.strValue);
+            const int nOrder = ParseNumber<int>(set.strValue);
             if (nOrder > static_cast<int>(doc.m_arrPenColors.size()))
                 std::fprintf(stderr, "corvexa-cli: note: %s is ignored: the document has %zu pens.\n",
                              set.strText.c_str(), doc.m_arrPenColors.size());

@@ -144,7 +144,8 @@ KS_API int32_t KS_GetDataStatus(void);
 /* Anchor and home-point commands 0..13 (see docs/machine-link.md). */
 KS_API int32_t KS_SetPos(int32_t nCommand, int32_t nValue, int32_t nPort, int32_t nReserved);
 /* Moves one axis (1..7: X Y Z U V W feed) by dDistance mm at dSpeed mm/s, the laser on
- * at nIntensity (percent x 100) when bLight is 1. */
+ * at nIntensity (percent x 100) when bLight is 1 (only on a controller in laser mode,
+ * $32=1; otherwise refused with code 5 before anything is sent). */
 KS_API int32_t KS_SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity,
                                double dSpeed, int32_t nPort, int32_t nReserved);
 /* Starts reading the machine's points; non-zero when the request was accepted. */
@@ -166,8 +167,10 @@ KS_API int32_t KS_Unlock(int32_t nPort);
 /* Runs the homing cycle ($H) on port nPort; answers as KS_Unlock. */
 KS_API int32_t KS_Home(int32_t nPort);
 /* Jogs axis nAxis (1..3: X Y Z) in direction nDirection (+1 or -1) at dSpeed mm/s
- * (0: the profile's default) on port nPort while a key is held: short incremental $J=
- * steps keep the controller's planner fed until KS_JogStop. Calling it again with the
+ * (0: the profile's default; never faster than the axis's maximum rate $110..$112) on
+ * port nPort while a key is held: short incremental $J= steps keep the controller's
+ * planner fed until KS_JogStop, never more than 0.4 s of motion queued ahead of the
+ * head. Calling it again with the
  * same axis, direction and port confirms the jog; one not confirmed for 1 s stops by
  * itself. Runs like the machine commands (message 1126); returns 1 when accepted. */
 KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int32_t nPort);
@@ -176,8 +179,9 @@ KS_API int32_t KS_JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, int
 KS_API void KS_JogStop(void);
 /* Traces the rectangle (dMinX, dMinY)-(dMaxX, dMaxY), millimetres of the work
  * coordinates (the anchor is 0, 0), at dSpeed mm/s (0: the profile's default), the
- * laser off (nIntensity 0) or on at nIntensity (percent x 100), then returns to the
- * anchor. Runs like the machine commands; returns 1 when accepted. */
+ * laser off (nIntensity 0) or on at nIntensity (percent x 100, M4; only on a controller
+ * in laser mode, $32=1, otherwise refused with code 5 before anything is sent), then
+ * returns to the anchor. Runs like the machine commands; returns 1 when accepted. */
 KS_API int32_t KS_Frame(double dMinX, double dMinY, double dMaxX, double dMaxY, int32_t nIntensity, double dSpeed,
                         int32_t nPort);
 

@@ -5,4 +5,5 @@ set(CORVEXA_SOURCES
   dravikon.h
   work_method.h
   point_command.h
+  number_text.h
 )

@@ -855,8 +855,27 @@ bool WriteProgram(const JobHeader& header, const JobOptions& options, const Mach
     // The first copy is measured before anything is written: a job whose copies
     // would pass the limit is refused without its program ever being held.
     // Measuring stops as soon as the copies are known to pass the limit.
-    ByteCount count(static_cast<uint64_t>(static_cast<double>(nMaxBodyBytes) / static_cast<double>(copies)));
+    const auto nCopyLimit = static_cast<uint64_t>(static_cast<double>(nMaxBodyBytes) / static_cast<double>(copies));
+    ByteCount count(nCopyLimit);
     plan->WriteFirstCopy(count);
+    // Placed on the work area's own point, a job whose moves reach past its drawing
+    // (a picture's overscan) is moved in by that much, so that it lies inside the
+    // area whenever it fits there; the check before sending measures the rest.
+    if (start == StartFrom::Absolute && profile.frame.Known()) {
+        const MoveBox moves = plan->CopiesBox();
+        const MachineFrame& f = profile.frame;
+        auto inward = [](double lo, double hi, double areaLo, double areaHi) {
+            if (hi - lo > areaHi - areaLo) return 0.0;  // it cannot fit: the check says by how much
+            return lo < areaLo ? areaLo - lo : hi > areaHi ? areaHi - hi : 0.0;
+        };
+        const double dx = moves.Empty() ? 0.0 : inward(moves.x0, moves.x1, f.MinX(), f.MaxX());
+        const double dy = moves.Empty() ? 0.0 : inward(moves.y0, moves.y1, f.MinY(), f.MaxY());
+        if (dx != 0.0 || dy != 0.0) {
+            plan = std::make_shared<BodyPlan>(header, options, profile, tx + dx, ty + dy);
+            count = ByteCount(nCopyLimit);
+            plan->WriteFirstCopy(count);
+        }
+    }
     const uint64_t copyBytes = count.size();
     if (static_cast<double>(copyBytes) * static_cast<double>(copies) > static_cast<double>(nMaxBodyBytes)) {
         strError = "The job with its " + std::to_string(copies) +

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
@@ -69,9 +71,9 @@ const char* AlarmMeaning(int n) {
 }
 
 int Number(std::string_view s) {
-    int v = -1;
-    std::from_chars(s.data(), s.data() + s.size(), v);
-    return v;
+    size_t used = 0;
+    const int v = ParseNumber<int>(s, &used);
+    return used > 0 ? v : -1;
 }
 
 int ParseValues(std::string_view s, double values[6]) {
@@ -79,9 +81,9 @@ int ParseValues(std::string_view s, double values[6]) {
     while (!s.empty() && n < 6) {
         size_t comma = s.find(',');
         std::string_view part = s.substr(0, comma);
-        double v = 0;
-        auto r = std::from_chars(part.data(), part.data() + part.size(), v);
-        if (r.ec != std::errc()) break;
+        size_t used = 0;
+        const double v = ParseNumber<double>(part, &used);
+        if (used == 0) break;
         values[n++] = v;
         if (comma == std::string_view::npos) break;
         s.remove_prefix(comma + 1);
@@ -126,13 +128,11 @@ int StateCode(std::string_view state) {
 bool ParseSetting(std::string_view line, ControllerInfo& info) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
     if (line.size() < 4 || line[0] != '$') return false;
-    int n = -1;
-    auto r = std::from_chars(line.data() + 1, line.data() + line.size(), n);
-    if (r.ec != std::errc() || r.ptr >= line.data() + line.size() || *r.ptr != '=' || n < 0 || n >= 160) return false;
-    double v = 0;
-    const char* value = r.ptr + 1;
-    auto rv = std::from_chars(value, line.data() + line.size(), v);
-    if (rv.ec != std::errc()) return false;
+    size_t used = 0;
+    const int n = ParseNumber<int>(line.substr(1), &used);
+    if (used == 0 || 1 + used >= line.size() || line[1 + used] != '=' || n < 0 || n >= 160) return false;
+    const double v = ParseNumber<double>(line.substr(2 + used), &used);
+    if (used == 0) return false;
     info.bHas[n] = true;
     info.dValue[n] = v;
     return true;
@@ -230,6 +230,7 @@ bool ParseStatus(std::string_view line, Status& st) {
     if (!st.bHasMPos && hasWpos) {
         for (int i = 0; i < 6; ++i) st.mpos[i] = wpos[i] + st.wco[i];
         st.bHasMPos = true;
+        st.bFromWPos = true;
     }
     return !st.strState.empty();
 }

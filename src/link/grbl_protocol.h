@@ -19,6 +19,7 @@ struct Status {
     int nAxes = 0;              // values in the position field
     bool bHasMPos = false;
     bool bHasWco = false;
+    bool bFromWPos = false;     // mpos is WPos plus the report's WCO (none: zero)
     bool bHasFeed = false;
     double dFeed = 0;           // FS: or F:, millimetres per minute
     double dPower = 0;          // FS: second value, S units

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/grbl_streamer.h"
+#include "layout/number_text.h"
 
 namespace dravikon {
 namespace {
@@ -41,9 +42,7 @@ std::string HowFar(uint64_t done, uint64_t total) {
 }
 
 std::string Seconds(int64_t ms) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f s", static_cast<double>(ms) / 1000.0);
-    return buf;
+    return FormatNumber(static_cast<double>(ms) / 1000.0, 1) + " s";
 }
 
 // Milliseconds a "G4 P<seconds>" line dwells, 0 for any other line.
@@ -53,7 +52,7 @@ int64_t DwellMs(std::string_view line) {
         return 0;
     const size_t p = line.find('P', g);
     if (p == std::string_view::npos) return 0;
-    const double s = std::atof(std::string(line.substr(p + 1)).c_str());
+    const double s = ParseNumber<double>(line.substr(p + 1));
     return s > 0 && s < 1e6 ? static_cast<int64_t>(s * 1000.0) : 0;
 }
 
@@ -99,7 +98,13 @@ void GrblSession::Observe(const std::string& line) {
             st.dFeed = m_status.dFeed;
             st.dPower = m_status.dPower;
         }
-        if (!st.bHasWco && m_bHasStatus) std::copy(m_status.wco, m_status.wco + 6, st.wco);
+        if (!st.bHasWco && m_bHasStatus) {
+            // The controller sends its work offset only now and then: a report of the
+            // work position without it is placed with the offset last reported.
+            std::copy(m_status.wco, m_status.wco + 6, st.wco);
+            if (st.bFromWPos)
+                for (int i = 0; i < 6; ++i) st.mpos[i] += st.wco[i];
+        }
         if (!st.bHasOverride && m_bHasStatus) std::copy(m_status.nOverride, m_status.nOverride + 3, st.nOverride);
         if (st.bHasWco) m_bWcoKnown = true;
         // While a program streams (and while it is halted), the lines answered less
@@ -126,7 +131,7 @@ void GrblSession::Observe(const std::string& line) {
     }
     m_tProgress = Clock::now();
     if (line.rfind("ALARM:", 0) == 0) {
-        m_nLastAlarm = std::atoi(line.c_str() + 6);
+        m_nLastAlarm = ParseNumber<int>(std::string_view(line).substr(6));
         if (m_observer && m_bGreeted) m_observer(*this);
     } else if (line.rfind("[MSG:", 0) == 0 && line.size() > 6) {
         m_strMessage = line.substr(5, line.size() - 6);
@@ -179,6 +184,24 @@ bool GrblSession::Poll(int nEveryMs, std::string& strError) {
 uint64_t GrblSession::ReportsOwed() const { return m_nPolls > m_nReports ? m_nPolls - m_nReports : 0; }
 
 bool GrblSession::JogCancel(std::string& strError) { return SendRealtime('\x85', strError); }
+
+bool GrblSession::Listen(int nMs, int nPollMs, std::string& strError) {
+    const auto start = Clock::now();
+    do {
+        if (!Poll(nPollMs, strError)) return false;
+        std::string line;
+        const int r = ReadLine(line, std::max(1, std::min(nMs, 10)), strError);
+        if (r < 0) {
+            strError = m_strName + ": " + strError;
+            return false;
+        }
+        if (r == 1 && line.rfind("ALARM:", 0) == 0) {
+            strError = "The controller on " + m_strName + " went into alarm (" + AnswerInWords(line) + ").";
+            return false;
+        }
+    } while (MsSince(start) < nMs);
+    return true;
+}
 
 int GrblSession::DecelerationMs() const {
     double rate = 0;      // mm/min

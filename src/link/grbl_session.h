@@ -77,6 +77,11 @@ public:
     // While *pPause is true, Stream sends no program line (the operator's pause: the
     // caller has sent '!'), and a feed hold does not end the job however long it lasts.
     void SetPause(const std::atomic<bool>* pPause) { m_pPause = pPause; }
+    // Reads what the controller says for up to nMs, asking for a status report every
+    // nPollMs (LastStatus follows them). False when the connection failed or the
+    // controller raised an alarm (strError says which).
+    bool Listen(int nMs, int nPollMs, std::string& strError);
+    uint64_t Reports() const { return m_nReports; }   // status reports received so far
 
     // Streams the program. A body written on demand is written again while it streams,
     // one block ahead of the lines sent (ProgramLines): the program and its job must

@@ -14,9 +14,12 @@ namespace dravikon {
 namespace {
 
 constexpr int64_t kJogConfirmMs = 1000;   // a jog not confirmed for this long stops by itself
-constexpr double kJogStepSeconds = 0.05;  // the shortest jog step, seconds of motion
-constexpr double kJogMaxStepSeconds = 1.0;
-constexpr int kPlannerBlocks = 15;        // GRBL's planner
+// At most this much motion is ever queued in the controller, in seconds at the speed it
+// runs: what a killed program, a pulled cable or a hung window can leave moving.
+constexpr double kJogQueueSeconds = 0.4;
+constexpr int kJogQueueSteps = 4;         // the queue in steps
+constexpr int kJogPollMs = 40;            // status reports while jogging, for the position
+constexpr double kJogMinStepMm = 0.001;   // the finest step the program's numbers write
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -53,25 +56,34 @@ int32_t LinkService::JogStart(int32_t nAxis, int32_t nDirection, double dSpeed, 
     }
     const MachineProfile profile = Profile(nPort);
     const char letter = profile.arrAxis[nAxis - 1];
-    const double feed = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
-    const bool ok = Start(nPort, [this, nPort, letter, nAxis, nDirection, feed] {
+    const double asked = (dSpeed > 0 ? dSpeed : profile.dDefaultSpeed) * 60.0;  // mm/min
+    const bool ok = Start(nPort, [this, nPort, letter, nDirection, asked, profile] {
         RunCommand(nPort, Greeting::Work, [&](GrblSession& s, std::string& strError, std::string& text) {
-            // Steps just long enough that the planner, which plans to a stop over what it
-            // holds, still reaches the feed: dt > v² / (2 a (N - 1)).
-            const double v = feed / 60.0;
-            const double accel = s.Info().Get(120 + nAxis - 1, 0);
-            double dt = kJogStepSeconds;
-            if (accel > 0) dt = std::max(dt, v * v / (2 * accel * (kPlannerBlocks - 1)));
-            dt = std::min(dt, kJogMaxStepSeconds);
-            // Motion queued ahead of the clock: what the planner needs to reach the feed
-            // (the distance to stop from it, v / 2a in seconds at the feed) and one step more.
-            const double lead = std::clamp((accel > 0 ? v / (2 * accel) : 0.0) + dt, 2 * dt, kPlannerBlocks * dt);
-            std::string line = "$J=G91 G21 ";
-            line += letter;
-            AppendNumber(line, nDirection * v * dt);
-            line += " F";
-            AppendNumber(line, feed);
-            return JogLoop(s, line, dt, lead, strError, text);
+            // The speed the controller will really run: the lower of the one asked for and
+            // the axis's maximum rate ($110..$112, else the profile's).
+            const size_t axis = std::string("XYZABC").find(letter);
+            const int n = axis == std::string::npos ? 0 : static_cast<int>(axis);
+            double limit = s.Info().Get(110 + n, 0);
+            if (!(limit > 0) && axis != std::string::npos) limit = profile.motion.arrMaxRate[axis];
+            JogPlan plan;
+            plan.dFeed = limit > 0 ? std::min(asked, limit) : asked;
+            plan.nAxisIndex = n;
+            plan.nDirection = nDirection;
+            // Steps of a quarter of the queue: the planner holds four, enough to run
+            // smoothly, and the queue never holds more than kJogQueueSeconds of motion.
+            const double v = plan.dFeed / 60.0;
+            plan.dQueueMm = kJogQueueSeconds * v;
+            plan.dStepMm = std::floor(plan.dQueueMm / kJogQueueSteps / kJogMinStepMm) * kJogMinStepMm;
+            if (plan.dStepMm < kJogMinStepMm) {
+                strError = "The jog speed is too slow to jog; ask for at least 0.2 mm/min.";
+                return false;
+            }
+            plan.strLine = "$J=G91 G21 ";
+            plan.strLine += letter;
+            AppendNumber(plan.strLine, nDirection * plan.dStepMm);
+            plan.strLine += " F";
+            AppendNumber(plan.strLine, plan.dFeed);
+            return JogLoop(s, plan, strError, text);
         });
         std::lock_guard<std::mutex> lock(m_jogMutex);
         m_jog = JogState();
@@ -99,8 +111,7 @@ void LinkService::JogStop() {
     }
 }
 
-bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepSeconds, double dLeadSeconds,
-                          std::string& strError, std::string& text) {
+bool LinkService::JogLoop(GrblSession& s, const JogPlan& plan, std::string& strError, std::string& text) {
     auto released = [&] {
         std::lock_guard<std::mutex> lock(m_jogMutex);
         return m_jog.bRelease || NowMs() > m_jog.nDeadlineMs;
@@ -109,19 +120,27 @@ bool LinkService::JogLoop(GrblSession& s, const std::string& line, double dStepS
         std::lock_guard<std::mutex> lock(m_jogMutex);
         m_jog.pSession = &s;
     }
-    bool ok = true;
-    // A controller answers a step once it is planned, so a full planner paces the steps;
-    // the clock paces them as well, so that no more than dLeadSeconds of motion is ever
-    // queued (a controller that answers at once, a connection that dies).
-    const int64_t start = NowMs();
-    const double stepMs = dStepSeconds * 1000.0;
-    for (int64_t sent = 0; ok && !m_bStop.load() && !released();) {
-        if (static_cast<double>(NowMs() - start) < static_cast<double>(sent) * stepMs - dLeadSeconds * 1000.0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            continue;
+    // Where the jog starts; the travel since is read from the status reports.
+    Status st;
+    bool ok = s.QueryStatus(st, strError);
+    const double start = st.mpos[plan.nAxisIndex];
+    double sent = 0;  // mm of steps sent
+    const int64_t t0 = NowMs();
+    // A controller answers a step once it is planned; a step goes out only while the
+    // steps sent and not yet travelled, with it, stay within the queue. A controller
+    // whose position does not advance (or that stops reporting) gets no more than the
+    // queue; and whatever its reports say, no more is sent than the clock allows at the
+    // feed with the queue ahead.
+    while (ok && !m_bStop.load() && !released()) {
+        const double travelled =
+            std::clamp(plan.nDirection * (s.LastStatus().mpos[plan.nAxisIndex] - start), 0.0, sent);
+        const double clock = static_cast<double>(NowMs() - t0) / 1000.0 * plan.dFeed / 60.0;
+        if (sent - travelled + plan.dStepMm <= plan.dQueueMm + 1e-9 && sent + plan.dStepMm <= clock + plan.dQueueMm + 1e-9) {
+            ok = s.Command(plan.strLine, strError);
+            sent += plan.dStepMm;
+        } else {
+            ok = s.Listen(10, kJogPollMs, strError);
         }
-        ok = s.Command(line, strError);
-        ++sent;
     }
     bool timedOut = false;
     {
@@ -164,11 +183,18 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
     std::string first = Move("G1", x, dMaxX, y, dMinY) + " F";
     AppendNumber(first, feed);
     std::vector<std::string> lines = {"G21 G90", "M5", Move("G0", x, dMinX, y, dMinY)};
-    if (power > 0) lines.push_back("M3 S" + std::to_string(power));
+    // Dynamic power (M4): in laser mode the laser is off at rest and dims as the head
+    // slows into the corners, a visible low-power trace.
+    if (power > 0) lines.push_back("M4 S" + std::to_string(power));
     lines.insert(lines.end(), {first, Move("G1", x, dMaxX, y, dMaxY), Move("G1", x, dMinX, y, dMaxY),
                                Move("G1", x, dMinX, y, dMinY), "M5", Move("G0", x, 0, y, 0)});
-    return StartCommand(nPort, Greeting::Work, [this, lines, profile, dMinX, dMinY, dMaxX, dMaxY](
+    const bool light = power > 0;
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, dMinX, dMinY, dMaxX, dMaxY, light](
                                                    GrblSession& s, std::string& strError, std::string&) {
+        if (light) {
+            strError = LaserModeProblem(s, "frame with the laser on");
+            if (!strError.empty()) return false;
+        }
         // The trace and its return to the anchor stay inside the work area.
         strError = OutsideWorkAreaNow(s, profile, "The frame", std::min(dMinX, 0.0), std::min(dMinY, 0.0),
                                       std::max(dMaxX, 0.0), std::max(dMaxY, 0.0), false, false);

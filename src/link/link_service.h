@@ -118,6 +118,10 @@ private:
     static int JobPort(const LinkParams* pParams, const void* pData);
     // The sentence refusing work that moves the axes used (letters) which the
     // controller lacks, or "". pszWhat says what moves them ("the job moves").
+    // The sentence refusing a move with the laser on (pszWhat: "frame with the laser
+    // on") on a controller that does not report laser mode ($32=1), or "": without it
+    // the laser burns while the head stands and turns corners.
+    static std::string LaserModeProblem(const GrblSession& session, const char* pszWhat);
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
     // The sentence refusing a job whose moves would leave the machine's work area (or
@@ -141,12 +145,18 @@ private:
     void StopMonitor();
     void RunMonitor(int nPort);
     void SetLive(int nPort, int32_t nResult, const std::string& strMessage);
-    // Keeps a held jog's controller fed with short $J= steps until it is released,
-    // then cancels it (link_motion.cpp).
-    // Steps of dStepSeconds of motion are sent no more than dLeadSeconds of motion
-    // ahead of the clock.
-    bool JogLoop(class GrblSession& s, const std::string& strLine, double dStepSeconds, double dLeadSeconds,
-                 std::string& strError, std::string& strText);
+    // A held jog's steps: the line of one step, its length, and the most motion queued.
+    struct JogPlan {
+        std::string strLine;     // "$J=G91 G21 X0.833 F500"
+        double dFeed = 0;        // mm/min the controller runs
+        double dStepMm = 0;
+        double dQueueMm = 0;     // steps sent and not yet travelled stay within this
+        int nAxisIndex = 0;      // the axis in the status report's position
+        int nDirection = 1;
+    };
+    // Keeps a held jog's controller fed with steps until it is released, then cancels
+    // it (link_motion.cpp).
+    bool JogLoop(class GrblSession& s, const JogPlan& plan, std::string& strError, std::string& strText);
 
     // The held jog: started by JogStart, confirmed by calling it again, ended by JogStop.
     struct JogState {

@@ -67,6 +67,15 @@ std::string MachineMove(const MachineProfile& profile, const double* values, con
 
 }  // namespace
 
+std::string LinkService::LaserModeProblem(const GrblSession& s, const char* pszWhat) {
+    const double mode = s.Info().Get(32, -1);
+    if (mode == 1) return "";
+    return "The controller on " + s.Name() + (mode == 0 ? " is not in laser mode ($32=0)" : " does not report laser mode ($32)") +
+           ", so its laser would burn while the head stands still and at every corner. To " + pszWhat +
+           ", turn laser mode on: send $32=1 to the controller (a job sends it first when machine.ini has "
+           "SetLaserMode=1). Nothing was sent.";
+}
+
 int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLight, int32_t nIntensity, double dSpeed,
                                   int32_t nPort) {
     if (nAxis < 1 || nAxis > 7 || !std::isfinite(dDistance) || !std::isfinite(dSpeed)) {
@@ -88,8 +97,13 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
     } else {
         lines = {"$J=G91 G21 " + move};
     }
-    return StartCommand(nPort, Greeting::Work, [this, lines, profile, nAxis, dDistance](GrblSession& s, std::string& strError,
-                                                                                          std::string&) {
+    const bool light = bLight == 1;
+    return StartCommand(nPort, Greeting::Work, [this, lines, profile, nAxis, dDistance, light](
+                                                   GrblSession& s, std::string& strError, std::string&) {
+        if (light) {
+            strError = LaserModeProblem(s, "move with the laser on");
+            if (!strError.empty()) return false;
+        }
         std::string used;
         for (const std::string& l : lines) used += AxesUsed(l);
         strError = MissingAxes(s, profile, used, "the move is along");

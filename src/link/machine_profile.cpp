@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <locale>
 #include <sstream>
+
+#include "layout/number_text.h"
 
 namespace dravikon {
 namespace {
@@ -27,17 +30,17 @@ std::string Trim(const std::string& s) {
 }
 
 bool ToInt(const std::string& s, int nMin, int nMax, int& out) {
-    int v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < nMin || v > nMax) return false;
-    out = v;
+    size_t used = 0;
+    const long long v = ParseNumber<long long>(s, &used);
+    if (used == 0 || used != s.size() || v < nMin || v > nMax) return false;
+    out = static_cast<int>(v);
     return true;
 }
 
 bool ToDouble(const std::string& s, double dMin, double dMax, double& out) {
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v >= dMin && v <= dMax)) return false;
+    size_t used = 0;
+    const double v = ParseNumber<double>(s, &used);
+    if (used == 0 || used != s.size() || !(v >= dMin && v <= dMax)) return false;
     out = v;
     return true;
 }
@@ -301,6 +304,7 @@ MachineProfile ParseProfile(const std::string& strText) {
 
 std::string FormatProfile(const MachineProfile& p) {
     std::ostringstream out;
+    out.imbue(std::locale::classic());  // a decimal point whatever the program's C++ locale
     out << "; Corvexa machine profile. Ports COM1..COM8 name a serial device or \"sim\",\n"
            "; the built-in simulated controller.\n[Ports]\n";
     for (int i = 0; i < 8; ++i) out << "COM" << (i + 1) << '=' << p.arrDevices[i] << '\n';

@@ -8,12 +8,15 @@
 #include <vector>
 #include <algorithm>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
 constexpr const char* kBanner = "\r\nGrbl 1.1h ['$' for help]\r\n";
 constexpr size_t kMaxLine = 80;
 constexpr int kAxes = 3;  // X Y Z, as a stock board
+constexpr size_t kJogPlannerBlocks = 15;  // the planner's blocks (one of 16 kept free)
 
 // The controller's default settings.
 constexpr std::pair<int, const char*> kDefaults[] = {
@@ -27,10 +30,9 @@ constexpr std::pair<int, const char*> kDefaults[] = {
 
 std::string Format3(const double* v, int n) {
     std::string s;
-    char buf[40];
     for (int i = 0; i < n; ++i) {
-        std::snprintf(buf, sizeof buf, "%s%.3f", i ? "," : "", v[i]);
-        s += buf;
+        if (i > 0) s += ',';
+        s += FormatNumber(v[i], 3);
     }
     return s;
 }
@@ -66,10 +68,10 @@ bool SplitWords(const std::string& s, std::vector<Word>& words, int& nError) {
             nError = 2;
             return false;
         }
-        char* end = nullptr;
-        const std::string num = s.substr(b, i - b);
-        const double v = std::strtod(num.c_str(), &end);
-        if (end == nullptr || *end != '\0' || !std::isfinite(v)) {
+        size_t used = 0;
+        const std::string_view num = std::string_view(s).substr(b, i - b);
+        const double v = ParseNumber<double>(num, &used);
+        if (used != num.size() || !std::isfinite(v)) {
             nError = 2;
             return false;
         }
@@ -163,6 +165,14 @@ void SimController::Run() {
     while (!m_bQuit) {
         m_cv.wait_for(lock, std::chrono::microseconds(100));
         const auto now = Clock::now();
+        if (Jogging()) {
+            const size_t queued = m_jogs.size();
+            TickJog(now);
+            if (m_jogs.size() < queued && m_rx.find('\n') != std::string::npos) {
+                ExecuteReady();
+                m_cv.notify_all();
+            }
+        }
         if (m_nWireHead >= m_wire.size()) {
             last = now;
             credit = 0;
@@ -195,7 +205,15 @@ void SimController::Deliver(char c) {
         m_out += StatusReport();
         return;
     }
-    if (c == '!') { m_bHold = true; return; }
+    if (c == '!') {
+        if (Jogging()) m_bJogCancel = true;  // a feed hold cancels a jog
+        else m_bHold = true;
+        return;
+    }
+    if (u == 0x85) {
+        if (Jogging()) m_bJogCancel = true;
+        return;
+    }
     if (c == '~') { m_bHold = false; return; }
     if (u == 0x18) {
         SoftReset();
@@ -228,15 +246,25 @@ void SimController::Deliver(char c) {
     }
     m_rx += c;
     m_nMaxRx = std::max(m_nMaxRx, m_rx.size());
-    if (c == '\n') {
-        std::string line = m_rx.substr(0, m_rx.size() - 1);
-        m_rx.clear();
+    if (c == '\n') ExecuteReady();
+}
+
+void SimController::ExecuteReady() {
+    for (size_t nl = m_rx.find('\n'); nl != std::string::npos; nl = m_rx.find('\n')) {
+        std::string line = m_rx.substr(0, nl);
+        // A jog waits while the planner is full; the lines behind it wait in the
+        // receive buffer, as on the board.
+        if (m_jogs.size() >= kJogPlannerBlocks && !m_bJogCancel && Clean(line).compare(0, 3, "$J=") == 0) return;
+        m_rx.erase(0, nl + 1);
         Execute(std::move(line));
     }
 }
 
 void SimController::SoftReset() {
     m_rx.clear();
+    m_jogs.clear();  // stops at once
+    m_dJogSpeed = 0;
+    m_bJogCancel = false;
     m_bHold = false;
     m_nFeedOverride = m_nRapidOverride = m_nSpindleOverride = 100;
     m_bFeedSet = false;
@@ -251,12 +279,17 @@ void SimController::SoftReset() {
 
 std::string SimController::StatusReport() {
     std::lock_guard<std::mutex> lock(m_machine->mutex);
-    const char* state = m_machine->bAlarm ? "Alarm" : m_machine->bCheck ? "Check" : m_bHold ? "Hold:0" : "Idle";
+    const char* state = m_machine->bAlarm ? "Alarm"
+                        : m_machine->bCheck ? "Check"
+                        : Jogging()         ? "Jog"
+                        : m_bHold           ? "Hold:0"
+                                            : "Idle";
     // $10 bit 1 adds the buffer state (Bf:); it moves at once, so the planner is empty.
     const std::string& mask = m_machine->strSettings[10];
-    const bool buffer = !mask.empty() && (std::atoi(mask.c_str()) & 2) != 0;
+    const bool buffer = !mask.empty() && (ParseNumber<long long>(mask) & 2) != 0;
     const std::string bf = buffer ? "|Bf:15," + std::to_string(m_options.nRxBuffer - m_rx.size()) : std::string();
-    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, kAxes) + bf + "|FS:0,0|WCO:" +
+    return std::string("<") + state + "|MPos:" + Format3(m_machine->mpos, kAxes) + bf +
+           "|FS:" + FormatNumber(m_dJogSpeed * 60.0, 0) + ",0|WCO:" +
            Format3(m_machine->wcs[m_machine->nActiveWcs], kAxes) + "|Ov:" + std::to_string(m_nFeedOverride) + "," +
            std::to_string(m_nRapidOverride) + "," + std::to_string(m_nSpindleOverride) + ">\r\n";
 }
@@ -272,11 +305,94 @@ void SimController::Execute(std::string line) {
         return;
     }
     const std::string s = Clean(line);
+    if (Jogging() && !s.empty() && s.compare(0, 3, "$J=") != 0) {
+        // While jogging the firmware takes only further jogs: G-code is locked out,
+        // system commands need Idle.
+        m_out += s[0] == '$' ? "error:8\r\n" : "error:9\r\n";
+        return;
+    }
     std::string answer;
     if (s.empty()) answer = "ok";
     else if (s[0] == '$') answer = ExecuteSystem(s);
     else answer = ExecuteGcode(s);
     if (!answer.empty()) m_out += answer + "\r\n";
+}
+
+void SimController::QueueJog(const double* end, double dFeed) {
+    if (m_bJogCancel) return;  // a cancelled jog takes no further steps until it has stopped
+    std::lock_guard<std::mutex> lock(m_machine->mutex);
+    const double* from = m_jogs.empty() ? m_machine->mpos : m_jogs.back().end;
+    double d[3], len = 0;
+    for (int a = 0; a < 3; ++a) {
+        d[a] = end[a] - from[a];
+        len += d[a] * d[a];
+    }
+    len = std::sqrt(len);
+    if (!(len > 1e-9)) return;  // nothing to move
+    // The rate and acceleration of the move: its own feed and each axis's limits scaled
+    // by the move's direction, the smallest of them.
+    double rate = dFeed / 60.0, accel = 1e12;
+    for (int a = 0; a < 3; ++a) {
+        const double share = std::fabs(d[a]) / len;
+        if (share <= 0) continue;
+        const double maxRate = ParseNumber<double>(m_machine->strSettings[110 + a]) / 60.0;
+        const double maxAccel = ParseNumber<double>(m_machine->strSettings[120 + a]);
+        if (maxRate > 0) rate = std::min(rate, maxRate / share);
+        if (maxAccel > 0) accel = std::min(accel, maxAccel / share);
+    }
+    if (accel >= 1e12) accel = 10;
+    if (m_jogs.empty()) {
+        m_dJogSpeed = 0;
+        m_bJogCancel = false;
+        m_tJog = std::chrono::steady_clock::now();
+    }
+    m_jogs.push_back(JogMove{{end[0], end[1], end[2]}, rate, accel});
+}
+
+void SimController::TickJog(std::chrono::steady_clock::time_point now) {
+    double dt = std::chrono::duration<double>(now - m_tJog).count();
+    m_tJog = now;
+    if (dt <= 0) return;
+    std::lock_guard<std::mutex> lock(m_machine->mutex);
+    while (dt > 0 && !m_jogs.empty()) {
+        const JogMove& m = m_jogs.front();
+        double d[3], len = 0;
+        for (int a = 0; a < 3; ++a) {
+            d[a] = m.end[a] - m_machine->mpos[a];
+            len += d[a] * d[a];
+        }
+        len = std::sqrt(len);
+        // What is left of the queue: the planner stops at its end.
+        double left = len;
+        const double* at = m.end;
+        for (size_t i = 1; i < m_jogs.size(); ++i) {
+            double l = 0;
+            for (int a = 0; a < 3; ++a) l += (m_jogs[i].end[a] - at[a]) * (m_jogs[i].end[a] - at[a]);
+            left += std::sqrt(l);
+            at = m_jogs[i].end;
+        }
+        const double allowed = m_bJogCancel ? 0.0 : std::min(m.dRate, std::sqrt(2 * m.dAccel * left));
+        const double step = std::min(dt, 0.001);
+        dt -= step;
+        if (m_dJogSpeed < allowed) m_dJogSpeed = std::min(allowed, m_dJogSpeed + m.dAccel * step);
+        else m_dJogSpeed = std::max(allowed, m_dJogSpeed - m.dAccel * step);
+        if (m_bJogCancel && m_dJogSpeed <= 0) {
+            m_jogs.clear();  // stopped: the rest of the jog is dropped
+            break;
+        }
+        // Never slower than a crawl while moving, so that the end of the queue is reached.
+        const double move = std::max(m_dJogSpeed, m_bJogCancel ? 0.0 : 0.01) * step;
+        if (move >= len) {
+            for (int a = 0; a < 3; ++a) m_machine->mpos[a] = m.end[a];
+            m_jogs.erase(m_jogs.begin());
+            continue;
+        }
+        for (int a = 0; a < 3; ++a) m_machine->mpos[a] += d[a] / len * move;
+    }
+    if (m_jogs.empty()) {
+        m_dJogSpeed = 0;
+        m_bJogCancel = false;
+    }
 }
 
 bool SimController::Move(const double* target, const bool* given, bool bAbsolute, bool bMachine) {
@@ -362,10 +478,14 @@ std::string SimController::ExecuteSystem(const std::string& line) {
         double target[6] = {};
         bool given[6] = {};
         bool absolute = m_bAbsolute, machine = false, feed = false;
+        double feedRate = 0;
         for (const Word& w : words) {
             const int a = AxisIndex(w.letter);
             if (a >= 0) { target[a] = w.value; given[a] = true; }
-            else if (w.letter == 'F') feed = w.value > 0;
+            else if (w.letter == 'F') {
+                feed = w.value > 0;
+                feedRate = w.value;
+            }
             else if (w.letter == 'G' && (w.value == 90 || w.value == 91)) absolute = w.value == 90;
             else if (w.letter == 'G' && w.value == 53) machine = true;
             else if (w.letter == 'G' && (w.value == 20 || w.value == 21)) {}
@@ -373,21 +493,30 @@ std::string SimController::ExecuteSystem(const std::string& line) {
             else return "error:16";
         }
         if (!feed) return "error:22";
-        Move(target, given, absolute, machine);
+        double end[3];
+        {
+            std::lock_guard<std::mutex> lock(m_machine->mutex);
+            const double* from = m_jogs.empty() ? m_machine->mpos : m_jogs.back().end;
+            const double* wco = m_machine->wcs[m_machine->nActiveWcs];
+            for (int a = 0; a < 3; ++a) {
+                end[a] = !given[a] ? from[a] : machine ? target[a] : absolute ? target[a] + wco[a] : from[a] + target[a];
+            }
+        }
+        QueueJog(end, feedRate);
         return "ok";
     }
     // $N=value for the settings the controller has
     size_t eq = line.find('=');
     if (eq != std::string::npos && eq > 1) {
-        char* end = nullptr;
-        const long n = std::strtol(line.c_str() + 1, &end, 10);
-        if (end == line.c_str() + eq && n >= 0 && n < 160) {
+        size_t used = 0;
+        const long n = ParseNumber<long>(std::string_view(line).substr(1, eq - 1), &used);
+        if (used == eq - 1 && n >= 0 && n < 160) {
             std::lock_guard<std::mutex> lock(m_machine->mutex);
             if (m_machine->strSettings[n].empty()) return "error:3";
-            char* vend = nullptr;
+            size_t used = 0;
             const std::string value = line.substr(eq + 1);
-            std::strtod(value.c_str(), &vend);
-            if (value.empty() || *vend != '\0') return "error:2";
+            ParseNumber<double>(value, &used);
+            if (value.empty() || used != value.size()) return "error:2";
             m_machine->strSettings[n] = value;
             return "ok";
         }

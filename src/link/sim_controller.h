@@ -4,6 +4,12 @@
 // executed and answered with ok or error:N; real-time commands (? ! ~ 0x18 0x85) act
 // at once. It keeps machine position, work offsets G54..G59, G28/G30 points and
 // settings, so that jogging, anchors and position reads behave as on a machine.
+// Program moves take no time; jogs ($J=) move in time as the firmware runs them:
+// accelerating at the axis acceleration ($120..) to the feed (limited by $110..),
+// planned to stop at the end of what is queued, reported as Jog with the position
+// advancing, and a jog cancel (0x85) or a feed hold decelerates to a stop and drops
+// the rest. A jog that finds the planner's 15 blocks full waits, and is answered, when
+// one has run.
 #pragma once
 
 #include <condition_variable>
@@ -12,6 +18,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+#include <chrono>
 
 #include "link/transport.h"
 
@@ -62,11 +70,23 @@ private:
     void Run();
     void Deliver(char c);
     void Execute(std::string line);
+    void ExecuteReady();  // the complete lines of the receive buffer, unless a jog waits for the planner
     std::string ExecuteGcode(const std::string& strLine);
     std::string ExecuteSystem(const std::string& line);
     void SoftReset();
     std::string StatusReport();
     bool Move(const double* target, const bool* given, bool bAbsolute, bool bMachine);
+    // Queues a jog move to the machine position end at feed mm/min (limited by the axis rates).
+    void QueueJog(const double* end, double dFeed);
+    // Advances the jog motion to now.
+    void TickJog(std::chrono::steady_clock::time_point now);
+    bool Jogging() const { return !m_jogs.empty(); }
+
+    struct JogMove {
+        double end[3];      // machine position, mm
+        double dRate;       // mm/s
+        double dAccel;      // mm/s²
+    };
 
     std::shared_ptr<SimMachine> m_machine;
     Options m_options;
@@ -87,6 +107,10 @@ private:
     bool m_bFeedSet = false;
     bool m_bAbsolute = true;
     bool m_bQuit = false;
+    std::vector<JogMove> m_jogs;  // queued jog moves, the running one first
+    double m_dJogSpeed = 0;       // mm/s along the running move
+    bool m_bJogCancel = false;    // decelerating to a stop, then the queue is dropped
+    std::chrono::steady_clock::time_point m_tJog{};
     std::thread m_thread;
 };
 

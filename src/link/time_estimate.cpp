@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
@@ -192,10 +194,10 @@ void TimeEstimator::Line(std::string_view raw) {
     size_t k = 0;
     while (k < line.size()) {
         const char letter = line[k++];
-        double v = 0;
-        const auto r = std::from_chars(line.data() + k, line.data() + line.size(), v);
-        if (r.ec != std::errc()) return;  // not a line the controller accepts
-        k = static_cast<size_t>(r.ptr - line.data());
+        size_t used = 0;
+        const double v = ParseNumber<double>(std::string_view(line).substr(k), &used);
+        if (used == 0) return;  // not a line the controller accepts
+        k += used;
         const int ax = AxisIndex(letter);
         if (ax >= 0) {
             given[ax] = true;

@@ -7,3 +7,6 @@ add_test(NAME LayersShareOnlyTheLayout
 # The machine link needs nothing of the program at load time.
 add_test(NAME LinkLibraryNeedsOnlyTheRuntime
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/link_symbols_test.sh $<TARGET_FILE:dravikon>)
+# Numbers are read and written the same in every locale.
+add_test(NAME NumbersIgnoreTheLocale
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/number_calls_test.sh ${CMAKE_SOURCE_DIR})

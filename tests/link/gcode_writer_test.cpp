@@ -17,6 +17,7 @@
 #include "link/job_file.h"
 #include "link/time_estimate.h"
 #include "link/link_jobs.h"
+#include "layout/number_text.h"
 
 using namespace dravikon;
 
@@ -428,6 +429,6 @@ TEST(GcodeWriter, NumbersHaveThreeDecimalsAtMost) {
         std::string out;
         AppendNumber(out, v);
         EXPECT_EQ(out.find_first_not_of("-0123456789"), std::string::npos) << out;
-        EXPECT_EQ(std::strtod(out.c_str(), nullptr), v) << out;
+        EXPECT_EQ(ParseNumber<double>(out), v) << out;
     }
 }

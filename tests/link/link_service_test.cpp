@@ -308,6 +308,9 @@ TEST_F(LinkServiceTest, MachineCommandsSendTheirLines) {
             return std::string("ok\r\n");
         });
         pty.SetStatusReply("<Idle|MPos:0.000,0.000,0.000,0.000|FS:0,0>\r\n");  // four axes: the feed axis A exists
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$32=0"), 5, "$32=1");  // laser mode: a move with the light may run
+        pty.SetSettings(settings);
         Use(pty.SlavePath());
         ASSERT_EQ(c.call(), 1);
         const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);

@@ -8,6 +8,7 @@
 #include "link/link_fixture.h"
 #include "link/pty_controller.h"
 #include "link/sim_controller.h"
+#include "layout/number_text.h"
 
 using namespace dravikon;
 
@@ -54,7 +55,8 @@ TEST_F(MotionTest, ReleaseMidJogCancelsAtOnceAndSendsNoFurtherStep) {
     EXPECT_EQ(Count(all, "$J=", at), 0u) << "a jog step went out after the release";
     const std::string first = pty.ReceivedLines().substr(0, pty.ReceivedLines().find('\n'));
     EXPECT_EQ(first.substr(0, 13), "$J=G91 G21 X-");
-    EXPECT_EQ(first.substr(first.size() - 6), " F1200");  // 20 mm/s
+    // 20 mm/s asked, 1200 mm/min: the controller runs its $110=500.
+    EXPECT_EQ(first.substr(first.size() - 5), " F500");
 }
 
 TEST_F(MotionTest, AJogNobodyConfirmsStopsByItself) {
@@ -82,21 +84,34 @@ TEST_F(MotionTest, JogRefusedByTheControllerEndsWithItsReason) {
 TEST_F(MotionTest, FrameTracesTheBoxCornersAndReturnsToTheAnchor) {
     struct Case {
         int32_t intensity;
+        int laserMode;   // the controller's $32
         std::string lines;
     };
     const Case cases[] = {
-        {0, "G21 G90\nM5\nG0 X-20 Y-15\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
-        {250, "G21 G90\nM5\nG0 X-20 Y-15\nM3 S25\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        {0, 0, "G21 G90\nM5\nG0 X-20 Y-15\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        // With the laser on: dynamic power, in laser mode only.
+        {250, 1, "G21 G90\nM5\nG0 X-20 Y-15\nM4 S25\nG1 X20 Y-15 F1200\nG1 X20 Y15\nG1 X-20 Y15\nG1 X-20 Y-15\nM5\nG0 X0 Y0\n"},
+        {250, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.intensity);
+        SCOPED_TRACE(c.laserMode);
         m_inbox.Clear();
         PtyController pty(&PtyController::Ok);
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$32=0"), 5, "$32=" + std::to_string(c.laserMode));
+        pty.SetSettings(settings);
         Use(pty.SlavePath());
         ASSERT_EQ(LinkService::Instance().Frame(-20, -15, 20, 15, c.intensity, 20, 2), 1);
         const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
-        EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
         EXPECT_EQ(pty.ReceivedLines(), c.lines);
+        if (c.lines.empty()) {
+            EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+            EXPECT_NE(end.text.find("not in laser mode ($32=0)"), std::string::npos) << end.text;
+            EXPECT_NE(end.text.find("send $32=1"), std::string::npos) << end.text;
+        } else {
+            EXPECT_EQ(end.nCode, KS_CODE_FINISHED) << end.text;
+        }
     }
 }
 
@@ -116,16 +131,14 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
     Use("sim");
     auto& link = LinkService::Instance();
     const std::shared_ptr<SimMachine> machine = SharedSimMachine();
-    double x0 = 0, accel = 0;
+    double x0 = 0, rate = 0;
     {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x0 = machine->mpos[0];
-        accel = std::atof(machine->strSettings[120].c_str());
+        rate = ParseNumber<double>(machine->strSettings[110]) / 60.0;
     }
-    // Steps long enough for the planner to reach the feed, as the controller's own guide
-    // has it, queued no further ahead than the distance to stop from the feed and a step.
-    const double dt = std::min(1.0, std::max(0.05, 10.0 * 10.0 / (2 * accel * 14)));
-    const double lead = std::clamp(10.0 / (2 * accel) + dt, 2 * dt, 15 * dt);
+    // 10 mm/s asked: the simulator runs its $110 (500 mm/min), and no more than half a
+    // second of motion is ever queued ahead of the head.
     ASSERT_EQ(link.JogStart(1, 1, 10, 1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     link.JogStop();
@@ -136,9 +149,8 @@ TEST_F(MotionTest, SimulatorJogsAtTheFeedAndFramesAboutTheAnchor) {
         std::lock_guard<std::mutex> lock(machine->mutex);
         x1 = machine->mpos[0];
     }
-    // 10 mm/s: no more than the time held and the lead, and the step on its way.
     EXPECT_GT(x1, x0);
-    EXPECT_LE(x1 - x0, 10 * (0.3 + lead + dt) + 1e-9);
+    EXPECT_LE(x1 - x0, rate * (0.3 + 0.5) + 1e-9);
 
     m_inbox.Clear();
     ASSERT_EQ(link.Frame(1, 2, 3, 4, 0, 10, 1), 1);
@@ -168,4 +180,38 @@ TEST_F(MotionTest, AnAlarmRaisedByACommandStaysInTheLiveStatus) {
     ASSERT_EQ(r, 1) << st.szMessage;
     EXPECT_EQ(st.nState, KS_STATE_ALARM);
     EXPECT_EQ(st.nLastAlarm, 9);
+}
+
+// A move with the light on runs only in laser mode; without it nothing is sent.
+TEST_F(MotionTest, AMoveWithTheLightOnIsRefusedWithoutLaserMode) {
+    PtyController pty(&PtyController::Ok);  // the stock settings: $32=0
+    Use(pty.SlavePath());
+    ASSERT_EQ(LinkService::Instance().SoloAxisMove(1, 5, 1, 1000, 10, 2), 1);
+    const Message end = m_inbox.WaitEnd(KS_MSG_MACHINE);
+    EXPECT_EQ(end.nCode, KS_CODE_FAILED);
+    EXPECT_NE(end.text.find("send $32=1"), std::string::npos) << end.text;
+    EXPECT_EQ(pty.ReceivedLines(), "");
+}
+
+// A controller that reports the work position ($10=0) sends its work offset only now and
+// then: the reports between are placed with the offset last reported, so the machine
+// position a jog is measured by does not jump.
+TEST_F(MotionTest, WorkPositionReportsWithoutTheOffsetKeepTheMachinePosition) {
+    PtyController pty(&PtyController::Ok);
+    pty.SetStatusReply("<Idle|WPos:1.000,2.000,0.000|FS:0,0|WCO:10.000,0.000,0.000>\r\n");
+    Use(pty.SlavePath());
+    auto& link = LinkService::Instance();
+    KS_MachineStatus st{};
+    auto waitFor = [&](double x) {
+        for (int i = 0; i < 150; ++i) {
+            if (link.GetMachineStatus(2, &st) == 1 && st.dWorkPos[0] == x) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(1.0)) << st.szMessage;
+    EXPECT_DOUBLE_EQ(st.dMachinePos[0], 11.0);
+    pty.SetStatusReply("<Idle|WPos:1.500,2.000,0.000|FS:0,0>\r\n");
+    ASSERT_TRUE(waitFor(1.5));
+    EXPECT_DOUBLE_EQ(st.dMachinePos[0], 11.5);
 }

@@ -17,6 +17,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "layout/number_text.h"
+
 namespace {
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -222,13 +224,17 @@ void PtyController::Write(const std::string& s) {
 }
 
 std::string PtyController::StatusLocked(long long now) {
+    if (m_bJog) {
+        const bool jogging = m_dJogQueue != 0;
+        return std::string("<") + (jogging ? "Jog" : "Idle") + "|MPos:" + FormatNumber(m_dX, 3) + ",0.000,0.000|FS:" +
+               FormatNumber(jogging ? m_dJogRate : 0.0, 0) + ",0>\r\n";
+    }
     if (!m_bFirmware) return m_status;
     const bool moving = m_strState == "Run" || m_strState == "Hold:1";
-    char buf[200];
     std::string pos;
     for (int a = 0; a < m_fw.nAxes; ++a) {
-        std::snprintf(buf, sizeof buf, "%s%.3f", a ? "," : "", a == 0 ? m_dX : 0.0);
-        pos += buf;
+        if (a > 0) pos += ',';
+        pos += FormatNumber(a == 0 ? m_dX : 0.0, 3);
     }
     (void)now;
     // The work offset comes with the first report and then every tenth, as GRBL 1.1 sends it.
@@ -237,6 +243,70 @@ std::string PtyController::StatusLocked(long long now) {
                                                   : "|Bf:" + std::to_string(m_strState == "Idle" ? 15 : m_fw.nPlannerFree) + ",128";
     return "<" + m_strState + "|MPos:" + pos + bf + "|FS:" + (moving ? "1200,500" : "0,0") +
            (wco ? "|WCO:0.000,0.000,0.000" : "") + ">\r\n";
+}
+
+std::vector<long long> PtyController::ArrivalsMs(char c) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<long long> v;
+    for (const auto& [b, ms] : m_realtime)
+        if (b == c) v.push_back(ms);
+    return v;
+}
+
+long long PtyController::LastLineMs(const std::string& strPrefix) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    long long at = -1;
+    size_t begin = 0;
+    for (size_t i = 0; i < m_lineTimes.size(); ++i) {
+        const size_t end = m_lines.find('\n', begin);
+        if (end == std::string::npos) break;
+        if (m_lines.compare(begin, strPrefix.size(), strPrefix) == 0) at = m_lineTimes[i];
+        begin = end + 1;
+    }
+    return at;
+}
+
+void PtyController::SetJogMotion(double dMaxRate) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bJog = true;
+    m_dJogMaxRate = dMaxRate;
+}
+
+double PtyController::JogQueuedMm() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const_cast<PtyController*>(this)->TickJogLocked(NowMs());
+    return std::abs(m_dJogQueue);
+}
+
+double PtyController::JogQueuedSeconds() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const_cast<PtyController*>(this)->TickJogLocked(NowMs());
+    return m_dJogRate > 0 ? std::abs(m_dJogQueue) / (m_dJogRate / 60.0) : 0.0;
+}
+
+double PtyController::JogPosition() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const_cast<PtyController*>(this)->TickJogLocked(NowMs());
+    return m_dX;
+}
+
+long long PtyController::LastMotionMs() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const_cast<PtyController*>(this)->TickJogLocked(NowMs());
+    return m_nLastMotion;
+}
+
+void PtyController::TickJogLocked(long long now) {
+    const long long dt = m_nJogTick == 0 ? 0 : now - m_nJogTick;
+    if (m_bJog && m_dJogQueue != 0 && dt > 0) {
+        const double run = std::min(std::abs(m_dJogQueue), m_dJogRate / 60.0 * static_cast<double>(dt) / 1000.0);
+        const double sign = m_dJogQueue > 0 ? 1.0 : -1.0;
+        m_dX += sign * run;
+        m_dJogQueue -= sign * run;
+        if (std::abs(m_dJogQueue) < 1e-9) m_dJogQueue = 0;
+        m_nLastMotion = now;
+    }
+    m_nJogTick = now;
 }
 
 long long PtyController::FirstArrivalMs(char c) const {
@@ -267,6 +337,8 @@ void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
             m_nMotionEnd += held;
             m_strState = "Run";
         }
+    } else if (c == '\x85') {
+        m_dJogQueue = 0;  // jog cancel: the jog's motion stops and the rest is dropped
     } else if (c == '\x18') {
         m_bReset = true;
         m_pending.clear();
@@ -288,6 +360,15 @@ void PtyController::RealtimeLocked(char c, long long now, std::string& out) {
 }
 
 std::string PtyController::LineLocked(const std::string& line, int no, long long now) {
+    if (m_bJog && line.rfind("$J=", 0) == 0) {
+        const std::string answer = m_responder(line, no);
+        if (answer.find("ok") != std::string::npos) {
+            const size_t x = line.find('X'), f = line.find('F');
+            if (x != std::string::npos) m_dJogQueue += ParseNumber<double>(std::string_view(line).substr(x + 1));
+            if (f != std::string::npos) m_dJogRate = std::min(ParseNumber<double>(std::string_view(line).substr(f + 1)), m_dJogMaxRate);
+        }
+        return answer;
+    }
     if (!m_bFirmware) return m_responder(line, no);
     if (m_strState == "Alarm") {
         if (line == "$X") {
@@ -343,6 +424,7 @@ void PtyController::Run() {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_master < 0) continue;
             const long long now = NowMs();
+            TickJogLocked(now);
             if (m_bFirmware) {
                 // Motion: the head advances while running; a hold decelerates, then completes.
                 const long long dt = m_nLastTick == 0 ? 0 : now - m_nLastTick;

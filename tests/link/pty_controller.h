@@ -64,6 +64,20 @@ public:
 
     // Steady-clock milliseconds when real-time byte c first arrived, -1 never.
     long long FirstArrivalMs(char c) const;
+    // Steady-clock milliseconds of every arrival of real-time byte c.
+    std::vector<long long> ArrivalsMs(char c) const;
+    // Steady-clock milliseconds when the last line starting with prefix arrived, -1 never.
+    long long LastLineMs(const std::string& strPrefix) const;
+
+    // Jogs that move in time: each "$J=" line (X words, relative) adds its distance to
+    // the queue, which the head runs down at the lower of its F and dMaxRate (mm/min,
+    // the controller's $110), reported as Jog with the X position advancing; 0x85
+    // drops the queue at once. The other lines are answered as without it.
+    void SetJogMotion(double dMaxRate);
+    double JogQueuedMm() const;      // jog distance received and not yet run
+    double JogQueuedSeconds() const; // the same in seconds at the rate it runs
+    double JogPosition() const;      // X, millimetres
+    long long LastMotionMs() const;  // when the head last moved, -1 never
     static std::string Ok(const std::string&, int) { return "ok\r\n"; }
     // Answers program lines as the g-code parser of a stock GRBL 1.1 (three axes, laser
     // mode) answers them: ok, or the error number it gives for an unknown or unsupported
@@ -111,6 +125,13 @@ private:
     long long m_nResetUntil = 0;   // a reset under way: lines are lost until then, then the greeting
     double m_dX = 0;               // advances while in motion
     int m_nReports = 0;            // status reports sent
+    bool m_bJog = false;           // SetJogMotion
+    double m_dJogMaxRate = 0;      // mm/min
+    double m_dJogQueue = 0;        // mm, signed
+    double m_dJogRate = 0;         // mm/min of the running jog
+    long long m_nLastMotion = -1;
+    long long m_nJogTick = 0;
+    void TickJogLocked(long long now);
     long long m_nLastTick = 0;
     std::atomic<size_t> m_nMaxFill{0};
     std::atomic<bool> m_bHold{false}, m_bReset{false}, m_bQuit{false};

@@ -109,3 +109,37 @@ TEST(SimAnswers, CheckModeMovesNothingAndLeavingItResets) {
     EXPECT_EQ(Ask("G0 X7"), "Grbl 1.1h ['$' for help]|ok");  // the reset's greeting comes first
     EXPECT_DOUBLE_EQ(machine->mpos[0], 7.0);
 }
+
+// Numbers with decimals read and written with a point whatever the program's locale
+// (the window runs in the user's; the comma-locale run of this program checks it).
+TEST(SimAnswers, DecimalsReadAndWrittenWithAPoint) {
+    auto machine = std::make_shared<SimMachine>();
+    SimController::Options o;
+    o.nBaud = 1000000;
+    SimController sim(machine, o);
+    Talk Ask{sim, {}};
+    EXPECT_EQ(Ask("G1 X12.5 Y3.25 F600.5"), "ok");
+    EXPECT_DOUBLE_EQ(machine->mpos[0], 12.5);
+    EXPECT_DOUBLE_EQ(machine->mpos[1], 3.25);
+    EXPECT_EQ(Ask("G10 L20 P1 X2.5"), "ok");
+    const std::string offsets = Ask("$#");
+    EXPECT_NE(offsets.find("[G54:10.000,0.000,0.000]"), std::string::npos) << offsets;
+    EXPECT_EQ(Ask("$120=12.5"), "ok");
+    EXPECT_EQ(Ask("$121=1,5"), "error:2");
+}
+
+// Jogs fill the planner's 15 blocks; the 16th is answered only once a block has run.
+TEST(SimAnswers, AFullPlannerHoldsTheNextJog) {
+    auto machine = std::make_shared<SimMachine>();
+    SimController::Options o;
+    o.nBaud = 1000000;
+    SimController sim(machine, o);
+    Talk Ask{sim, {}};
+    for (int i = 0; i < 15; ++i) ASSERT_EQ(Ask("$J=G91 X1 F60"), "ok") << i;  // 1 s each at 1 mm/s
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Ask("$J=G91 X1 F60"), "ok");
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(waited, 0.5) << "answered before a block had run";
+    std::string err;
+    sim.Write("\x85", 100, err);
+}

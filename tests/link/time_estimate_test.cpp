@@ -6,6 +6,7 @@
 
 #include "link/machine_profile.h"
 #include "link/time_estimate.h"
+#include "layout/number_text.h"
 
 using dravikon::EstimateProgram;
 using dravikon::MotionLimits;
@@ -76,7 +77,7 @@ TEST(TimeEstimate, ARasterRunOfShortSegments) {
     std::string laser = "$32=1\nG0 X0\nM4\nG1 F300\n";
     std::string spindle = "$32=0\nG0 X0\nM3\nG1 F300\n";
     for (int i = 1; i <= 1000; ++i) {
-        const std::string line = "X" + std::to_string(i * 0.1) + " S" + std::to_string(i % 7 * 100) + "\n";
+        const std::string line = "X" + FormatNumber(i * 0.1, 6) + " S" + std::to_string(i % 7 * 100) + "\n";
         laser += line;
         spindle += line;
     }
@@ -96,7 +97,7 @@ TEST(TimeEstimate, ThePlannerBufferLimitsTheSpeedOfShortSegments) {
     // 15 blocks of 0.1 mm ahead of each one: it may run only as fast as it could
     // still stop within the 14 after it.
     std::string text = "G1 F1200\n";
-    for (int i = 1; i <= 1000; ++i) text += "X" + std::to_string(i * 0.1) + "\n";
+    for (int i = 1; i <= 1000; ++i) text += "X" + FormatNumber(i * 0.1, 6) + "\n";
     const double a = 10, vs = std::sqrt(2 * a * 14 * 0.1);
     const ProgramEstimate e = Estimate(text, Limits(a));
     EXPECT_NEAR(e.dSeconds, 100 / vs + vs / a, 0.02 * e.dSeconds);

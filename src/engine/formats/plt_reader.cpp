@@ -15,6 +15,7 @@
 #include "engine/model/pen_list.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ PenNode* PltScan::Run() {
             if (m_p[i + 2] == '0') break;
             const char aText[4] = {static_cast<char>(At(i + 2)), static_cast<char>(At(i + 3)),
                                    static_cast<char>(At(i + 4)), 0};
-            const int nPen = std::atoi(aText);
+            const int nPen = ParseNumber<int>(aText);
             if (nPen > 0) {
                 SelectPen(nPen);
                 i += 3 + (nPen > 9 ? 1 : 0) + (nPen > 99 ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "engine/util/file_io.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ int CStitchReader::ReadDsbBytes(std::string_view bytes, PenNode** ppHead) {
     FreePenList(ppHead);
     if (bytes.size() <= kHeaderBytes) return 0;
     const char aCount[4] = {bytes[34], bytes[35], bytes[36], 0};
-    const int nColours = std::atoi(aCount);
+    const int nColours = ParseNumber<int>(aCount);
     PenListHandle list;
     AppendPen(list.Address(), 1);
     PenNode* pPen = list.Get();

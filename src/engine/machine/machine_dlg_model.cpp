@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/motion_texts.h"
 #include "engine/settings/interface_msg.h"
+#include "layout/number_text.h"
 
 namespace {
-
-std::string Fixed(double v, const char* pszFormat) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pszFormat, v);
-    return buf;
-}
 
 // Truncation towards zero into an int, limited so that absurd values cannot overflow.
 int32_t TruncInt(double v) {
@@ -26,15 +20,12 @@ int32_t TruncInt(double v) {
 
 }  // namespace
 
-double TextToDouble(const std::string& s) { return std::atof(s.c_str()); }
-
 bool TextIsNumber(const std::string& s) {
-    const char* p = s.c_str();
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(v)) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    return *end == '\0';
+    size_t used = 0;
+    const double v = ParseNumber<double>(s, &used);
+    if (used == 0 || !std::isfinite(v)) return false;
+    while (used < s.size() && (s[used] == ' ' || s[used] == '\t')) ++used;
+    return used == s.size();
 }
 
 MachinePositions& ProgramMachinePositions() {
@@ -55,8 +46,8 @@ bool CMachineDlgModel::OnInitDialog() {
     const uint32_t anchor = rec.Get(InterfaceWord::Anchor) & 0xff;
     m_nAnchor = static_cast<uint8_t>(anchor >= 1 && anchor <= 9 ? anchor : 3);
     m_bLightOn = rec.GetInt(InterfaceWord::JogLight);
-    m_strIntensity = Fixed(static_cast<double>(rec.GetInt(InterfaceWord::JogPower)), "%.2f");
-    m_strSpeed = Fixed(static_cast<double>(rec.GetFloat(InterfaceWord::JogSpeed)), "%.3f");
+    m_strIntensity = FormatNumber(static_cast<double>(rec.GetInt(InterfaceWord::JogPower)), 2);
+    m_strSpeed = FormatNumber(static_cast<double>(rec.GetFloat(InterfaceWord::JogSpeed)), 3);
     m_nPortPos = std::clamp(rec.GetInt(InterfaceWord::Port) - 1, 0, 7);
     m_ports.Fill(m_bLoaded ? &m_link : nullptr);
     return m_bLoaded;
@@ -102,27 +93,27 @@ bool CMachineDlgModel::MoveArguments(MoveArgs& a) {
         m_strNote = MText(MachineText::NoteDistanceNotNumber);
         return false;
     }
-    if (!TextIsNumber(m_strSpeed) || TextToDouble(m_strSpeed) < 0) {
+    if (!TextIsNumber(m_strSpeed) || ParseNumber<double>(m_strSpeed) < 0) {
         m_strNote = MText(MachineText::NoteSpeedBad);
         return false;
     }
     a.nAxis = std::clamp(m_nAxisPos, 0, 6) + 1;
-    a.dDistance = static_cast<double>(TruncInt(TextToDouble(m_strDistance)));
+    a.dDistance = static_cast<double>(TruncInt(ParseNumber<double>(m_strDistance)));
     const int travelAxis = a.nAxis <= 3 ? a.nAxis - 1 : -1;
     if (travelAxis >= 0 && m_dTravel[travelAxis] > 0 && std::fabs(a.dDistance) > m_dTravel[travelAxis]) {
         m_strNote = MText(MachineText::NoteBeyondTravel);
         const size_t at = m_strNote.find("%1");
-        if (at != std::string::npos) m_strNote.replace(at, 2, Fixed(m_dTravel[travelAxis], "%g"));
+        if (at != std::string::npos) m_strNote.replace(at, 2, FormatNumber(m_dTravel[travelAxis], 6, NumberForm::kGeneral));
         return false;
     }
-    double intensity = TextToDouble(m_strIntensity);
+    double intensity = ParseNumber<double>(m_strIntensity);
     if (!(intensity >= 0 && intensity <= 100)) {
         intensity = std::isfinite(intensity) && intensity > 100 ? 100 : 0;
         m_strNote = MText(MachineText::NotePowerLimited);
     }
     a.bLight = m_bLightOn;
     a.nIntensity = TruncInt(intensity * 100);
-    a.dSpeed = static_cast<double>(int64_t{TruncInt(TextToDouble(m_strSpeed))} * 100 / 6);
+    a.dSpeed = static_cast<double>(int64_t{TruncInt(ParseNumber<double>(m_strSpeed))} * 100 / 6);
     a.nPort = m_nPortPos + 1;
     return true;
 }
@@ -131,7 +122,12 @@ void CMachineDlgModel::OnMove() {
     if (!m_bLoaded) return;
     MoveArgs a;
     if (!MoveArguments(a)) return;
-    m_link.SoloAxisMove(a.nAxis, a.dDistance, a.bLight, a.nIntensity, a.dSpeed, a.nPort);
+    if (a.bLight == 1 && m_nLaserMode == 0) {
+        // Without laser mode the laser burns while the head stands.
+        m_strNote = MotionText(MotionEntry::kMoveNeedsLaserMode);
+        return;
+    }
+    if (m_link.SoloAxisMove(a.nAxis, a.dDistance, a.bLight, a.nIntensity, a.dSpeed, a.nPort) == 1) m_bCommandRunning = true;
 }
 
 void CMachineDlgModel::OnPointCommand(int nButton) {
@@ -149,7 +145,7 @@ void CMachineDlgModel::OnPointCommand(int nButton) {
         case kButtonSelectHome: command = PointCommand::kSelectHome; nValue = m_nSelectHomePos + 1; break;
         default: return;
     }
-    m_link.SetPos(PointCommandCode(command), nValue, m_profile.ReadComValue());
+    if (m_link.SetPos(PointCommandCode(command), nValue, m_profile.ReadComValue()) == 1) m_bCommandRunning = true;
 }
 
 PollTimer CMachineDlgModel::OnReadPoints() {
@@ -181,25 +177,26 @@ double CMachineDlgModel::Coordinate(PointKind kind, uint32_t nNumber, int nAxis)
 
 void CMachineDlgModel::ShowPoints() {
     m_bPointListsEnabled = true;
-    m_strHomeCoord = Fixed(Coordinate(PointKind::kHome, 0, m_nHomeAxisPos), "%f");
-    m_strAnchorCoord = Fixed(Coordinate(PointKind::kAnchor, 0, m_nAnchorAxisPos), "%f");
+    m_strHomeCoord = FormatNumber(Coordinate(PointKind::kHome, 0, m_nHomeAxisPos), 6);
+    m_strAnchorCoord = FormatNumber(Coordinate(PointKind::kAnchor, 0, m_nAnchorAxisPos), 6);
     m_strAnchorNumCoord =
-        Fixed(Coordinate(PointKind::kAnchor, static_cast<uint32_t>(m_nShowAnchorNumPos + 1), m_nShowAnchorAxisPos), "%f");
+        FormatNumber(Coordinate(PointKind::kAnchor, static_cast<uint32_t>(m_nShowAnchorNumPos + 1), m_nShowAnchorAxisPos), 6);
     m_strHomeNumCoord =
-        Fixed(Coordinate(PointKind::kHome, static_cast<uint32_t>(m_nShowHomeNumPos + 1), m_nShowHomeAxisPos), "%f");
+        FormatNumber(Coordinate(PointKind::kHome, static_cast<uint32_t>(m_nShowHomeNumPos + 1), m_nShowHomeAxisPos), 6);
 }
 
 void CMachineDlgModel::OnMachineMessage(int32_t nCode) {
     if (nCode == KS_CODE_DONE) m_strRunStatus = IText(20, 20);
     else if (nCode == KS_CODE_FINISHED) m_strRunStatus = IText(20, 21);
+    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) m_bCommandRunning = false;
 }
 
 void CMachineDlgModel::WriteSettings() {
     const uint32_t port = static_cast<uint32_t>(m_nPortPos + 1);
     const uint32_t anchor = m_nAnchor;
     const uint32_t light = static_cast<uint32_t>(m_bLightOn);
-    const int32_t intensity = std::max(0, TruncInt(TextToDouble(m_strIntensity)));
-    const float speed = std::max(0.0f, static_cast<float>(TextToDouble(m_strSpeed)));
+    const int32_t intensity = std::max(0, TruncInt(ParseNumber<double>(m_strIntensity)));
+    const float speed = std::max(0.0f, static_cast<float>(ParseNumber<double>(m_strSpeed)));
     UpdateInterfaceMsg(m_strSettingsPath, [&](InterfaceMsgRecord& r) {
         r.Set(InterfaceWord::Port, port);
         r.Set(InterfaceWord::Anchor, anchor);
@@ -210,6 +207,8 @@ void CMachineDlgModel::WriteSettings() {
 }
 
 void CMachineDlgModel::OnClose() {
+    if (m_bLoaded && m_bCommandRunning) m_link.StopNow();
+    m_bCommandRunning = false;
     WriteSettings();
     m_link.Unload();
     m_bLoaded = false;

@@ -97,13 +97,22 @@ public:
     // Message 1126 from the link: 2 running, 0 finished.
     void OnMachineMessage(int32_t nCode);
 
-    // Close (button 2): words 2..6 written, the library unloaded.
+    // Close (button 2) and Escape: whatever the dialog started and has not ended (a
+    // move, a point command, a frame, a jog, homing) is stopped (KS_StopNow), words
+    // 2..6 written, the library unloaded. The program's exit ends the dialog this way.
     void OnClose();
     // The window's close box: the link stopped first, then the same close.
     void OnCloseBox();
 
+    // A command the dialog started runs (set when the link accepts it, cleared by its
+    // last message 1126).
+    bool m_bCommandRunning = false;
+
     // The travel of X, Y, Z in millimetres ($130..$132; 0 unknown), which moves may not exceed.
     double m_dTravel[3] = {0, 0, 0};
+    // The controller's laser mode ($32): 1 on, 0 off, -1 unknown. With it off, moves and
+    // frames with the laser on are refused (the laser would burn at rest).
+    int m_nLaserMode = -1;
 
     // Members shown by the controls.
     uint8_t m_nAnchor = 3;              // buttons 1196..1204
@@ -144,7 +153,6 @@ private:
     std::string m_strSettingsPath;
 };
 
-// The standard decimal conversion: the leading number of the text, 0 when none.
-double TextToDouble(const std::string& strText);
-// True when the text starts with a finite number (spaces before it allowed).
+// True when the text is one finite number (blanks before it, spaces and tabs after it
+// allowed), read as ParseNumber reads it.
 bool TextIsNumber(const std::string& strText);

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/motion_texts.h"
+#include "layout/number_text.h"
 
 namespace {
-
-std::string Format(const char* pszFormat, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pszFormat, v);
-    return buf;
-}
 
 std::string Axes(const KS_MachineStatus& s, const double* v) {
     std::string out;
@@ -22,7 +17,7 @@ std::string Axes(const KS_MachineStatus& s, const double* v) {
         const char letter = s.szAxes[i] != '\0' ? s.szAxes[i] : "XYZABC"[i];
         out += letter;
         out += ' ';
-        out += Format("%.3f", v[i]);
+        out += FormatNumber(v[i], 3);
     }
     return out;
 }
@@ -64,8 +59,8 @@ MachineStatusText FormatMachineStatus(int32_t nResult, const KS_MachineStatus& s
     if (s.nState == KS_STATE_ALARM && s.nLastAlarm > 0) t.strState += " \u2014 " + AlarmInWords(s.nLastAlarm);
     t.strWork = Axes(s, s.dWorkPos);
     t.strMachine = Axes(s, s.dMachinePos);
-    t.strFeed = Format("%.0f", s.dFeed);
-    t.strPower = s.dMaxPower > 0 ? Format("%.0f %%", 100.0 * s.dPower / s.dMaxPower) : "S" + Format("%.0f", s.dPower);
+    t.strFeed = FormatNumber(s.dFeed, 0);
+    t.strPower = s.dMaxPower > 0 ? FormatNumber(100.0 * s.dPower / s.dMaxPower, 0) + " %" : "S" + FormatNumber(s.dPower, 0);
     return t;
 }
 
@@ -73,11 +68,18 @@ void CMachineOpsModel::PollStatus() {
     if (!m_dlg.m_bLoaded) return;
     KS_MachineStatus s{};
     const int32_t r = m_link.GetMachineStatus(Port(), &s);
+    // Between two commands the link connects to the port anew: for up to a second the
+    // last live report of the same port stays shown instead of flashing "not connected".
+    if (r == 0 && m_status.bConnected && m_nLivePort == Port() && ++m_nReconnectPolls <= kReconnectPolls) return;
+    m_nReconnectPolls = 0;
     m_status = FormatMachineStatus(r, s);
+    m_nLivePort = r == 1 ? Port() : 0;
     KS_ControllerInfo who{};
     if (r == 1 && m_link.GetControllerInfo(Port(), &who) == 1) m_status.strController = ControllerInWords(who);
-    if (r == 1)
+    if (r == 1) {
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
+        m_dlg.m_nLaserMode = s.bLaserMode == 0 || s.bLaserMode == 1 ? s.bLaserMode : -1;
+    }
 }
 
 void CMachineOpsModel::OnUnlock() {
@@ -90,15 +92,15 @@ void CMachineOpsModel::OnHome() {
         m_dlg.m_strNote = MText(MachineText::NoteHomingOff);
         return;
     }
-    m_link.Home(Port());
+    if (m_link.Home(Port()) == 1) m_dlg.m_bCommandRunning = true;
 }
 
 bool CMachineOpsModel::SpeedOf(const std::string& strText, double& dMmPerSecond) {
-    if (!TextIsNumber(strText) || TextToDouble(strText) < 0) {
+    if (!TextIsNumber(strText) || ParseNumber<double>(strText) < 0) {
         m_dlg.m_strNote = MText(MachineText::NoteSpeedBad);
         return false;
     }
-    dMmPerSecond = TextToDouble(strText) * 1000.0 / 60.0;
+    dMmPerSecond = ParseNumber<double>(strText) * 1000.0 / 60.0;
     return true;
 }
 
@@ -110,23 +112,25 @@ void CMachineOpsModel::OnJogPress(int nAxis, int nDirection) {
     if (!SpeedOf(m_dlg.m_strSpeed, speed)) return;
     if (!m_bStepMode) {
         if (m_link.JogStart(nAxis, dir, speed, Port()) == 0) return;
+        m_dlg.m_bCommandRunning = true;
+        m_source = JogSource::kKey;
         m_nJogAxis = nAxis;
         m_nJogDirection = dir;
         m_dJogSpeed = speed;
         return;
     }
-    if (!TextIsNumber(m_strStep) || !(TextToDouble(m_strStep) > 0)) {
+    if (!TextIsNumber(m_strStep) || !(ParseNumber<double>(m_strStep) > 0)) {
         m_dlg.m_strNote = MText(MachineText::NoteStepBad);
         return;
     }
-    const double step = TextToDouble(m_strStep);
+    const double step = ParseNumber<double>(m_strStep);
     const double travel = m_dlg.m_dTravel[nAxis - 1];
     if (travel > 0 && step > travel) {
         m_dlg.m_strNote = MText(MachineText::NoteBeyondTravel);
-        ReplaceFirst(m_dlg.m_strNote, Format("%g", travel));
+        ReplaceFirst(m_dlg.m_strNote, FormatNumber(travel, 6, NumberForm::kGeneral));
         return;
     }
-    m_link.SoloAxisMove(nAxis, dir * step, 0, 0, speed, Port());
+    if (m_link.SoloAxisMove(nAxis, dir * step, 0, 0, speed, Port()) == 1) m_dlg.m_bCommandRunning = true;
 }
 
 void CMachineOpsModel::OnJogRelease() {
@@ -139,6 +143,53 @@ void CMachineOpsModel::OnJogKeepAlive() {
     if (Jogging() && m_link.JogStart(m_nJogAxis, m_nJogDirection, m_dJogSpeed, Port()) == 0)
         m_nJogAxis = m_nJogDirection = 0;  // the jog ended (an error, the port lost)
 }
+
+void CMachineOpsModel::StartHeld(int nAxis, int nDirection, JogSource source) {
+    if (Jogging()) return;  // one jog at a time: a second key or button does nothing
+    OnJogPress(nAxis, nDirection);
+    if (Jogging()) m_source = source;
+}
+
+bool CMachineOpsModel::OnJogKey(int nAxis, int nDirection, bool bPress, bool bAutoRepeat, bool bInTextField) {
+    const bool bHeldKey = Jogging() && m_source == JogSource::kKey && m_nJogAxis == nAxis &&
+                          m_nJogDirection == (nDirection < 0 ? -1 : 1);
+    if (!bPress && !bAutoRepeat && bHeldKey) {
+        OnJogRelease();  // the key that started the jog, wherever the focus is now
+        return true;
+    }
+    if (bHeldKey) return true;            // the repeat of the held key
+    if (bInTextField) return false;       // the field's own key
+    // A repeat never starts a jog: the key may have been held across a stop.
+    if (bPress && !bAutoRepeat) StartHeld(nAxis, nDirection, JogSource::kKey);
+    return true;
+}
+
+void CMachineOpsModel::OnJogButton(int nAxis, int nDirection, bool bDown, bool bFresh) {
+    if (bDown) {
+        if (bFresh) StartHeld(nAxis, nDirection, JogSource::kButton);
+        return;
+    }
+    if (Jogging() && m_source == JogSource::kButton) OnJogRelease();
+}
+
+void CMachineOpsModel::OnFocusChanged() { OnJogRelease(); }
+
+void CMachineOpsModel::OnDeactivated() { OnJogRelease(); }
+
+void CMachineOpsModel::OnPointerLeft() {
+    if (Jogging() && m_source == JogSource::kButton) OnJogRelease();
+}
+
+void CMachineOpsModel::OnJogKeepAlive(bool bHeld) {
+    if (!Jogging()) return;
+    if (!bHeld) {
+        OnJogRelease();
+        return;
+    }
+    OnJogKeepAlive();
+}
+
+void CMachineOpsModel::OnExit() { OnJogRelease(); }
 
 void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     m_dlg.m_strNote.clear();
@@ -155,8 +206,13 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     double speed = 0;
     if (!SpeedOf(m_strFrameSpeed, speed)) return;
     int32_t intensity = 0;
+    if (m_bFrameLight && m_dlg.m_nLaserMode == 0) {
+        // Without laser mode the laser burns while the head stands and turns corners.
+        m_dlg.m_strNote = MotionText(MotionEntry::kFrameNeedsLaserMode);
+        return;
+    }
     if (m_bFrameLight) {
-        double power = TextToDouble(m_strFramePower);
+        double power = ParseNumber<double>(m_strFramePower);
         if (!(power >= 0 && power <= 100)) {
             power = std::isfinite(power) && power > 100 ? 100 : 0;
             m_dlg.m_strNote = MText(MachineText::NotePowerLimited);
@@ -166,7 +222,8 @@ void CMachineOpsModel::OnFrame(bool bHaveBox, const FrameBox& box) {
     // The job placed in the work area runs about its anchor's point there.
     double ax = 0, ay = 0;
     m_link.AnchorPoint(m_dlg.m_nAnchor, ax, ay);
-    m_link.Frame(box.dMinX + ax, box.dMinY + ay, box.dMaxX + ax, box.dMaxY + ay, intensity, speed, Port());
+    if (m_link.Frame(box.dMinX + ax, box.dMinY + ay, box.dMaxX + ax, box.dMaxY + ay, intensity, speed, Port()) == 1)
+        m_dlg.m_bCommandRunning = true;
 }
 
 void CMachineOpsModel::OnSetUserOrigin() {

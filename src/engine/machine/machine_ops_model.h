@@ -41,13 +41,40 @@ public:
     void OnUnlock();
     void OnHome();
 
-    // A jog key or button (axis 1..3 = X, Y, Z; direction +1 or -1) pressed and
-    // released. Held mode jogs until the release; step mode moves one step per press.
+    // A jog (axis 1..3 = X, Y, Z; direction +1 or -1) asked for and ended. Held mode
+    // jogs until the release; step mode moves one step per press.
     void OnJogPress(int nAxis, int nDirection);
     void OnJogRelease();
     // While a jog is held: confirms it to the link (every kJogKeepAliveMs).
     void OnJogKeepAlive();
     bool Jogging() const { return m_nJogAxis != 0; }
+
+    // The events of the window, which decide when a held jog ends. A jog ends on the
+    // release of what started it, wherever the focus is; on any focus change; when
+    // the window loses activation; when the pointer leaves the held button; and when
+    // the keep-alive finds nothing held. Nothing but a fresh press starts one.
+    //
+    // A jog key (arrows, Page Up/Down) pressed or released; bAutoRepeat: the
+    // keyboard's repeat while it is held; bInTextField: the focus is in a text or list
+    // control, whose own keys a press there stays. True when the key is the jog's (the
+    // window keeps it from the focused control).
+    bool OnJogKey(int nAxis, int nDirection, bool bPress, bool bAutoRepeat, bool bInTextField);
+    // A jog button pressed or released. bFresh: a press of the pointer's button, not
+    // the pointer coming back onto a button still held (which starts nothing).
+    void OnJogButton(int nAxis, int nDirection, bool bDown, bool bFresh);
+    void OnFocusChanged();
+    void OnDeactivated();
+    void OnPointerLeft();
+    // The keep-alive tick: bHeld says whether the window still sees the button or
+    // key that started the jog held (a key: the window is still active).
+    void OnJogKeepAlive(bool bHeld);
+    // Every way out of the dialog (Close, Escape, the close box) and the program's
+    // exit: the held jog ends at once; CMachineDlgModel::OnClose then stops whatever
+    // else the dialog started.
+    void OnExit();
+
+    enum class JogSource { kNone, kKey, kButton };
+    JogSource HeldBy() const { return Jogging() ? m_source : JogSource::kNone; }
 
     // Framing the box (false: nothing to frame).
     // The box is that of the job about its anchor; a job placed in the work area runs
@@ -68,8 +95,13 @@ private:
     bool SpeedOf(const std::string& strText, double& dMmPerSecond);
     int Port() const { return m_dlg.m_nPortPos + 1; }
 
+    static constexpr int kReconnectPolls = 1000 / kStatusPollMs;
     IMachineLink& m_link;
     CMachineDlgModel& m_dlg;
+    int m_nLivePort = 0;        // the port of the live report shown, 0 none
+    int m_nReconnectPolls = 0;  // polls that found the port reconnecting since
+    void StartHeld(int nAxis, int nDirection, JogSource source);
+    JogSource m_source = JogSource::kNone;
     int m_nJogAxis = 0;       // the held jog's axis, 0 none
     int m_nJogDirection = 0;
     double m_dJogSpeed = 0;   // mm/s

@@ -5,11 +5,12 @@
 
 #include "engine/model/pen_list.h"
 #include "engine/settings/interface_msg.h"
+#include "layout/number_text.h"
 
 namespace {
 
 int Whole(const std::string& s) {
-    return static_cast<int>(std::clamp(TextToWhole(s), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX)));
+    return static_cast<int>(std::clamp(ParseNumber<long long>(s), static_cast<long long>(INT32_MIN), static_cast<long long>(INT32_MAX)));
 }
 
 std::string FormatTrunc(double v) {

@@ -15,6 +15,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/output/output_texts.h"
 #include "engine/text/interface_text.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -26,34 +27,13 @@ std::string FormatWhole(double v) {
 }
 
 std::string FormatReal2(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", std::isfinite(v) ? v : 0.0);
-    return buf;
+    return FormatNumber(std::isfinite(v) ? v : 0.0, 2);
 }
 
 // Millimetres of nPixels at nPpm pixels per metre (1000 per metre when unknown).
 double PixelsToMm(double nPixels, uint32_t nPpm) { return nPixels / (nPpm > 0 ? nPpm : 1000u) * 1000.0; }
 
 }  // namespace
-
-long long TextToWhole(const std::string& strText) {
-    const char* p = strText.c_str();
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    bool bNeg = false;
-    if (*p == '+' || *p == '-') bNeg = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        const int d = *p - '0';
-        if (v > (LLONG_MAX - d) / 10) return bNeg ? LLONG_MIN : LLONG_MAX;
-        v = v * 10 + d;
-    }
-    return bNeg ? -v : v;
-}
-
-double TextToReal(const std::string& strText) {
-    const double v = std::strtod(strText.c_str(), nullptr);
-    return std::isnan(v) ? 0.0 : v;
-}
 
 OutputEnables DeriveOutputEnables(const OutputEnableInputs& in) {
     OutputEnables en;
@@ -107,7 +87,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
         const double upi = doc.m_dUnitsPerInch > 0 ? doc.m_dUnitsPerInch : 1016.0;
         m_strRowInterval = FormatWhole((doc.m_dJobY1 - doc.m_dJobY0) * 25.4 / upi + 1);
         m_strColumnInterval = FormatWhole((doc.m_dJobX1 - doc.m_dJobX0) * 25.4 / upi + 1);
-        m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
+        m_strFeedLength = FormatReal2(static_cast<double>(ParseNumber<long long>(m_strRowInterval)));
     } else if (doc.m_nDocKind == DocKind::Bitmap && doc.m_pBmpInfo) {
         SetJobExtent(doc, nullptr);
         const BmpInfo& bi = *doc.m_pBmpInfo;
@@ -120,7 +100,7 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
             m_strRowInterval = FormatWhole(bi.nHeight / sy + 1);
             m_strColumnInterval = FormatWhole(bi.nWidth / sx + 1);
         }
-        m_strFeedLength = FormatReal2(static_cast<double>(TextToWhole(m_strRowInterval)));
+        m_strFeedLength = FormatReal2(static_cast<double>(ParseNumber<long long>(m_strRowInterval)));
         PictureSnapshot snap;
         snap.pic = PictureFromDocument(doc);
         if (!snap.pic.Empty()) m_arrSnapshots.push_back(std::move(snap));
@@ -160,8 +140,8 @@ void COutputModel::OnChoice(int nChoice) {
 }
 
 void COutputModel::OnRowsChanged() {
-    const double rows = static_cast<double>(TextToWhole(m_strRows));
-    const double interval = static_cast<double>(TextToWhole(m_strRowInterval));
+    const double rows = static_cast<double>(ParseNumber<long long>(m_strRows));
+    const double interval = static_cast<double>(ParseNumber<long long>(m_strRowInterval));
     m_strFeedLength = FormatReal2(rows * interval);
 }
 
@@ -219,13 +199,13 @@ void COutputModel::OnRunFinished(bool bDone) {
 
 void COutputModel::FillHeader(JobHeader& h) const {
     h.nPort = static_cast<uint32_t>(std::clamp(m_nPortIndex, 0, 7) + 1);
-    h.nRows = static_cast<uint32_t>(std::clamp(TextToWhole(m_strRows), 1LL, static_cast<long long>(UINT32_MAX)));
-    h.nColumns = static_cast<uint32_t>(std::clamp(TextToWhole(m_strColumns), 1LL, static_cast<long long>(UINT32_MAX)));
+    h.nRows = static_cast<uint32_t>(std::clamp(ParseNumber<long long>(m_strRows), 1LL, static_cast<long long>(UINT32_MAX)));
+    h.nColumns = static_cast<uint32_t>(std::clamp(ParseNumber<long long>(m_strColumns), 1LL, static_cast<long long>(UINT32_MAX)));
     h.bCopies = (h.nRows > 1 || h.nColumns > 1) ? 1 : 0;
-    h.dColumnInterval = static_cast<double>(TextToWhole(m_strColumnInterval));
-    h.dRowInterval = static_cast<double>(TextToWhole(m_strRowInterval));
-    h.nFeedCount = static_cast<uint32_t>(std::clamp(TextToWhole(m_strFeedCount), 0LL, 5000000LL));
-    h.dFeedLength = std::clamp(TextToReal(m_strFeedLength), 0.0, 50000000.0);
+    h.dColumnInterval = static_cast<double>(ParseNumber<long long>(m_strColumnInterval));
+    h.dRowInterval = static_cast<double>(ParseNumber<long long>(m_strRowInterval));
+    h.nFeedCount = static_cast<uint32_t>(std::clamp(ParseNumber<long long>(m_strFeedCount), 0LL, 5000000LL));
+    h.dFeedLength = std::clamp(ParseNumber<double>(m_strFeedLength), 0.0, 50000000.0);
 }
 
 bool COutputModel::OnPortChosen(IPortLink* pLink, int nPos, std::string& strError) {

@@ -112,13 +112,6 @@ struct PictureSnapshot {
     int32_t nOriginY = 0;  // pixels
 };
 
-// Whole value of a text as the standard integer conversion reads it: leading blanks,
-// a sign, the digits up to the first other character; 0 when there are none. Values
-// beyond the 64-bit range are limited to it.
-long long TextToWhole(const std::string& strText);
-// Real value of a text (standard conversion; 0.0 without a number, NaN read as 0.0).
-double TextToReal(const std::string& strText);
-
 class COutputModel {
 public:
     // Opening: the drawing box and the intervals from the view's pens (vector) or the

@@ -6,6 +6,7 @@
 
 #include "engine/model/pen_list.h"
 #include "engine/output/output_model.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void CPathEditModel::RefillFigures() {
 PenNode* CPathEditModel::ShownPen() const {
     if (m_pPens == nullptr) return nullptr;
     const long long want = m_nLayer >= 0 && static_cast<size_t>(m_nLayer) < m_arrLayers.size()
-                               ? TextToWhole(m_arrLayers[static_cast<size_t>(m_nLayer)])
+                               ? ParseNumber<long long>(m_arrLayers[static_cast<size_t>(m_nLayer)])
                                : -1;
     PenNode* p = m_pPens;
     do {
@@ -167,7 +168,7 @@ void CPathEditModel::Reverse() {
 }
 
 void CPathEditModel::StartPosition() {
-    const int k = static_cast<int>(std::clamp(TextToWhole(m_strStep), 1LL, 500LL));
+    const int k = static_cast<int>(std::clamp(ParseNumber<long long>(m_strStep), 1LL, 500LL));
     m_strStep = std::to_string(k);
     if (m_pPath != nullptr) AdvanceFigureStart(m_pPath, k);
 }
@@ -175,7 +176,7 @@ void CPathEditModel::StartPosition() {
 void CPathEditModel::MoveFigure() {
     if (m_pPen == nullptr || m_pPath == nullptr) return;
     const long long count = static_cast<long long>(m_arrFigures.size());
-    const long long t = TextToWhole(m_strPosition);
+    const long long t = ParseNumber<long long>(m_strPosition);
     if (t < 1 || t > count) {
         m_strPosition = std::to_string(m_nFigureNumber);
         return;
@@ -195,7 +196,7 @@ uint32_t CPathEditModel::LayerColor() const {
 
 bool CPathEditModel::SwatchColor(uint32_t* pColor) const {
     if (m_nLayer < 0 || static_cast<size_t>(m_nLayer) >= m_arrLayers.size()) return false;
-    const long long n = TextToWhole(m_arrLayers[static_cast<size_t>(m_nLayer)]);
+    const long long n = ParseNumber<long long>(m_arrLayers[static_cast<size_t>(m_nLayer)]);
     if (n < 1 || n > 257) return false;
     *pColor = LayerColor();
     return true;

@@ -8,6 +8,7 @@
 #include "engine/params/whole_sheet_model.h"
 #include "engine/text/interface_text.h"
 #include "engine/view/view_model.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ ComboState DirectionList() {
 // The group number of the chosen entry of a group list (entry 0 "none" gives 0).
 int ChosenGroup(const ComboState& cb) {
     if (cb.nCurSel <= 0 || cb.nCurSel >= static_cast<int>(cb.arrEntries.size())) return 0;
-    const int n = TextToInt(cb.arrEntries[static_cast<size_t>(cb.nCurSel)]);
+    const int n = ParseNumber<int>(cb.arrEntries[static_cast<size_t>(cb.nCurSel)]);
     return n >= 1 && n <= kGroupMax ? n : 0;
 }
 
@@ -122,7 +123,7 @@ void CGroupPage1Model::OnActivate() {
 void CGroupPage1Model::OnSelectBlock(int nEntry) {
     if (nEntry < 0 || nEntry >= static_cast<int>(m_cbBlock.arrEntries.size())) return;
     m_cbBlock.nCurSel = nEntry;
-    const int nBlock = TextToInt(m_cbBlock.arrEntries[static_cast<size_t>(nEntry)]);
+    const int nBlock = ParseNumber<int>(m_cbBlock.arrEntries[static_cast<size_t>(nEntry)]);
     if (nBlock <= 0 || nBlock > BlockCount()) {
         m_nCurBlock = 0;
         ShowWholePicture();

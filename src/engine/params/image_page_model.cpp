@@ -10,6 +10,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_image.h"
+#include "layout/number_text.h"
 #include "layout/work_method.h"
 
 namespace {
@@ -93,8 +94,8 @@ void CImagePageModel::OnText(int nEdit, const std::string& strText) {
         m_pDoc != nullptr && m_pDoc->m_pBmpInfo && (e.image.width || e.image.height)) {
         double sx = 1.0, sy = 1.0;
         PictureJobScale(*m_pDoc, e.image, &sx, &sy);
-        if (field == ParamField::kImageWidth) m_ed[8].strText = FormatFixed(m_pDoc->m_pBmpInfo->nHeight / sy, 3);
-        else m_ed[7].strText = FormatFixed(m_pDoc->m_pBmpInfo->nWidth / sx, 3);
+        if (field == ParamField::kImageWidth) m_ed[8].strText = FormatNumber(m_pDoc->m_pBmpInfo->nHeight / sy, 3);
+        else m_ed[7].strText = FormatNumber(m_pDoc->m_pBmpInfo->nWidth / sx, 3);
     }
 }
 
@@ -144,8 +145,8 @@ void CImagePageModel::Check() {
     std::string s = IText(kImageSegment, kTextProcessedGrid);
     s = Replace(s, "%1", std::to_string(grid.nWidth));
     s = Replace(s, "%2", std::to_string(grid.nHeight));
-    s = Replace(s, "%3", FormatFixed(grid.dWidthMm, 1));
-    s = Replace(s, "%4", FormatFixed(grid.dHeightMm, 1));
+    s = Replace(s, "%3", FormatNumber(grid.dWidthMm, 1));
+    s = Replace(s, "%4", FormatNumber(grid.dHeightMm, 1));
     m_strGrid = s;
 }
 

@@ -6,9 +6,8 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <locale.h>
+
+#include "layout/number_text.h"
 
 #include "engine/job/image_modes.h"
 #include "engine/text/added_texts.h"
@@ -19,10 +18,11 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// The C locale, so that a decimal point is always '.', whatever the program's locale.
-locale_t CLocale() {
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
+
+// A decimal field's text as a number; a negative zero counts as zero.
+double FieldReal(std::string_view text) {
+    const double v = ParseNumber<double>(text);
+    return v == 0.0 ? 0.0 : v;
 }
 
 // A double narrowed to the float range; bClamped when it was beyond it.
@@ -166,48 +166,23 @@ double ToHundredths(double v) { return std::round(v * 100.0) / 100.0; }
 
 }  // namespace
 
-int TextToInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) ++i;
-    bool bNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) bNegative = text[i++] == '-';
-    long long n = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        n = n * 10 + (text[i] - '0');
-        if (n > static_cast<long long>(INT_MAX) + 1) {
-            n = static_cast<long long>(INT_MAX) + 1;  // saturated; later digits cannot grow it
-        }
-    }
-    if (bNegative) return n > INT_MAX ? INT_MIN : static_cast<int>(-n);
-    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
-}
-
-double TextToDouble(std::string_view text) {
-    const std::string s(text);
-    const locale_t loc = CLocale();
-    double v = loc != static_cast<locale_t>(nullptr) ? strtod_l(s.c_str(), nullptr, loc) : std::strtod(s.c_str(), nullptr);
-    if (std::isnan(v)) return 0.0;
-    if (v == 0.0) return 0.0;  // also a negative zero
-    return v;
-}
-
 Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use) {
     const uint16_t nMin = use == ParamUse::kPicture ? 1 : 0;
-    return Limit<uint16_t>(TextToInt(text), nMin, static_cast<uint16_t>(kPrecisionMax));
+    return Limit<uint16_t>(ParseNumber<int>(text), nMin, static_cast<uint16_t>(kPrecisionMax));
 }
 
 Converted<float> ConvertSpeed(std::string_view text) {
-    const double v = TextToDouble(text);
+    const double v = FieldReal(text);
     if (v < 0.0) return {0.0f, true};
     return ToFloat(v);
 }
 
 Converted<float> ConvertIncline(std::string_view text) {
-    return Limit<float>(TextToDouble(text), 0.0f, kInclineMax);
+    return Limit<float>(FieldReal(text), 0.0f, kInclineMax);
 }
 
 Converted<uint16_t> ConvertDepth(std::string_view text) {
-    double d = TextToDouble(text) * 100.0;
+    double d = FieldReal(text) * 100.0;
     // A decimal typed with two places is often just below its hundredths in binary
     // (0.29 x 100 = 28.999999999999996): such a value counts as the whole number.
     const double r = std::round(d);
@@ -216,33 +191,33 @@ Converted<uint16_t> ConvertDepth(std::string_view text) {
 }
 
 Converted<float> ConvertRepair(std::string_view text) {
-    return Limit<float>(TextToDouble(text), -kRepairLimit, kRepairLimit);
+    return Limit<float>(FieldReal(text), -kRepairLimit, kRepairLimit);
 }
 
-Converted<float> ConvertDecimal(std::string_view text) { return ToFloat(TextToDouble(text)); }
+Converted<float> ConvertDecimal(std::string_view text) { return ToFloat(FieldReal(text)); }
 
 Converted<uint8_t> ConvertSweep(std::string_view text) {
-    return Limit<uint8_t>(TextToInt(text), 0, static_cast<uint8_t>(kSweepDirections - 1));
+    return Limit<uint8_t>(ParseNumber<int>(text), 0, static_cast<uint8_t>(kSweepDirections - 1));
 }
 
 Converted<uint32_t> ConvertHitPoint(std::string_view text) {
-    const int n = TextToInt(text);
+    const int n = ParseNumber<int>(text);
     return {n != 0 ? 1u : 0u, n != 0 && n != 1};
 }
 
 Converted<double> ConvertPercent(std::string_view text, double dMax) {
-    const Converted<double> c = Limit<double>(TextToDouble(text), 0.0, dMax);
+    const Converted<double> c = Limit<double>(FieldReal(text), 0.0, dMax);
     return {ToHundredths(c.value), c.bClamped};
 }
 
-Converted<int> ConvertPasses(std::string_view text) { return Limit<int>(TextToInt(text), kPassesMin, kPassesMax); }
+Converted<int> ConvertPasses(std::string_view text) { return Limit<int>(ParseNumber<int>(text), kPassesMin, kPassesMax); }
 
 Converted<double> ConvertPassDepth(std::string_view text) {
-    const Converted<double> c = Limit<double>(TextToDouble(text), 0.0, kPassDepthMax);
+    const Converted<double> c = Limit<double>(FieldReal(text), 0.0, kPassDepthMax);
     return {ToHundredths(c.value), c.bClamped};
 }
 
-Converted<int> ConvertPowerMode(std::string_view text) { return Limit<int>(TextToInt(text), 0, 1); }
+Converted<int> ConvertPowerMode(std::string_view text) { return Limit<int>(ParseNumber<int>(text), 0, 1); }
 
 float LimitRepair(float fRepair) {
     if (std::isnan(fRepair)) return 0.0f;
@@ -328,7 +303,7 @@ FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField fi
                                                                      : FieldStore::kStored;
     switch (field) {
     case ParamField::kMethod: {
-        const int n = TextToInt(text);
+        const int n = ParseNumber<int>(text);
         if (!IsMethodCode(n, use)) return FieldStore::kRefused;
         rec.nMethod = static_cast<uint8_t>(n);
         break;
@@ -372,42 +347,42 @@ FieldStore StoreParamField(ParamRecord& rec, RecordExtras& extras, ParamField fi
 std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field) {
     const LaserFields& laser = extras.laser;
     const ImageFields& image = extras.image;
-    const auto opt = [](const std::optional<double>& v, int nPlaces) { return v ? FormatFixed(*v, nPlaces) : std::string(); };
+    const auto opt = [](const std::optional<double>& v, int nPlaces) { return v ? FormatNumber(*v, nPlaces) : std::string(); };
     switch (field) {
     case ParamField::kImageMode: return ImageModeName(image.Mode());
     case ParamField::kThreshold: return std::to_string(image.threshold.value_or(kDefaultThreshold));
-    case ParamField::kBrightness: return FormatFixed(image.brightness.value_or(0.0), 2);
-    case ParamField::kContrast: return FormatFixed(image.contrast.value_or(0.0), 2);
-    case ParamField::kGamma: return FormatFixed(image.gamma.value_or(1.0), 2);
+    case ParamField::kBrightness: return FormatNumber(image.brightness.value_or(0.0), 2);
+    case ParamField::kContrast: return FormatNumber(image.contrast.value_or(0.0), 2);
+    case ParamField::kGamma: return FormatNumber(image.gamma.value_or(1.0), 2);
     case ParamField::kInvert: return image.invert.value_or(false) ? "1" : "0";
     case ParamField::kPowerCurve: return image.powerCurve.value_or(std::string());
-    case ParamField::kHalftoneCells: return FormatFixed(image.halftoneCells.value_or(kDefaultHalftoneCells), 2);
-    case ParamField::kHalftoneAngle: return FormatFixed(image.halftoneAngle.value_or(kDefaultHalftoneAngle), 2);
+    case ParamField::kHalftoneCells: return FormatNumber(image.halftoneCells.value_or(kDefaultHalftoneCells), 2);
+    case ParamField::kHalftoneAngle: return FormatNumber(image.halftoneAngle.value_or(kDefaultHalftoneAngle), 2);
     case ParamField::kImageWidth: return opt(image.width, 3);
     case ParamField::kImageHeight: return opt(image.height, 3);
     case ParamField::kLineInterval: return opt(image.lineInterval, 4);
-    case ParamField::kOverscan: return FormatFixed(image.overscan.value_or(0.0), 2);
-    case ParamField::kScanOffset: return FormatFixed(image.scanOffset.value_or(0.0), 3);
+    case ParamField::kOverscan: return FormatNumber(image.overscan.value_or(0.0), 2);
+    case ParamField::kScanOffset: return FormatNumber(image.scanOffset.value_or(0.0), 3);
     default: break;
     }
     switch (field) {
     case ParamField::kMethod: return std::to_string(rec.nMethod);
     case ParamField::kSweep: return std::to_string(rec.nSweep);
     case ParamField::kPrecision: return std::to_string(rec.nPrecision);
-    case ParamField::kOutlineSpeed: return FormatFixed(rec.fOutlineSpeed, 3);
-    case ParamField::kCarveSpeed: return FormatFixed(rec.fCarveSpeed, 3);
-    case ParamField::kSpeed: return FormatFixed(rec.fSpeed, 3);
-    case ParamField::kIncline: return FormatFixed(rec.fIncline, 3);
-    case ParamField::kDepthMost: return FormatFixed(rec.nDepthMost * 0.01, 2);
-    case ParamField::kDepthLeast: return FormatFixed(rec.nDepthLeast * 0.01, 2);
-    case ParamField::kRepair: return FormatFixed(rec.fRepair, 3);
+    case ParamField::kOutlineSpeed: return FormatNumber(rec.fOutlineSpeed, 3);
+    case ParamField::kCarveSpeed: return FormatNumber(rec.fCarveSpeed, 3);
+    case ParamField::kSpeed: return FormatNumber(rec.fSpeed, 3);
+    case ParamField::kIncline: return FormatNumber(rec.fIncline, 3);
+    case ParamField::kDepthMost: return FormatNumber(rec.nDepthMost * 0.01, 2);
+    case ParamField::kDepthLeast: return FormatNumber(rec.nDepthLeast * 0.01, 2);
+    case ParamField::kRepair: return FormatNumber(rec.fRepair, 3);
     case ParamField::kHitPoint: return std::to_string(rec.bHitPoint);
-    case ParamField::kHitTime: return FormatFixed(rec.fHitTime, 3);
-    case ParamField::kHitRange: return FormatFixed(rec.fHitRange, 3);
-    case ParamField::kPower: return FormatFixed(laser.Power(), 2);
-    case ParamField::kMinPower: return FormatFixed(laser.MinPower(), 2);
+    case ParamField::kHitTime: return FormatNumber(rec.fHitTime, 3);
+    case ParamField::kHitRange: return FormatNumber(rec.fHitRange, 3);
+    case ParamField::kPower: return FormatNumber(laser.Power(), 2);
+    case ParamField::kMinPower: return FormatNumber(laser.MinPower(), 2);
     case ParamField::kPasses: return std::to_string(laser.Passes());
-    case ParamField::kPassDepth: return FormatFixed(laser.PassDepth(), 2);
+    case ParamField::kPassDepth: return FormatNumber(laser.PassDepth(), 2);
     case ParamField::kAirAssist: return laser.AirAssist() ? "1" : "0";
     case ParamField::kPowerMode: return std::to_string(static_cast<int>(laser.Mode()));
     default: break;  // the image fields, written above
@@ -415,8 +390,3 @@ std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras,
     return {};
 }
 
-std::string FormatFixed(double v, int nPlaces) {
-    char buf[400];  // room for the largest double
-    std::snprintf(buf, sizeof buf, "%.*f", nPlaces, v);
-    return buf;
-}

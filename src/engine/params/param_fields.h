@@ -82,10 +82,6 @@ struct Converted {
     bool bClamped = false;
 };
 
-// The standard conversions (C locale, see the top of this file).
-int TextToInt(std::string_view text);
-double TextToDouble(std::string_view text);
-
 // Field conversions, text as the operator types it into the sheets' edits.
 Converted<uint16_t> ConvertPrecision(std::string_view text, ParamUse use);  // integer, 0 (pen) or 1 (picture) .. 2000
 Converted<float> ConvertSpeed(std::string_view text);    // decimal; negative gives 0
@@ -147,6 +143,3 @@ FieldStore StoreParamField(ParamRecord& rec, ParamField field, std::string_view 
 // extras shows the fields kept beside the record as unset.
 std::string FormatParamField(const ParamRecord& rec, const RecordExtras& extras, ParamField field);
 std::string FormatParamField(const ParamRecord& rec, ParamField field);
-
-// v written with nPlaces decimals, as printf's "%.*f" writes it.
-std::string FormatFixed(double v, int nPlaces);

@@ -4,6 +4,7 @@
 
 #include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void CPltPage1Model::OnNameChanged(const std::string& strText) {
 void CPltPage1Model::OnOrderChanged(const std::string& strText) {
     m_strOrder = strText;
     if (!HasRow()) return;
-    const int n = TextToInt(strText);
+    const int n = ParseNumber<int>(strText);
     // A negative order would wrap to a huge engraving position; it is ignored like
     // one beyond the number of rows.
     if (n < 0 || n > RowCount()) return;

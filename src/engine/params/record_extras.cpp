@@ -5,6 +5,7 @@
 
 #include "engine/job/image_modes.h"
 #include "engine/params/record_extras_json.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ void ReadRecordExtrasRecords(const json& records, RecordExtras* pTable, size_t n
         size_t nRecord = 0;
         const bool bNumber = !strKey.empty() && strKey.size() <= 3 &&
                              std::all_of(strKey.begin(), strKey.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (bNumber) nRecord = std::stoul(strKey);
+        if (bNumber) nRecord = ParseNumber<size_t>(strKey);
         if (!bNumber || nRecord >= n || !rec.is_object()) {
             notes.push_back("the extra fields of record \"" + strKey + "\" are ignored: no such record.");
             continue;

@@ -4,6 +4,7 @@
 
 #include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -90,9 +91,9 @@ void CWholePage2Model::OnCreate(const ParamRecord& r0) {
 }
 
 void CWholePage2Model::OnActivate() {
-    if (TextToDouble(m_edSpeed.strText) == 0.0) OnSpeedDefaultShown();
+    if (ParseNumber<double>(m_edSpeed.strText) == 0.0) OnSpeedDefaultShown();
     else OnSpeedDefine();
-    if (TextToDouble(m_edLeast.strText) < 0.01 && TextToDouble(m_edMost.strText) < 0.01) {
+    if (ParseNumber<double>(m_edLeast.strText) < 0.01 && ParseNumber<double>(m_edMost.strText) < 0.01) {
         m_rbDepthDefault.bChecked = true;
         m_rbDepthOwn.bChecked = false;
         m_edLeast.bEnabled = m_edMost.bEnabled = false;
@@ -108,8 +109,8 @@ void CWholePage2Model::OnSpeedDefaultShown() {
 }
 
 void CWholePage2Model::OnLeave() {
-    m_bSpeedOwn = TextToDouble(m_edSpeed.strText) != 0.0;
-    m_bDepthOwn = TextToDouble(m_edLeast.strText) >= 0.01 || TextToDouble(m_edMost.strText) >= 0.01;
+    m_bSpeedOwn = ParseNumber<double>(m_edSpeed.strText) != 0.0;
+    m_bDepthOwn = ParseNumber<double>(m_edLeast.strText) >= 0.01 || ParseNumber<double>(m_edMost.strText) >= 0.01;
 }
 
 void CWholePage2Model::OnSpeedDefault() {

@@ -8,6 +8,7 @@
 
 #include "engine/text/added_texts.h"
 #include "engine/util/file_io.h"
+#include "layout/number_text.h"
 
 CInterfaceText theInterfaceText;
 
@@ -21,7 +22,7 @@ constexpr size_t kMaxEntriesPerBlock = 199;  // entries used from one block
 int ReadNumber(std::string_view s, size_t pos) {
     char buf[4] = {0, 0, 0, 0};
     for (size_t i = 0; i < 3 && pos + i < s.size(); ++i) buf[i] = s[pos + i];
-    return std::atoi(buf);
+    return ParseNumber<int>(buf);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "layout/number_text.h"
+
 
 void TextBuffer::PutFixed(double v, int nDecimals) {
     // Below 1e300 a finite value has at most 301 digits before the point.
@@ -20,12 +22,7 @@ void TextBuffer::PutFixed(double v, int nDecimals) {
         Done(std::to_chars(p, p + kMaxRoom, v, std::chars_format::fixed, nDecimals).ptr);
         return;
     }
-    const int n = std::snprintf(nullptr, 0, "%.*f", nDecimals, v);
-    if (n <= 0) return;
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%.*f", nDecimals, v);
-    text.pop_back();
-    Put(text);
+    Put(FormatNumber(v, nDecimals));
 }
 
 void TextBuffer::PutInBatches(size_t n, unsigned nShares, size_t nBatch,

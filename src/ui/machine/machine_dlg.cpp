@@ -1,6 +1,7 @@
 #include "ui/machine/machine_dlg.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,8 +90,20 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
         ShowStatus();
     });
     connect(&m_keepAliveTimer, &QTimer::timeout, this, [this] {
-        m_pOps->OnJogKeepAlive();
-        if (!m_pOps->Jogging()) m_keepAliveTimer.stop();
+        // Still held: the button that started the jog is down, or (a key) this window
+        // still has the keyboard.
+        const bool bHeld = m_pOps->HeldBy() == CMachineOpsModel::JogSource::kButton
+                               ? m_pHeldButton != nullptr && m_pHeldButton->isDown()
+                               : isActiveWindow();
+        m_pOps->OnJogKeepAlive(bHeld);
+        FollowJog();
+    });
+    // Any focus change inside the dialog ends a held jog.
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* pOld, QWidget* pNow) {
+        if ((pOld != nullptr && isAncestorOf(pOld)) || (pNow != nullptr && isAncestorOf(pNow))) {
+            m_pOps->OnFocusChanged();
+            FollowJog();
+        }
     });
     if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
     connect(&m_portsTimer, &QTimer::timeout, this, [this] {
@@ -103,7 +117,8 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
 }
 
 CMachineDlg::~CMachineDlg() {
-    JogRelease();
+    disconnect(m_focusConnection);  // the widgets going away move the focus after the models are gone
+    m_pOps->OnExit();
     {
         std::lock_guard<std::mutex> lock(g_mailboxMutex);
         if (g_pMailbox == this) g_pMailbox = nullptr;
@@ -389,15 +404,24 @@ void CMachineDlg::OnLinkMessage(uint32_t nMessage, int32_t nCode, const QString&
     if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) {
         if (!strText.isEmpty()) m_pNote->setText(strText);
         if (nCode != KS_CODE_FINISHED) m_pOps->OnJogRelease();
+        FollowJog();
     }
 }
 
 bool CMachineDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
     if (pEvent->type() == QEvent::KeyPress || pEvent->type() == QEvent::KeyRelease) {
-        // Keys typed into a text or a list stay theirs.
+        // Keys typed into a text or a list stay theirs (the model decides; a release
+        // ends the jog it started wherever the focus is).
         QWidget* pFocus = focusWidget();
         const bool bTextControl = qobject_cast<QLineEdit*>(pFocus) != nullptr || qobject_cast<QComboBox*>(pFocus) != nullptr;
-        if (!bTextControl && JogKey(static_cast<QKeyEvent*>(pEvent), pEvent->type() == QEvent::KeyPress)) return true;
+        if (JogKey(static_cast<QKeyEvent*>(pEvent), pEvent->type() == QEvent::KeyPress, bTextControl)) return true;
+    }
+    if (auto* pButton = qobject_cast<QPushButton*>(pWatched); pButton != nullptr && pButton->property("jogAxis").isValid()) {
+        if (pEvent->type() == QEvent::MouseButtonPress) m_pLeftWhileHeld = nullptr;  // a new press
+        if (pEvent->type() == QEvent::Leave && pButton == m_pHeldButton) {
+            m_pOps->OnPointerLeft();
+            FollowJog();
+        }
     }
     if (pWatched == m_pMarkerFrame && pEvent->type() == QEvent::Paint) {
         QPainter p(m_pMarkerFrame);
@@ -415,7 +439,8 @@ bool CMachineDlg::eventFilter(QObject* pWatched, QEvent* pEvent) {
 
 void CMachineDlg::reject() {
     if (!m_bClosed) {
-        JogRelease();
+        m_pOps->OnExit();
+        FollowJog();
         m_statusTimer.stop();
         m_portsTimer.stop();
         m_pollTimer.stop();
@@ -428,7 +453,8 @@ void CMachineDlg::reject() {
 
 void CMachineDlg::closeEvent(QCloseEvent* pEvent) {
     if (!m_bClosed) {
-        JogRelease();
+        m_pOps->OnExit();
+        FollowJog();
         m_statusTimer.stop();
         m_portsTimer.stop();
         m_pollTimer.stop();

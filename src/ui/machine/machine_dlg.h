@@ -60,10 +60,11 @@ private:
     void ReadOperations();
     void ShowStatus();
     void ShowNote();
-    // A jog key (arrows, Page Up/Down) pressed or released; false for other keys.
-    bool JogKey(QKeyEvent* pEvent, bool bPress);
-    void JogPress(int nAxis, int nDirection);
-    void JogRelease();
+    // A jog key (arrows, Page Up/Down) pressed or released, handed to the model; false
+    // for other keys and for those the focused text control keeps.
+    bool JogKey(QKeyEvent* pEvent, bool bPress, bool bInTextField);
+    // The keep-alive timer runs while the model holds a jog.
+    void FollowJog();
 
     std::unique_ptr<IMachineLink> m_pLink;
     std::unique_ptr<IComProfile> m_pProfile;
@@ -74,6 +75,9 @@ private:
     QTimer m_statusTimer;     // live status, five times a second
     QTimer m_keepAliveTimer;  // confirms a held jog
     QTimer m_portsTimer;      // reads the port list again
+    QMetaObject::Connection m_focusConnection;
+    QPushButton* m_pLeftWhileHeld = nullptr;  // the jog button the pointer left with its button down
+    QPushButton* m_pHeldButton = nullptr;  // the jog button holding the jog
     bool m_bInitDone = false;
     bool m_bClosed = false;
 

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -97,8 +98,24 @@ QWidget* CMachineDlg::BuildOperations() {
         p->setAccessibleName(MT(MachineText::JogGroup) + QLatin1Char(' ') + QString::fromUtf8(b.pszText));
         pJogLayout->addWidget(p, b.nRow, b.nCol);
         const int nAxis = b.nAxis, nDirection = b.nDirection;
-        connect(p, &QPushButton::pressed, this, [this, nAxis, nDirection] { JogPress(nAxis, nDirection); });
-        connect(p, &QPushButton::released, this, [this] { JogRelease(); });
+        p->setProperty("jogAxis", nAxis);
+        // Qt reports the pointer leaving a held button as its release, and coming back
+        // onto it as a press: only a fresh press of the pointer's button counts.
+        connect(p, &QPushButton::pressed, this, [this, p, nAxis, nDirection] {
+            const bool bFresh = m_pLeftWhileHeld != p;
+            m_pLeftWhileHeld = nullptr;
+            ReadOperations();
+            m_pOps->OnJogButton(nAxis, nDirection, true, bFresh);
+            if (m_pOps->HeldBy() == CMachineOpsModel::JogSource::kButton) m_pHeldButton = p;
+            ShowNote();
+            FollowJog();
+        });
+        connect(p, &QPushButton::released, this, [this, p, nAxis, nDirection] {
+            // Released while the pointer's button is still down: the pointer left it.
+            if (QGuiApplication::mouseButtons() & Qt::LeftButton) m_pLeftWhileHeld = p;
+            m_pOps->OnJogButton(nAxis, nDirection, false, false);
+            FollowJog();
+        });
     }
     m_pStepMode = new QCheckBox(MT(MachineText::Step), pJogGroup);
     m_pStepMode->setObjectName(QStringLiteral("checkStep"));
@@ -169,19 +186,16 @@ void CMachineDlg::ShowStatus() {
 
 void CMachineDlg::ShowNote() { m_pNote->setText(Str(m_pModel->m_strNote)); }
 
-void CMachineDlg::JogPress(int nAxis, int nDirection) {
-    ReadOperations();
-    m_pOps->OnJogPress(nAxis, nDirection);
-    ShowNote();
-    if (m_pOps->Jogging()) m_keepAliveTimer.start(kJogKeepAliveMs);
+void CMachineDlg::FollowJog() {
+    if (m_pOps->Jogging()) {
+        if (!m_keepAliveTimer.isActive()) m_keepAliveTimer.start(kJogKeepAliveMs);
+    } else {
+        m_keepAliveTimer.stop();
+        m_pHeldButton = nullptr;
+    }
 }
 
-void CMachineDlg::JogRelease() {
-    m_keepAliveTimer.stop();
-    m_pOps->OnJogRelease();
-}
-
-bool CMachineDlg::JogKey(QKeyEvent* pEvent, bool bPress) {
+bool CMachineDlg::JogKey(QKeyEvent* pEvent, bool bPress, bool bInTextField) {
     int nAxis = 0, nDirection = 0;
     switch (pEvent->key()) {
     case Qt::Key_Left: nAxis = 1; nDirection = -1; break;
@@ -192,14 +206,18 @@ bool CMachineDlg::JogKey(QKeyEvent* pEvent, bool bPress) {
     case Qt::Key_PageDown: nAxis = 3; nDirection = -1; break;
     default: return false;
     }
-    if (pEvent->isAutoRepeat()) return true;  // held: the jog goes on until the real release
-    if (bPress) JogPress(nAxis, nDirection);
-    else JogRelease();
-    return true;
+    if (bPress && !pEvent->isAutoRepeat() && !bInTextField) ReadOperations();
+    const bool bJogKey = m_pOps->OnJogKey(nAxis, nDirection, bPress, pEvent->isAutoRepeat(), bInTextField);
+    ShowNote();
+    FollowJog();
+    return bJogKey;
 }
 
 void CMachineDlg::changeEvent(QEvent* pEvent) {
     // A key released while another window has the keyboard never reaches us: stop now.
-    if (pEvent->type() == QEvent::ActivationChange && !isActiveWindow()) JogRelease();
+    if (pEvent->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        m_pOps->OnDeactivated();
+        FollowJog();
+    }
     QDialog::changeEvent(pEvent);
 }

@@ -32,6 +32,7 @@
 #include "ui/output/job_preview_widget.h"
 #include "ui/output/path_edit_dialog.h"
 #include "ui/view/corvexa_view.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -731,10 +732,10 @@ void COutputDialog::OnPreview() {
     CopiesInput in;
     in.nAnchor = m_doc.m_nAnchor;
     in.nDocKind = m_doc.m_nDocKind;
-    in.nRows = static_cast<int>(std::clamp(TextToWhole(m_model.m_strRows), -1000000LL, 1000000LL));
-    in.nColumns = static_cast<int>(std::clamp(TextToWhole(m_model.m_strColumns), -1000000LL, 1000000LL));
-    in.dRowInterval = TextToReal(m_model.m_strRowInterval);
-    in.dColumnInterval = TextToReal(m_model.m_strColumnInterval);
+    in.nRows = static_cast<int>(std::clamp(ParseNumber<long long>(m_model.m_strRows), -1000000LL, 1000000LL));
+    in.nColumns = static_cast<int>(std::clamp(ParseNumber<long long>(m_model.m_strColumns), -1000000LL, 1000000LL));
+    in.dRowInterval = ParseNumber<double>(m_model.m_strRowInterval);
+    in.dColumnInterval = ParseNumber<double>(m_model.m_strColumnInterval);
     in.pPens = pPens;
     in.dUnitsPerInch = m_doc.m_dUnitsPerInch;
     in.pSnapshots = &m_model.m_arrSnapshots;
@@ -742,10 +743,10 @@ void COutputDialog::OnPreview() {
     CCopiesDlg dlg(in, this);
     if (dlg.exec() == QDialog::Accepted) {
         const CCopiesModel& c = dlg.Model();
-        m_model.m_strRows = std::to_string(TextToWhole(c.m_strRows));
-        m_model.m_strColumns = std::to_string(TextToWhole(c.m_strColumns));
-        m_model.m_strRowInterval = std::to_string(TextToWhole(c.m_strRowPitch));
-        m_model.m_strColumnInterval = std::to_string(TextToWhole(c.m_strColumnPitch));
+        m_model.m_strRows = std::to_string(ParseNumber<long long>(c.m_strRows));
+        m_model.m_strColumns = std::to_string(ParseNumber<long long>(c.m_strColumns));
+        m_model.m_strRowInterval = std::to_string(ParseNumber<long long>(c.m_strRowPitch));
+        m_model.m_strColumnInterval = std::to_string(ParseNumber<long long>(c.m_strColumnPitch));
         m_model.OnRowsChanged();
         ShowModel();
     }

@@ -12,13 +12,14 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "layout/number_text.h"
 
 namespace {
 
 QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
 
 // The standard whole-number conversion: leading digits, 0 for text that is no number.
-int WholeNumber(const QString& s) { return std::atoi(s.toUtf8().constData()); }
+int WholeNumber(const QString& s) { return ParseNumber<int>(s.toUtf8().toStdString()); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/machine/frame_box.h"
 #include "link/gcode_writer.h"
 #include "support/builders.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ FrameBox ProgramBox(const std::string& body) {
     while (std::getline(in, line)) {
         for (size_t i = 0; i < line.size(); ++i) {
             if ((line[i] != 'X' && line[i] != 'Y') || (i > 0 && line[i - 1] != ' ')) continue;
-            const double v = std::strtod(line.c_str() + i + 1, nullptr);
+            const double v = ParseNumber<double>(std::string_view(line).substr(i + 1));
             double& lo = line[i] == 'X' ? b.dMinX : b.dMinY;
             double& hi = line[i] == 'X' ? b.dMaxX : b.dMaxY;
             lo = std::min(lo, v);

@@ -6,6 +6,8 @@
 
 #include "engine/machine/machine_ops_model.h"
 #include "engine/machine/machine_texts.h"
+#include "engine/machine/motion_texts.h"
+#include <functional>
 #include "engine/settings/data_dir.h"
 #include "engine/machine/recording_link.h"
 #include "support/temp_dir.h"
@@ -71,6 +73,29 @@ TEST_F(MachineOpsModelTest, StatusInWordsFromTheLink) {
     m_ops.PollStatus();
     EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateAlarm) + " \u2014 ALARM:9 \u2014 " +
                                            IText(kMachineSegment, static_cast<int>(MachineText::AlarmFirst) + 8));
+}
+
+// The link reconnecting between two commands: the last live report stays for a second
+// (five polls), on the same port only.
+TEST_F(MachineOpsModelTest, AReconnectBetweenCommandsKeepsTheLastReportForASecond) {
+    m_link.m_status = Live(KS_STATE_JOG);
+    m_ops.PollStatus();
+    m_link.m_nStatusResult = 0;
+    m_link.m_status = KS_MachineStatus{};
+    for (int i = 0; i < 5; ++i) {
+        m_ops.PollStatus();
+        EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateJog)) << i;
+    }
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NotConnected));
+    // Another port: its own status at once.
+    m_link.m_nStatusResult = 1;
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    m_link.m_nStatusResult = 0;
+    m_dlg.m_nPortPos = 3;
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::NotConnected));
 }
 
 TEST_F(MachineOpsModelTest, NoControllerIsSaidInWords) {
@@ -194,4 +219,129 @@ TEST_F(MachineOpsModelTest, UnlockAndHomeUnlessHomingIsOff) {
     EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteHomingOff));
     const std::vector<std::string> expect = {"unlock 2", "home 2"};
     EXPECT_EQ(m_link.m_calls, expect);
+}
+
+// Every way a held jog ends, and what never starts one. Each step is an event of the
+// window; after the steps the calls to the link are compared.
+TEST_F(MachineOpsModelTest, AHeldJogEndsOnEveryWayOutAndNothingButAFreshPressStartsOne) {
+    using Step = std::function<void(CMachineOpsModel&)>;
+    auto keyDown = [](int axis, int dir, bool repeat = false, bool text = false) {
+        return Step([=](CMachineOpsModel& m) { m.OnJogKey(axis, dir, true, repeat, text); });
+    };
+    auto keyUp = [](int axis, int dir, bool repeat = false, bool text = false) {
+        return Step([=](CMachineOpsModel& m) { m.OnJogKey(axis, dir, false, repeat, text); });
+    };
+    auto button = [](int axis, int dir, bool down, bool fresh = true) {
+        return Step([=](CMachineOpsModel& m) { m.OnJogButton(axis, dir, down, fresh); });
+    };
+    const Step focus = [](CMachineOpsModel& m) { m.OnFocusChanged(); };
+    const Step deactivated = [](CMachineOpsModel& m) { m.OnDeactivated(); };
+    const Step left = [](CMachineOpsModel& m) { m.OnPointerLeft(); };
+    const Step aliveHeld = [](CMachineOpsModel& m) { m.OnJogKeepAlive(true); };
+    const Step aliveNothing = [](CMachineOpsModel& m) { m.OnJogKeepAlive(false); };
+    const Step exit = [](CMachineOpsModel& m) { m.OnExit(); };
+    const std::string jog = "jog 1 1 100.0 2", stop = "jogstop";
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"release with the focus in a text field", {keyDown(1, 1), keyUp(1, 1, false, true)}, {jog, stop}},
+        {"focus change while held", {keyDown(1, 1), focus, keyUp(1, 1)}, {jog, stop}},
+        {"deactivated while held", {keyDown(1, 1), deactivated, keyUp(1, 1)}, {jog, stop}},
+        {"keep-alive finds nothing held", {keyDown(1, 1), aliveHeld, aliveNothing}, {jog, jog, stop}},
+        {"way out while held", {keyDown(1, 1), exit}, {jog, stop}},
+        {"pointer leaves the held button", {button(1, 1, true), left, button(1, 1, false)}, {jog, stop}},
+        {"button released", {button(1, 1, true), button(1, 1, false)}, {jog, stop}},
+        {"pointer comes back onto the held button", {button(1, 1, true), button(1, 1, false), button(1, 1, true, false)},
+         {jog, stop}},
+        {"auto-repeat storm", {keyDown(1, 1), keyUp(1, 1, true), keyDown(1, 1, true), keyUp(1, 1, true), keyDown(1, 1, true),
+                               keyUp(1, 1)},
+         {jog, stop}},
+        {"auto-repeat after a stop starts nothing", {keyDown(1, 1), focus, keyDown(1, 1, true), keyDown(1, 1, true)},
+         {jog, stop}},
+        {"a press in a text field starts nothing", {keyDown(1, 1, false, true), keyUp(1, 1, false, true)}, {}},
+        {"two keys, the first released first", {keyDown(1, 1), keyDown(2, 1), keyUp(1, 1), keyUp(2, 1)}, {jog, stop}},
+        {"two keys, the second released first", {keyDown(1, 1), keyDown(2, 1), keyUp(2, 1), keyUp(1, 1)}, {jog, stop}},
+        {"a key beside a held button", {button(1, 1, true), keyDown(2, 1), keyUp(2, 1), button(1, 1, false)}, {jog, stop}},
+        {"the pointer leaving a button ends no key jog", {keyDown(1, 1), left, keyUp(1, 1)}, {jog, stop}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_link.m_calls.clear();
+        CMachineOpsModel ops{m_link, m_dlg};
+        for (const Step& s : c.steps) s(ops);
+        EXPECT_FALSE(ops.Jogging());
+        EXPECT_EQ(m_link.m_calls, c.calls);
+    }
+}
+
+// A jog key is the field's own while the focus is in a text field, and the jog's elsewhere.
+TEST_F(MachineOpsModelTest, JogKeysInATextFieldStayTheFields) {
+    EXPECT_FALSE(m_ops.OnJogKey(1, 1, true, false, true));
+    EXPECT_TRUE(m_ops.OnJogKey(1, 1, true, false, false));
+    EXPECT_TRUE(m_ops.OnJogKey(1, 1, false, false, true));  // the release of the jog's key is the jog's
+    EXPECT_FALSE(m_ops.OnJogKey(1, 1, false, false, true));
+    m_ops.OnExit();
+}
+
+// Speeds of 0 (the profile's default), negative, 10⁹ and text.
+TEST_F(MachineOpsModelTest, BadJogSpeedsStartNothingOrGoToTheLink) {
+    struct Case {
+        const char* speed;
+        bool starts;
+    };
+    const Case cases[] = {{"0", true}, {"-1", false}, {"1e9", true}, {"fast", false}, {"", false}, {"1,5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        m_link.m_calls.clear();
+        m_dlg.m_strSpeed = c.speed;
+        m_ops.OnJogKey(1, 1, true, false, false);
+        EXPECT_EQ(m_ops.Jogging(), c.starts);
+        m_ops.OnJogKey(1, 1, false, false, false);
+        EXPECT_FALSE(m_ops.Jogging());
+        if (!c.starts) {
+            EXPECT_EQ(m_dlg.m_strNote, MText(MachineText::NoteSpeedBad));
+        }
+    }
+}
+
+// Framing with the laser on, and a move with the light on, need laser mode.
+TEST_F(MachineOpsModelTest, LaserOnFramingAndMovesNeedLaserMode) {
+    KS_MachineStatus s = Live(KS_STATE_IDLE);
+    s.bLaserMode = 0;
+    m_link.m_status = s;
+    m_ops.PollStatus();
+    m_ops.m_bFrameLight = 1;
+    m_ops.OnFrame(true, FrameBox{0, 0, 10, 10});
+    EXPECT_EQ(m_dlg.m_strNote, MotionText(MotionEntry::kFrameNeedsLaserMode));
+    m_dlg.m_bLightOn = 1;
+    m_dlg.m_strDistance = "5";
+    m_dlg.OnMove();
+    EXPECT_EQ(m_dlg.m_strNote, MotionText(MotionEntry::kMoveNeedsLaserMode));
+    EXPECT_TRUE(m_link.m_calls.empty());
+    s.bLaserMode = 1;
+    m_link.m_status = s;
+    m_ops.PollStatus();
+    m_ops.OnFrame(true, FrameBox{0, 0, 10, 10});
+    m_dlg.OnMove();
+    ASSERT_EQ(m_link.m_calls.size(), 2u);
+    EXPECT_EQ(m_link.m_calls[0].rfind("frame ", 0), 0u);
+    EXPECT_EQ(m_link.m_calls[1].rfind("move ", 0), 0u);
+}
+
+// Close and Escape stop what the dialog started and has not ended; nothing else.
+TEST_F(MachineOpsModelTest, ClosingStopsWhatTheDialogStarted) {
+    m_ops.OnFrame(true, FrameBox{0, 0, 10, 10});
+    m_dlg.OnClose();
+    const std::vector<std::string> running = {"frame 0.0 0.0 10.0 10.0 0 50.0 2", "stop", "unload"};
+    EXPECT_EQ(m_link.m_calls, running);
+    m_dlg.OnInitDialog();
+    m_link.m_calls.clear();
+    m_ops.OnFrame(true, FrameBox{0, 0, 10, 10});
+    m_dlg.OnMachineMessage(KS_CODE_FINISHED);
+    m_dlg.OnClose();
+    const std::vector<std::string> ended = {"frame 0.0 0.0 10.0 10.0 0 50.0 2", "unload"};
+    EXPECT_EQ(m_link.m_calls, ended);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/machine/machine_link.h"
+#include "layout/number_text.h"
 
 class RecordingLink : public IMachineLink {
 public:
@@ -76,9 +77,7 @@ public:
     }
 
     static std::string Num(double v) {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.1f", v);
-        return buf;
+        return FormatNumber(v, 1);
     }
 
     bool m_bLoadable = true;

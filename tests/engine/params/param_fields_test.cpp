@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "engine/params/param_fields.h"
+#include "layout/number_text.h"
 
 namespace {
 
@@ -169,11 +170,11 @@ TEST(ParamFields, KeysNameEveryFieldOnce) {
 }
 
 TEST(ParamFields, IntegersReadLikeAtoiAndSaturate) {
-    EXPECT_EQ(TextToInt(" \t-12x"), -12);
-    EXPECT_EQ(TextToInt("--1"), 0);
-    EXPECT_EQ(TextToInt("2147483648"), 2147483647);
-    EXPECT_EQ(TextToInt("-2147483648"), -2147483647 - 1);
-    EXPECT_EQ(TextToInt(std::string(100000, '9')), 2147483647);
+    EXPECT_EQ(ParseNumber<int>(" \t-12x"), -12);
+    EXPECT_EQ(ParseNumber<int>("--1"), 0);
+    EXPECT_EQ(ParseNumber<int>("2147483648"), 2147483647);
+    EXPECT_EQ(ParseNumber<int>("-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(ParseNumber<int>(std::string(100000, '9')), 2147483647);
 }
 
 TEST(ParamFields, RecordLimits) {

@@ -13,7 +13,9 @@
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "engine/document/corvexa_doc.h"
@@ -62,6 +64,10 @@ class MachineDlgTest : public QObject {
     }
 
     static QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+    static long long SteadyMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
 
 private slots:
     void movesSetsTheAnchorAndReadsThePointsBack() {
@@ -125,6 +131,9 @@ private slots:
             // Step mode: one press, one step of the given distance.
             pDlg->findChild<QCheckBox*>("checkStep")->setChecked(true);
             pDlg->findChild<QLineEdit*>("editStep")->setText("2.5");
+            // The simulator's jog decelerates in time: the display shows where it stopped
+            // after the next status polls.
+            QTest::qWait(3 * kStatusPollMs);
             const double x1 = pMachinePos->text().section(QLatin1Char(' '), 1, 1).toDouble();
             pRun->clear();
             pDlg->findChild<QPushButton*>("buttonJogXMinus")->click();
@@ -257,6 +266,187 @@ private slots:
         });
         s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
         QCOMPARE(s->pChild->Doc().m_nAnchor, uint8_t{1});
+    }
+
+    // A held jog against a controller on a pseudo-terminal whose head runs its jogs
+    // down in time: each way the operator can let go ends it at once, with no step
+    // after the cancel and no motion after it.
+    void everyWayOfLettingGoEndsTheJogAtOnce() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok);
+        pty.SetJogMotion(500);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=1000\n");
+        QStringList report;
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            pDlg->findChild<QLineEdit*>("edit1214")->setText("0.3");  // m/min: 5 mm/s
+            auto* pJog = pDlg->findChild<QPushButton*>("buttonJogXPlus");
+            auto* pEdit = pDlg->findChild<QLineEdit*>("edit1223");
+            auto* pOther = pDlg->findChild<QPushButton*>("buttonUnlock");
+            QWidget other;
+            struct Way {
+                const char* name;
+                bool bButton;  // held with the pointer, else with the key
+                std::function<void()> letGo;
+            };
+            const Way ways[] = {
+                {"focus moved to a text field, released there", false,
+                 [&] {
+                     pEdit->setFocus();
+                     QTest::keyRelease(pEdit, Qt::Key_Right);
+                 }},
+                {"focus changed while held", false, [&] { pOther->setFocus(); }},
+                {"pointer left the held button", true,
+                 [&] {
+                     const QPointF out(-40, -40);
+                     QMouseEvent move(QEvent::MouseMove, out, pJog->mapToGlobal(out), Qt::NoButton, Qt::LeftButton,
+                                      Qt::NoModifier);
+                     QApplication::sendEvent(pJog, &move);
+                     QEvent leave(QEvent::Leave);
+                     QApplication::sendEvent(pJog, &leave);
+                     // Back onto the button with its button still down: nothing starts.
+                     const QPointF in(5, 5);
+                     QMouseEvent back(QEvent::MouseMove, in, pJog->mapToGlobal(in), Qt::NoButton, Qt::LeftButton,
+                                      Qt::NoModifier);
+                     QApplication::sendEvent(pJog, &back);
+                 }},
+                {"dialog deactivated", false,
+                 [&] {
+                     other.show();
+                     QApplication::setActiveWindow(&other);
+                 }},
+            };
+            QTest::qWait(500);  // the main window's activation at start-up comes late offscreen
+            for (const Way& w : ways) {
+                pDlg->activateWindow();
+                QTRY_VERIFY(pDlg->isActiveWindow());
+                pJog->setFocus();
+                QTest::qWait(200);  // the activation's own events come first
+                QVERIFY(pDlg->isActiveWindow());
+                const size_t before = pty.ArrivalsMs('\x85').size();
+                const int steps = static_cast<int>(pty.ReceivedLines().size());
+                if (w.bButton) QTest::mousePress(pJog, Qt::LeftButton);
+                else QTest::keyPress(pJog, Qt::Key_Right);
+                QVERIFY2(pDlg->Ops().Jogging(), w.name);
+                QVERIFY(pty.WaitForLines(
+                    [steps](const std::string& l) { return l.size() > static_cast<size_t>(steps) && l.find("$J=", steps) != std::string::npos; },
+                    5000));
+                QTest::qWait(400);
+                const long long letGo = SteadyMs();
+                w.letGo();
+                QVERIFY2(!pDlg->Ops().Jogging(), w.name);
+                QTRY_VERIFY_WITH_TIMEOUT(pty.ArrivalsMs('\x85').size() > before, 2000);
+                const long long cancel = pty.ArrivalsMs('\x85')[before];
+                QTest::qWait(300);
+                const long long lastStep = pty.LastLineMs("$J=");
+                const long long lastMotion = pty.LastMotionMs();
+                report << QStringLiteral("%1: cancel +%2 ms, last step %3 ms, last motion +%4 ms")
+                              .arg(QString::fromLatin1(w.name))
+                              .arg(cancel - letGo)
+                              .arg(lastStep - letGo)
+                              .arg(lastMotion - letGo);
+                QVERIFY2(cancel >= letGo - 2 && cancel - letGo < 100, w.name);  // after letting go, at once
+                QVERIFY2(lastStep <= cancel, w.name);
+                QVERIFY2(lastMotion <= cancel + 5, w.name);
+                QVERIFY2(!pDlg->Ops().Jogging(), w.name);
+                if (w.bButton) QTest::mouseRelease(pJog, Qt::LeftButton);
+                else QTest::keyRelease(pJog, Qt::Key_Right);
+                other.hide();
+            }
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        for (const QString& line : report) qInfo("%s", qPrintable(line));
+        QCOMPARE(report.size(), 4);
+    }
+
+    // Close, Escape and the close box during a frame and during a move: the controller
+    // gets the stop sequence (feed hold, then soft reset) and no motion line after it.
+    void everyWayOutStopsAFrameAndAMove() {
+        struct Exit {
+            const char* name;
+            std::function<void(CMachineDlg*)> leave;
+        };
+        const Exit exits[] = {
+            {"Close", [](CMachineDlg* p) { p->findChild<QPushButton*>("button2")->click(); }},
+            {"Escape", [](CMachineDlg* p) { QTest::keyClick(p, Qt::Key_Escape); }},
+            {"close box", [](CMachineDlg* p) { p->close(); }},
+        };
+        QStringList report;
+        for (const bool bFrame : {true, false}) {
+            for (const Exit& e : exits) {
+                auto s = Start();
+                QVERIFY(s && s->pChild);
+                // Each line answered after 300 ms: a frame or a move runs for seconds.
+                PtyController pty(&PtyController::Ok, 300);
+                pty.SetFirmware(PtyController::Firmware());
+                std::string settings = PtyController::kStockSettings;
+                settings.replace(settings.find("$32=0"), 5, "$32=1");
+                pty.SetSettings(settings);
+                s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                                "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=3000\n");
+                long long left = 0;
+                WhenShown([&](CMachineDlg* pDlg) {
+                    auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+                    pPort->setCurrentIndex(1);
+                    emit pPort->activated(1);
+                    if (bFrame) {
+                        pDlg->findChild<QPushButton*>("buttonFrame")->click();
+                    } else {
+                        pDlg->findChild<QCheckBox*>("check1215")->setChecked(true);  // the light on: G1 moves
+                        pDlg->findChild<QLineEdit*>("edit1223")->setText("20");
+                        pDlg->findChild<QLineEdit*>("edit1214")->setText("0.6");
+                        pDlg->findChild<QPushButton*>("button1210")->click();
+                    }
+                    QVERIFY(pty.WaitForLines([](const std::string& l) { return l.find("G1") != std::string::npos; }, 5000));
+                    left = SteadyMs();
+                    e.leave(pDlg);
+                });
+                s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+                QVERIFY(left > 0);
+                const QString name = QString::fromLatin1(e.name) + (bFrame ? " during a frame" : " during a move");
+                QVERIFY2(pty.GotFeedHold(), qPrintable(name));
+                QVERIFY2(pty.GotReset(), qPrintable(name));
+                const long long hold = pty.FirstArrivalMs('!');
+                const long long reset = pty.FirstArrivalMs('\x18');
+                const long long lastLine = std::max(pty.LastLineMs("G"), pty.LastLineMs("M"));
+                report << QStringLiteral("%1: hold +%2 ms, reset +%3 ms, last line %4 ms").arg(name).arg(hold - left).arg(reset - left).arg(lastLine - left);
+                QVERIFY2(hold - left < 200, qPrintable(name));
+                QVERIFY2(reset >= hold, qPrintable(name));
+                QVERIFY2(lastLine <= hold, qPrintable(name));
+            }
+        }
+        for (const QString& line : report) qInfo("%s", qPrintable(line));
+    }
+
+    // The program's exit ends the dialog's loop and destroys it: a frame it started is
+    // stopped then (feed hold, soft reset), not left to the library's unload.
+    void destroyingTheDialogStopsItsFrame() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok, 300);
+        pty.SetFirmware(PtyController::Firmware());
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\nAnswerTimeoutMs=3000\n");
+        auto* pDlg = new CMachineDlg(nullptr, nullptr, [](int, FrameBox& box) {
+            box = FrameBox{-10, -10, 10, 10};
+            return true;
+        });
+        pDlg->show();
+        auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+        pPort->setCurrentIndex(1);
+        emit pPort->activated(1);
+        pDlg->findChild<QPushButton*>("buttonFrame")->click();
+        QVERIFY(pty.WaitForLines([](const std::string& l) { return l.find("G1") != std::string::npos; }, 5000));
+        const long long left = SteadyMs();
+        delete pDlg;
+        QVERIFY(pty.GotFeedHold());
+        QVERIFY(pty.GotReset());
+        QVERIFY(pty.FirstArrivalMs('!') - left < 200);
+        QVERIFY(std::max(pty.LastLineMs("G"), pty.LastLineMs("M")) <= pty.FirstArrivalMs('!'));
     }
 
     // The port list shows the adapter present (a pseudo-terminal behind a fake stable
