@@ -33,7 +33,7 @@ StartupResult RunStartupFiles(const std::string& strDir) {
     // A missing language file is written from its shipped translation, if any.
     for (const char* name : {"che1.txt", "che2.txt", "jan.txt", "eng.txt"}) WriteMissingLanguageFile(strDir, name);
     result.strLanguageFile = strDir + LanguageFileName(result.nLanguageIndex);
-    theInterfaceText.ReadLanguageFile(result.strLanguageFile);
+    ReadSelectedLanguage(strDir, result.nLanguageIndex);
 
     g_strInterfaceMsgPath = strDir + "InterfaceMsg";
     EnsureInterfaceMsg(g_strInterfaceMsgPath);

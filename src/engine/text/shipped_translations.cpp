@@ -25,3 +25,11 @@ void WriteMissingLanguageFile(const std::string& strDir, std::string_view strFil
     texts.FillBuiltInTexts();
     texts.WriteLanguageFile(strPath);
 }
+
+void ReadSelectedLanguage(const std::string& strDir, int nIndex) {
+    const char* pszName = LanguageFileName(nIndex);
+    theInterfaceText.FillBuiltInTexts();
+    if (const std::string_view shipped = ShippedTranslation(pszName); !shipped.empty())
+        theInterfaceText.ReadLanguageBytes(shipped);
+    theInterfaceText.ReadLanguageFile(strDir + pszName);
+}

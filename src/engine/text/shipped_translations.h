@@ -17,6 +17,13 @@ std::string_view ShippedTranslation(std::string_view strFileName);
 // shipped. An existing file, or one that cannot be created, is left alone.
 void WriteMissingLanguageFile(const std::string& strDir, std::string_view strFileName);
 
+// Fills theInterfaceText for language nIndex of data directory strDir: the built-in
+// texts, then the shipped translation of the language's file where there is one, then
+// the file itself. So a language file written before a segment was added, which lacks
+// it, shows that segment in its own language rather than in the built-in set, while
+// every entry the file does give (a distributor's or a user's wording) wins.
+void ReadSelectedLanguage(const std::string& strDir, int nIndex);
+
 namespace corvexa_text_detail {
 struct ShippedFile {
     const char* pszName;

@@ -11,6 +11,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/language_choice.h"
+#include "engine/text/shipped_translations.h"
 #include "engine/text/texts_welcome.h"
 #include "engine/text/texts_window.h"
 #include "engine/view/view_measure.h"
@@ -158,8 +159,7 @@ void CMainFrame::OnLanguage(int nIndex) {
         // The new language at once: the texts as a start with this choice reads them,
         // then every menu, bar and pane that shows them.
         m_app.SetLanguageIndex(nIndex);
-        theInterfaceText.FillBuiltInTexts();
-        theInterfaceText.ReadLanguageFile(m_app.DataDir() + LanguageFileName(nIndex));
+        ReadSelectedLanguage(m_app.DataDir(), nIndex);
         InstallQtTranslations(nIndex);
         Retranslate();
     }

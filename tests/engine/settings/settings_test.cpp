@@ -177,10 +177,18 @@ TEST(Settings, UnwritableFilesAreSilent) {
     TempDir dir;
     dir.Write("file", "x");
     const std::string blocked = dir.File("file/data/");
+    {
+        const ScopedSystemLocale locale("zh_CN.UTF-8");
+        RunStartupFiles(blocked);
+        EXPECT_FALSE(PathExists(blocked + "RegMsg"));
+        EXPECT_EQ(dir.Read("file"), "x");
+        EXPECT_EQ(IText(3, 0), "文件不存在!");
+    }
+    // On an English system the program speaks English though it could write nothing.
+    const ScopedSystemLocale locale("en_US.UTF-8");
     RunStartupFiles(blocked);
-    EXPECT_FALSE(PathExists(blocked + "RegMsg"));
-    EXPECT_EQ(dir.Read("file"), "x");
-    EXPECT_EQ(IText(3, 0), "文件不存在!");
+    EXPECT_EQ(IText(3, 0), "The file does not exist!");
+    theInterfaceText.FillBuiltInTexts();
 }
 
 TEST(DataDir, OverrideIsCreatedAndBadOneReported) {

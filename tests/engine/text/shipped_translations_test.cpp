@@ -208,3 +208,24 @@ TEST(ShippedTranslations, SheetPagesHaveNamesOfTheirOwn) {
         }
     }
 }
+
+TEST(ShippedTranslations, AnOlderLanguageFileShowsNewTextsInItsOwnLanguage) {
+    // An English file written before later segments were added, and one entry of the
+    // user's own: the user's entry wins, what the file lacks comes in English.
+    TempDir dir;
+    dir.Write("language", std::string("\x02\0\0\0", 4));
+    dir.Write("eng.txt", "segment22;\nNo0;[My &File];\n");
+    EXPECT_EQ(RunStartupFiles(dir.Path()).nLanguageIndex, 2);
+    EXPECT_EQ(IText(22, 0), "My &File");
+    const CInterfaceText english = Translated("eng.txt");
+    EXPECT_EQ(IText(3, 0), english.Get(3, 0));
+    for (int s = kBaseTextSegments; s < kTextSegments; ++s)
+        for (int e = 0; e < CInterfaceText::SegmentSize(s); ++e) EXPECT_EQ(IText(s, e), english.Get(s, e)) << s << "." << e;
+    // The built-in set has no shipped translation: its file reads over the built-in texts.
+    dir.Write("language", std::string("\0\0\0\0", 4));
+    dir.Write("che1.txt", "segment22;\nNo0;[Mine];\n");
+    RunStartupFiles(dir.Path());
+    EXPECT_EQ(IText(22, 0), "Mine");
+    EXPECT_EQ(IText(3, 0), BuiltIn().Get(3, 0));
+    theInterfaceText.FillBuiltInTexts();
+}
