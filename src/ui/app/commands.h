@@ -40,6 +40,7 @@ enum CommandId : int {
     ID_WINDOW_MORE = 65289,
     // View menu additions
     ID_VIEW_FIT_WINDOW = 33000,
+    ID_MATERIAL_TEST = 33101,  // File > Material test card...
     ID_VIEW_LANGUAGE_FIRST = 33010,  // four choices, by language index
     // Operations (the view's own commands, numbered in engine/view/view_commands.h)
     ID_ARROW_POINTER = kCmdArrowPointer,
@@ -60,6 +61,7 @@ enum CommandId : int {
     ID_DELETE_PLOT = kCmdDeletePlot,
     ID_MACHINE_OPERATION = kCmdMachineOperation,
     ID_IMPORT_SETTINGS = kCmdImportSettings,
+    ID_APPLY_PRESET = kCmdApplyPreset,
 };
 
 // Control ids of the bars and the About box's edition text.

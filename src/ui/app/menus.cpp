@@ -1,6 +1,7 @@
 #include "ui/app/menus.h"
 
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/commands.h"
 
@@ -14,6 +15,7 @@ const std::vector<PopupDef>& DocumentMenu() {
           {ID_FILE_SAVE_AS, "Save &As..."},
           {0, nullptr},
           {ID_IMPORT_PLOT, "&Import...\tCtrl+I"},
+          {ID_MATERIAL_TEST, "Material &test card..."},
           {0, nullptr},
           {ID_MENU_PRINT, "&Print...\tCtrl+P"},
           {ID_MENU_PRINT_PREVIEW, "Print Pre&view"},
@@ -67,6 +69,7 @@ const std::vector<PopupDef>& FrameMenu() {
         {"&File",
          {{ID_FILE_NEW, "&New\tCtrl+N"},
           {ID_FILE_OPEN, "&Open...\tCtrl+O"},
+          {ID_MATERIAL_TEST, "Material &test card..."},
           {0, nullptr},
           {ID_MENU_PRINT_SETUP, "P&rint Setup..."},
           {0, nullptr},
@@ -94,7 +97,8 @@ const MenuRewrite& DocumentMenuRewrite() {
          {ID_CARVE_OUT, 18, 12},     {ID_UNDO_PLOT, 18, 13},          {ID_IMPORT_SETTINGS, 18, 15},
          {ID_MACHINE_OPERATION, 20, 0}, {ID_WINDOW_NEW, 22, 21},      {ID_WINDOW_CASCADE, 22, 22},
          {ID_WINDOW_TILE_HORZ, 22, 23}, {ID_WINDOW_ARRANGE, 22, 24},  {ID_APP_ABOUT, 22, 26},
-         {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow}},
+         {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow},
+         {ID_MATERIAL_TEST, kPresetSegment, kTextCardMenu}},
     };
     return rewrite;
 }
@@ -109,7 +113,8 @@ const MenuRewrite& FrameMenuRewrite() {
          {ID_APP_EXIT, 22, 11},
          {ID_VIEW_TOOLBAR, 22, 18},
          {ID_VIEW_STATUS_BAR, 22, 19},
-         {ID_APP_ABOUT, 22, 26}},
+         {ID_APP_ABOUT, 22, 26},
+         {ID_MATERIAL_TEST, kPresetSegment, kTextCardMenu}},
     };
     return rewrite;
 }
