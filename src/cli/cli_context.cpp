@@ -25,6 +25,9 @@ void OpenOrThrow(CCorvexaDoc& doc, const std::string& strFile, CliPrompts& promp
     if (!OpenDocumentFile(doc, strFile, prompts))
         throw CliError("Cannot open \"" + strFile + "\": " +
                        (prompts.m_strMessage.empty() ? "it holds no drawing" : prompts.m_strMessage));
+    // What the opener said about a file it still opened (a project's damaged trailer).
+    if (!prompts.m_strMessage.empty()) std::fprintf(stderr, "corvexa-cli: note: %s\n", prompts.m_strMessage.c_str());
+    prompts.m_strMessage.clear();
     PrintNotes(doc);
 }
 

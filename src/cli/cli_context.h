@@ -74,3 +74,5 @@ void AddGcodeCommand(CLI::App& app, CliContext& ctx);
 void AddSendCommand(CLI::App& app, CliContext& ctx);
 void AddMachineCommands(CLI::App& app, CliContext& ctx);  // unlock, home, status
 void AddParamsCommand(CLI::App& app, CliContext& ctx);
+void AddPresetsCommand(CLI::App& app, CliContext& ctx);  // the material library
+void AddMaterialTestCommand(CLI::App& app, CliContext& ctx);  // the test card

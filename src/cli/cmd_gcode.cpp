@@ -45,6 +45,46 @@ void PrintEstimate(LinkLibrary& lib, CCorvexaDoc& doc, bool bShortest, const Cop
 
 }  // namespace
 
+void PrintJobProgram(const JobCliOptions& opts, const CopyCliOptions& copies, bool bEstimate) {
+    LinkLibrary lib;
+    LoadLink(lib);
+    CCorvexaDoc doc;
+    BuildJobFromFile(doc, opts);
+    RequireJobOutput(doc, opts);
+    JobHeader& h = doc.m_JobHeader;
+    ApplyCopyOptions(copies, h);
+    if (bEstimate) {
+        PrintEstimate(lib, doc, opts.strOrder == "shortest", copies);
+        return;
+    }
+    std::error_code ec;
+    std::string tmpDir = std::filesystem::temp_directory_path(ec).string();
+    if (ec || tmpDir.empty()) tmpDir = "/tmp";
+    std::string tmpl = tmpDir + "/corvexa-gcode-XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) throw CliError("Cannot make a temporary file in " + tmpDir + ".");
+    ::close(fd);
+    struct Remove {
+        std::string path;
+        ~Remove() { ::unlink(path.c_str()); }
+    } remove{tmpl};
+    if (tmpl.size() >= sizeof h.szFilePath) throw CliError("The temporary folder's path is too long for a job file.");
+    h.nDestination = 2;
+    std::strncpy(h.szFileName, "gcode.out", sizeof h.szFileName - 1);
+    std::memset(h.szFilePath, 0, sizeof h.szFilePath);
+    std::memcpy(h.szFilePath, tmpl.data(), tmpl.size());
+    LinkParams lp = MakeLinkParams(0, doc.m_nAnchor, opts.strOrder == "shortest");
+    ApplyStartFrom(copies, h, lp);
+    RunLinkJob(lib, lp, &h, false);
+    FILE* f = std::fopen(tmpl.c_str(), "rb");
+    if (f == nullptr) throw CliError("The program could not be read back.");
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stdout);
+    std::fclose(f);
+    std::fflush(stdout);
+}
+
 void AddGcodeCommand(CLI::App& app, CliContext& ctx) {
     CLI::App* cmd = app.add_subcommand("gcode", "Build the job of a file and print the machine program a job file would hold");
     auto opts = std::make_shared<JobCliOptions>();

@@ -45,9 +45,9 @@ void AddSaveCommand(CLI::App& app, CliContext& ctx) {
         if (opts->bPlt && doc.m_nDocKind != DocKind::Vector)
             throw CliError("\"" + opts->strFile + "\" is a picture; only vector drawings can be exported as plot files");
         ApplyParamSets(doc, sets);
-        if (doc.m_nDocKind == DocKind::Vector && !sets.empty())
-            std::fprintf(stderr, "corvexa-cli: note: a drawing's pen records live in the parameter store, not in the saved "
-                                 "file; use corvexa-cli params set to keep them.\n");
+        if (opts->bPlt && !sets.empty())
+            std::fprintf(stderr, "corvexa-cli: note: a plot file keeps no pen records; save a project, or use "
+                                 "corvexa-cli params set to keep them.\n");
         prompts.m_nPrecision = opts->nTargetPrecision;
         prompts.m_strMessage.clear();
         const SaveType type = opts->bPlt ? SaveType::Plot : SaveType::Project;

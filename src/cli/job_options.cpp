@@ -5,6 +5,7 @@
 #include "cli/cli_context.h"
 #include "cli/document_json.h"
 #include "cli/param_sets.h"
+#include "cli/preset_option.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/job/photo_sweep.h"
@@ -23,6 +24,7 @@ void AddJobOptions(CLI::App* cmd, JobCliOptions& opts) {
     cmd->add_option("--entry", opts.strEntry, "What to output: all, group:N (group:0 = all groups) or pen:N");
     cmd->add_flag("--no-groups", opts.bNoGroups, "Picture: leave the groups and imported pens out");
     AddSetOption(cmd, opts.sets);
+    AddPresetOptions(cmd, opts.strPreset, opts.strPresetTo);
 }
 
 namespace {
@@ -68,6 +70,8 @@ void RequireJobOutput(const CCorvexaDoc& doc, const JobCliOptions& opts) {
 void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts, std::future<std::string>* pPixelHash) {
     const JobRunOptions run = MakeJobRunOptions(opts);
     const std::vector<ParamSet> sets = ParseParamSets(opts.sets);
+    ParsePresetTargets(opts.strPreset, opts.strPresetTo);
+    const std::optional<PresetChoice> preset = ReadPresetChoice(opts.strPreset, opts.strPresetTo);
     CliPrompts prompts;
     prompts.m_nPrecision = opts.nPrecision;
     prompts.m_bDxfAnnotations = opts.bDxfAnnotations;
@@ -75,6 +79,7 @@ void BuildJobFromFile(CCorvexaDoc& doc, const JobCliOptions& opts, std::future<s
     OpenOrThrow(doc, opts.strFile, prompts);
     if (pPixelHash != nullptr) *pPixelHash = StartPixelHash(doc);  // the job only reads the pixels
     ApplyParamSets(doc, sets);
+    if (preset) ApplyPresetChoice(doc, *preset);
     // Photo engraving settings that cannot be worked: their sentence, nothing built.
     if (const std::string why = CheckPhotoJob(doc); !why.empty()) throw CliError(why);
     if (opts.nAnchor != 0) doc.m_nAnchor = static_cast<uint8_t>(opts.nAnchor);

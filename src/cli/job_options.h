@@ -23,6 +23,8 @@ struct JobCliOptions {
     std::string strEntry = "all";  // --entry all|group:N|pen:N (group:0 = all groups)
     bool bNoGroups = false;        // --no-groups
     std::vector<std::string> sets; // --set KEY=VALUE, applied after opening
+    std::string strPreset;         // --preset NAME of the material library, applied after the sets
+    std::string strPresetTo;       // --preset-to pen:N,...|group:N,...|whole
 };
 
 // Adds FILE and the job options to cmd.

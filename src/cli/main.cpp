@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     AddSendCommand(app, ctx);
     AddMachineCommands(app, ctx);
     AddParamsCommand(app, ctx);
+    AddPresetsCommand(app, ctx);
+    AddMaterialTestCommand(app, ctx);
 
     try {
         app.parse(argc, argv);

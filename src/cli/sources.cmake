@@ -14,4 +14,6 @@ set(CORVEXA_SOURCES
   cmd_machine.cpp
   param_sets.cpp
   cmd_params.cpp
+  cmd_presets.cpp
+  cmd_material_test.cpp
 )

@@ -17,3 +17,6 @@ corvexa_cli_test(test_cli_bad_input SOURCES cli/bad_input_cli_test.cpp DEPENDS d
 corvexa_cli_test(test_cli_params SOURCES cli/params_cli_test.cpp cli/laser_cli_test.cpp DEPENDS dravikon)
 corvexa_cli_test(test_cli_checks SOURCES cli/checks_cli_test.cpp LIBS dravikon_core DEPENDS dravikon)
 corvexa_cli_test(test_cli_photo SOURCES cli/photo_cli_test.cpp DEPENDS dravikon)
+corvexa_cli_test(test_cli_project SOURCES cli/project_cli_test.cpp)
+corvexa_cli_test(test_cli_presets SOURCES cli/presets_cli_test.cpp)
+corvexa_cli_test(test_cli_material_test SOURCES cli/material_test_cli_test.cpp DEPENDS dravikon)

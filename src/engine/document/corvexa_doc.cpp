@@ -14,7 +14,8 @@
 
 CCorvexaDoc::CCorvexaDoc()
     : m_pPalette(new uint8_t[kPaletteBytes]()), m_pParams(new ParamRecord[kParamRecordCount]()),
-      m_arrExtras(MakeRecordExtrasTable()) {
+      m_arrExtras(MakeRecordExtrasTable()), m_pSeenParams(new ParamRecord[kParamRecordCount]()),
+      m_arrSeenExtras(MakeRecordExtrasTable()) {
     std::memset(&m_JobHeader, 0, sizeof m_JobHeader);
 }
 
@@ -36,7 +37,7 @@ size_t CCorvexaDoc::BitsSize() const {
 
 void CCorvexaDoc::OnCloseDocument(const std::vector<PenColor>* pPenColors) {
     FreeBitmap();
-    if (m_nDocKind == DocKind::Vector) WriteParamsToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
+    if (m_nDocKind == DocKind::Vector) WriteChangesToStore(pPenColors != nullptr ? *pPenColors : m_arrPenColors);
     FreePenList(&m_pPenList);
 }
 
@@ -74,7 +75,14 @@ std::string CCorvexaDoc::ReadParamsAndColorsFromStore() {
 
 std::string CCorvexaDoc::ReadParamsFromImage(std::string_view image) {
     ReadParamSlots(image, m_pParams.get());
+    const size_t nNotes = m_arrNotes.size();
     ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), m_arrExtras.data(), m_arrNotes);
+    m_bRewriteExtras = m_arrNotes.size() != nNotes;  // damaged (and kept aside): written anew at the next write
+    // What the store holds is what the document saw; a record limited here differs
+    // from it, so the next write puts the limited value back into the store.
+    for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    m_arrSeenExtras = m_arrExtras;
+    m_bParamsFromStore = true;
     bool bLimited = false;
     for (int r = 0; r < kParamRecordCount; ++r) bLimited |= LimitParamRecord(m_pParams[r]);
     return bLimited ? CheckNote(kStoreLimited, "\"" + g_strRegMsgPath + "\"") : "";
@@ -104,6 +112,7 @@ void CCorvexaDoc::ReadPenColorsFromImage(std::string_view image) {
         m_arrPenColors.push_back(std::move(pc));
         pPen = pPen->pNext;
     } while (pPen != m_pPenList);
+    SeeColors(m_arrPenColors);
 }
 
 void CCorvexaDoc::ReadAnchorFromStore() {
@@ -129,4 +138,125 @@ bool CCorvexaDoc::WriteParamsToStore(const std::vector<PenColor>& penColors, std
     }, why);
     if (!ok && pWhy != nullptr) *pWhy = why;
     return ok && bExtras;
+}
+
+namespace {
+
+bool IsColorPen(uint32_t nPen) { return nPen >= 1 && nPen <= 8; }
+
+}  // namespace
+
+void CCorvexaDoc::SeeColors(const std::vector<PenColor>& penColors) {
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        seen.bSeen = true;
+        seen.crStore = seen.crBase = pc.crColor;
+        seen.strStore = seen.strBase = pc.strName;
+    }
+}
+
+void CCorvexaDoc::MarkStoreSeen(const std::vector<PenColor>& penColors) {
+    for (int r = 0; r < kParamRecordCount; ++r) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    m_arrSeenExtras = m_arrExtras;
+    SeeColors(penColors);
+}
+
+void CCorvexaDoc::MarkColorsOpened(const std::vector<PenColor>& penColors) {
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen) continue;  // no store read: nothing to follow
+        seen.crBase = pc.crColor;
+        seen.strBase = pc.strName;
+    }
+}
+
+bool CCorvexaDoc::WriteChangesToStore(const std::vector<PenColor>& penColors) {
+    std::vector<int> records;
+    for (int r = 0; r < kParamRecordCount; ++r) {
+        if (!StoredFieldsEqual(m_pParams[r], m_pSeenParams[r])) records.push_back(r);
+    }
+    std::vector<const PenColor*> colors;
+    for (const PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        const SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen || seen.crBase != pc.crColor || seen.strBase != pc.strName) colors.push_back(&pc);
+    }
+    std::vector<size_t> extras;
+    for (size_t r = 0; r < m_arrExtras.size() && r < m_arrSeenExtras.size(); ++r) {
+        if (!(m_arrExtras[r] == m_arrSeenExtras[r])) extras.push_back(r);
+    }
+    if (records.empty() && colors.empty() && extras.empty() && !m_bRewriteExtras) return true;
+
+    // One write under the store's lock: this document's changes over the store as it
+    // is now, and RegMsgExtra.json likewise.
+    bool bExtras = true;
+    std::string why;
+    const bool bWritten = UpdateStore(g_strRegMsgPath, false, [&](std::string& image) {
+        for (int r : records) WriteParamRecord(image, m_pParams.get(), r);
+        for (const PenColor* pc : colors) WriteColorRecord(image, static_cast<int>(pc->nPen), pc->crColor, pc->strName);
+        if (!extras.empty() || m_bRewriteExtras) {
+            const std::string strExtra = RegMsgExtraPath(g_strRegMsgPath);
+            RecordExtrasTable current = MakeRecordExtrasTable();
+            std::vector<std::string> notes;
+            ReadRegMsgExtra(strExtra, current.data(), notes);
+            for (size_t r : extras) current[r] = m_arrExtras[r];
+            bExtras = WriteRegMsgExtra(strExtra, current.data());
+        }
+        return true;
+    }, why);
+    if (!bWritten) return false;  // the changes stay pending for the next write
+    ++m_nStoreWrites;
+    for (int r : records) CopyStoredFields(m_pSeenParams[r], m_pParams[r]);
+    for (const PenColor* pc : colors) {
+        SeenColor& seen = m_aSeenColors[pc->nPen];
+        seen.bSeen = true;
+        seen.crStore = seen.crBase = pc->crColor;
+        seen.strStore = seen.strBase = pc->strName;
+    }
+    if (bExtras) {
+        for (size_t r : extras) m_arrSeenExtras[r] = m_arrExtras[r];
+        m_bRewriteExtras = false;
+    }
+    return bExtras;
+}
+
+bool CCorvexaDoc::TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking,
+                                       RecordExtras* pWorkingExtras) {
+    if (!m_bParamsFromStore) return false;
+    std::string image, why;
+    if (!ReadStoreImage(g_strRegMsgPath, image, why)) return false;
+    std::unique_ptr<ParamRecord[]> pStore(new ParamRecord[kParamRecordCount]());
+    ReadParamSlots(image, pStore.get());
+    for (int r = 0; r < kParamRecordCount; ++r) LimitParamRecord(pStore[r]);
+    for (int r = 0; r < kParamRecordCount; ++r) {
+        if (!StoredFieldsEqual(m_pParams[r], m_pSeenParams[r])) continue;  // changed here: stays
+        if (pWorking != nullptr && StoredFieldsEqual(pWorking[r], m_pParams[r])) CopyStoredFields(pWorking[r], pStore[r]);
+        CopyStoredFields(m_pParams[r], pStore[r]);
+        CopyStoredFields(m_pSeenParams[r], pStore[r]);
+    }
+    RecordExtrasTable storeExtras = MakeRecordExtrasTable();
+    std::vector<std::string> notes;
+    ReadRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), storeExtras.data(), notes);
+    for (size_t r = 0; r < m_arrExtras.size() && r < storeExtras.size(); ++r) {
+        if (!(m_arrExtras[r] == m_arrSeenExtras[r])) continue;  // changed here: stays
+        if (pWorkingExtras != nullptr && pWorkingExtras[r] == m_arrExtras[r]) pWorkingExtras[r] = storeExtras[r];
+        m_arrExtras[r] = storeExtras[r];
+        m_arrSeenExtras[r] = storeExtras[r];
+    }
+    for (PenColor& pc : penColors) {
+        if (!IsColorPen(pc.nPen)) continue;
+        SeenColor& seen = m_aSeenColors[pc.nPen];
+        if (!seen.bSeen || seen.crBase != pc.crColor || seen.strBase != pc.strName) continue;  // changed here
+        uint32_t crColor = 0;
+        std::string strName;
+        ReadColorRecord(image, static_cast<int>(pc.nPen), &crColor, &strName);
+        if (crColor == seen.crStore && strName == seen.strStore) continue;  // nobody changed it since
+        pc.crColor = crColor;
+        pc.strName = strName;
+        seen.crStore = seen.crBase = crColor;
+        seen.strStore = seen.strBase = std::move(strName);
+    }
+    return true;
 }

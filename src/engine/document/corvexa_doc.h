@@ -3,6 +3,7 @@
 // document keeps the committed parameters, the bitmap layer, the blocks and the job.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,9 +26,9 @@ public:
     CCorvexaDoc& operator=(const CCorvexaDoc&) = delete;
     virtual ~CCorvexaDoc();
 
-    // Closing: frees the bitmap layer; for a vector document writes the parameter
-    // records and the colours of pens 1..8 of pPenColors (the view's table; null: the
-    // document's own) back to the parameter store; frees the pen list.
+    // Closing: frees the bitmap layer; for a vector document writes back to the
+    // parameter store what this document changed (WriteChangesToStore, with
+    // pPenColors the view's table; null: the document's own); frees the pen list.
     void OnCloseDocument(const std::vector<PenColor>* pPenColors = nullptr);
 
     // Parameter store operations (RegMsg at g_strRegMsgPath), each on one whole
@@ -50,6 +51,31 @@ public:
     // lock, replacing it whole; false (with the reason in words in *pWhy) when the
     // store cannot be written.
     bool WriteParamsToStore(const std::vector<PenColor>& penColors, std::string* pWhy = nullptr) const;
+
+    // The store as this document last saw it (read or written), so that several open
+    // drawings share it without one writing a stale copy over another's settings.
+    // Writes the records whose stored fields (or extra fields, into the store's
+    // RegMsgExtra.json as it is now) differ from what the document last saw and the
+    // colours/names of pens 1..8 of penColors that differ likewise; nothing else. What was written becomes what the document last saw. False when the store
+    // cannot be written (the changes stay pending for the next write).
+    bool WriteChangesToStore(const std::vector<PenColor>& penColors);
+    // Takes what other documents wrote since: every record (and, in penColors, every
+    // colour/name of pens 1..8) that this document has not changed takes the store's
+    // value; pWorking (the view's working records, or null) follows the records whose
+    // stored fields it shares with the document, pWorkingExtras (457 entries, or null)
+    // likewise their extra fields. Only for documents whose parameters come from the
+    // store (m_bParamsFromStore). False when it does not open.
+    bool TakeChangesFromStore(std::vector<PenColor>& penColors, ParamRecord* pWorking,
+                              RecordExtras* pWorkingExtras = nullptr);
+    // Makes the current records and pen colours (penColors) what the document last saw
+    // in the store: they count as unchanged (an opened project, a new document).
+    void MarkStoreSeen(const std::vector<PenColor>& penColors);
+    // After opening: the pen colours as the drawing gives them (its own colours over
+    // the store's) count as unchanged, and stay until the operator changes them or
+    // another drawing commits a colour of the same pen.
+    void MarkColorsOpened(const std::vector<PenColor>& penColors);
+    // How many times WriteChangesToStore wrote changes of this document.
+    uint32_t StoreWrites() const { return m_nStoreWrites; }
 
     // Frees the bitmap layer (description, pixels and grey levels); the palette stays.
     void FreeBitmap();
@@ -85,8 +111,24 @@ public:
     double m_dJobX1 = 0.0, m_dJobY1 = 0.0;
     int32_t m_nScaleDiv = 1;                      // divisor applied to very large drawings
     std::string m_strPathName;                    // the file the document was opened from or saved to
+    bool m_bParamsFromStore = false;              // records and colours follow the shared store
 
 private:
     std::string ReadParamsFromImage(std::string_view image);
     void ReadPenColorsFromImage(std::string_view image);
+    // One pen colour record: what the store held when the document last saw it, and
+    // what the document held then (a drawing's own colours, SVG or DXF, differ).
+    struct SeenColor {
+        bool bSeen = false;
+        uint32_t crStore = 0;
+        std::string strStore;
+        uint32_t crBase = 0;
+        std::string strBase;
+    };
+    void SeeColors(const std::vector<PenColor>& penColors);
+    std::unique_ptr<ParamRecord[]> m_pSeenParams;  // the store's records as last seen
+    RecordExtrasTable m_arrSeenExtras;             // their extra fields as last seen (RegMsgExtra.json)
+    std::array<SeenColor, 9> m_aSeenColors;        // pens 1..8 (entry 0 unused)
+    uint32_t m_nStoreWrites = 0;                   // writes of this document's changes
+    bool m_bRewriteExtras = false;                 // RegMsgExtra.json was damaged: the next write makes it anew
 };

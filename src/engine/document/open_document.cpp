@@ -6,6 +6,8 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/document/corvexa_doc.h"
@@ -15,6 +17,7 @@
 #include "engine/formats/dxf/dxf_colors.h"
 #include "engine/formats/dxf/dxf_reader.h"
 #include "engine/formats/path_cleanup.h"
+#include "engine/formats/project_file.h"
 #include "engine/formats/pen_walk.h"
 #include "engine/formats/plt_reader.h"
 #include "engine/formats/stitch_reader.h"
@@ -24,6 +27,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_checks.h"
+#include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
@@ -301,6 +305,36 @@ bool Finish(CCorvexaDoc& doc, Prompts& prompts, bool bReduce = true) {
     return doc.m_nDocKind != DocKind::None;
 }
 
+// A vector project: the parameter table and the pen colours, names and orders of its
+// trailer become the document's (the store is neither read for them nor changed); a
+// trailer that does not add up is named and the drawing keeps the stored parameters.
+void ApplyProjectTrailer(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    std::string bytes;
+    if (!ReadWholeFile(strPath, bytes)) return;
+    auto pTrailer = std::make_unique<VectorProjectTrailer>();
+    switch (ReadVectorProjectTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *pTrailer)) {
+        case TrailerRead::None: return;
+        case TrailerRead::Damaged: prompts.ShowMessage(IText(kPresetSegment, kTextTrailerIgnored)); return;
+        case TrailerRead::Read: break;
+    }
+    std::memcpy(doc.m_pParams.get(), pTrailer->aParams, kParamBlockBytes);
+    // The extra fields come with the records: none set without a block.
+    for (RecordExtras& e : doc.m_arrExtras) e = RecordExtras();
+    if (!pTrailer->strExtension.empty())
+        ReadRecordExtrasJson(pTrailer->strExtension, kProjectExtrasFormat, doc.m_arrExtras.data(), doc.m_arrExtras.size(),
+                             doc.m_arrNotes);
+    for (PenColor& pc : doc.m_arrPenColors) {
+        const auto saved = std::find_if(pTrailer->arrColors.begin(), pTrailer->arrColors.end(),
+                                        [&pc](const PenColor& t) { return t.nPen == pc.nPen; });
+        if (saved == pTrailer->arrColors.end()) continue;
+        pc.crColor = saved->crColor;
+        pc.nOrder = saved->nOrder;
+        pc.strName = saved->strName;
+    }
+    doc.m_bParamsFromStore = false;
+    doc.MarkStoreSeen(doc.m_arrPenColors);
+}
+
 }  // namespace
 
 bool IsProjectFileName(const std::string& strPath) {
@@ -330,7 +364,22 @@ void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     doc.m_dUnitsPerInch *= f;
 }
 
+namespace {
+
+bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts);
+
+}  // namespace
+
 bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+    const bool bOpened = OpenDocumentSteps(doc, strPath, prompts);
+    // The colours a drawing gives its pens (SVG, DXF) are its own, not edits to write back.
+    if (bOpened && doc.m_nDocKind == DocKind::Vector) doc.MarkColorsOpened(doc.m_arrPenColors);
+    return bOpened;
+}
+
+namespace {
+
+bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.ReadAnchorFromStore();
     if (IsDxfFileName(strPath)) {
         switch (TryDxf(doc, strPath, prompts)) {
@@ -369,9 +418,15 @@ bool OpenDocumentFile(CCorvexaDoc& doc, const std::string& strPath, Prompts& pro
     }
     for (int nTry = 0; nTry < 3; ++nTry) {
         const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
-        if (a == Attempt::Accepted) return Finish(doc, prompts);
+        if (a == Attempt::Accepted) {
+            const bool bOpened = Finish(doc, prompts);
+            if (bOpened && nTry == 0) ApplyProjectTrailer(doc, strPath, prompts);
+            return bOpened;
+        }
         if (a == Attempt::Failed) break;
     }
     prompts.ShowMessage(IText(3, 2));
     return false;
 }
+
+}  // namespace

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The answers to "Save changes to NAME?".
+enum class SaveChoice { kSave, kDiscard, kCancel };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -56,6 +59,10 @@ public:
         (void)strPath;
         return false;
     }
+
+    // Before a changed document closes: strQuestion ("Save changes to NAME?") with
+    // Save, Discard and Cancel. Without a person to ask: Discard, as closing always did.
+    virtual SaveChoice AskSaveChanges(const std::string& strQuestion);
 };
 
 // Answers every question with the stored value and collects the messages.

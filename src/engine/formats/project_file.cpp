@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#include <string_view>
 
+#include "engine/text/interface_text.h"
 #include "engine/util/little_endian.h"
 
 namespace {
@@ -189,4 +191,77 @@ ExtrasBlock FindVectorProjectExtras(const uint8_t* p, size_t nBytes, std::string
     if (nParams + kParamBlockBytes + kPenColorRecordBytes * nColors != nStart) return ExtrasBlock::kDamaged;
     json = std::move(text);
     return ExtrasBlock::kFound;
+}
+
+namespace {
+
+constexpr char kPlotEnd[] = "SP0;";
+constexpr size_t kPlotEndBytes = 4;
+
+// The position just behind the first "SP0;", or 0 when there is none.
+size_t PlotTextEnd(const uint8_t* p, size_t nBytes) {
+    const std::string_view text(reinterpret_cast<const char*>(p), nBytes);
+    const size_t nAt = text.find(kPlotEnd);
+    return nAt == std::string_view::npos ? 0 : nAt + kPlotEndBytes;
+}
+
+// Plot text goes on after "SP0;" in files of other programs ("SP0;PU0,0;IN;"): only
+// bytes that are not text (a trailer always holds some) make a trailer.
+bool OnlyText(const uint8_t* p, size_t nBytes) {
+    return std::all_of(p, p + nBytes, [](uint8_t c) { return c == '\t' || c == '\r' || c == '\n' || c == 0x1A || (c >= 0x20 && c != 0x7F); });
+}
+
+// A name of at most 10 bytes as the writer cut it: a multi-byte UTF-8 sequence cut
+// short at its end is dropped; bytes that are not UTF-8 are read as the store reads names.
+std::string NameFromProject(const uint8_t* p) {
+    const char* name = reinterpret_cast<const char*>(p);
+    std::string s(name, strnlen(name, kPenNameBytes));
+    for (size_t nCut = 0; nCut < 4 && !s.empty(); ++nCut) {
+        if (IsValidUtf8(s)) return s;
+        s.pop_back();
+    }
+    return TextFromFileBytes(std::string_view(name, strnlen(name, kPenNameBytes)));
+}
+
+}  // namespace
+
+TrailerRead ReadVectorProjectTrailer(const uint8_t* p, size_t nBytes, VectorProjectTrailer& out) {
+    if (p == nullptr) return TrailerRead::None;
+    const size_t nEnd = PlotTextEnd(p, nBytes);
+    if (nEnd == 0 || OnlyText(p + nEnd, nBytes - nEnd)) return TrailerRead::None;
+
+    const uint64_t nTable = GetU32(p + nBytes - 4);  // T + 4
+    const uint64_t nColors = GetU32(p + nBytes - 8);  // N
+    if (nTable < 4 + kPlotEndBytes || nTable > nBytes) return TrailerRead::Damaged;
+    if (std::memcmp(p + nTable - 4 - kPlotEndBytes, kPlotEnd, kPlotEndBytes) != 0) return TrailerRead::Damaged;
+    const uint64_t nColorsAt = nTable + kParamBlockBytes;
+    const uint64_t nColorsEnd = nColorsAt + nColors * kPenColorRecordBytes;
+    if (nColorsEnd + 8 > nBytes) return TrailerRead::Damaged;
+
+    std::string strExtension;
+    const uint64_t nGap = nBytes - 8 - nColorsEnd;
+    if (nGap != 0) {
+        const uint8_t* e = p + nColorsEnd;
+        if (nGap < kProjectExtrasFrameBytes || std::memcmp(e, kProjectExtrasTag, 4) != 0 ||
+            std::memcmp(e + nGap - 4, kProjectExtrasTag, 4) != 0)
+            return TrailerRead::Damaged;
+        const uint64_t nJson = GetU32(e + 4);
+        if (nJson + kProjectExtrasFrameBytes != nGap || GetU32(e + nGap - 8) != nJson) return TrailerRead::Damaged;
+        strExtension.assign(reinterpret_cast<const char*>(e + 8), static_cast<size_t>(nJson));
+    }
+
+    std::memcpy(out.aParams, p + nTable, kParamBlockBytes);
+    out.arrColors.clear();
+    out.arrColors.reserve(static_cast<size_t>(nColors));
+    for (uint64_t i = 0; i < nColors; ++i) {
+        const uint8_t* r = p + nColorsAt + i * kPenColorRecordBytes;
+        PenColor pc;
+        pc.crColor = GetU32(r);
+        pc.nPen = GetU32(r + 4);
+        pc.nOrder = GetU32(r + 8);
+        pc.strName = NameFromProject(r + 12);
+        out.arrColors.push_back(std::move(pc));
+    }
+    out.strExtension = std::move(strExtension);
+    return TrailerRead::Read;
 }

@@ -98,3 +98,23 @@ ExtrasBlock FindProjectExtrasBlock(const uint8_t* p, size_t nEnd, size_t& nStart
 // Looks for the block of a vector project of nBytes bytes (the whole file): it must
 // end 8 bytes before the file and start where the pen colours end.
 ExtrasBlock FindVectorProjectExtras(const uint8_t* p, size_t nBytes, std::string& json);
+
+// The trailer of a vector project, read back.
+struct VectorProjectTrailer {
+    ParamRecord aParams[kParamRecordCount];  // the committed table
+    std::vector<PenColor> arrColors;         // the pen colour table, in table order
+    std::string strExtension;                // JSON of the extension block; "" without one
+};
+
+enum class TrailerRead {
+    None,     // no trailer: the file is text throughout (plot commands may follow "SP0;")
+    Read,     // a trailer that adds up: out holds it
+    Damaged,  // bytes after the plot text that are not a trailer: out untouched
+};
+
+// Reads the trailer of a vector project of nBytes bytes. It adds up when the last
+// u32 (T + 4) points just behind plot text ending in "SP0;", the N pen colour records
+// and the last eight bytes fit the file exactly, with nothing or one well-formed
+// extension block between them. Names are cut at 10 bytes: a UTF-8 sequence cut
+// short at the end is dropped.
+TrailerRead ReadVectorProjectTrailer(const uint8_t* pData, size_t nBytes, VectorProjectTrailer& out);

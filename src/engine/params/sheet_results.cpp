@@ -1,5 +1,7 @@
 #include "engine/params/sheet_results.h"
 
+#include <algorithm>
+
 #include "engine/document/corvexa_doc.h"
 #include "engine/params/group_sheet_model.h"
 #include "engine/params/laser_fields_model.h"
@@ -63,6 +65,14 @@ void CommitPenSheet(CViewModel& view, bool bLimit) {
         CopyPenFields(pDoc[i], w);
         CommitExtras(view, i);
     }
+    // Shared with every other drawing at once; only what this drawing changed.
+    if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.m_arrPenColors);
+}
+
+void TakeStoreChanges(CViewModel& view) {
+    CCorvexaDoc& doc = view.Doc();
+    if (doc.m_nDocKind == DocKind::Vector)
+        doc.TakeChangesFromStore(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
 }
 
 void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {
@@ -100,4 +110,43 @@ void RevertGroupSheet(CViewModel& view) {
         pWork[g] = pDoc[g];
         RevertExtras(view, g);
     }
+}
+
+std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
+    std::vector<int> targets;
+    CCorvexaDoc& doc = view.Doc();
+    *pPicture = doc.m_nDocKind == DocKind::Bitmap;
+    if (*pPicture) {
+        view.PrepareGroupSelection();
+        for (int32_t nBlock : view.m_arrGroupList) {
+            for (const BlockGroupPair& pair : view.m_arrPairs) {
+                if (pair.nBlock == nBlock && pair.nGroup > 0 && pair.nGroup <= kGroupMax &&
+                    std::find(targets.begin(), targets.end(), pair.nGroup) == targets.end())
+                    targets.push_back(pair.nGroup);
+            }
+        }
+        view.m_arrGroupList.clear();
+        if (targets.empty()) targets.push_back(0);
+        return targets;
+    }
+    for (const PenColor& pc : view.m_arrPenColors) {
+        const int i = RecordOf(pc);
+        if (i >= 0) targets.push_back(i);
+    }
+    return targets;
+}
+
+void CommitPresetTargets(CViewModel& view, const std::vector<int>& targets) {
+    CCorvexaDoc& doc = view.Doc();
+    ParamRecord* pDoc = doc.m_pParams.get();
+    ParamRecord* pWork = view.m_pParams.get();
+    if (pDoc == nullptr || pWork == nullptr) return;
+    for (int r : targets) {
+        if (r < 0 || r >= kParamRecordCount) continue;
+        if (doc.m_nDocKind == DocKind::Vector) CopyPenFields(pWork[r], pDoc[r]);
+        else pWork[r] = pDoc[r];
+        if (static_cast<size_t>(r) < view.m_arrExtras.size() && static_cast<size_t>(r) < doc.m_arrExtras.size())
+            view.m_arrExtras[static_cast<size_t>(r)] = doc.m_arrExtras[static_cast<size_t>(r)];
+    }
+    if (doc.m_nDocKind == DocKind::Vector) doc.WriteChangesToStore(view.m_arrPenColors);
 }

@@ -198,3 +198,24 @@ void WriteColorRecord(std::string& image, int nPen, uint32_t crColor, const std:
     name.push_back('\0');
     std::memcpy(At(image, base + 24, name.size()), name.data(), name.size());
 }
+
+bool StoredFieldsEqual(const ParamRecord& a, const ParamRecord& b) {
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    for (const SlotField& s : kSlots) {
+        if (std::memcmp(pa + s.nOffset, pb + s.nOffset, static_cast<size_t>(s.nWidth)) != 0) return false;
+    }
+    return true;
+}
+
+void CopyStoredFields(ParamRecord& dst, const ParamRecord& src) {
+    auto* pd = reinterpret_cast<uint8_t*>(&dst);
+    const auto* ps = reinterpret_cast<const uint8_t*>(&src);
+    for (const SlotField& s : kSlots) std::memcpy(pd + s.nOffset, ps + s.nOffset, static_cast<size_t>(s.nWidth));
+}
+
+void WriteParamRecord(std::string& image, const ParamRecord* table, int r) {
+    if (image.size() < static_cast<size_t>(kMinWriteLength)) image.resize(static_cast<size_t>(kMinWriteLength), '\0');
+    const auto* rec = reinterpret_cast<const uint8_t*>(&table[r]);
+    for (int s = 0; s < 12; ++s) std::memcpy(At(image, RecordOffset(r) + 8 * s, 8), rec + kSlots[s].nOffset, 8);
+}

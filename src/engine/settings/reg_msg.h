@@ -93,3 +93,13 @@ void ReadColorRecord(std::string_view image, int nPen, uint32_t* pColor, std::st
 
 // Writes the colour record of pen nPen (1..8); a name of 255 bytes or more is cut to 254.
 void WriteColorRecord(std::string& image, int nPen, uint32_t crColor, const std::string& strName);
+
+// True when a and b agree in every field the store keeps (the twelve slot fields).
+bool StoredFieldsEqual(const ParamRecord& a, const ParamRecord& b);
+
+// Copies the twelve fields the store keeps from src into dst; the others stay.
+void CopyStoredFields(ParamRecord& dst, const ParamRecord& src);
+
+// Writes the twelve slots of record r of table into the store's bytes (as
+// WriteParamSlots writes each slot); the other records stay.
+void WriteParamRecord(std::string& image, const ParamRecord* table, int r);

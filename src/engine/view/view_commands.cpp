@@ -1,6 +1,8 @@
 #include "engine/view/view_commands.h"
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_presets.h"
 #include "engine/view/view_model.h"
 
 bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
@@ -34,6 +36,7 @@ bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
     case kCmdFilePrintDirect:
     case kCmdFilePrintPreview: return true;
     case kCmdGroupSettings: state.bEnabled = bBitmap; return true;
+    case kCmdApplyPreset: state.bEnabled = bBitmap || bVector; return true;
     case kCmdAddPen:
     case kCmdUndoPlot:
     case kCmdDeletePlot: state.bEnabled = bVector; return true;
@@ -52,7 +55,7 @@ std::vector<ContextMenuItem> ContextMenuItems(const CViewModel& view) {
         {kCmdAdjustSelection, 17, 6},  {kCmdLineTool, 17, 7},         {kCmdAdjustLine, 17, 8},
         {kCmdWholeSettings, 17, 9},    {kCmdGroupSettings, 17, 10},   {kCmdAddPen, 17, 11},
         {kCmdDeletePlot, 17, 12},      {kCmdUndoPlot, 17, 13},        {kCmdCarveOut, 17, 15},
-        {kCmdMachineOperation, 20, 0},
+        {kCmdMachineOperation, 20, 0}, {kCmdApplyPreset, kPresetSegment, kTextPresetApplyMenu},
     };
     std::vector<ContextMenuItem> items;
     for (const auto& item : kItems) {

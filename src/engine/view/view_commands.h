@@ -28,6 +28,7 @@ enum ViewCommand : int {
     kCmdMachineOperation = 32832,
     kCmdImportPlot = 32835,
     kCmdImportSettings = 32837,
+    kCmdApplyPreset = 33100,     // the material presets on the records under the context point
     kCmdFilePrint = 57607,
     kCmdFilePrintDirect = 57608,
     kCmdFilePrintPreview = 57609,

@@ -18,6 +18,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTi
     setWindowTitle(strTitle);
     m_pView->OnInitialUpdate();
     m_pView->FitWhenShown();
+    m_changes.MarkSaved(*m_pDoc, Source());
     m_maximizeTimer.setSingleShot(true);
     m_maximizeTimer.setInterval(kMaximizeDelayMs);
     connect(&m_maximizeTimer, &QTimer::timeout, this, [this] {
@@ -34,21 +35,37 @@ CChildFrame::~CChildFrame() {
 
 void CChildFrame::SetDocTitle(const QString& strTitle) {
     m_strTitle = strTitle;
-    setWindowTitle(strTitle);
+    m_bModifiedShown = IsModified();
+    setWindowTitle(QString::fromStdString(MarkedTitle(strTitle.toStdString(), m_bModifiedShown)));
 }
 
-void CChildFrame::OnFileSave() {
-    QuietPrompts quiet;
-    Prompts& prompts = m_pView->GetPrompts() != nullptr ? *m_pView->GetPrompts() : quiet;
+SaveSource CChildFrame::Source() const {
     const CViewModel& model = m_pView->Model();
     SaveSource src;
     src.pPenList = model.m_pPenList;
     src.pPenColors = &model.m_arrPenColors;
     src.pPairs = &model.m_arrPairs;
+    return src;
+}
+
+bool CChildFrame::IsModified() const { return m_pView != nullptr && m_changes.IsModified(*m_pDoc, Source()); }
+
+void CChildFrame::UpdateModifiedMark() {
+    m_bModifiedShown = IsModified();
+    const QString strShown = QString::fromStdString(MarkedTitle(m_strTitle.toStdString(), m_bModifiedShown));
+    if (windowTitle() != strShown) setWindowTitle(strShown);
+}
+
+bool CChildFrame::OnFileSave() {
+    QuietPrompts quiet;
+    Prompts& prompts = m_pView->GetPrompts() != nullptr ? *m_pView->GetPrompts() : quiet;
+    const SaveSource src = Source();
     std::string strSaved;
-    if (!::OnFileSave(*m_pDoc, src, prompts, &strSaved)) return;
+    if (!::OnFileSave(*m_pDoc, src, prompts, &strSaved)) return false;
     m_pDoc->m_strPathName = strSaved;
+    m_changes.MarkSaved(*m_pDoc, src);
     SetDocTitle(QString::fromStdString(DocumentTitle(QFileInfo(QString::fromStdString(strSaved)).fileName().toStdString())));
+    return true;
 }
 
 void CChildFrame::showEvent(QShowEvent* pEvent) {
@@ -60,7 +77,20 @@ void CChildFrame::showEvent(QShowEvent* pEvent) {
     m_maximizeTimer.start();
 }
 
+bool CChildFrame::QueryClose() {
+    if (m_bClosed || m_bCloseConfirmed) return true;
+    QuietPrompts quiet;
+    Prompts& prompts = m_pView->GetPrompts() != nullptr ? *m_pView->GetPrompts() : quiet;
+    m_bCloseConfirmed = ConfirmClose(IsModified(), m_strTitle.toStdString(), prompts, [this] { return OnFileSave(); });
+    return m_bCloseConfirmed;
+}
+
 void CChildFrame::closeEvent(QCloseEvent* pEvent) {
+    if (!QueryClose()) {
+        pEvent->ignore();
+        return;
+    }
+    m_bCloseConfirmed = false;
     QMdiSubWindow::closeEvent(pEvent);
     if (pEvent->isAccepted() && !m_bClosed) {
         m_bClosed = true;

@@ -42,6 +42,7 @@ enum CommandId : int {
     ID_VIEW_FIT_WINDOW = 33000,
     ID_VIEW_RULERS = 33001,       // rulers shown in every document window (the frame's)
     ID_VIEW_ACTUAL_SIZE = 33002,  // Zoom 100 %: the drawing at real size (the view's)
+    ID_MATERIAL_TEST = 33101,  // File > Material test card...
     ID_VIEW_LANGUAGE_FIRST = 33010,  // four choices, by language index
     // Operations (the view's own commands, numbered in engine/view/view_commands.h)
     ID_ARROW_POINTER = kCmdArrowPointer,
@@ -62,6 +63,7 @@ enum CommandId : int {
     ID_DELETE_PLOT = kCmdDeletePlot,
     ID_MACHINE_OPERATION = kCmdMachineOperation,
     ID_IMPORT_SETTINGS = kCmdImportSettings,
+    ID_APPLY_PRESET = kCmdApplyPreset,
 };
 
 // Control ids of the bars and the About box's edition text.

@@ -11,6 +11,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
+#include "engine/document/test_card.h"
 #include "engine/document/title.h"
 #include "gui/image_decoder_qt.h"
 #include "engine/settings/data_dir.h"
@@ -18,6 +19,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_laser.h"
+#include "engine/text/texts_presets.h"
 #include "gui/svg_renderer_qt.h"
 #include "gui/text_outline_qt.h"
 #include "ui/app/about_dlg.h"
@@ -25,6 +27,7 @@
 #include "ui/app/child_frame.h"
 #include "ui/app/main_frame.h"
 #include "ui/app/qt_translations.h"
+#include "ui/app/test_card_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
@@ -133,6 +136,19 @@ void CCorvexaApp::RemoveFromRecentFileList(const QString& strPath) {
 
 void CCorvexaApp::OnFileNew() {
     AddDocument(std::make_unique<CCorvexaDoc>(), std::string(kDocBaseName) + std::to_string(++m_nUntitled));
+}
+
+CChildFrame* CCorvexaApp::OnMaterialTest() {
+    CTestCardDlg dlg(GetPrompts(), m_pMainFrame.get());
+    TestCardSpec spec;
+    if (!dlg.Ask(spec)) return nullptr;
+    auto pDoc = std::make_unique<CCorvexaDoc>();
+    std::string strError;
+    if (!BuildTestCard(spec, *pDoc, strError)) {
+        GetPrompts().ShowMessage(strError);
+        return nullptr;
+    }
+    return AddDocument(std::move(pDoc), IText(kPresetSegment, kTextCardCaption) + " " + std::to_string(++m_nUntitled));
 }
 
 CChildFrame* CCorvexaApp::AddDocument(std::unique_ptr<CCorvexaDoc> pDoc, const std::string& strTitle) {

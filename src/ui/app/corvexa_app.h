@@ -35,6 +35,8 @@ public:
     void OnFileNew();
     // File Open: the open dialog, then OpenDocumentFile.
     void OnFileOpen();
+    // File > Material test card...: the card as a new document (CTestCardDlg).
+    CChildFrame* OnMaterialTest();
     // The About box, modally.
     void OnAppAbout();
     // Opens a file into a new document window (or shows the window that has it);

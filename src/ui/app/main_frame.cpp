@@ -128,6 +128,7 @@ CMainFrame::CMainFrame(CCorvexaApp& app) : m_app(app) {
         UpdateCommandUI();
         UpdateLockPanes();
         UpdateMeasurePanes();
+        UpdateModifiedMarks();
     });
     pIdle->start();
     UpdateCommandUI();
@@ -323,8 +324,10 @@ QString CMainFrame::WantedTitle() const {
     const QString strTitle = Text(22, 27);
     CChildFrame* pChild = m_pMdiArea != nullptr ? ActiveChild() : nullptr;
     if (pChild == nullptr) return strTitle;
-    return pChild->isMaximized() ? strTitle + QStringLiteral(" - [") + pChild->DocTitle() + QLatin1Char(']')
-                                 : strTitle + QStringLiteral(" - ") + pChild->DocTitle();
+    // The document's title with its "*" while it is changed.
+    const QString strDoc = QString::fromStdString(MarkedTitle(pChild->DocTitle().toStdString(), pChild->ModifiedShown()));
+    return pChild->isMaximized() ? strTitle + QStringLiteral(" - [") + strDoc + QLatin1Char(']')
+                                 : strTitle + QStringLiteral(" - ") + strDoc;
 }
 
 void CMainFrame::UpdateTitle() {
@@ -344,7 +347,8 @@ bool CMainFrame::HasHandler(int nId, bool& bEnabled, bool& bChecked) const {
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_APP_ABOUT:
-    case ID_APP_EXIT: return true;
+    case ID_APP_EXIT:
+    case ID_MATERIAL_TEST: return true;
     case ID_FILE_MRU_FILE1: bEnabled = false; return true;  // the placeholder of an empty list
     case ID_VIEW_TOOLBAR: bChecked = !m_pMainToolBar->isHidden(); return true;
     case ID_VIEW_STATUS_BAR: bChecked = !statusBar()->isHidden(); return true;
@@ -379,6 +383,7 @@ void CMainFrame::OnCommand(int nId) {
     case ID_FILE_OPEN: m_app.OnFileOpen(); break;
     case ID_APP_ABOUT: m_app.OnAppAbout(); break;
     case ID_APP_EXIT: close(); break;
+    case ID_MATERIAL_TEST: m_app.OnMaterialTest(); break;
     case ID_FILE_CLOSE:
         if (CChildFrame* pChild = ActiveChild()) pChild->close();
         break;
@@ -414,8 +419,18 @@ bool CMainFrame::OnAccelerator(QKeyCombination key) {
     return false;
 }
 
+void CMainFrame::UpdateModifiedMarks() {
+    if (!m_bCheckChanges) return;
+    m_bCheckChanges = false;
+    for (CChildFrame* pChild : Children()) pChild->UpdateModifiedMark();
+    UpdateTitle();
+}
+
 bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
     const QEvent::Type type = pEvent->type();
+    // What can change a document comes from the person: the marks are looked at again
+    // after a click, a key or a drop.
+    if (type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease || type == QEvent::Drop) m_bCheckChanges = true;
     if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
@@ -465,6 +480,15 @@ void CMainFrame::dropEvent(QDropEvent* pEvent) {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
-    m_pMdiArea->closeAllSubWindows();
+    // Every changed document is asked first; a Cancel (or a save that did not happen)
+    // keeps every document open, and the frame with them.
+    const std::vector<CChildFrame*> children = Children();
+    for (CChildFrame* pChild : children) {
+        if (pChild->QueryClose()) continue;
+        for (CChildFrame* p : children) p->WithdrawClose();
+        pEvent->ignore();
+        return;
+    }
+    for (CChildFrame* pChild : children) pChild->close();
     QMainWindow::closeEvent(pEvent);
 }

@@ -84,6 +84,10 @@ public:
     QLabel* SizePane() const { return m_pSizePane; }
     void UpdateMeasurePanes();
 
+    // The "*" of changed documents in their titles, looked at again after input.
+    void UpdateModifiedMarks();
+    void CheckChangesSoon() { m_bCheckChanges = true; }
+
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
@@ -122,4 +126,5 @@ private:
     QLabel* m_pPositionPane = nullptr;            // the pointer's place on the active drawing
     QLabel* m_pSizePane = nullptr;                // the active drawing's size
     std::unique_ptr<QPrinter> m_pPrinter;         // the printer set up for printing
+    bool m_bCheckChanges = false;                 // input came since the marks were last updated
 };

@@ -2,6 +2,7 @@
 
 #include "engine/text/added_texts.h"
 #include "engine/text/texts_welcome.h"
+#include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/commands.h"
 
@@ -15,6 +16,7 @@ const std::vector<PopupDef>& DocumentMenu() {
           {ID_FILE_SAVE_AS, "Save &As..."},
           {0, nullptr},
           {ID_IMPORT_PLOT, "&Import...\tCtrl+I"},
+          {ID_MATERIAL_TEST, "Material &test card..."},
           {0, nullptr},
           {ID_MENU_PRINT, "&Print...\tCtrl+P"},
           {ID_MENU_PRINT_PREVIEW, "Print Pre&view"},
@@ -71,6 +73,7 @@ const std::vector<PopupDef>& FrameMenu() {
         {"&File",
          {{ID_FILE_NEW, "&New\tCtrl+N"},
           {ID_FILE_OPEN, "&Open...\tCtrl+O"},
+          {ID_MATERIAL_TEST, "Material &test card..."},
           {0, nullptr},
           {ID_MENU_PRINT_SETUP, "P&rint Setup..."},
           {0, nullptr},
@@ -100,7 +103,8 @@ const MenuRewrite& DocumentMenuRewrite() {
          {ID_WINDOW_TILE_HORZ, 22, 23}, {ID_WINDOW_ARRANGE, 22, 24},  {ID_APP_ABOUT, 22, 26},
          {ID_VIEW_FIT_WINDOW, kWindowSegment, kTextFitToWindow},
          {ID_VIEW_RULERS, kWelcomeSegment, kTextRulers},
-         {ID_VIEW_ACTUAL_SIZE, kWelcomeSegment, kTextActualSize}},
+         {ID_VIEW_ACTUAL_SIZE, kWelcomeSegment, kTextActualSize},
+         {ID_MATERIAL_TEST, kPresetSegment, kTextCardMenu}},
     };
     return rewrite;
 }
@@ -115,7 +119,8 @@ const MenuRewrite& FrameMenuRewrite() {
          {ID_APP_EXIT, 22, 11},
          {ID_VIEW_TOOLBAR, 22, 18},
          {ID_VIEW_STATUS_BAR, 22, 19},
-         {ID_APP_ABOUT, 22, 26}},
+         {ID_APP_ABOUT, 22, 26},
+         {ID_MATERIAL_TEST, kPresetSegment, kTextCardMenu}},
     };
     return rewrite;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpacerItem>
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/file_reason.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/save_filter.h"
 #include "ui/params/dxf_output_dialog.h"
@@ -57,6 +59,27 @@ void UiPrompts::ShowFileMessage(const std::string& strText, const std::string& s
                             .arg(QString::fromStdString(strFile), QString::fromStdString(strReason));
     }
     ShowBox(DialogParent(), QString::fromStdString(strText), strLine);
+}
+
+SaveChoice UiPrompts::AskSaveChanges(const std::string& strQuestion) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Message"), QString::fromStdString(strQuestion),
+                    QMessageBox::NoButton, DialogParent());
+    box.setObjectName(QStringLiteral("saveChangesBox"));
+    const auto button = [&box](int nText, QMessageBox::ButtonRole role, const char* pszName) {
+        QPushButton* pButton = box.addButton(QString::fromStdString(IText(kPresetSegment, nText)), role);
+        pButton->setObjectName(QString::fromLatin1(pszName));
+        pButton->setAccessibleName(pButton->text());
+        return pButton;
+    };
+    QPushButton* pSave = button(kTextSaveButton, QMessageBox::AcceptRole, "saveButton");
+    QPushButton* pDiscard = button(kTextDiscardButton, QMessageBox::DestructiveRole, "discardButton");
+    QPushButton* pCancel = button(kTextCancelButton, QMessageBox::RejectRole, "cancelButton");
+    box.setDefaultButton(pSave);
+    box.setEscapeButton(pCancel);
+    box.exec();
+    if (box.clickedButton() == pSave) return SaveChoice::kSave;
+    if (box.clickedButton() == pDiscard) return SaveChoice::kDiscard;
+    return SaveChoice::kCancel;
 }
 
 bool UiPrompts::AskYesNo(const std::string& strQuestion) {

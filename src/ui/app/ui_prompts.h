@@ -21,6 +21,8 @@ public:
     bool AskSavePath(const std::string& strFilter, std::string& strPath, int& nFilterIndex) override;
     // The open dialog with the filter's entries, without the read-only check box.
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override;
+    // A question box with Save, Discard and Cancel (Escape: Cancel).
+    SaveChoice AskSaveChanges(const std::string& strQuestion) override;
     // A message box with Yes and No (No the default).
     bool AskYesNo(const std::string& strQuestion) override;
 
@@ -52,6 +54,7 @@ public:
     bool AskOpenPath(const std::string& strFilter, std::string& strPath) override {
         return m_inner.AskOpenPath(strFilter, strPath);
     }
+    SaveChoice AskSaveChanges(const std::string& strQuestion) override { return m_inner.AskSaveChanges(strQuestion); }
     bool AskYesNo(const std::string& strQuestion) override { return m_inner.AskYesNo(strQuestion); }
 
 private:

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,8 +16,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/texts_presets.h"
 #include "engine/view/view_model.h"
 #include "ui/params/laser_fields_box.h"
+#include "ui/params/preset_dialog.h"
 #include "ui/params/sheet_frame.h"
 #include "ui/params/sheet_widgets.h"
 
@@ -289,16 +294,65 @@ CPltSheet::CPltSheet(QWidget* pParent) : QDialog(pParent) {
     m_pTabs->addTab(m_pPage2, SheetText(6, 0));
     m_pTabs->addTab(m_pPage3, SheetText(7, 0));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CPltSheet::OnPageChanged);
+    if (auto* pButtons = findChild<QDialogButtonBox*>()) {
+        QPushButton* pPresets =
+            pButtons->addButton(SheetText(kPresetSegment, kTextPresetsButton), QDialogButtonBox::ActionRole);
+        pPresets->setObjectName(QStringLiteral("buttonPresets"));
+        pPresets->setAccessibleName(pPresets->text());
+        pPresets->setAutoDefault(false);
+        connect(pPresets, &QPushButton::clicked, this, &CPltSheet::OnPresets);
+    }
+}
+
+int CPltSheet::CurrentPenRecord() const {
+    if (m_pView == nullptr) return -1;
+    int nRow = -1;
+    switch (m_model.ActivePage()) {
+    case 0: nRow = m_model.m_page1.m_nSel; break;
+    case 1: nRow = m_model.m_page2.m_cbPen.nCurSel; break;
+    case 2: nRow = m_model.m_page3.m_cbPen.nCurSel; break;
+    default: break;
+    }
+    const std::vector<PenColor>& table = m_pView->m_arrPenColors;
+    if (nRow < 0 || static_cast<size_t>(nRow) >= table.size()) return -1;
+    const uint32_t nPen = table[static_cast<size_t>(nRow)].nPen;
+    return nPen < static_cast<uint32_t>(kParamRecordCount) ? static_cast<int>(nPen) : -1;
+}
+
+void CPltSheet::OnPresets() {
+    if (m_pView == nullptr) return;
+    if (m_model.ActivePage() == 2) m_pPage3->FlushRepair();
+    const int nRecord = CurrentPenRecord();
+    QuietPrompts quiet;
+    CPresetDlg dlg(m_pPrompts != nullptr ? *m_pPrompts : quiet, this);
+    std::vector<int> targets;
+    if (nRecord >= 0) targets.push_back(nRecord);
+    if (!dlg.Run(m_pView->m_pParams.get(), m_pView->m_arrExtras.data(), nRecord, targets, ParamUse::kPen)) return;
+    // The page shows the pen's record again.
+    switch (m_model.ActivePage()) {
+    case 1:
+        m_model.m_page2.OnSelectPen(m_model.m_page2.m_cbPen.nCurSel);
+        m_pPage2->Refresh();
+        break;
+    case 2:
+        m_model.m_page3.OnSelectPen(m_model.m_page3.m_cbPen.nCurSel);
+        m_pPage3->Refresh();
+        break;
+    default: break;
+    }
 }
 
 bool CPltSheet::Run(CViewModel& view) {
+    m_pView = &view;
     m_model.Open(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
     }
     OnPageChanged(0);
-    return exec() == QDialog::Accepted;
+    const bool bOk = exec() == QDialog::Accepted;
+    m_pView = nullptr;
+    return bOk;
 }
 
 void CPltSheet::OnPageChanged(int nPage) {

@@ -6,8 +6,10 @@
 #include <QDialog>
 
 #include "engine/params/plt_sheet_model.h"
+#include "engine/params/record_extras.h"
 
 class CViewModel;
+class Prompts;
 class CColorSwatch;
 class CLaserFieldsBox;
 class QCheckBox;
@@ -84,6 +86,12 @@ public:
 
     CPltSheetModel& Model() { return m_model; }
     CPltPage1* Page1() const { return m_pPage1; }
+    // The record number of the pen the active page shows, -1 none.
+    int CurrentPenRecord() const;
+    // The presets button: the material-presets dialog on the current pen, asking
+    // through pPrompts (the view's).
+    void OnPresets();
+    void SetPrompts(Prompts* pPrompts) { m_pPrompts = pPrompts; }
 
     void accept() override;
 
@@ -95,4 +103,6 @@ private:
     CPltPage1* m_pPage1;
     CPltPage2* m_pPage2;
     CPltPage3* m_pPage3;
+    CViewModel* m_pView = nullptr;     // during Run
+    Prompts* m_pPrompts = nullptr;     // not owned
 };

@@ -127,6 +127,8 @@ private:
     void OnWholeSettings();
     void OnGroupSettings();
     void OnImportSettings();
+    // The material presets on the records under the context point (PresetTargets).
+    void OnApplyPreset();
     // Runs the pen sheet; on OK the pens' records go to the document (bLimit: with the
     // limits of whole settings), on Cancel the records and the colour table come back.
     void RunPenSheet(bool bLimit);

@@ -2,6 +2,7 @@
 // drawing, the general settings of a picture), group settings and import settings,
 // with what reaches the document on OK and what Cancel restores.
 #include "engine/document/corvexa_doc.h"
+#include "engine/document/prompts.h"
 #include "engine/job/photo_sweep.h"
 #include "engine/params/sheet_results.h"
 #include "engine/text/interface_text.h"
@@ -9,6 +10,7 @@
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
+#include "ui/params/preset_dialog.h"
 #include "ui/params/whole_sheet.h"
 #include "ui/view/corvexa_view.h"
 
@@ -36,6 +38,7 @@ bool CCorvexaView::OnSheetCommand(int nId) {
     case ID_WHOLE_SETTINGS: OnWholeSettings(); return true;
     case ID_GROUP_SETTINGS: OnGroupSettings(); return true;
     case ID_IMPORT_SETTINGS: OnImportSettings(); return true;
+    case ID_APPLY_PRESET: OnApplyPreset(); return true;
     default: return false;
     }
 }
@@ -44,7 +47,8 @@ bool CCorvexaView::UpdateSheetCommand(int nId, bool& bEnabled) const {
     switch (nId) {
     case ID_WHOLE_SETTINGS:
     case ID_GROUP_SETTINGS:
-    case ID_IMPORT_SETTINGS: {
+    case ID_IMPORT_SETTINGS:
+    case ID_APPLY_PRESET: {
         CommandState state;
         ViewCommandState(m_model, nId, state);
         bEnabled = state.bEnabled;
@@ -55,9 +59,11 @@ bool CCorvexaView::UpdateSheetCommand(int nId, bool& bEnabled) const {
 }
 
 void CCorvexaView::RunPenSheet(bool bLimit) {
+    TakeStoreChanges(m_model);
     std::vector<PenColor> saved = m_model.m_arrPenColors;
     CPltSheet& sheet = PltSheet();
     sheet.setWindowTitle(Caption(0));
+    sheet.SetPrompts(m_pPrompts);
     if (sheet.Run(m_model)) {
         CommitPenSheet(m_model, bLimit);
         viewport()->update();
@@ -83,6 +89,22 @@ void CCorvexaView::OnWholeSettings() {
 void CCorvexaView::OnImportSettings() {
     if (Doc().m_nDocKind != DocKind::Bitmap || m_model.m_arrPenColors.empty()) return;
     RunPenSheet(false);
+}
+
+void CCorvexaView::OnApplyPreset() {
+    CCorvexaDoc& doc = Doc();
+    if (doc.m_nDocKind == DocKind::None) return;
+    TakeStoreChanges(m_model);
+    bool bPicture = false;
+    const std::vector<int> targets = PresetTargets(m_model, &bPicture);
+    QuietPrompts quiet;
+    CPresetDlg dlg(m_pPrompts != nullptr ? *m_pPrompts : quiet, this);
+    const int nCurrent = targets.empty() ? -1 : targets.front();
+    if (dlg.Run(doc.m_pParams.get(), doc.m_arrExtras.data(), nCurrent, targets,
+                bPicture ? ParamUse::kPicture : ParamUse::kPen)) {
+        CommitPresetTargets(m_model, targets);
+        viewport()->update();
+    }
 }
 
 void CCorvexaView::OnGroupSettings() {

@@ -239,7 +239,7 @@ TEST(SaveDocument, VectorProjectIsPlotTextAndTrailer) {
     EXPECT_FALSE(PathExists(prompts.m_strPath));
 }
 
-TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWith) {
+TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWithAndItsParameters) {
     TempDataDir data;
     CCorvexaDoc doc;
     doc.m_nDocKind = DocKind::Vector;
@@ -257,7 +257,11 @@ TEST(SaveDocument, VectorProjectReopensAsThePlotItBeginsWith) {
     EXPECT_EQ(CountSegments(again.m_pPenList), 2u);
     EXPECT_EQ(again.m_dWidth, 50);
     EXPECT_EQ(again.m_dHeight, 20);
-    EXPECT_EQ(again.m_pParams[2].fSpeed, 0.0f) << "records come from the store, not from the trailer";
+    EXPECT_EQ(again.m_pParams[2].fSpeed, 9.0f) << "records come from the trailer";
+    EXPECT_FALSE(again.m_bParamsFromStore);
+    const std::string store = data.Read("RegMsg");
+    again.OnCloseDocument();
+    EXPECT_EQ(data.Read("RegMsg"), store) << "a project opened and closed leaves the store";
 }
 
 // Writes larger than nBytes fail within the scope, as on a full disk.

@@ -1,4 +1,4 @@
-corvexa_gtest(test_document SOURCES engine/document/param_store_test.cpp)
+corvexa_gtest(test_document SOURCES engine/document/param_store_test.cpp engine/document/shared_store_test.cpp engine/document/doc_changes_test.cpp)
 corvexa_gtest(test_open_document SOURCES engine/document/open_document_test.cpp)
 # With the picture decoder and SVG renderer the program installs.
 corvexa_gtest(test_reader_rules SOURCES engine/document/reader_rules_test.cpp LIBS gui_support)

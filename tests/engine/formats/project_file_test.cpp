@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "engine/util/little_endian.h"
 
@@ -94,3 +95,87 @@ TEST(ProjectBlocks, ListsLongerThan256KeepTheirFirstEntries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plot text and the trailer the writer puts behind it: records with pen 2's speeds set,
+// colours of pens 1 and 2 (the second name cut in the middle of a UTF-8 character).
+std::string GoodVectorProject(std::string_view extension = {}) {
+    std::string out = "IN;SP1;PU0,0;PD10,10;SP0;";
+    const auto nPlot = static_cast<uint32_t>(out.size());
+    ParamRecord params[kParamRecordCount] = {};
+    params[2].fOutlineSpeed = 0.6f;
+    params[2].nSequence = 7;
+    AppendVectorProjectTrailer(out, nPlot, 1016.0, params,
+                               {PenColor{MakeColor(255, 0, 0), 1, 2, "Red"}, PenColor{0x00FF00, 2, 1, "Grün und mehr"}});
+    if (!extension.empty()) {
+        std::string block = "CVXX";
+        uint8_t n[4];
+        PutU32(n, static_cast<uint32_t>(extension.size()));
+        block.append(reinterpret_cast<const char*>(n), 4).append(extension).append(reinterpret_cast<const char*>(n), 4);
+        block += "CVXX";
+        out.insert(out.size() - 8, block);
+    }
+    return out;
+}
+
+TrailerRead Read(const std::string& bytes, VectorProjectTrailer& out) {
+    return ReadVectorProjectTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
+}
+
+}  // namespace
+
+TEST(VectorProjectTrailer, ReadsWhatTheWriterWrote) {
+    for (const std::string& ext : {std::string(), std::string("{\"pens\":{}}")}) {
+        auto t = std::make_unique<VectorProjectTrailer>();
+        ASSERT_EQ(Read(GoodVectorProject(ext), *t), TrailerRead::Read) << ext;
+        EXPECT_EQ(t->aParams[2].fOutlineSpeed, 0.6f);
+        EXPECT_EQ(t->aParams[2].nSequence, 7u);
+        ASSERT_EQ(t->arrColors.size(), 2u);
+        EXPECT_EQ(t->arrColors[0].crColor, MakeColor(255, 0, 0));
+        EXPECT_EQ(t->arrColors[0].nOrder, 2u);
+        EXPECT_EQ(t->arrColors[0].strName, "Red");
+        EXPECT_EQ(t->arrColors[1].nPen, 2u);
+        EXPECT_EQ(t->arrColors[1].strName, "Grün und ") << "cut at 10 bytes, whole characters";
+        EXPECT_EQ(t->strExtension, ext);
+    }
+}
+
+TEST(VectorProjectTrailer, PlotTextAloneHasNoTrailer) {
+    auto t = std::make_unique<VectorProjectTrailer>();
+    for (const char* text : {"IN;SP1;PD1,1;SP0;", "IN;SP1;PD1,1;SP0;PU0,0;IN;\r\n", "IN;PD1,1;", ""})
+        EXPECT_EQ(Read(text, *t), TrailerRead::None) << text;
+}
+
+// Every trailer that does not add up is refused whole.
+TEST(VectorProjectTrailer, DamagedTrailersAreRefused) {
+    const std::string good = GoodVectorProject();
+    const size_t L = good.size();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"offset beyond the file", [](std::string& b) { PutU32(At(b, b.size() - 4), 0x7FFFFFF0u); }},
+        {"offset zero", [](std::string& b) { PutU32(At(b, b.size() - 4), 0); }},
+        {"offset not behind SP0;", [](std::string& b) { PutU32(At(b, b.size() - 4), GetU32(At(b, b.size() - 4)) - 1); }},
+        {"too many colours", [](std::string& b) { PutU32(At(b, b.size() - 8), 0xFFFFFFFFu); }},
+        {"one colour too many", [](std::string& b) { PutU32(At(b, b.size() - 8), 3); }},
+        {"cut short", [L](std::string& b) { b.erase(L - 30, 1); }},
+        {"bytes that are no extension", [](std::string& b) { b.insert(b.size() - 8, std::string("\0\0\0\0", 4)); }},
+        {"extension length wrong",
+         [](std::string& b) {
+             b = GoodVectorProject("{}");
+             PutU32(At(b, b.size() - 8 - 16 - 2 + 4), 99);
+         }},
+        {"only the last bytes", [](std::string& b) { b = "IN;SP0;" + b.substr(b.size() - 8); }},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        auto t = std::make_unique<VectorProjectTrailer>();
+        t->strExtension = "untouched";
+        EXPECT_EQ(Read(bytes, *t), TrailerRead::Damaged) << c.what;
+        EXPECT_EQ(t->strExtension, "untouched") << c.what;
+    }
+}

@@ -36,7 +36,7 @@ TEST(InterfaceText, TableShape) {
     EXPECT_EQ(t.Get(17, 0), "删除块\tShift+D");
     EXPECT_EQ(t.Get(18, 1), "恢复鼠标\tShift+C");
     EXPECT_EQ(t.Get(3, 14), "");
-    EXPECT_EQ(t.Get(32, 0), "");
+    EXPECT_EQ(t.Get(38, 0), "");
     EXPECT_EQ(t.Get(3, 15), "");
 }
 

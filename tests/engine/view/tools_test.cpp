@@ -450,7 +450,7 @@ TEST(Tools, EnableRulesOfTheViewCommands) {
     EXPECT_FALSE(ViewCommandState(v, 57600, s));
     // The context menu carries the same states.
     for (const ContextMenuItem& item : ContextMenuItems(b)) EXPECT_EQ(item.bEnabled, enabled(b, item.nId)) << item.nId;
-    EXPECT_EQ(ContextMenuItems(b).size(), 16u);
+    EXPECT_EQ(ContextMenuItems(b).size(), 17u);  // menu 136 and Apply material preset
 }
 
 }  // namespace

@@ -263,6 +263,26 @@ int main(int argc, char* argv[]) {
             pFrame->OnCommand(ID_CARVE_OUT);
         }
     }
+
+    // The kept settings: the test card, the presets, the save-changes question.
+    ShotNextModal(QStringLiteral("28_material_test"), [](QWidget* pDlg) { static_cast<QDialog*>(pDlg)->accept(); });
+    pFrame->OnCommand(ID_MATERIAL_TEST);
+    Settle(400);
+    Shot(QStringLiteral("29_material_test_card"));
+    ShotNextModal(QStringLiteral("30_material_test_output"));
+    pFrame->OnCommand(ID_CARVE_OUT);
+    ShotNextModal(QStringLiteral("31_presets"));
+    pFrame->OnCommand(ID_APPLY_PRESET);
+    activate(DocKind::Bitmap);
+    if (CChildFrame* pPicture = pFrame->ActiveChild()) {
+        pPicture->Doc().m_arrGroupRects.emplace_back(20, 20, 120, 90);
+        pFrame->CheckChangesSoon();
+        pFrame->UpdateModifiedMarks();
+        ShotNextModal(QStringLiteral("32_save_changes"), [](QWidget* pBox) {
+            if (auto* pCancel = pBox->findChild<QPushButton*>(QStringLiteral("cancelButton"))) pCancel->click();
+        });
+        pFrame->OnCommand(ID_FILE_CLOSE);
+    }
     app.ExitInstance();
     QDir(strProfile).removeRecursively();
     return 0;

@@ -9,7 +9,9 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "engine/view/view_fixtures.h"
 #include "support/temp_dir.h"
 #include "ui/app/commands.h"
@@ -151,9 +153,11 @@ private slots:
         // The menu key opens it as the right button does.
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(50, 50), view.viewport()->mapToGlobal(QPoint(50, 50)));
         QApplication::sendEvent(view.viewport(), &key);
-        QCOMPARE(texts.size(), 16);
+        QCOMPARE(texts.size(), 17);  // menu 136, then Apply material preset
         QCOMPARE(texts.front(), QString::fromStdString(IText(17, 0)));
-        QCOMPARE(texts.back(), QString::fromStdString(IText(20, 0)));
+        QCOMPARE(texts[15], QString::fromStdString(IText(20, 0)));
+        QCOMPARE(texts.back(), QString::fromStdString(IText(kPresetSegment, kTextPresetApplyMenu)));
+        QVERIFY(states.back());
         QVERIFY(states[0]);    // Remove Block
         QVERIFY(!states[6]);   // Adjust Rectangle: no rectangle yet
         QVERIFY(!states[11]);  // Add Pen: not a vector document
