@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "link/gcode_writer.h"
@@ -392,7 +394,8 @@ TEST(GcodeWriter, BodyWrittenOnDemandIsTheHeldText) {
         EXPECT_DOUBLE_EQ(a.dSeconds, b.dSeconds);
         EXPECT_DOUBLE_EQ(a.dCutMm, b.dCutMm);
 
-        const std::string file = ::testing::TempDir() + "on_demand.out";
+        // A name of this process's own: the same test runs again, at once, under the comma locale.
+        const std::string file = ::testing::TempDir() + "on_demand_" + std::to_string(::getpid()) + ".out";
         ASSERT_TRUE(WriteJobFile(onDemand, file, err)) << err;
         EXPECT_EQ(ReadFile(file), held.Flatten());
         std::remove(file.c_str());
