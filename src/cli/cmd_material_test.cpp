@@ -42,24 +42,24 @@ void AddMaterialTestCommand(CLI::App& app, CliContext& ctx) {
     cmd->add_option("--order", o->job.strOrder, "Path order")->check(CLI::IsMember({"drawn", "shortest", "inner"}));
     cmd->callback([&ctx, o] {
         // Everything is checked before anything is built.
-        TestCardSpec spec;
+        TestCardSpec grid;
         std::string err;
-        if (!ParseTestCardRange(o->strPower, kTestCardMaxSteps, spec.powers, err) ||
-            !ParseTestCardRange(o->strSpeed, kTestCardMaxSteps, spec.speeds, err))
+        if (!ParseTestCardRange(o->strPower, kTestCardMaxSteps, grid.powers, err) ||
+            !ParseTestCardRange(o->strSpeed, kTestCardMaxSteps, grid.speeds, err))
             throw CliBadArgument(err);
-        spec.dSize = o->dSize;
-        spec.dGap = o->dGap;
-        spec.bFill = o->strMode == "fill";
-        err = TestCardProblem(spec);
+        grid.dSize = o->dSize;
+        grid.dGap = o->dGap;
+        grid.bFill = o->strMode == "fill";
+        err = TestCardProblem(grid);
         if (!err.empty()) throw CliBadArgument(err);
         ctx.Startup();
         CCorvexaDoc doc;
-        if (!BuildTestCard(spec, doc, err)) throw CliError(err);
+        if (!BuildTestCard(grid, doc, err)) throw CliError(err);
         CliPrompts prompts;
         if (!o->strProject.empty()) {
             if (!SaveDocumentTo(doc, DocumentSaveSource(doc), o->strProject, SaveType::Project, prompts))
                 throw CliError("Cannot write \"" + o->strProject + "\": " + prompts.m_strMessage);
-            PrintJson(nlohmann::json{{"file", o->strProject}, {"squares", spec.powers.size() * spec.speeds.size()}}.dump());
+            PrintJson(nlohmann::json{{"file", o->strProject}, {"squares", grid.powers.size() * grid.speeds.size()}}.dump());
             return;
         }
         // The card goes through the normal output as the project it would be saved as.

@@ -96,15 +96,15 @@ struct Square {
 };
 
 // The squares in the order they run: by power, then from the fastest to the slowest.
-std::vector<Square> RunOrder(const TestCardSpec& spec) {
+std::vector<Square> RunOrder(const TestCardSpec& grid) {
     std::vector<Square> squares;
-    std::vector<size_t> cols(spec.powers.size()), rows(spec.speeds.size());
+    std::vector<size_t> cols(grid.powers.size()), rows(grid.speeds.size());
     for (size_t i = 0; i < cols.size(); ++i) cols[i] = i;
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = i;
-    std::stable_sort(cols.begin(), cols.end(), [&](size_t a, size_t b) { return spec.powers[a] < spec.powers[b]; });
-    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return spec.speeds[a] > spec.speeds[b]; });
+    std::stable_sort(cols.begin(), cols.end(), [&](size_t a, size_t b) { return grid.powers[a] < grid.powers[b]; });
+    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return grid.speeds[a] > grid.speeds[b]; });
     for (size_t c : cols)
-        for (size_t r : rows) squares.push_back(Square{spec.powers[c], spec.speeds[r], c, r});
+        for (size_t r : rows) squares.push_back(Square{grid.powers[c], grid.speeds[r], c, r});
     return squares;
 }
 
@@ -117,23 +117,23 @@ struct Layout {
     double pitchX, pitchY;
 };
 
-Layout LayOut(const TestCardSpec& spec) {
+Layout LayOut(const TestCardSpec& grid) {
     Layout l;
     size_t nLabel = 0;
-    for (double p : spec.powers)
-        for (double s : spec.speeds) nLabel = std::max(nLabel, (Number(p) + "/" + Number(s)).size());
-    l.h = std::min({1.5, spec.dSize / ((kAdvance * static_cast<double>(nLabel - 1) + 0.6) * 1.05), spec.dSize * 0.3});
-    l.hHead = std::max(l.h, std::min(3.0, spec.dSize * 0.5));
+    for (double p : grid.powers)
+        for (double s : grid.speeds) nLabel = std::max(nLabel, (Number(p) + "/" + Number(s)).size());
+    l.h = std::min({1.5, grid.dSize / ((kAdvance * static_cast<double>(nLabel - 1) + 0.6) * 1.05), grid.dSize * 0.3});
+    l.hHead = std::max(l.h, std::min(3.0, grid.dSize * 0.5));
     // A column heading stays within its column.
     size_t nColHead = 0;
-    for (double p : spec.powers) nColHead = std::max(nColHead, ("P" + Number(p)).size());
-    l.hHead = std::min(l.hHead, (spec.dSize + spec.dGap * 0.7) / (kAdvance * static_cast<double>(nColHead - 1) + 0.6));
+    for (double p : grid.powers) nColHead = std::max(nColHead, ("P" + Number(p)).size());
+    l.hHead = std::min(l.hHead, (grid.dSize + grid.dGap * 0.7) / (kAdvance * static_cast<double>(nColHead - 1) + 0.6));
     size_t nHead = 0;
-    for (double s : spec.speeds) nHead = std::max(nHead, ("S" + Number(s)).size());
+    for (double s : grid.speeds) nHead = std::max(nHead, ("S" + Number(s)).size());
     l.x0 = TextWidth(std::string(nHead, '0'), l.hHead) + 1.5;
-    l.pitchX = spec.dSize + spec.dGap;
-    l.pitchY = spec.dSize + spec.dGap + l.h * 1.4;
-    l.yTop = static_cast<double>(spec.speeds.size()) * l.pitchY;
+    l.pitchX = grid.dSize + grid.dGap;
+    l.pitchY = grid.dSize + grid.dGap + l.h * 1.4;
+    l.yTop = static_cast<double>(grid.speeds.size()) * l.pitchY;
     return l;
 }
 
@@ -185,54 +185,54 @@ bool ParseTestCardRange(std::string_view text, size_t nMax, std::vector<double>&
     return true;
 }
 
-std::string TestCardProblem(const TestCardSpec& spec) {
-    if (spec.powers.empty() || spec.speeds.empty()) return "A test card needs at least one power and one speed.";
-    if (spec.powers.size() > kTestCardMaxSteps || spec.speeds.size() > kTestCardMaxSteps ||
-        spec.powers.size() * spec.speeds.size() > kTestCardMaxSquares)
+std::string TestCardProblem(const TestCardSpec& grid) {
+    if (grid.powers.empty() || grid.speeds.empty()) return "A test card needs at least one power and one speed.";
+    if (grid.powers.size() > kTestCardMaxSteps || grid.speeds.size() > kTestCardMaxSteps ||
+        grid.powers.size() * grid.speeds.size() > kTestCardMaxSquares)
         return "A test card has at most " + std::to_string(kTestCardMaxSteps) + " values along a side and " +
                std::to_string(kTestCardMaxSquares) + " squares.";
-    for (double p : spec.powers)
+    for (double p : grid.powers)
         if (!(p >= 0.0 && p <= 100.0)) return "Powers are percent of full power, 0 to 100; " + Number(p) + " is not.";
-    for (double s : spec.speeds)
+    for (double s : grid.speeds)
         if (!(s > 0.0 && s <= kTestCardMaxSpeed))
             return "Speeds are millimetres per second above 0 and at most " + Number(kTestCardMaxSpeed) + "; " +
                    Number(s) + " is not.";
-    if (!(spec.dSize >= 1.0 && spec.dSize <= kTestCardMaxSize)) return "The square size is 1 to 100 millimetres.";
-    if (!(spec.dGap >= 0.5 && spec.dGap <= kTestCardMaxSize)) return "The gap is 0.5 to 100 millimetres.";
+    if (!(grid.dSize >= 1.0 && grid.dSize <= kTestCardMaxSize)) return "The square size is 1 to 100 millimetres.";
+    if (!(grid.dGap >= 0.5 && grid.dGap <= kTestCardMaxSize)) return "The gap is 0.5 to 100 millimetres.";
     return std::string();
 }
 
-std::string TestCardPlotText(const TestCardSpec& spec) {
-    const Layout l = LayOut(spec);
+std::string TestCardPlotText(const TestCardSpec& grid) {
+    const Layout l = LayOut(grid);
     PlotText plot;
     plot.Pen(kLabelPen);
-    for (size_t c = 0; c < spec.powers.size(); ++c) {
-        const std::string s = "P" + Number(spec.powers[c]);
+    for (size_t c = 0; c < grid.powers.size(); ++c) {
+        const std::string s = "P" + Number(grid.powers[c]);
         plot.Text(s, SquareX(l, c), l.yTop + 1.0, l.hHead);
     }
-    for (size_t r = 0; r < spec.speeds.size(); ++r) {
-        const std::string s = "S" + Number(spec.speeds[r]);
-        plot.Text(s, 0.0, SquareTop(l, r) - spec.dSize / 2 - l.hHead / 2, l.hHead);
+    for (size_t r = 0; r < grid.speeds.size(); ++r) {
+        const std::string s = "S" + Number(grid.speeds[r]);
+        plot.Text(s, 0.0, SquareTop(l, r) - grid.dSize / 2 - l.hHead / 2, l.hHead);
     }
-    for (size_t c = 0; c < spec.powers.size(); ++c) {
-        for (size_t r = 0; r < spec.speeds.size(); ++r) {
-            const std::string s = Number(spec.powers[c]) + "/" + Number(spec.speeds[r]);
-            plot.Text(s, SquareX(l, c), SquareTop(l, r) - spec.dSize - l.h * 1.3, l.h);
+    for (size_t c = 0; c < grid.powers.size(); ++c) {
+        for (size_t r = 0; r < grid.speeds.size(); ++r) {
+            const std::string s = Number(grid.powers[c]) + "/" + Number(grid.speeds[r]);
+            plot.Text(s, SquareX(l, c), SquareTop(l, r) - grid.dSize - l.h * 1.3, l.h);
         }
     }
     int nPen = kFirstSquarePen;
-    for (const Square& sq : RunOrder(spec)) {
+    for (const Square& sq : RunOrder(grid)) {
         plot.Pen(nPen++);
         const double x = SquareX(l, sq.nCol), y = SquareTop(l, sq.nRow);
-        plot.Line({{x, y}, {x + spec.dSize, y}, {x + spec.dSize, y - spec.dSize}, {x, y - spec.dSize}, {x, y}});
+        plot.Line({{x, y}, {x + grid.dSize, y}, {x + grid.dSize, y - grid.dSize}, {x, y - grid.dSize}, {x, y}});
     }
     return plot.Take();
 }
 
-bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strError) {
-    strError = TestCardProblem(spec);
+bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strError) {
+    strError = TestCardProblem(grid);
     if (!strError.empty()) return false;
-    const std::string text = TestCardPlotText(spec);
+    const std::string text = TestCardPlotText(grid);
     // Through the plot opener, as any drawing: a file of its own for the moment.
     const char* pszTmp = std::getenv("TMPDIR");
     std::string strPath = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/corvexa-card-XXXXXX";
@@ -251,10 +251,10 @@ bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strE
     }
     doc.m_strPathName.clear();
 
-    const std::vector<Square> order = RunOrder(spec);
-    const double dMaxSpeed = *std::max_element(spec.speeds.begin(), spec.speeds.end());
-    const double dMinPower = *std::min_element(spec.powers.begin(), spec.powers.end());
-    const auto setRecord = [&doc, &spec](int nPen, double dPower, double dSpeed, bool bFill) {
+    const std::vector<Square> order = RunOrder(grid);
+    const double dMaxSpeed = *std::max_element(grid.speeds.begin(), grid.speeds.end());
+    const double dMinPower = *std::min_element(grid.powers.begin(), grid.powers.end());
+    const auto setRecord = [&doc, &grid](int nPen, double dPower, double dSpeed, bool bFill) {
         ParamRecord& r = doc.m_pParams[nPen];
         r.nNo = static_cast<uint16_t>(nPen);
         r.nMethod = bFill ? 9 : 6;
@@ -266,11 +266,11 @@ bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strE
         r.bHitPoint = 0;
         doc.m_arrExtras[static_cast<size_t>(nPen)] = RecordExtras();
         doc.m_arrExtras[static_cast<size_t>(nPen)].laser.power = dPower;
-        (void)spec;
+        (void)grid;
     };
     setRecord(kLabelPen, dMinPower, dMaxSpeed, false);
     for (size_t i = 0; i < order.size(); ++i)
-        setRecord(kFirstSquarePen + static_cast<int>(i), order[i].dPower, order[i].dSpeed, spec.bFill);
+        setRecord(kFirstSquarePen + static_cast<int>(i), order[i].dPower, order[i].dSpeed, grid.bFill);
     for (PenColor& pc : doc.m_arrPenColors) {
         if (pc.nPen == static_cast<uint32_t>(kLabelPen)) {
             pc.strName = "Labels";
@@ -285,7 +285,7 @@ bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strE
     return true;
 }
 
-bool TestCardDlgModel::OnOk(TestCardSpec& spec, std::string& strError) const {
+bool TestCardDlgModel::OnOk(TestCardSpec& grid, std::string& strError) const {
     TestCardSpec s;
     if (!ParseTestCardRange(strPowers, kTestCardMaxSteps, s.powers, strError) ||
         !ParseTestCardRange(strSpeeds, kTestCardMaxSteps, s.speeds, strError))
@@ -306,6 +306,6 @@ bool TestCardDlgModel::OnOk(TestCardSpec& spec, std::string& strError) const {
     s.bFill = bFill;
     strError = TestCardProblem(s);
     if (!strError.empty()) return false;
-    spec = std::move(s);
+    grid = std::move(s);
     return true;
 }

@@ -31,18 +31,18 @@ struct TestCardSpec {
 // numbers, a step that is not above 0, LAST below FIRST or more than nMax values.
 bool ParseTestCardRange(std::string_view text, size_t nMax, std::vector<double>& values, std::string& strError);
 
-// "" when spec can be built, else the sentence that says why (no value on a side,
+// "" when grid can be built, else the sentence that says why (no value on a side,
 // too many squares, a power outside 0..100, a speed not above 0 or beyond the limit,
 // a size or gap out of range).
-std::string TestCardProblem(const TestCardSpec& spec);
+std::string TestCardProblem(const TestCardSpec& grid);
 
 // Builds the card into doc (empty): a vector drawing at 1016 units per inch whose pen
 // records and laser fields carry each square's values (not following the parameter
-// store). False with a sentence when spec cannot be built.
-bool BuildTestCard(const TestCardSpec& spec, CCorvexaDoc& doc, std::string& strError);
+// store). False with a sentence when grid cannot be built.
+bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strError);
 
 // The card's drawing as plot text (1016 units per inch), for tests and the builder.
-std::string TestCardPlotText(const TestCardSpec& spec);
+std::string TestCardPlotText(const TestCardSpec& grid);
 
 // The test-card dialog without its window: its edits and what OK checks.
 struct TestCardDlgModel {
@@ -52,7 +52,7 @@ struct TestCardDlgModel {
     std::string strGap = "2";
     bool bFill = true;
 
-    // OK: the card's spec, or false with the sentence that says what is wrong (and
+    // OK: the card's values, or false with the sentence that says what is wrong (and
     // nothing is built).
-    bool OnOk(TestCardSpec& spec, std::string& strError) const;
+    bool OnOk(TestCardSpec& grid, std::string& strError) const;
 };

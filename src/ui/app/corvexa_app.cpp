@@ -140,11 +140,11 @@ void CCorvexaApp::OnFileNew() {
 
 CChildFrame* CCorvexaApp::OnMaterialTest() {
     CTestCardDlg dlg(GetPrompts(), m_pMainFrame.get());
-    TestCardSpec spec;
-    if (!dlg.Ask(spec)) return nullptr;
+    TestCardSpec grid;
+    if (!dlg.Ask(grid)) return nullptr;
     auto pDoc = std::make_unique<CCorvexaDoc>();
     std::string strError;
-    if (!BuildTestCard(spec, *pDoc, strError)) {
+    if (!BuildTestCard(grid, *pDoc, strError)) {
         GetPrompts().ShowMessage(strError);
         return nullptr;
     }

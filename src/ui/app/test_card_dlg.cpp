@@ -45,14 +45,14 @@ CTestCardDlg::CTestCardDlg(Prompts& prompts, QWidget* pParent) : QDialog(pParent
     connect(m_pFill, &QCheckBox::toggled, this, [this](bool b) { m_model.bFill = b; });
 }
 
-bool CTestCardDlg::Ask(TestCardSpec& spec) {
+bool CTestCardDlg::Ask(TestCardSpec& grid) {
     ShowEdit(m_pPowers, EditState{m_model.strPowers, true});
     ShowEdit(m_pSpeeds, EditState{m_model.strSpeeds, true});
     ShowEdit(m_pSize, EditState{m_model.strSize, true});
     ShowEdit(m_pGap, EditState{m_model.strGap, true});
     ShowCheck(m_pFill, CheckState{m_model.bFill, true});
     if (exec() != QDialog::Accepted) return false;
-    spec = m_spec;
+    grid = m_spec;
     return true;
 }
 

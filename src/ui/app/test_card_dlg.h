@@ -14,8 +14,8 @@ class CTestCardDlg : public QDialog {
     Q_OBJECT
 public:
     CTestCardDlg(Prompts& prompts, QWidget* pParent = nullptr);
-    // Runs modally; true with spec filled when OK found the values good.
-    bool Ask(TestCardSpec& spec);
+    // Runs modally; true with grid filled when OK found the values good.
+    bool Ask(TestCardSpec& grid);
 
     void accept() override;
 

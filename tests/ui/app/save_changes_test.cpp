@@ -77,11 +77,11 @@ enum class Trigger { kClose, kFrameClose, kExit };
 
 // A 300 x 200 picture, white with a black bar, in dir; its path.
 QString MakePicture(const TempDir& dir, const char* pszName) {
-    BmpSpec spec;
-    spec.nWidth = 300;
-    spec.nHeight = 200;
-    spec.pixel = [](int x, int) { return x > 100 && x < 200 ? 0u : 0xFFFFFFu; };
-    return QString::fromStdString(dir.Write(pszName, MakeBmpBytes(spec)));
+    BmpSpec bmp;
+    bmp.nWidth = 300;
+    bmp.nHeight = 200;
+    bmp.pixel = [](int x, int) { return x > 100 && x < 200 ? 0u : 0xFFFFFFu; };
+    return QString::fromStdString(dir.Write(pszName, MakeBmpBytes(bmp)));
 }
 
 }  // namespace
