@@ -273,6 +273,31 @@ TEST(CliPhoto, FieldsShowInTheParamsAndGoWithTheProject) {
     EXPECT_FALSE(nlohmann::json::parse(plain.strOut).at("params")[0].contains("imageMode"));
 }
 
+TEST(CliPhoto, AProjectKeepsTheGreyLevelsItsPhotoSettingsEngraveFrom) {
+    // Saved with a grey mode and opened again, the photo engraves from its own tones:
+    // the same program as straight from the photo.
+    TempDir dir;
+    const std::string data = dir.File("data");
+    const std::string project = dir.File("photo.carve");
+    const std::vector<std::string> sets = {"--set", "whole.imageMode=grayscale", "--set", "whole.power=80"};
+    std::vector<std::string> save = {"--data-dir", data, "save", Fixture("photo.png"), project};
+    save.insert(save.end(), sets.begin(), sets.end());
+    ASSERT_EQ(RunCli(save).nStatus, 0);
+    std::vector<std::string> direct = {"--data-dir", data, "gcode", Fixture("photo.png")};
+    direct.insert(direct.end(), sets.begin(), sets.end());
+    const CliRun fromPhoto = RunCli(direct);
+    const CliRun fromProject = RunCli({"--data-dir", data, "gcode", project});
+    ASSERT_EQ(fromPhoto.nStatus, 0) << fromPhoto.strErr;
+    ASSERT_EQ(fromProject.nStatus, 0) << fromProject.strErr;
+    EXPECT_EQ(fromProject.strOut, fromPhoto.strOut);
+    // The grey block is behind the extension block; a project without the fields has neither.
+    const std::string bytes = dir.Read("photo.carve");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), "CVXG");
+    ASSERT_EQ(RunCli({"--data-dir", data, "save", Fixture("photo.png"), dir.File("plain.carve")}).nStatus, 0);
+    EXPECT_EQ(dir.Read("plain.carve").find("CVXG"), std::string::npos);
+}
+
 TEST(CliPhoto, BadSettingsAreRefusedAndNothingIsBuilt) {
     TempDir dir;
     const std::string data = dir.File("data");

@@ -136,10 +136,25 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         const size_t nTrailer = static_cast<size_t>(f.Size() - src.nFileSize);
         std::unique_ptr<uint8_t[]> trailer(new (std::nothrow) uint8_t[nTrailer]);
         if (trailer && f.ReadAt(src.nFileSize, trailer.get(), nTrailer) == static_cast<int64_t>(nTrailer)) {
-            // The extension block, when the trailer ends with one, is not part of the vertices.
-            size_t nBlocks = nTrailer;
+            // The grey block and the extension block before it, when the trailer ends
+            // with them, are not part of the vertices.
+            size_t nEnd = nTrailer;
+            size_t nGreyStart = 0, nGrey = 0;
+            switch (FindProjectGreyBlock(trailer.get(), nTrailer, nGreyStart, nGrey)) {
+                case ExtrasBlock::kFound:
+                    // Levels of another size than the picture's pixels are not its own.
+                    if (pGrey && nGrey == BlackWhiteBytes(*pInfo)) std::memcpy(pGrey.get(), trailer.get() + nGreyStart + 4, nGrey);
+                    else doc.m_arrNotes.push_back("the project's grey levels do not fit its picture; they are ignored.");
+                    nEnd = nGreyStart;
+                    break;
+                case ExtrasBlock::kDamaged:
+                    doc.m_arrNotes.push_back("the project's grey levels do not add up; they are ignored.");
+                    break;
+                case ExtrasBlock::kNone: break;
+            }
+            size_t nBlocks = nEnd;
             size_t nStart = 0;
-            switch (FindProjectExtrasBlock(trailer.get(), nTrailer, nStart, strExtras)) {
+            switch (FindProjectExtrasBlock(trailer.get(), nEnd, nStart, strExtras)) {
                 case ExtrasBlock::kFound:
                     if (nStart >= kBitmapProjectBlockBytes) nBlocks = nStart;
                     else strExtras.clear();

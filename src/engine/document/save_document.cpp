@@ -62,7 +62,12 @@ bool SaveBitmapProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
         AppendBitmapProjectBlocks(blocks, doc.m_pParams.get(), src.pPairs != nullptr ? *src.pPairs : kNoPairs,
                                   doc.m_arrGroupRects, doc.m_arrGroupPointCounts, doc.m_arrGroupPoints);
         const std::string extras = ProjectExtrasJson(doc, kProjectGroupRecords);
-        if (!extras.empty()) AppendProjectExtrasBlock(blocks, extras);
+        if (!extras.empty()) {
+            AppendProjectExtrasBlock(blocks, extras);
+            // The grey levels the photo settings engrave from go with them.
+            if (doc.m_pGrey)
+                AppendProjectGreyBlock(blocks, std::string_view(reinterpret_cast<const char*>(doc.m_pGrey.get()), doc.BitsSize()));
+        }
     } catch (const std::bad_alloc&) {
         prompts.ShowMessage(IText(kWindowSegment, kTextNoMemory));
         return false;

@@ -166,6 +166,27 @@ void AppendProjectExtrasBlock(std::string& out, std::string_view json) {
     out.append(kProjectExtrasTag, 4);
 }
 
+void AppendProjectGreyBlock(std::string& out, std::string_view grey) {
+    out.append(kProjectGreyTag, 4);
+    out.append(grey);
+    const uint64_t n = grey.size();
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+    out.append(kProjectGreyTag, 4);
+}
+
+ExtrasBlock FindProjectGreyBlock(const uint8_t* p, size_t nEnd, size_t& nStart, size_t& nGrey) {
+    if (p == nullptr || nEnd < 4 || std::memcmp(p + nEnd - 4, kProjectGreyTag, 4) != 0) return ExtrasBlock::kNone;
+    if (nEnd < kProjectGreyFrameBytes) return ExtrasBlock::kDamaged;
+    uint64_t n = 0;
+    for (int i = 7; i >= 0; --i) n = (n << 8) | p[nEnd - 12 + static_cast<size_t>(i)];
+    if (n > nEnd - kProjectGreyFrameBytes) return ExtrasBlock::kDamaged;
+    const size_t nFirst = nEnd - kProjectGreyFrameBytes - static_cast<size_t>(n);
+    if (std::memcmp(p + nFirst, kProjectGreyTag, 4) != 0) return ExtrasBlock::kDamaged;
+    nStart = nFirst;
+    nGrey = static_cast<size_t>(n);
+    return ExtrasBlock::kFound;
+}
+
 ExtrasBlock FindProjectExtrasBlock(const uint8_t* p, size_t nEnd, size_t& nStart, std::string& json) {
     if (p == nullptr || nEnd < 4 || std::memcmp(p + nEnd - 4, kProjectExtrasTag, 4) != 0) return ExtrasBlock::kNone;
     if (nEnd < kProjectExtrasFrameBytes) return ExtrasBlock::kDamaged;

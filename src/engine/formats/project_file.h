@@ -16,7 +16,10 @@
 // Extension block, only when some extra field of the records is set (record_extras.h):
 //   "CVXX", u32 J, J bytes of JSON, u32 J, "CVXX"
 // appended behind the vertices of a bitmap project, and inserted between the pen
-// colours and the last 8 bytes of a vector project. Readers of the layout above take
+// colours and the last 8 bytes of a vector project. A bitmap project with the block
+// also keeps the picture's grey levels behind it, so that photo engraving reopens
+// from the real tones:
+//   "CVXG", G bytes of grey levels (the pixel buffer's layout), u64 G, "CVXG" Readers of the layout above take
 // only what the counts name and never look at it; ours find it from the end of the
 // region it closes.
 #pragma once
@@ -90,6 +93,16 @@ enum class ExtrasBlock {
     kFound,    // a block whose lengths add up
     kDamaged,  // the region ends with the tag, but the block does not add up
 };
+
+inline constexpr char kProjectGreyTag[] = "CVXG";        // first and last four bytes of the grey block
+inline constexpr size_t kProjectGreyFrameBytes = 16;     // the grey block without its levels
+
+// Appends the grey block holding the levels.
+void AppendProjectGreyBlock(std::string& out, std::string_view grey);
+
+// Looks for the grey block that ends at nEnd in p; with kFound, nStart is its first
+// byte and the levels are p[nStart + 4 ..] of nGrey bytes.
+ExtrasBlock FindProjectGreyBlock(const uint8_t* p, size_t nEnd, size_t& nStart, size_t& nGrey);
 
 // Looks for the block that ends at nEnd in p (the bytes of a region); with kFound,
 // nStart is its first byte and json its text.
