@@ -27,6 +27,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_welcome.h"
+#include "support/sheet_driver.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -41,88 +42,8 @@ namespace {
 const QString kPlot = QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-pens.plt");
 const QString kPicture = QStringLiteral(CORVEXA_FIXTURES "/bmp/rgb24.bmp");
 
-// Answers the save dialog with a fixed path.
-class TestPrompts : public QuietPrompts {
-public:
-    bool AskSavePath(const std::string&, std::string& strPath, int& nFilterIndex) override {
-        strPath = m_strPath;
-        nFilterIndex = 0;
-        return true;
-    }
-    std::string m_strPath;
-};
-
-struct Started {
-    TempDir dir;
-    TempDir profile;
-    TestPrompts prompts;
-    std::unique_ptr<CCorvexaApp> app;
-    CMainFrame* Frame() const { return app->MainFrame(); }
-};
-
-std::unique_ptr<Started> Start() {
-    auto s = std::make_unique<Started>();
-    s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
-    if (!s->app) return nullptr;
-    return s;
-}
-
-// The page nPage of the modal sheet, made current as a click on its tab would.
-QWidget* Page(QWidget* pSheet, int nPage) {
-    auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"));
-    pTabs->setCurrentIndex(nPage);
-    return pTabs->widget(nPage);
-}
-
-template <typename T>
-T* Child(QWidget* pParent, const char* pszName) {
-    T* p = pParent->findChild<T*>(QLatin1String(pszName));
-    if (p == nullptr) qWarning("no control %s", pszName);
-    return p;
-}
-
-// Replaces the text of an edit as typing would.
-void Type(QLineEdit* pEdit, const QString& strText) {
-    pEdit->setFocus();
-    pEdit->selectAll();
-    QTest::keyClicks(pEdit, strText);
-}
-
-// Chooses entry nEntry of a closed drop-down list with the keyboard.
-void Choose(QComboBox* pCombo, int nEntry) {
-    pCombo->setFocus();
-    QTest::keyClick(pCombo, Qt::Key_Home);
-    for (int i = 0; i < nEntry; ++i) QTest::keyClick(pCombo, Qt::Key_Down);
-}
-
-// Runs command nId of the frame on pChild's view; fn acts on the modal sheet, then presses OK (bOk) or Cancel.
-// False when no sheet opened. The sheet is looked for until it is modal: showing a
-// window may run queued timers before the dialog becomes the modal one.
-bool RunSheet(CMainFrame* pFrame, CChildFrame* pChild, int nId, bool bOk, std::function<void(QWidget*)> fn, QString* pTitle = nullptr) {
-    bool bShown = false;
-    int nTries = 0;
-    std::function<void()> look = [&] {
-        QWidget* pSheet = QApplication::activeModalWidget();
-        if (pSheet == nullptr) {
-            if (++nTries < 500) QTimer::singleShot(10, look);
-            return;
-        }
-        bShown = true;
-        if (pTitle != nullptr) *pTitle = pSheet->windowTitle();
-        fn(pSheet);
-        Child<QAbstractButton>(pSheet, bOk ? "buttonOk" : "buttonCancel")->click();
-    };
-    QTimer::singleShot(0, look);
-    // The document's window is the active one, as after a click on it (the start-up
-    // document is there too).
-    pChild->mdiArea()->setActiveSubWindow(pChild);
-    if (pFrame->ActiveChild() != pChild) return false;
-    pFrame->OnCommand(nId);
-    // A command that opened nothing leaves the lookup waiting: let it give up.
-    // The wait's own result says no more than bShown does.
-    static_cast<void>(QTest::qWaitFor([&] { return bShown || nTries >= 500; }, 20000));
-    return bShown;
-}
+using Started = StartedWith<SavePathPrompts>;
+std::unique_ptr<Started> Start() { return StartWith<SavePathPrompts>(); }
 
 bool Same(const ParamRecord* a, const ParamRecord* b) { return std::memcmp(a, b, kParamBlockBytes) == 0; }
 

@@ -21,6 +21,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/util/file_io.h"
+#include "support/sheet_driver.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -43,33 +44,8 @@ public:
     bool bAsk = false;
 };
 
-struct Started {
-    TempDir dir;
-    TempDir profile;
-    PrecisionPrompts prompts;
-    std::unique_ptr<CCorvexaApp> app;
-    CMainFrame* Frame() const { return app->MainFrame(); }
-};
-
-std::unique_ptr<Started> Start() {
-    auto s = std::make_unique<Started>();
-    s->app = StartApp(s->dir.Path(), s->profile.Path(), &s->prompts);
-    if (!s->app) return nullptr;
-    return s;
-}
-
-template <typename T>
-T* Child(QWidget* pParent, const char* pszName) {
-    T* p = pParent->findChild<T*>(QLatin1String(pszName));
-    if (p == nullptr) qWarning("no control %s", pszName);
-    return p;
-}
-
-QWidget* Page(QWidget* pSheet, int nPage) {
-    auto* pTabs = pSheet->findChild<QTabWidget*>(QStringLiteral("tabs"));
-    pTabs->setCurrentIndex(nPage);
-    return pTabs->widget(nPage);
-}
+using Started = StartedWith<PrecisionPrompts>;
+std::unique_ptr<Started> Start() { return StartWith<PrecisionPrompts>(); }
 
 // Gives pWidget the keyboard focus in its active window, as a click into it would.
 void FocusOn(QWidget* pWindow, QWidget* pWidget) {
@@ -77,12 +53,6 @@ void FocusOn(QWidget* pWindow, QWidget* pWidget) {
     QVERIFY(QTest::qWaitForWindowActive(pWindow));
     pWidget->setFocus(Qt::MouseFocusReason);
     QVERIFY(pWidget->hasFocus());
-}
-
-void Choose(QComboBox* pCombo, int nEntry) {
-    pCombo->setFocus();
-    QTest::keyClick(pCombo, Qt::Key_Home);
-    for (int i = 0; i < nEntry; ++i) QTest::keyClick(pCombo, Qt::Key_Down);
 }
 
 // Runs fn on the next modal window as soon as it is the modal one. Lives on the
@@ -115,15 +85,8 @@ private:
 };
 
 // Runs command nId on pChild's view; fn acts on the modal sheet, then OK is clicked.
-bool RunSheetOk(CMainFrame* pFrame, CChildFrame* pChild, int nId, std::function<void(QWidget*)> fn) {
-    ModalWatch watch([fn](QWidget* pSheet) {
-        fn(pSheet);
-        Child<QAbstractButton>(pSheet, "buttonOk")->click();
-    });
-    pChild->mdiArea()->setActiveSubWindow(pChild);
-    if (pFrame->ActiveChild() != pChild) return false;
-    pFrame->OnCommand(nId);
-    return watch.Wait();
+bool RunSheetOk(CMainFrame* pFrame, CChildFrame* pChild, int nId, const std::function<void(QWidget*)>& fn) {
+    return RunSheet(pFrame, pChild, nId, true, fn);
 }
 
 // The stored bytes of record nRecord's slot nSlot in the parameter store.
