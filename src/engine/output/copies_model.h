@@ -4,11 +4,13 @@
 // offsets given here, and the dotted cross through the start point.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/output/output_model.h"
+#include "engine/params/page_controls.h"
 
 struct PenNode;
 
@@ -86,6 +88,13 @@ public:
     int StartX() const { return m_nPx; }
     int StartY() const { return m_nPy; }
     double Scale() const { return m_dScale; }
+
+    // The fields in the dialog's order: sheet width and height, start x and y, rows,
+    // columns, row and column pitch.
+    static constexpr int kFieldCount = 8;
+    std::array<EditState, kFieldCount> FieldStates() const;
+    // The texts typed, in the same order.
+    void ReadFields(const std::array<std::string, kFieldCount>& arrTexts);
 
     // Texts of the fields.
     std::string m_strSheetWidth = "1200";

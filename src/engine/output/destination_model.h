@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/params/page_controls.h"
 #include "layout/job_blocks.h"
 
 // Control ids of the dialog.
@@ -56,6 +57,8 @@ public:
     bool m_bOutEnabled = true;     // 1099
     bool m_bSavedEnabled = true;   // 1059
     bool m_bSwitchEnabled = true;  // 1098
+    // The switch as the dialog shows it.
+    CheckState SwitchState() const { return {m_bSwitch, m_bSwitchEnabled}; }
     DestinationResult m_nResult = DestinationResult::None;
 
 private:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/model/pen_color.h"
+#include "engine/params/page_controls.h"
 #include "engine/view/canvas.h"
 
 struct PenNode;
@@ -77,6 +78,13 @@ public:
     void StartPosition();
     // Button 1294 with m_strPosition: the current figure moves there in the order.
     void MoveFigure();
+
+    // The controls as the dialog shows them: the layer and figure lists, the order
+    // position and the start step.
+    ComboState LayerState() const { return {m_arrLayers, {}, m_nLayer, true}; }
+    ComboState FigureState() const { return {m_arrFigures, {}, m_nFigure, true}; }
+    EditState PositionState() const { return {m_strPosition, true}; }
+    EditState StepState() const { return {m_strStep, true}; }
 
     // The preview of one frame (usable area W x H of frame w - 80 by h - 50).
     PathPreview MakePreview(bool bAllFigures, int nW, int nH) const;
