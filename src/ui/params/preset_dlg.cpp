@@ -1,4 +1,4 @@
-#include "ui/params/preset_dialog.h"
+#include "ui/params/preset_dlg.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -33,15 +33,15 @@ class QPushButton;
 class QKeyEvent;
 class QRadioButton;
 
-class COutputDialog : public QDialog {
+class COutputDlg : public QDialog {
     Q_OBJECT
 public:
     // strLinkDir: the folder of the machine-link library (empty: the program's own).
     // Builds the dialog and opens it (the library, the model); the view keeps one for
     // its lifetime and shows it with Exec.
-    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
+    COutputDlg(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
                   const std::string& strLinkDir = std::string());
-    ~COutputDialog() override;
+    ~COutputDlg() override;
 
     // One modal opening: after an earlier closing the dialog opens again (library,
     // model, controls); the closing runs when exec returns, however it ended. What the

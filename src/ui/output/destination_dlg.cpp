@@ -1,4 +1,4 @@
-#include "ui/output/destination_dialog.h"
+#include "ui/output/destination_dlg.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

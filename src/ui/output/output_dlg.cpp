@@ -1,4 +1,4 @@
-#include "ui/output/output_dialog.h"
+#include "ui/output/output_dlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,10 +30,10 @@
 #include "engine/model/pen_list.h"
 #include "ui/dialog/dialog_controls.h"
 #include "ui/dialog/link_dispatcher.h"
-#include "ui/output/copies_dialog.h"
-#include "ui/output/destination_dialog.h"
+#include "ui/output/copies_dlg.h"
+#include "ui/output/destination_dlg.h"
 #include "ui/output/job_preview_widget.h"
-#include "ui/output/path_edit_dialog.h"
+#include "ui/output/path_edit_dlg.h"
 #include "ui/view/corvexa_view.h"
 #include "layout/number_text.h"
 
@@ -54,30 +54,30 @@ QString FormatSeconds(double s) {
 
 }  // namespace
 
-COutputDialog::COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
+COutputDlg::COutputDlg(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
     : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_pPrompts(&prompts), m_strLinkDir(strLinkDir) {
     setWindowTitle(Text(14, 17));
     setObjectName(QStringLiteral("dialog144"));
     BuildControls();
     m_pDispatcher = new CLinkDispatcher(this);
-    connect(m_pDispatcher, &CLinkDispatcher::Message, this, &COutputDialog::OnLinkMessage, Qt::QueuedConnection);
+    connect(m_pDispatcher, &CLinkDispatcher::Message, this, &COutputDlg::OnLinkMessage, Qt::QueuedConnection);
     m_pProgress->setRange(0, 100);
     m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &COutputDialog::OnTimer);
+    connect(&m_timer, &QTimer::timeout, this, &COutputDlg::OnTimer);
     m_copiesTimer.setSingleShot(true);
     m_copiesTimer.setInterval(kCopiesSettleMs);
-    connect(&m_copiesTimer, &QTimer::timeout, this, &COutputDialog::OnCopiesChanged);
+    connect(&m_copiesTimer, &QTimer::timeout, this, &COutputDlg::OnCopiesChanged);
     m_statusTimer.setInterval(200);
-    connect(&m_statusTimer, &QTimer::timeout, this, &COutputDialog::OnStatusTick);
+    connect(&m_statusTimer, &QTimer::timeout, this, &COutputDlg::OnStatusTick);
     Opening();
 }
 
-COutputDialog::~COutputDialog() {
+COutputDlg::~COutputDlg() {
     Shutdown();
     if (m_estimator.joinable()) m_estimator.join();
 }
 
-void COutputDialog::Opening() {
+void COutputDlg::Opening() {
     m_bShutDown = false;
     std::string err;
     if (m_lib.Load(m_strLinkDir, err)) {
@@ -102,7 +102,7 @@ void COutputDialog::Opening() {
     ShowModel();
 }
 
-int COutputDialog::Exec(Prompts& prompts) {
+int COutputDlg::Exec(Prompts& prompts) {
     m_pPrompts = &prompts;
     if (m_bShutDown) Opening();
     const int nResult = exec();
@@ -111,7 +111,7 @@ int COutputDialog::Exec(Prompts& prompts) {
     return nResult;
 }
 
-void COutputDialog::BuildControls() {
+void COutputDlg::BuildControls() {
     m_pRows = NewEdit("edit1050", this);
     m_pColumns = NewEdit("edit1048", this);
     m_pRowInterval = NewEdit("edit1051", this);
@@ -287,21 +287,21 @@ void COutputDialog::BuildControls() {
     connect(m_pRowInterval, &QLineEdit::textChanged, this, rowsChanged);
     for (QLineEdit* pEdit : {m_pRows, m_pColumns, m_pRowInterval, m_pColumnInterval})
         connect(pEdit, &QLineEdit::textChanged, &m_copiesTimer, qOverload<>(&QTimer::start));
-    connect(m_pProcess, &QPushButton::clicked, this, &COutputDialog::OnProcess);
-    connect(m_pOutput, &QPushButton::clicked, this, &COutputDialog::OnOutput);
-    connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDialog::OnPreview);
-    connect(m_pPathEditor, &QPushButton::clicked, this, &COutputDialog::OnPathEditor);
-    connect(m_pCancel, &QPushButton::clicked, this, &COutputDialog::reject);
-    connect(m_pPause, &QPushButton::clicked, this, &COutputDialog::OnPause);
-    connect(m_pResume, &QPushButton::clicked, this, &COutputDialog::OnResume);
-    connect(m_pStop, &QPushButton::clicked, this, &COutputDialog::OnStop);
-    connect(m_pResumeFrom, &QPushButton::clicked, this, &COutputDialog::OnResumeFrom);
+    connect(m_pProcess, &QPushButton::clicked, this, &COutputDlg::OnProcess);
+    connect(m_pOutput, &QPushButton::clicked, this, &COutputDlg::OnOutput);
+    connect(m_pPreviewButton, &QPushButton::clicked, this, &COutputDlg::OnPreview);
+    connect(m_pPathEditor, &QPushButton::clicked, this, &COutputDlg::OnPathEditor);
+    connect(m_pCancel, &QPushButton::clicked, this, &COutputDlg::reject);
+    connect(m_pPause, &QPushButton::clicked, this, &COutputDlg::OnPause);
+    connect(m_pResume, &QPushButton::clicked, this, &COutputDlg::OnResume);
+    connect(m_pStop, &QPushButton::clicked, this, &COutputDlg::OnStop);
+    connect(m_pResumeFrom, &QPushButton::clicked, this, &COutputDlg::OnResumeFrom);
     connect(m_pStartFrom, &QComboBox::activated, this, [this](int n) {
         m_model.m_nStartFrom = std::clamp(n, 0, 2);
     });
 }
 
-void COutputDialog::keyPressEvent(QKeyEvent* pEvent) {
+void COutputDlg::keyPressEvent(QKeyEvent* pEvent) {
     switch (pEvent->key()) {
         case Qt::Key_F6: OnPause(); return;
         case Qt::Key_F7: OnResume(); return;
@@ -310,26 +310,26 @@ void COutputDialog::keyPressEvent(QKeyEvent* pEvent) {
     }
 }
 
-void COutputDialog::OnPause() {
+void COutputDlg::OnPause() {
     if (!m_model.m_en.bPause || !m_lib.IsLoaded()) return;
     if (m_lib.pfnPause() != 0) m_model.OnPaused(true);
     ShowModel();
 }
 
-void COutputDialog::OnResume() {
+void COutputDlg::OnResume() {
     if (!m_model.m_en.bResume || !m_lib.IsLoaded()) return;
     if (m_lib.pfnResume() != 0) m_model.OnPaused(false);
     ShowModel();
 }
 
-void COutputDialog::OnOverride(int nKind, int nStep) {
+void COutputDlg::OnOverride(int nKind, int nStep) {
     if (!m_model.m_en.bOverrides || !m_lib.IsLoaded()) return;
     const uint8_t byte = m_model.OnOverride(static_cast<OverrideKind>(nKind), static_cast<OverrideStep>(nStep));
     if (byte != 0) m_lib.pfnOverride(byte);
     ShowModel();
 }
 
-void COutputDialog::OnStatusTick() {
+void COutputDlg::OnStatusTick() {
     if (!m_model.Sending() || !m_lib.IsLoaded()) return;
     KS_MachineStatus st{};
     const bool live = m_lib.pfnGetMachineStatus(std::clamp(m_model.m_nPortIndex, 0, 7) + 1, &st) == 1;
@@ -345,13 +345,13 @@ void COutputDialog::OnStatusTick() {
     ShowModel();
 }
 
-void COutputDialog::ReadResumePoint() {
+void COutputDlg::ReadResumePoint() {
     int64_t line = 0, lines = 0;
     if (m_lib.IsLoaded()) m_lib.pfnGetResumePoint(&line, &lines);
     m_model.SetResumeLine(line, m_doc.m_pPenList != nullptr);
 }
 
-void COutputDialog::OnResumeFrom() {
+void COutputDlg::OnResumeFrom() {
     if (IsRunning() || !m_model.m_en.bResumeFrom || !m_lib.IsLoaded()) return;
     if (m_doc.m_pPenList == nullptr) return;  // the button is off without a job
     // The job built by Process, from the remembered line; the link refuses it when
@@ -369,12 +369,12 @@ void COutputDialog::OnResumeFrom() {
     ShowModel();
 }
 
-void COutputDialog::OnStop() {
+void COutputDlg::OnStop() {
     if (!m_model.m_en.bStop || !m_lib.IsLoaded()) return;
     m_lib.pfnStopNow();  // the link's last message ends the send
 }
 
-void COutputDialog::ShowModel() {
+void COutputDlg::ShowModel() {
     const COutputModel& m = m_model;
     const OutputControlStates st = m.ControlStates();
     // Copies the model changed (the copies dialog, an opening) move the preview as typing does.
@@ -426,7 +426,7 @@ void COutputDialog::ShowModel() {
     }
 }
 
-void COutputDialog::ReadControls() {
+void COutputDlg::ReadControls() {
     COutputModel& m = m_model;
     m.m_strRows = m_pRows->text().toStdString();
     m.m_strColumns = m_pColumns->text().toStdString();
@@ -444,7 +444,7 @@ void COutputDialog::ReadControls() {
         if (m_pOrder[i]->isChecked()) m.m_nPathOrder = i;
 }
 
-void COutputDialog::OnProcess() {
+void COutputDlg::OnProcess() {
     if (IsRunning() || !m_model.m_en.bProcess) return;
     // Photo-engraving settings that cannot be worked: their sentence, nothing built.
     if (const std::string why = CheckPhotoJob(m_doc); !why.empty()) {
@@ -491,7 +491,7 @@ void COutputDialog::OnProcess() {
     });
 }
 
-COutputDialog::LinkFns COutputDialog::Fns() const {
+COutputDlg::LinkFns COutputDlg::Fns() const {
     LinkFns fns;
     if (!m_lib.IsLoaded()) return fns;
     fns.pfnEstimate = m_lib.pfnEstimateJob;
@@ -500,7 +500,7 @@ COutputDialog::LinkFns COutputDialog::Fns() const {
     return fns;
 }
 
-COutputDialog::Figures COutputDialog::WorkOutFigures(const LinkFns& fns, const LinkParams& lp, const JobHeader& copies,
+COutputDlg::Figures COutputDlg::WorkOutFigures(const LinkFns& fns, const LinkParams& lp, const JobHeader& copies,
                                                      int nStartFrom) {
     Figures figures;
     if (fns.pfnEstimate == nullptr || m_doc.m_pPenList == nullptr) return figures;
@@ -534,7 +534,7 @@ COutputDialog::Figures COutputDialog::WorkOutFigures(const LinkFns& fns, const L
     return figures;
 }
 
-void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
+void COutputDlg::RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
                                 const JobHeader& copies, const LinkParams& lp, const LinkFns& fns, int nStartFrom,
                                 int nFrameW, int nFrameH) {
     result.bDone = RunJob(m_doc, source, options, &m_bStop) == JobRunStatus::Done;
@@ -553,7 +553,7 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
     result.grid = grid;
 }
 
-void COutputDialog::OnCopiesChanged() {
+void COutputDlg::OnCopiesChanged() {
     // Only the job of the last run, while nothing else holds it.
     if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr) return;
     ReadControls();
@@ -572,7 +572,7 @@ void COutputDialog::OnCopiesChanged() {
     StartEstimate();
 }
 
-void COutputDialog::StartEstimate() {
+void COutputDlg::StartEstimate() {
     m_bEstimateAgain = false;
     JobHeader copies = m_doc.m_JobHeader;
     m_model.FillHeader(copies);
@@ -602,13 +602,13 @@ void COutputDialog::StartEstimate() {
     });
 }
 
-void COutputDialog::JoinEstimate() {
+void COutputDlg::JoinEstimate() {
     if (m_estimator.joinable()) m_estimator.join();
     ++m_nEstimate;  // its figures, still on their way, are for a job that may change now
     m_bEstimateAgain = false;
 }
 
-void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
+void COutputDlg::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     if (!m_worker.joinable()) return;
     m_worker.join();
     m_timer.stop();
@@ -628,7 +628,7 @@ void COutputDialog::OnWorkerDone(const std::shared_ptr<WorkerResult>& result) {
     ShowModel();
 }
 
-void COutputDialog::ShowEstimate() {
+void COutputDlg::ShowEstimate() {
     if (m_doc.m_pPenList == nullptr) {
         m_pEstimate->clear();
         return;
@@ -655,17 +655,17 @@ void COutputDialog::ShowEstimate() {
                              QString::fromStdString(LineRateText(e.dNeedBytesPerSecond, e.dLineBytesPerSecond, e.dFittingSpeed)));
 }
 
-const JobPreview& COutputDialog::LastPreview() const {
+const JobPreview& COutputDlg::LastPreview() const {
     static const JobPreview kNone;
     return m_pPreview ? *m_pPreview : kNone;
 }
 
-void COutputDialog::OnTimer() {
+void COutputDlg::OnTimer() {
     m_model.OnTick();
     m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
 }
 
-void COutputDialog::OnOutput() {
+void COutputDlg::OnOutput() {
     if (IsRunning()) return;
     JoinEstimate();
     ReadControls();
@@ -709,7 +709,7 @@ void COutputDialog::OnOutput() {
     }
 }
 
-void COutputDialog::OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue, const QString& strText) {
+void COutputDlg::OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue, const QString& strText) {
     if (nMessage != KS_MSG_PROGRESS) return;
     const bool wasSending = m_model.Sending();
     m_model.OnProgress(nCode, nValue);
@@ -726,7 +726,7 @@ void COutputDialog::OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue,
     }
 }
 
-void COutputDialog::OnPreview() {
+void COutputDlg::OnPreview() {
     if (IsRunning()) return;
     ReadControls();
     PenListHandle copy;  // the pens of one entry, while the dialog shows them
@@ -737,7 +737,7 @@ void COutputDialog::OnPreview() {
     }
 }
 
-void COutputDialog::OnPathEditor() {
+void COutputDlg::OnPathEditor() {
     if (IsRunning()) return;
     JoinEstimate();
     FreePenList(&m_doc.m_pPenList);
@@ -753,7 +753,7 @@ void COutputDialog::OnPathEditor() {
     m_view.viewport()->update();
 }
 
-void COutputDialog::reject() {
+void COutputDlg::reject() {
     // A send still running: the operator is asked first, and No keeps it running.
     const std::string question = m_model.CloseQuestion();
     if (!m_bShutDown && !question.empty() && m_lib.IsLoaded() && m_lib.pfnGetDataStatus() != 0 &&
@@ -763,7 +763,7 @@ void COutputDialog::reject() {
     QDialog::reject();
 }
 
-void COutputDialog::Shutdown() {
+void COutputDlg::Shutdown() {
     if (m_bShutDown) return;
     m_bShutDown = true;
     m_copiesTimer.stop();

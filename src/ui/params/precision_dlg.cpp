@@ -1,4 +1,4 @@
-#include "ui/params/precision_dialog.h"
+#include "ui/params/precision_dlg.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

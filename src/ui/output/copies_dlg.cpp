@@ -1,4 +1,4 @@
-#include "ui/output/copies_dialog.h"
+#include "ui/output/copies_dlg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

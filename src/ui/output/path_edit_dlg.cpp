@@ -1,4 +1,4 @@
-#include "ui/output/path_edit_dialog.h"
+#include "ui/output/path_edit_dlg.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -112,6 +112,8 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
 
     QPushButton* pOk = NewButton(Text(23, 8), "buttonOk", this);
     pOk->setDefault(true);
+    // Enter presses the focused button here, as in a dialog's own buttons; OK otherwise.
+    for (QPushButton* p : {pReverse, pConfirm, pStart, pOk}) p->setAutoDefault(true);
 
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(m_pAll);
