@@ -342,6 +342,12 @@ void CMachineDlg::ShowMembers() {
     ShowEdit(m_pDistance, st.distance);
     ShowEdit(m_pSpeed, st.speed);
     ShowCombo(m_pPort, st.port);
+    const OperationControlStates ops = m_pOps->ControlStates();
+    ShowCheck(m_pStepMode, ops.stepMode);
+    ShowEdit(m_pStep, ops.step);
+    ShowCheck(m_pFrameLight, ops.frameLight);
+    ShowEdit(m_pFramePower, ops.framePower);
+    ShowEdit(m_pFrameSpeed, ops.frameSpeed);
     m_pMarkerFrame->update();
 }
 

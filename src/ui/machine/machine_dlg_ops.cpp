@@ -151,12 +151,6 @@ QWidget* CMachineDlg::BuildOperations() {
         ShowNote();
     });
 
-    const OperationControlStates st = m_pOps->ControlStates();
-    ShowCheck(m_pStepMode, st.stepMode);
-    ShowEdit(m_pStep, st.step);
-    ShowCheck(m_pFrameLight, st.frameLight);
-    ShowEdit(m_pFramePower, st.framePower);
-    ShowEdit(m_pFrameSpeed, st.frameSpeed);
     pLayout->addWidget(pStatusGroup);
     pLayout->addWidget(pJogGroup);
     pLayout->addWidget(pFrameGroup);
