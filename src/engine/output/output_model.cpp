@@ -252,7 +252,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
         m_strStatus = IText(14, 21);
         m_nProgress = 100;
     }
-    if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
+    if (IsLastMessage(nCode) && m_bSending) {
         m_bSending = m_bPaused = false;
         m_bHeadKnown = false;
         m_nDoneLines = -1;
@@ -260,6 +260,17 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
         m_strOverrides.clear();
         m_strOverrideNote.clear();
     }
+}
+
+bool COutputModel::IsLastMessage(int32_t nCode) {
+    return nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED;
+}
+
+std::string COutputModel::OnLinkReport(int32_t nCode, int64_t nValue, const std::string& strText) {
+    OnProgress(nCode, nValue);
+    if (nCode != KS_CODE_FAILED && nCode != KS_CODE_STOPPED) return {};
+    m_strStatus.clear();
+    return OutputTextFormat(kTextLinkReports, {strText});
 }
 
 void COutputModel::ApplyStartFrom(int nStartFrom, JobHeader& header, LinkParams& params) {

@@ -174,6 +174,11 @@ public:
     // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored. The
     // last message (0, 4, 5) of a send ends it.
     void OnProgress(int32_t nCode, int64_t nValue);
+    // The link's last message of a job: finished, stopped or failed (0, 4, 5).
+    static bool IsLastMessage(int32_t nCode);
+    // Message 1125 as the dialog gets it: the progress (OnProgress) and, for a job the
+    // link stopped or failed, its sentence to show, the status then cleared ("" none).
+    std::string OnLinkReport(int32_t nCode, int64_t nValue, const std::string& strText);
 
     // Output or "Resume from" is about to hand a job to the link: the status says so
     // and the progress starts from nothing.

@@ -712,18 +712,13 @@ void COutputDlg::OnOutput() {
 void COutputDlg::OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue, const QString& strText) {
     if (nMessage != KS_MSG_PROGRESS) return;
     const bool wasSending = m_model.Sending();
-    m_model.OnProgress(nCode, nValue);
-    if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) ReadResumePoint();
-    if (wasSending != m_model.Sending() || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED ||
-        nCode == KS_CODE_FINISHED)
-        ShowModel();
+    const std::string say = m_model.OnLinkReport(nCode, nValue, strText.toStdString());
+    const bool bLast = COutputModel::IsLastMessage(nCode);
+    if (bLast) ReadResumePoint();
+    if (wasSending != m_model.Sending() || bLast) ShowModel();
     m_pProgress->setValue(m_model.m_nProgress);
-    m_pStatus->setText(QString::fromStdString(m_model.m_strStatus));
-    if ((nCode == KS_CODE_FAILED || nCode == KS_CODE_STOPPED) && !m_bShutDown) {
-        m_model.m_strStatus.clear();
-        m_pStatus->clear();
-        m_pPrompts->ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
-    }
+    m_pStatus->setText(Str(m_model.m_strStatus));
+    if (!say.empty() && !m_bShutDown) m_pPrompts->ShowMessage(say);
 }
 
 void COutputDlg::OnPreview() {

@@ -523,6 +523,7 @@ TEST(OutputModel, ASendStartsFromNothingWithTheStartChosen) {
         EXPECT_EQ(lp.nReceiver, kOutputReceiverId);
         EXPECT_EQ(h.nCurrentPosition, r.nCurrentPosition);
         EXPECT_EQ((lp.nZero56 & KS_START_USER_ORIGIN) != 0, r.bUserOrigin);
+        m.m_strStatus = "earlier";
         m.OnSendRequested();
         EXPECT_EQ(m.m_strStatus, IText(14, 20));
         EXPECT_EQ(m.m_nProgress, 0);
@@ -634,5 +635,34 @@ TEST(OutputModel, EveryControlShowsItsValueWithItsEnable) {
         EXPECT_EQ(st.startFrom.arrEntries[1], RunTextFormat(kRunStartCurrent));
         EXPECT_EQ(st.startFrom.nCurSel, kStartCurrent);
         EXPECT_EQ(st.startFrom.bEnabled, !bRunning);
+    }
+}
+
+TEST(OutputModel, ALinkReportEndsTheSendAndSaysWhyItStopped) {
+    struct Row {
+        int32_t nCode;
+        bool bLast, bSaid, bStillSending;
+    };
+    const Row rows[] = {
+        {KS_CODE_TOTAL, false, false, true}, {KS_CODE_DONE, false, false, true},
+        {KS_CODE_FINISHED, true, false, false}, {KS_CODE_STOPPED, true, true, false},
+        {KS_CODE_FAILED, true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nCode);
+        COutputModel m;
+        m.m_nDocKind = DocKind::Vector;
+        m.OnSendStarted(1);
+        m.m_strStatus = "sending";
+        const std::string said = m.OnLinkReport(r.nCode, 10, "port lost");
+        EXPECT_EQ(COutputModel::IsLastMessage(r.nCode), r.bLast);
+        EXPECT_EQ(m.Sending(), r.bStillSending);
+        EXPECT_EQ(m.m_en.bProcess, !r.bStillSending);
+        if (r.bSaid) {
+            EXPECT_EQ(said, OutputTextFormat(kTextLinkReports, {"port lost"}));
+            EXPECT_TRUE(m.m_strStatus.empty());
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
     }
 }
