@@ -14,20 +14,6 @@
 
 struct PenNode;
 
-// Control ids of the dialog.
-enum CopiesControl : int {
-    kCopiesSheetWidth = 1264,
-    kCopiesSheetHeight = 1265,
-    kCopiesStartX = 1268,
-    kCopiesStartY = 1269,
-    kCopiesRows = 1262,
-    kCopiesColumns = 1263,
-    kCopiesRowPitch = 1260,
-    kCopiesColumnPitch = 1261,
-    kCopiesEnter = 1272,
-    kCopiesFrame = 1205,
-};
-
 // What the output dialog hands to the copies preview.
 struct CopiesInput {
     int nAnchor = 3;          // 1..9
