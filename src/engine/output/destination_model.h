@@ -9,14 +9,6 @@
 #include "engine/params/page_controls.h"
 #include "layout/job_blocks.h"
 
-// Control ids of the dialog.
-enum DestinationControl : int {
-    kDestCurrentPosition = 1098,
-    kDestOut = 1099,
-    kDestSaved = 1059,
-    kDestFromFile = 1101,
-};
-
 // What the dialog ends with.
 enum class DestinationResult : int {
     None = -1,      // cancelled

@@ -16,20 +16,6 @@
 struct PenNode;
 struct PathNode;
 
-// Control ids of the dialog.
-enum PathEditControl : int {
-    kPathAllFrame = 1286,
-    kPathOneFrame = 1287,
-    kPathLayerList = 1289,
-    kPathSwatch = 1290,
-    kPathFigureList = 1291,
-    kPathReverse = 1293,
-    kPathPosition = 1295,
-    kPathConfirm = 1294,
-    kPathStep = 1298,
-    kPathStart = 1299,
-};
-
 // True when the path's first segment starts exactly where its last one ends.
 bool IsClosedFigure(const PathNode* pPath);
 // Reverses the path in place (its box stays): an open path runs backwards from its
