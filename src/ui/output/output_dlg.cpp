@@ -558,9 +558,7 @@ void COutputDlg::OnCopiesChanged() {
     if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr) return;
     ReadControls();
     const CopiesGrid grid = m_model.PreviewGrid();
-    if (grid.nRows == m_shownGrid.nRows && grid.nColumns == m_shownGrid.nColumns &&
-        grid.dRowPitch == m_shownGrid.dRowPitch && grid.dColumnPitch == m_shownGrid.dColumnPitch)
-        return;
+    if (grid == m_shownGrid) return;
     m_shownGrid = grid;
     m_pPreview = std::make_shared<JobPreview>(ReplicateJobPreview(*m_pSinglePreview, m_doc.m_nAnchor, grid));
     m_pJobPreview->SetPreview(m_pPreview);  // drawn on the preview's own thread
