@@ -625,6 +625,30 @@ private slots:
         QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
     }
 
+    void copiesChosenInThePreviewMoveTheJobPreviewAsTypingDoes() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        bool bDone = false;
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            const size_t nOne = dlg->LastPreview().arrStarts.size();
+            QVERIFY(nOne > 0);
+            QTest::qWait(500);  // the preview has settled after the run
+            WhenModal<CCopiesDlg>([&](CCopiesDlg* copies) {
+                Child<QLineEdit>(copies, "edit1262")->setText(QStringLiteral("2"));
+                Child<QLineEdit>(copies, "edit1263")->setText(QStringLiteral("2"));
+                Child<QPushButton>(copies, "buttonOk")->click();
+            });
+            Child<QPushButton>(dlg, "button1259")->click();
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1050")->text(), QStringLiteral("2"));
+            QTRY_COMPARE(dlg->LastPreview().arrStarts.size(), 4 * nOne);
+            bDone = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bDone);
+    }
+
     void theJobPreviewDrawsEveryCopyAndFollowsTheGrid() {
         auto s = Start();
         QVERIFY(s);
