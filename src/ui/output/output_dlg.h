@@ -1,7 +1,9 @@
 // The output dialog: what to output, the path order, mirror, copies, feed and port;
 // Process builds the job on a worker thread while the seconds count, Output sends it
-// through the machine link with a progress bar. The rules live in COutputModel; the
-// worker and the link report back through queued calls on the user-interface thread.
+// through the machine link with a progress bar. The rules live in COutputModel, which
+// gives every control's state (ControlStates); the window shows them and forwards
+// events. The worker reports back through a queued call, the link through the
+// dialog's CLinkDispatcher, both on the user-interface thread.
 #pragma once
 
 #include <QDialog>
