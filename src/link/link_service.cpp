@@ -96,14 +96,14 @@ std::string LinkService::DataDir() {
         if (!m_strDataDir.empty()) return m_strDataDir;
     }
     if (const char* home = std::getenv("CORVEXA_HOME"); home != nullptr && *home) return WithSlash(home);
-    const std::string lib = LibraryDir();
+    std::string lib = LibraryDir();
     if (!lib.empty() && ::access(lib.c_str(), W_OK) == 0) return lib;
     std::string base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg) base = WithSlash(xdg);
     else if (const char* h = std::getenv("HOME"); h != nullptr && *h) base = WithSlash(h) + ".config/";
     else base = "/tmp/";
     ::mkdir(base.c_str(), 0755);
-    const std::string dir = base + "corvexa/";
+    std::string dir = base + "corvexa/";
     ::mkdir(dir.c_str(), 0755);
     return dir;
 }

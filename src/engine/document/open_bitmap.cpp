@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -57,7 +58,7 @@ bool LooksLikePcxFile(const std::string& strPath) {
 }
 
 // Units per inch of a resolution: pixels per metre x 0.0254, to the nearest whole number.
-double UnitsPerInch(uint32_t nPpm) { return static_cast<double>(static_cast<int64_t>(static_cast<double>(nPpm) * 254 * 0.0001 + 0.5)); }
+double UnitsPerInch(uint32_t nPpm) { return std::floor(static_cast<double>(nPpm) * 254 * 0.0001 + 0.5); }
 
 }  // namespace
 

@@ -113,7 +113,8 @@ bool CMachineDlgModel::MoveArguments(MoveArgs& a) {
     }
     a.bLight = m_bLightOn;
     a.nIntensity = TruncInt(intensity * 100);
-    a.dSpeed = static_cast<double>(int64_t{TruncInt(ParseNumber<double>(m_strSpeed))} * 100 / 6);
+    const int64_t nSpeed = int64_t{TruncInt(ParseNumber<double>(m_strSpeed))} * 100 / 6;  // whole units
+    a.dSpeed = static_cast<double>(nSpeed);
     a.nPort = m_nPortPos + 1;
     return true;
 }

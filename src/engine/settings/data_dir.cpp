@@ -68,7 +68,7 @@ std::string InstalledDataDir() {
 }
 
 std::string LinkLibraryDir() {
-    const std::string exeDir = ExecutableDir();
+    std::string exeDir = ExecutableDir();
     if (exeDir.empty() || InstalledDataDir().empty()) return exeDir;
     return exeDir + CORVEXA_LINKDIR_FROM_BINDIR "/";
 }

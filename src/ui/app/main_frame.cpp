@@ -321,7 +321,7 @@ std::vector<CChildFrame*> CMainFrame::Children() const {
 }
 
 QString CMainFrame::WantedTitle() const {
-    const QString strTitle = Text(22, 27);
+    QString strTitle = Text(22, 27);
     CChildFrame* pChild = m_pMdiArea != nullptr ? ActiveChild() : nullptr;
     if (pChild == nullptr) return strTitle;
     // The document's title with its "*" while it is changed.
