@@ -16,6 +16,7 @@
 #include "engine/job/photo_sweep.h"
 #include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_checks.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
@@ -120,7 +121,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         if (pBits) pGrey.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
         if (!pBits || bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get(),
                                        pGrey.get()) != 1) {
-            prompts.ShowMessage(IText(3, 2));
+            prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
             return BitmapOpenResult::Failed;
         }
         src = pic.info;
