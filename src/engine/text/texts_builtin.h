@@ -9,9 +9,13 @@ enum BuiltinSegment : int {
     kMethodSegment = 12,      // engraving method page
     kSpeedSegment = 13,       // speed and depth page
     kOutputPageSegment = 14,  // cut / engrave output dialog
-    kImageFileSegment = 19,   // the opener's picture filter
-    kMachineOpSegment = 20,   // machine operation dialog
-    kMenuSegment = 22,        // menus
+    kDestinationSegment = 15,    // job destination dialog
+    kPrecisionSegment = 16,      // precision dialog
+    kOperationMenuSegment = 18,  // the Operation menu
+    kImageFileSegment = 19,      // the opener's picture filter
+    kMachineOpSegment = 20,      // machine operation dialog
+    kSheetSizeSegment = 21,      // sheet size dialog
+    kMenuSegment = 22,           // menus
 };
 
 enum MessageText : int {
@@ -65,6 +69,26 @@ enum MachineOpText : int {
     kMachineDone = 21,     // "Done"
 };
 
+enum DestinationText : int {
+    kDestinationCancel = 4,  // "Cancel"
+};
+
+enum PrecisionText : int {
+    kPrecisionOk = 2,  // "OK"
+};
+
+enum OperationMenuText : int {
+    kOperationMenuTitle = 0,    // "&Operation"
+    kOperationMenuImport = 16,  // "Import"
+};
+
+enum SheetSizeText : int {
+    kSheetSizeOk = 9,       // "OK"
+    kSheetSizeCancel = 10,  // "Cancel"
+};
+
 enum MenuText : int {
-    kMenuAbout = 26,  // "&About Corvexa..."
+    kMenuImport = 6,         // "&Import...\tCtrl+I"
+    kMenuAbout = 26,         // "&About Corvexa..."
+    kMenuProgramTitle = 27,  // "Corvexa": the main window's title
 };
