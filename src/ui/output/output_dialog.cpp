@@ -26,7 +26,6 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
-#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "ui/output/copies_dialog.h"
 #include "ui/output/destination_dialog.h"
@@ -409,7 +408,7 @@ void COutputDialog::OnResumeFrom() {
     header.nDestination = 0;
     LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     m_model.ApplyStart(header, lp);
-    m_model.m_strStatus = IText(kOutputPageSegment, kOutWaiting);
+    m_model.m_strStatus = IText(14, 20);
     m_model.m_nProgressTotal = 0;
     m_model.m_nProgress = 0;
     ShowModel();
@@ -815,7 +814,7 @@ void COutputDialog::OnOutput() {
         if (m_doc.m_pPenList == nullptr) return;  // an empty job is not sent
         LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
         m_model.ApplyStart(header, lp);
-        m_model.m_strStatus = IText(kOutputPageSegment, kOutWaiting);
+        m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
         const bool toMachine = header.nDestination != 2;
@@ -833,7 +832,7 @@ void COutputDialog::OnOutput() {
             return;
         }
         const LinkParams lp = m_model.MakeLinkParams(1, 0, static_cast<uint32_t>(m_strImage.size()), kReceiverId);
-        m_model.m_strStatus = IText(kOutputPageSegment, kOutWaiting);
+        m_model.m_strStatus = IText(14, 20);
         m_model.m_nProgressTotal = 0;
         ShowModel();
         if (m_lib.pfnDataProcess(&lp, m_strImage.data()) != 0 && m_lib.pfnGetDataStatus() != 0)
