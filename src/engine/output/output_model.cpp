@@ -280,7 +280,7 @@ void COutputModel::ApplyStartFrom(int nStartFrom, JobHeader& header, LinkParams&
 }
 
 void COutputModel::OnSendRequested() {
-    m_strStatus = IText(14, 20);
+    m_strStatus = IText(kOutputPageSegment, kOutWaiting);
     m_nProgressTotal = 0;
     m_nProgress = 0;
 }
