@@ -504,6 +504,10 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData, i
     const int port = static_cast<int>(header.nPort);
     JobMemory memory;
     memory.nLines = program.LineCount();
+    memory.power.bFromProfile = !fromFile;
+    memory.power.nMaxPower = profile.nMaxPower;
+    memory.power.strMachine = profile.strMachine;
+    if (fromFile) memory.power.dHighestS = HighestPower(program.strHead);
     if (nFromLine >= 0) {
         memory.strHash = ProgramHash(program);  // else worked out only when the job stops
         uint64_t line = static_cast<uint64_t>(nFromLine);
@@ -677,6 +681,11 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
         MissingAxes(*session, profile, AxesUsed(program.strHead) + body + AxesUsed(program.strTail), "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
+        return;
+    }
+    if (const std::string power = PowerRangeProblem(memory.power, session->Info().Get(30, -1), session->Name());
+        !power.empty()) {
+        Finish(receiver, message, KS_CODE_FAILED, 0, power + " Nothing was sent.");
         return;
     }
     if (const std::string outside = JobOutsideWorkArea(*session, profile, program); !outside.empty()) {

@@ -107,6 +107,7 @@ private:
         uint64_t nLines = 0;
         uint64_t nFirstLine = 1;
         uint64_t nPreamble = 0;
+        PowerUse power;  // the S words of the program, checked against the controller's $30
     };
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage, const JobMemory& memory);
     // A machine command's work on an open session: false with the reason in strError;
@@ -128,6 +129,9 @@ private:
     // on") on a controller that does not report laser mode ($32=1), or "": without it
     // the laser burns while the head stands and turns corners.
     static std::string LaserModeProblem(const GrblSession& session, const char* pszWhat);
+    // The sentence refusing laser work written with the profile's MaxPower on a
+    // controller whose full power ($30) differs, or "".
+    static std::string PowerProblem(const GrblSession& session, const MachineProfile& profile);
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
     // The sentence refusing a job whose moves would leave the machine's work area (or

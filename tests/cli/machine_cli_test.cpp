@@ -130,9 +130,19 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
 }
 
 // SIGTSTP (Ctrl+Z) pauses a send with a feed hold instead of suspending the program,
-// and no line goes out until SIGCONT resumes it; the job then completes, every line once.
-TEST(CliMachine, SigtstpPausesASendAndSigcontResumesIt) {
-    PtyController pty(&PtyController::Ok, 5);
+// and no line goes out until SIGCONT resumes it; the job then completes, every line
+// once. The same over a serial line and over a network connection (on 127.0.0.1).
+class CliOverBothWires : public ::testing::TestWithParam<PtyController::Wire> {
+protected:
+    void SetUp() override { ::setenv("CORVEXA_LOOPBACK_ONLY", "1", 1); }
+    void TearDown() override { ::unsetenv("CORVEXA_LOOPBACK_ONLY"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Wire, CliOverBothWires, ::testing::Values(PtyController::Wire::Pty, PtyController::Wire::Tcp),
+                         [](const auto& info) { return info.param == PtyController::Wire::Tcp ? "Tcp" : "Pty"; });
+
+TEST_P(CliOverBothWires, SigtstpPausesASendAndSigcontResumesIt) {
+    PtyController pty(&PtyController::Ok, 5, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);

@@ -1,6 +1,7 @@
-// Pausing and resuming a job on the pseudo-terminal controller: the feed hold and
-// cycle start go out at once, no program line is sent while paused, and the job
-// completes after the resume with every line answered once.
+// Pausing and resuming a job on the test controller, over the pseudo-terminal and
+// over a loopback TCP connection alike: the feed hold and cycle start go out at once,
+// no program line is sent while paused, and the job completes after the resume with
+// every line answered once.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/both_wires.h"
 #include "link/link_fixture.h"
 #include "link/link_jobs.h"
 #include "link/link_service.h"
@@ -26,8 +28,8 @@ long long SteadyMs() {
 
 }  // namespace
 
-TEST_F(LinkServiceTest, PauseHoldsTheLinesAndResumeCompletesTheJob) {
-    PtyController pty(&PtyController::Ok, 4);
+TEST_P(OverBothWires, PauseHoldsTheLinesAndResumeCompletesTheJob) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);
@@ -74,8 +76,8 @@ TEST_F(LinkServiceTest, PauseHoldsTheLinesAndResumeCompletesTheJob) {
 }
 
 // Stopping a paused job stops the machine as any stop does.
-TEST_F(LinkServiceTest, AStopWhilePausedStopsTheMachine) {
-    PtyController pty(&PtyController::Ok, 4);
+TEST_P(OverBothWires, AStopWhilePausedStopsTheMachine) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);
@@ -153,8 +155,8 @@ TEST(ResumeState, ThePreambleRestoresTheStateAtTheLine) {
 
 // A job of 1000 lines stopped about half way and resumed from line 500: the
 // controller gets the preamble and then exactly lines 500 to 1000.
-TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere) {
-    PtyController pty(&PtyController::Ok, 1);
+TEST_P(OverBothWires, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere) {
+    PtyController pty(&PtyController::Ok, 1, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 20;
     fw.nPlannerFree = 11;  // four blocks in the planner while it moves
@@ -182,7 +184,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
     EXPECT_EQ(point.nPort, 2);
 
     // From line 500.
-    PtyController again(&PtyController::Ok, 0);
+    PtyController again(&PtyController::Ok, 0, GetParam());
     again.SetFirmware(fw);
     Use(again.SlavePath(), 3000);
     m_inbox.Clear();
@@ -201,7 +203,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
 
     // --resume from the remembered line of a stopped job.
     m_inbox.Clear();
-    PtyController third(&PtyController::Ok, 1);
+    PtyController third(&PtyController::Ok, 1, GetParam());
     third.SetFirmware(fw);
     Use(third.SlavePath(), 3000);
     ASSERT_EQ(SendHeader(h, false), 1);
@@ -209,7 +211,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
     LinkService::Instance().StopNow();
     ASSERT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_STOPPED);
     ASSERT_TRUE(LoadResumePoint(m_dir.Path(), point));
-    PtyController fourth(&PtyController::Ok, 0);
+    PtyController fourth(&PtyController::Ok, 0, GetParam());
     fourth.SetFirmware(fw);
     Use(fourth.SlavePath(), 3000);
     m_inbox.Clear();
@@ -271,13 +273,13 @@ TEST_F(LinkServiceTest, BadResumesAreRefusedAndNothingIsSent) {
 // While a resumed job runs, the link counts the lines of the job's own program the
 // controller has executed: its planner count from the status reports, the preamble
 // left out, never past what was answered; nothing once the job is over.
-TEST_F(LinkServiceTest, TheRunLineCountsTheJobsProgramByWhatWasExecuted) {
+TEST_P(OverBothWires, TheRunLineCountsTheJobsProgramByWhatWasExecuted) {
     int64_t executed = -1, lines = -1;
     int32_t exact = -1;
     EXPECT_EQ(LinkService::Instance().GetRunLine(&executed, &lines, &exact), 0);  // nothing runs
     EXPECT_EQ(executed, 0);
     EXPECT_EQ(lines, 0);
-    PtyController pty(&PtyController::Ok, 1);
+    PtyController pty(&PtyController::Ok, 1, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 20;
     fw.nPlannerFree = 11;  // four blocks in the planner while it moves

@@ -71,6 +71,33 @@ void CPortChoice::Fill(IPortLink* pLink) {
         p.szDescription[sizeof p.szDescription - 1] = '\0';
         p.szMachine[sizeof p.szMachine - 1] = '\0';
     }
+    m_machinePorts.clear();
+    for (size_t i = 0; i < 8; ++i)
+        if (m_items[i].szMachine[0] != '\0') m_machinePorts.push_back(static_cast<int>(i) + 1);
+}
+
+std::string CPortChoice::MachineText(size_t nPos) const {
+    if (nPos == 0) return PText(PortText::DefaultMachine);
+    if (nPos > m_machinePorts.size()) return "";
+    const int port = m_machinePorts[nPos - 1];
+    return Placed(PText(PortText::MachineOnPort), m_items[static_cast<size_t>(port - 1)].szMachine,
+                  "COM" + std::to_string(port));
+}
+
+int CPortChoice::MachinePosition(int nPort) const {
+    for (size_t i = 0; i < m_machinePorts.size(); ++i)
+        if (m_machinePorts[i] == nPort) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int CPortChoice::MachinePort(int nPos, int nCurrentPort, std::string& strError) const {
+    if (nPos > 0 && static_cast<size_t>(nPos) <= m_machinePorts.size()) return m_machinePorts[static_cast<size_t>(nPos) - 1];
+    if (nPos != 0) return 0;
+    if (nCurrentPort >= 1 && nCurrentPort <= 8 && MachinePosition(nCurrentPort) == 0) return nCurrentPort;
+    for (int port = 1; port <= 8; ++port)
+        if (MachinePosition(port) == 0) return port;
+    strError = PText(PortText::NoDefaultPort);
+    return 0;
 }
 
 std::string CPortChoice::ItemText(size_t nPos) const { return nPos < m_items.size() ? TextOf(m_items[nPos]) : ""; }

@@ -67,7 +67,24 @@ public:
     // After a device was written into an entry: "COM2 now opens /dev/serial/by-id/…." ("" else).
     const std::string& Note() const { return m_strNote; }
 
+    // The machine list: the default machine (0), then each named machine of
+    // machine.ini ([Machine:NAME] with a Port=), as the COM entries name them, in the
+    // order of their ports. A machine's settings (work area, MaxPower, motion limits,
+    // controller) follow its port, so choosing a machine is choosing its port.
+    size_t MachineCount() const { return m_machinePorts.size() + 1; }
+    // "Default machine", "Diode (COM3)".
+    std::string MachineText(size_t nPos) const;
+    // The entry of the machine that runs on port nPort (1..8): a named machine's, else
+    // 0, the default machine.
+    int MachinePosition(int nPort) const;
+    // The port machine nPos runs on, chosen while port nCurrentPort is in use: a named
+    // machine's own port; for the default machine the port in use unless a named
+    // machine has it, else the first COM entry none has. 0 with one sentence in
+    // strError when there is none (every entry is a named machine's) or nPos is no entry.
+    int MachinePort(int nPos, int nCurrentPort, std::string& strError) const;
+
 private:
     std::string m_strNote;
     std::vector<KS_PortInfo> m_items;
+    std::vector<int> m_machinePorts;  // the ports of the named machines, in order
 };

@@ -14,6 +14,12 @@ constexpr AddedText kPortTexts[] = {
     {"Controller", "控制器"},
     {"%1 %2, buffer %3 bytes", "%1 %2,缓冲区 %3 字节"},
     {"%1 1.1 (not recognised), buffer %2 bytes", "%1 1.1(未识别),缓冲区 %2 字节"},
+    {"Machine", "机器"},
+    {"Default machine", "默认机器"},
+    {"%1 (%2)", "%1(%2)"},
+    {"Every COM entry belongs to a named machine in machine.ini, so the default machine has no port; "
+     "give one COM entry no machine section.",
+     "machine.ini 中每个 COM 端口都属于一台命名的机器,默认机器没有端口;请让一个 COM 端口不属于任何机器段。"},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/job/placement.h"
+#include "engine/machine/port_texts.h"
 #include "engine/output/job_file.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
@@ -175,6 +176,20 @@ void COutputDialog::BuildControls() {
         if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
         ShowModel();
     });
+    m_pMachine = new QComboBox(this);
+    m_pMachine->setObjectName(QStringLiteral("comboMachine"));
+    auto* pMachineLabel = new QLabel(QString::fromStdString(PText(PortText::MachineLabel)), this);
+    pMachineLabel->setObjectName(QStringLiteral("staticMachine"));
+    pMachineLabel->setBuddy(m_pMachine);
+    m_pMachine->setAccessibleName(pMachineLabel->text());
+    connect(m_pMachine, &QComboBox::activated, this, [this](int nPos) {
+        if (m_bUpdating) return;
+        ReadControls();
+        std::string err;
+        if (!m_model.OnMachineChosen(nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
+        ShowModel();
+    });
+    QWidget::setTabOrder(m_pMachine, m_pPort);  // in the order they are shown: the machine, then its port
 
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
@@ -272,6 +287,8 @@ void COutputDialog::BuildControls() {
     pLeft->addLayout(pEntryRow);
     pLeft->addWidget(pOrderBox);
     auto* pPortRow = new QHBoxLayout;
+    pPortRow->addWidget(pMachineLabel);
+    pPortRow->addWidget(m_pMachine);
     pPortRow->addWidget(pPortLabel);
     pPortRow->addWidget(m_pPort);
     pPortRow->addStretch(1);
@@ -457,6 +474,12 @@ void COutputDialog::ShowModel() {
         }
     }
     m_pPort->setCurrentIndex(m.m_nPortIndex);
+    if (portsChanged || m_pMachine->count() != static_cast<int>(m.m_ports.MachineCount())) {
+        const QSignalBlocker block(m_pMachine);
+        m_pMachine->clear();
+        for (size_t i = 0; i < m.m_ports.MachineCount(); ++i) m_pMachine->addItem(QString::fromStdString(m.m_ports.MachineText(i)));
+    }
+    m_pMachine->setCurrentIndex(m.MachinePos());
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
     m_pProgress->setValue(m.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m.m_strStatus));
@@ -500,7 +523,7 @@ void COutputDialog::ShowModel() {
     for (QRadioButton* p : m_pOrder) p->setEnabled(en.bPathOrder);
     for (QWidget* p : {static_cast<QWidget*>(m_pRows), static_cast<QWidget*>(m_pColumns), static_cast<QWidget*>(m_pRowInterval),
                        static_cast<QWidget*>(m_pColumnInterval), static_cast<QWidget*>(m_pFeedCount),
-                       static_cast<QWidget*>(m_pFeedLength), static_cast<QWidget*>(m_pPort)})
+                       static_cast<QWidget*>(m_pFeedLength), static_cast<QWidget*>(m_pPort), static_cast<QWidget*>(m_pMachine)})
         p->setEnabled(en.bFields);
     m_bUpdating = false;
 }

@@ -156,6 +156,7 @@ private:
     QRadioButton* m_pOutGroup = nullptr;
     QComboBox* m_pEntries = nullptr;
     QComboBox* m_pPort = nullptr;
+    QComboBox* m_pMachine = nullptr;  // the default machine and the named machines of machine.ini
     QRadioButton* m_pOrder[3] = {};
     QProgressBar* m_pProgress = nullptr;
     QLabel* m_pStatus = nullptr;
