@@ -24,6 +24,7 @@
 #include "cli/run_cli.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/link_loader.h"
+#include "engine/machine/port_texts.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
 #include "engine/output/output_model.h"
@@ -435,6 +436,57 @@ private slots:
         ::unsetenv("CORVEXA_DEV_DIR");
         QVERIFY(bRan);
         QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
+    // The machine list: the default machine and each named machine of machine.ini.
+    // Choosing one (here by the keyboard) makes its port the job's, and the job is made
+    // with that machine's settings: its MaxPower in the job file, as the command line's
+    // --machine makes it. The default machine goes back to a port of its own.
+    void aMachineChosenMakesTheJobForIt() {
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM3=/nonexistent/ttyUSB1\n[Machine:Diode]\nPort=3\nMaxPower=255\n");
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        const std::string out = s->dir.File("diode.nc");
+        s->prompts.m_strSave = out;
+        bool bRan = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pMachine = Child<QComboBox>(dlg, "comboMachine");
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            QCOMPARE(pMachine->count(), 2);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pMachine->itemText(0), QString::fromStdString(PText(PortText::DefaultMachine)));
+            QVERIFY2(pMachine->itemText(1).startsWith(QStringLiteral("Diode")), qPrintable(pMachine->itemText(1)));
+            QCOMPARE(pMachine->accessibleName(), QString::fromStdString(PText(PortText::MachineLabel)));
+            QCOMPARE(Child<QLabel>(dlg, "staticMachine")->buddy(), pMachine);
+            QVERIFY(pMachine->focusPolicy() & Qt::TabFocus);
+            QTest::keyClick(pMachine, Qt::Key_Down);
+            QCOMPARE(pMachine->currentIndex(), 1);
+            QCOMPARE(pPort->currentIndex(), 2);
+            QVERIFY2(pPort->currentText().startsWith(QStringLiteral("COM3  Diode")), qPrintable(pPort->currentText()));
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1059")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QTRY_COMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
+            JobHeader h{};
+            dlg->Model().FillHeader(h);
+            QCOMPARE(h.nPort, 3u);
+            // The default machine leaves the named machine's COM3 for COM1.
+            QTest::keyClick(pMachine, Qt::Key_Up);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pPort->currentIndex(), 0);
+            QCOMPARE(dlg->Model().m_nPortIndex, 0);
+            bRan = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bRan);
+        const std::string program = s->dir.Read("diode.nc");
+        QVERIFY(program.find("S255") != std::string::npos);
+        QVERIFY(program.find("S1000") == std::string::npos);
+        const CliRun cli = RunCli({"gcode", kPlot.toStdString(), "--machine", "Diode", "--data-dir", s->dir.Path()});
+        QCOMPARE(cli.nStatus, 0);
+        QCOMPARE(program, cli.strOut);
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 
