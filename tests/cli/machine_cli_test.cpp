@@ -171,6 +171,31 @@ TEST_P(CliOverBothWires, SigtstpPausesASendAndSigcontResumesIt) {
     EXPECT_FALSE(pty.GotReset());
 }
 
+// A controller whose full power ($30) is not the profile's MaxPower: the send is refused
+// before anything moves, with both values and the fix; with MaxPower set to match it runs.
+TEST(CliMachine, APowerRangeThatDiffersFromTheControllersIsRefused) {
+    PtyController pty(&PtyController::Ok);
+    std::string settings = PtyController::kStockSettings;
+    settings.replace(settings.find("$30=1000"), 8, "$30=255");
+    pty.SetSettings(settings);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, pty.SlavePath());
+    const std::string plot = CORVEXA_FIXTURES "/plt/inkscape-shapes.plt";
+    const CliRun refused = RunCli({"--data-dir", data, "send", plot, "--port", "2"});
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_NE(refused.strErr.find("S255 ($30=255), but machine.ini writes full power as S1000"), std::string::npos)
+        << refused.strErr;
+    EXPECT_NE(refused.strErr.find("Set MaxPower=255 under [Machine] in machine.ini"), std::string::npos) << refused.strErr;
+    EXPECT_EQ(pty.ReceivedLines().find("M4"), std::string::npos) << pty.ReceivedLines();
+    {
+        std::ofstream ini(data + "/machine.ini", std::ios::app);
+        ini << "\n[Machine:Diode]\nPort=2\nMaxPower=255\n";
+    }
+    const CliRun sent = RunCli({"--data-dir", data, "send", plot, "--machine", "Diode"});
+    ASSERT_EQ(sent.nStatus, 0) << sent.strErr;
+    EXPECT_NE(pty.ReceivedLines().find("S255"), std::string::npos);
+}
+
 // A job 1 mm wider than the controller's travel is refused before a line goes out.
 TEST(CliMachine, AJobTooWideForTheWorkAreaIsRefusedAndNothingIsSent) {
     PtyController pty(&PtyController::Ok, 1);

@@ -95,6 +95,32 @@ TEST_P(OverBothWires, AStopWhilePausedStopsTheMachine) {
     EXPECT_EQ(LinkService::Instance().Paused(), 0);
 }
 
+// Override bytes go out at once while a job runs, ahead of its queued lines; any other
+// byte, or no job, sends nothing.
+TEST_P(OverBothWires, OverridesGoOutAtOnceDuringAJob) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
+    pty.SetFirmware(PtyController::Firmware());
+    Use(pty.SlavePath(), 3000);
+    EXPECT_EQ(LinkService::Instance().Override(0x91), 0);  // nothing runs
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 200);
+    ASSERT_EQ(Send(2, pens.Get()), 1);
+    ASSERT_TRUE(m_inbox.WaitDone(10));
+    for (const uint8_t byte : {uint8_t{0x91}, uint8_t{0x9A}}) {
+        const long long asked = SteadyMs();
+        ASSERT_EQ(LinkService::Instance().Override(byte), 1);
+        const char c = static_cast<char>(byte);
+        for (int i = 0; i < 100 && pty.FirstArrivalMs(c) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(pty.FirstArrivalMs(c), asked);
+        EXPECT_LE(pty.FirstArrivalMs(c) - asked, 100);
+    }
+    EXPECT_EQ(LinkService::Instance().Override(0x95), 0);  // no override byte
+    EXPECT_EQ(LinkService::Instance().Override('!'), 0);
+    EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    EXPECT_EQ(pty.FirstArrivalMs('\x95'), -1);
+    EXPECT_EQ(pty.ReceivedLines().find('\x91'), std::string::npos);  // a real-time byte, never part of a line
+}
+
 namespace {
 
 struct StateCase {
