@@ -175,6 +175,7 @@ void COutputDialog::BuildControls() {
         std::string err;
         if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
         ShowModel();
+        OnMachineChanged();
     });
     m_pMachine = new QComboBox(this);
     m_pMachine->setObjectName(QStringLiteral("comboMachine"));
@@ -188,6 +189,7 @@ void COutputDialog::BuildControls() {
         std::string err;
         if (!m_model.OnMachineChosen(nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
         ShowModel();
+        OnMachineChanged();
     });
     QWidget::setTabOrder(m_pMachine, m_pPort);  // in the order they are shown: the machine, then its port
 
@@ -610,6 +612,7 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
         h.dColumnInterval = copies.dColumnInterval;
         h.nFeedCount = copies.nFeedCount;
         h.dFeedLength = copies.dFeedLength;
+        h.nPort = copies.nPort;  // timed and placed for the machine chosen, not the last one output to
         char why[512] = {};
         result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
         if (!result.estimate.bValid) result.estimate.strError = why;
@@ -659,6 +662,7 @@ COutputDialog::Estimate COutputDialog::EstimateCopies(const JobHeader& copies, c
     h.dColumnInterval = copies.dColumnInterval;
     h.nFeedCount = copies.nFeedCount;
     h.dFeedLength = copies.dFeedLength;
+    h.nPort = copies.nPort;
     char why[512] = {};
     estimate.bValid = pfnEstimate(&lp, &h, &estimate.figures, why, sizeof why) != 0;
     if (!estimate.bValid) estimate.strError = why;
@@ -685,6 +689,15 @@ void COutputDialog::OnCopiesChanged() {
     StartEstimate();
 }
 
+void COutputDialog::OnMachineChanged() {
+    if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr || !m_lib.IsLoaded()) return;
+    if (m_estimator.joinable()) {
+        m_bEstimateAgain = true;  // started again when the one under way reports back
+        return;
+    }
+    StartEstimate();
+}
+
 void COutputDialog::StartEstimate() {
     m_bEstimateAgain = false;
     JobHeader copies = m_doc.m_JobHeader;
@@ -703,6 +716,7 @@ void COutputDialog::StartEstimate() {
     place.dColumnInterval = copies.dColumnInterval;
     place.nFeedCount = copies.nFeedCount;
     place.dFeedLength = copies.dFeedLength;
+    place.nPort = copies.nPort;
     LinkParams at = lp;
     m_model.ApplyStart(place, at);
     auto pfnProgram = m_lib.pfnJobProgram;

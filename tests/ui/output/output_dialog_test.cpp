@@ -446,7 +446,8 @@ private slots:
     void aMachineChosenMakesTheJobForIt() {
         auto s = Start();
         QVERIFY(s);
-        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM3=/nonexistent/ttyUSB1\n[Machine:Diode]\nPort=3\nMaxPower=255\n");
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM3=/nonexistent/ttyUSB1\n[WorkArea]\nOrigin=front-left\nWidth=400\n"
+                                    "Height=400\n[Machine:Diode]\nPort=3\nMaxPower=255\nWidth=300\nHeight=250\n");
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         const std::string out = s->dir.File("diode.nc");
         s->prompts.m_strSave = out;
@@ -461,11 +462,19 @@ private slots:
             QCOMPARE(pMachine->accessibleName(), QString::fromStdString(PText(PortText::MachineLabel)));
             QCOMPARE(Child<QLabel>(dlg, "staticMachine")->buddy(), pMachine);
             QVERIFY(pMachine->focusPolicy() & Qt::TabFocus);
+            // Where the job lands is shown beside the chosen machine's work area.
+            auto area = [](const char* w, const char* h) {
+                const QString a = QString::fromStdString(RunTextFormat(kRunPlacement, {"", "", "", "", "0.0", w, "0.0", h}));
+                return a.mid(a.indexOf(QStringLiteral("0.0")) - 2);
+            };
+            auto* pPlaced = Child<QLabel>(dlg, "static1402");
+            QVERIFY(ProcessAndWait(dlg));
+            QVERIFY2(pPlaced->text().contains(area("400.0", "400.0")), qPrintable(pPlaced->text()));
             QTest::keyClick(pMachine, Qt::Key_Down);
             QCOMPARE(pMachine->currentIndex(), 1);
             QCOMPARE(pPort->currentIndex(), 2);
             QVERIFY2(pPort->currentText().startsWith(QStringLiteral("COM3  Diode")), qPrintable(pPort->currentText()));
-            QVERIFY(ProcessAndWait(dlg));
+            QTRY_VERIFY2(pPlaced->text().contains(area("300.0", "250.0")), qPrintable(pPlaced->text()));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1059")->click(); });
             Child<QPushButton>(dlg, "button1060")->click();
             QTRY_COMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
