@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "link/pty_controller.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -343,6 +345,66 @@ private slots:
         s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
         QVERIFY(bChecked);
         QVERIFY(link.Idle(5000));
+    }
+
+    // Pause and Resume of the window reach a controller on a serial line and one on the
+    // network alike (the test controller, on 127.0.0.1 only): the feed hold at once, no
+    // line while paused, the cycle start, and the job completes with every line once.
+    void pauseAndResumeReachTheControllerOverEitherWire_data() {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("pseudo-terminal") << false;
+        QTest::newRow("tcp") << true;
+    }
+    void pauseAndResumeReachTheControllerOverEitherWire() {
+        QFETCH(bool, tcp);
+        ::setenv("CORVEXA_LOOPBACK_ONLY", "1", 1);
+        PtyController pty(&PtyController::Ok, 2, tcp ? PtyController::Wire::Tcp : PtyController::Wire::Pty);
+        PtyController::Firmware fw;
+        fw.nDecelMs = 50;
+        pty.SetFirmware(fw);
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nBaud=1000000\nConnectTimeoutMs=1000\nAnswerTimeoutMs=3000\n");
+        LinkWatch link;
+        QVERIFY(link.Load());
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model(), 600) != nullptr);
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                auto* sw = Child<QCheckBox>(dest, "check1098");
+                if (sw->isChecked()) sw->click();
+                Child<QPushButton>(dest, "button1099")->click();
+            });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(pty.WaitForLines([](const std::string& l) { return std::count(l.begin(), l.end(), '\n') > 50; }, 20000));
+            QTest::keyClick(dlg, Qt::Key_F6);  // the key of Pause
+            QCOMPARE(link.lib.pfnIsPaused(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return pty.FirstArrivalMs('!') >= 0; }, 1000));
+            QTest::qWait(300);  // the lines on their way arrive
+            const int held = pty.LinesReceived();
+            QTest::qWait(1000);
+            QCOMPARE(pty.LinesReceived(), held);
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            Child<QPushButton>(dlg, "button1404")->click();  // Resume
+            QCOMPARE(link.lib.pfnIsPaused(), 0);
+            QVERIFY(QTest::qWaitFor([&] { return pty.FirstArrivalMs('~') >= 0; }, 1000));
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 60000);
+            QCOMPARE(static_cast<int64_t>(pty.LinesReceived()), dlg->Model().m_nProgressTotal);
+            QVERIFY(!pty.GotReset());
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        ::unsetenv("CORVEXA_LOOPBACK_ONLY");
+        QVERIFY(bChecked);
+        QVERIFY(link.Idle(5000));
+        QVERIFY2(s->prompts.m_arrMessages.empty(), s->prompts.m_arrMessages.empty() ? "" : s->prompts.m_arrMessages.back().c_str());
     }
 
     // A send stopped half way is remembered: "Resume from line n" goes on from there and
