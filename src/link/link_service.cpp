@@ -174,6 +174,35 @@ int32_t LinkService::ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
     return n;
 }
 
+int32_t LinkService::GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower) {
+    if (nPort < 1 || nPort > 8) return 0;
+    double full = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        full = m_live[nPort].dFullPower;
+    }
+    const MachineProfile profile = Profile(nPort);
+    if (pMaxPower != nullptr) *pMaxPower = profile.nMaxPower;
+    if (pFullPower != nullptr) *pFullPower = full >= 0 && full < 2e9 ? static_cast<int32_t>(std::lround(full)) : -1;
+    PowerUse use;
+    use.bFromProfile = true;
+    use.nMaxPower = profile.nMaxPower;
+    return PowerRangeProblem(use, full, "COM" + std::to_string(nPort)).empty() ? 0 : 1;
+}
+
+int32_t LinkService::SetMaxPower(int32_t nPort, int32_t nMaxPower, std::string& strError) {
+    if (nPort < 1 || nPort > 8 || nMaxPower < 1 || nMaxPower > 1000000) {
+        strError = "MaxPower must be 1 to 1000000 for a port COM1 to COM8.";
+        return 0;
+    }
+    const MachineProfile profile = Profile(nPort);
+    if (!UpdateMachineKeys(DataDir(), {{"MaxPower", std::to_string(nMaxPower)}}, profile.strMachine)) {
+        strError = "machine.ini in " + DataDir() + " cannot be written.";
+        return 0;
+    }
+    return 1;
+}
+
 int32_t LinkService::SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError) {
     if (pszDevice == nullptr) {
         strError = "No device was given for the port.";
@@ -608,10 +637,15 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
         m_live[nPort].controller = who;
+        if (info.Has(30)) m_live[nPort].dFullPower = info.Get(30, -1);
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
     if (!session->Connect(strError, purpose)) return nullptr;
+    if (nPort >= 1 && nPort <= 8) {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        m_live[nPort].dFullPower = session->Info().Get(30, -1);
+    }
     KeepTravel(*session, profile);
     return session;
 }

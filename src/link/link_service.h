@@ -78,6 +78,10 @@ public:
     int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
     // The named machines with a port (KS_ListMachines).
     int32_t ListMachines(KS_MachineInfo* pTable, int32_t nMax);
+    // The controller's full power ($30) last greeted on nPort against the MaxPower of
+    // its machine (KS_GetPowerRange), and writing that MaxPower (KS_SetMaxPower).
+    int32_t GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower);
+    int32_t SetMaxPower(int32_t nPort, int32_t nMaxPower, std::string& strError);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -184,6 +188,7 @@ private:
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
         KS_MachineStatus status{};
         KS_ControllerInfo controller{};   // nKind 0: none greeted yet
+        double dFullPower = -1;           // $30 of the last greeting, -1 none reported
         std::chrono::steady_clock::time_point tReport{};
     };
     std::mutex m_liveMutex;

@@ -187,10 +187,23 @@ TEST(CliMachine, APowerRangeThatDiffersFromTheControllersIsRefused) {
         << refused.strErr;
     EXPECT_NE(refused.strErr.find("Set MaxPower=255 under [Machine] in machine.ini"), std::string::npos) << refused.strErr;
     EXPECT_EQ(pty.ReceivedLines().find("M4"), std::string::npos) << pty.ReceivedLines();
+    // status shows both; --match-power writes the controller's as MaxPower of the machine on the port.
+    const CliRun status = RunCli({"--data-dir", data, "status", "--port", "2"});
+    ASSERT_EQ(status.nStatus, 0) << status.strErr;
+    const nlohmann::json before = nlohmann::json::parse(status.strOut)["power"];
+    EXPECT_EQ(before["fullPower"], 255);
+    EXPECT_EQ(before["maxPower"], 1000);
+    EXPECT_EQ(before["matches"], false);
     {
         std::ofstream ini(data + "/machine.ini", std::ios::app);
-        ini << "\n[Machine:Diode]\nPort=2\nMaxPower=255\n";
+        ini << "\n[Machine:Diode]\nPort=2\nMaxPower=100\n";
     }
+    const CliRun match = RunCli({"--data-dir", data, "status", "--machine", "Diode", "--match-power"});
+    ASSERT_EQ(match.nStatus, 0) << match.strErr;
+    EXPECT_EQ(nlohmann::json::parse(match.strOut)["power"]["written"], true);
+    const dravikon::MachineProfile profile = dravikon::LoadProfile(data + "/");
+    EXPECT_EQ(profile.nMaxPower, 1000);  // the default machine as it was
+    EXPECT_EQ(dravikon::ProfileForPort(profile, 2).nMaxPower, 255);
     const CliRun sent = RunCli({"--data-dir", data, "send", plot, "--machine", "Diode"});
     ASSERT_EQ(sent.nStatus, 0) << sent.strErr;
     EXPECT_NE(pty.ReceivedLines().find("S255"), std::string::npos);

@@ -68,6 +68,48 @@ TEST_F(LinkServiceTest, AJobRunsOnlyInThePowerRangeOfTheController) {
     }
 }
 
+// The fix offered: the controller's $30 written as the machine's MaxPower, in its own
+// section, every other line kept; the job then runs.
+TEST_F(LinkServiceTest, TheControllersFullPowerBecomesTheMachinesMaxPower) {
+    auto& link = LinkService::Instance();
+    int32_t full = 0, max = 0;
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a named machine" : "the default machine");
+        PtyController pty(&PtyController::Ok);
+        pty.SetSettings(named ? "$30=1000\r\n" : "$30=255\r\n");
+        Use(pty.SlavePath());
+        if (named) Append(m_dir.Path(), kDiode);
+        const std::string before = m_dir.Read("machine.ini");
+        EXPECT_EQ(link.GetPowerRange(8, &full, &max), 0);  // nothing greeted there
+        EXPECT_EQ(full, -1);
+        m_inbox.Clear();
+        PenListHandle pens;
+        AddVectorPen(pens.Address());
+        ASSERT_EQ(Send(2, pens.Get()), 1);
+        ASSERT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FAILED);
+        ASSERT_EQ(link.GetPowerRange(2, &full, &max), 1);
+        EXPECT_EQ(full, named ? 1000 : 255);
+        EXPECT_EQ(max, named ? 255 : 1000);
+        std::string err;
+        ASSERT_EQ(link.SetMaxPower(2, full, err), 1) << err;
+        const std::string after = m_dir.Read("machine.ini");
+        std::string expected = before;
+        if (named)
+            expected.replace(expected.rfind("MaxPower=255"), 12, "MaxPower=1000");
+        else
+            expected.replace(expected.find("MaxPower=1000"), 13, "MaxPower=255");
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(link.GetPowerRange(2, &full, &max), 0);
+        m_inbox.Clear();
+        ASSERT_EQ(Send(2, pens.Get()), 1);
+        EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    }
+    std::string err;
+    EXPECT_EQ(link.SetMaxPower(9, 255, err), 0);
+    EXPECT_EQ(link.SetMaxPower(2, 0, err), 0);
+    EXPECT_NE(err.find("1 to 1000000"), std::string::npos) << err;
+}
+
 // A job file was made for a range the link does not know: it is refused only when it
 // asks for more than the controller's full power.
 TEST_F(LinkServiceTest, AJobFileAskingBeyondTheControllersFullPowerIsRefused) {

@@ -20,6 +20,9 @@ enum class PortText : int {
     DefaultMachine,        // the machine of [Machine], [Axes] and [Motion]
     MachineOnPort,         // "%1 (%2)": a named machine and its COM entry
     NoDefaultPort,         // every COM entry is a named machine's
+    PowerFixQuestion,      // port, the controller's $30, the machine's MaxPower
+    PowerFixDone,          // "MaxPower is now %1 …": the new MaxPower, the port
+    PowerFixFailed,        // "… could not be written: %1"
 };
 
 inline const std::string& PText(PortText t) { return IText(kPortSegment, static_cast<int>(t)); }

@@ -174,6 +174,7 @@ public:
     // A send to the machine was accepted by the link on port nPort (1..8): the
     // controls that would start another run are disabled, Pause and Stop enabled.
     void OnSendStarted(int nPort);
+    int SendPort() const { return m_nSendPort; }  // the port of the last send (0 none)
     // The operator paused (bPaused) or resumed the send.
     void OnPaused(bool bPaused);
     bool Sending() const { return m_bSending; }

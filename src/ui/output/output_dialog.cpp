@@ -900,6 +900,12 @@ void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strTe
         m_model.m_strStatus.clear();
         m_pStatus->clear();
         m_pPrompts->ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
+        // Refused for a power range that differs from the controller's: offer to make
+        // the machine's MaxPower the controller's full power.
+        LibraryPortLink link(m_lib);
+        CPowerFix fix;
+        if (nCode == KS_CODE_FAILED && fix.Check(&link, m_model.SendPort()) && m_pPrompts->AskYesNo(fix.Question()))
+            m_pPrompts->ShowMessage(fix.Apply(&link));
     }
 }
 

@@ -67,6 +67,22 @@ public:
     std::vector<std::string> m_machine = std::vector<std::string>(8);  // the named machine of each COM entry
     std::vector<std::string> m_writes;
     bool m_bFail = false;
+    // The controller's full power and the machine's MaxPower on every port.
+    int32_t GetPowerRange(int32_t, int32_t* pFull, int32_t* pMax) override {
+        *pFull = m_nFull;
+        *pMax = m_nMax;
+        return m_nFull >= 0 && m_nFull != m_nMax ? 1 : 0;
+    }
+    int32_t SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize) override {
+        m_writes.push_back("COM" + std::to_string(nPort) + " MaxPower=" + std::to_string(nMaxPower));
+        if (m_bFail) {
+            std::snprintf(pszError, static_cast<size_t>(nErrorSize), "%s", "machine.ini cannot be written in /ro/.");
+            return 0;
+        }
+        m_nMax = nMaxPower;
+        return 1;
+    }
+    int32_t m_nFull = -1, m_nMax = 1000;
 };
 
 class PortChoiceTexts : public ::testing::Environment {
@@ -225,4 +241,34 @@ TEST(PortChoice, AMachineChosenSetsItsPort) {
     EXPECT_EQ(err, PText(PortText::NoDefaultPort));
     EXPECT_EQ(out.m_nPortIndex, 3);
     EXPECT_EQ(out.m_ports.MachineCount(), 9u);
+}
+
+// The fix offered after a refusal for the power range: asked only when the link says
+// the controller's $30 and the machine's MaxPower differ; yes writes the controller's.
+TEST(PortChoice, ThePowerFixMakesMaxPowerTheControllersFullPower) {
+    FakePorts link;
+    CPowerFix fix;
+    EXPECT_FALSE(fix.Check(&link, 2));  // no $30 known
+    EXPECT_EQ(fix.Apply(&link), "");
+    link.m_nFull = 1000;
+    EXPECT_FALSE(fix.Check(&link, 2));  // they agree
+    EXPECT_FALSE(fix.Check(nullptr, 2));
+    link.m_nFull = 255;
+    EXPECT_FALSE(fix.Check(&link, 9));
+    ASSERT_TRUE(fix.Check(&link, 2));
+    std::string question = PText(PortText::PowerFixQuestion);
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"%1", "COM2"}, {"%2", "255"}, {"%3", "1000"}})
+        for (size_t at = question.find(key); at != std::string::npos; at = question.find(key)) question.replace(at, 2, value);
+    EXPECT_EQ(fix.Question(), question);
+    link.m_bFail = true;
+    EXPECT_NE(fix.Apply(&link).find("machine.ini cannot be written"), std::string::npos);
+    EXPECT_EQ(link.m_nMax, 1000);
+    link.m_bFail = false;
+    const std::string done = fix.Apply(&link);
+    EXPECT_NE(done.find("255"), std::string::npos) << done;
+    EXPECT_NE(done.find("COM2"), std::string::npos) << done;
+    EXPECT_EQ(link.m_nMax, 255);
+    EXPECT_EQ(link.m_writes.back(), "COM2 MaxPower=255");
+    EXPECT_EQ(fix.Apply(&link), "");  // done once
+    EXPECT_FALSE(fix.Check(&link, 2));
 }

@@ -347,6 +347,56 @@ private slots:
         QVERIFY(link.Idle(5000));
     }
 
+    // A send to a controller whose full power ($30=255) is not the machine's MaxPower
+    // (1000) is refused before anything moves; the dialog offers to make MaxPower the
+    // controller's, and the job then runs with its powers.
+    void aPowerRangeThatDiffersIsRefusedAndTheFixOffered() {
+        PtyController pty(&PtyController::Ok);
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$30=1000"), 8, "$30=255");
+        pty.SetSettings(settings);
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nMaxPower=1000\nConnectTimeoutMs=1000\n");
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        s->prompts.m_bAnswerYes = true;
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            QVERIFY(ProcessAndWait(dlg));
+            auto send = [&] {
+                WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                    auto* sw = Child<QCheckBox>(dest, "check1098");
+                    if (sw->isChecked()) sw->click();
+                    Child<QPushButton>(dest, "button1099")->click();
+                });
+                Child<QPushButton>(dlg, "button1060")->click();
+            };
+            send();
+            QVERIFY(QTest::qWaitFor([&] { return s->prompts.m_arrMessages.size() >= 2; }, 20000));
+            QVERIFY2(s->prompts.m_arrMessages[0].find("($30=255), but machine.ini writes full power as S1000") !=
+                         std::string::npos,
+                     s->prompts.m_arrMessages[0].c_str());
+            QVERIFY2(s->prompts.m_strLastQuestion.find("MaxPower=255") != std::string::npos,
+                     s->prompts.m_strLastQuestion.c_str());
+            QVERIFY2(s->prompts.m_arrMessages[1].find("255") != std::string::npos, s->prompts.m_arrMessages[1].c_str());
+            QVERIFY(pty.ReceivedLines().find("M4") == std::string::npos);
+            QVERIFY(s->dir.Read("machine.ini").find("MaxPower=255\n") != std::string::npos);
+            QVERIFY(s->dir.Read("machine.ini").find("ConnectTimeoutMs=1000\n") != std::string::npos);
+            send();
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 30000);
+            QVERIFY(pty.ReceivedLines().find("S255") != std::string::npos);
+            QVERIFY(pty.ReceivedLines().find("S1000") == std::string::npos);
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        QCOMPARE(s->prompts.m_arrMessages.size(), size_t{2});
+    }
+
     // Pause and Resume of the window reach a controller on a serial line and one on the
     // network alike (the test controller, on 127.0.0.1 only): the feed hold at once, no
     // line while paused, the cycle start, and the job completes with every line once.
