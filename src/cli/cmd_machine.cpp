@@ -185,7 +185,7 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
             power["matches"] = true;
             power["written"] = true;
         }
-        j["power"] = power;
+        j["powerRange"] = power;
         PrintJson(j.dump());
     });
 }

@@ -190,17 +190,18 @@ TEST(CliMachine, APowerRangeThatDiffersFromTheControllersIsRefused) {
     // status shows both; --match-power writes the controller's as MaxPower of the machine on the port.
     const CliRun status = RunCli({"--data-dir", data, "status", "--port", "2"});
     ASSERT_EQ(status.nStatus, 0) << status.strErr;
-    const nlohmann::json before = nlohmann::json::parse(status.strOut)["power"];
+    const nlohmann::json before = nlohmann::json::parse(status.strOut)["powerRange"];
     EXPECT_EQ(before["fullPower"], 255);
     EXPECT_EQ(before["maxPower"], 1000);
     EXPECT_EQ(before["matches"], false);
+    EXPECT_EQ(nlohmann::json::parse(status.strOut)["power"], 0.0);  // the laser's power now, as before
     {
         std::ofstream ini(data + "/machine.ini", std::ios::app);
         ini << "\n[Machine:Diode]\nPort=2\nMaxPower=100\n";
     }
     const CliRun match = RunCli({"--data-dir", data, "status", "--machine", "Diode", "--match-power"});
     ASSERT_EQ(match.nStatus, 0) << match.strErr;
-    EXPECT_EQ(nlohmann::json::parse(match.strOut)["power"]["written"], true);
+    EXPECT_EQ(nlohmann::json::parse(match.strOut)["powerRange"]["written"], true);
     const dravikon::MachineProfile profile = dravikon::LoadProfile(data + "/");
     EXPECT_EQ(profile.nMaxPower, 1000);  // the default machine as it was
     EXPECT_EQ(dravikon::ProfileForPort(profile, 2).nMaxPower, 255);
