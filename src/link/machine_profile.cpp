@@ -394,8 +394,9 @@ bool UpdateMachineKeys(const std::string& strDir, const std::vector<std::pair<st
     return UpdateSectionKeys(strDir, strMachine.empty() ? std::string("Machine") : "Machine:" + strMachine, pairs);
 }
 
-bool UpdateSectionKeys(const std::string& strDir, const std::string& wanted,
+bool UpdateSectionKeys(const std::string& strDir, const std::string& strSection,
                        const std::vector<std::pair<std::string, std::string>>& pairs) {
+    const std::string& wanted = strSection;
     const std::string path = strDir + "machine.ini";
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;
