@@ -230,12 +230,12 @@ std::string PowerRangeProblem(const PowerUse& use, double dFullPower, const std:
         const std::string where = use.strMachine.empty() ? "[Machine]" : "[Machine:" + use.strMachine + "]";
         std::string out = "The power range does not match: " + controller + ", but machine.ini writes full power as S" +
                           max + " (MaxPower=" + max + " under " + where + ")";
+        // The share of the range that still means what it says, in tenths of a percent, rounded down.
+        auto share = [](double part, double whole) { return FormatNumber(std::floor(part / whole * 1000.0) / 10.0, 1); };
         if (mine > dFullPower)
-            out += ", so every power above " + FormatNumber(std::floor(dFullPower / mine * 1000.0) / 10.0, 1) +
-                   " % would burn at full power";
+            out += ", so every power above " + share(dFullPower, mine) + " % would burn at full power";
         else
-            out += ", so the laser would never get more than " + FormatNumber(std::floor(dFullPower > 0 ? mine / dFullPower * 1000.0 : 0.0) / 10.0, 1) +
-                   " % of its power";
+            out += ", so the laser would never get more than " + share(mine, dFullPower) + " % of its power";
         return out + ". Set MaxPower=" + PowerText(std::round(dFullPower)) + " under " + where +
                " in machine.ini, or send $30=" + max + " to the controller.";
     }

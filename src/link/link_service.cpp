@@ -588,6 +588,10 @@ std::string LinkService::MissingAxes(const GrblSession& session, const MachinePr
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& strError) {
+    if (nPort >= 1 && nPort <= 8) {  // what an earlier greeting said no longer counts
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        m_live[nPort].dFullPower = -1;
+    }
     std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError, pAbort);
     if (!transport) return nullptr;
     auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));

@@ -23,9 +23,9 @@ constexpr AddedText kPortTexts[] = {
     {"The controller on %1 burns at full power at S%2 ($30=%2), but the machine's MaxPower is %3. Set MaxPower=%2 "
      "in machine.ini, so that the job's powers are the ones it asks for? (If the controller's $30 is the wrong one, "
      "answer No and send $30=%3 to it.)",
-     "%1 上的控制器在 S%2 时以全功率出光($30=%2),但机器的 MaxPower 为 %3。是否在 machine.ini 中设置 MaxPower=%2,"
+     "%1 上的控制器在功率值 %2 时以全功率出光($30=%2),但机器的 MaxPower 为 %3。是否在 machine.ini 中设置 MaxPower=%2,"
      "使作业的功率与设定一致?(若控制器的 $30 有误,请选“否”并向其发送 $30=%3。)"},
-    {"MaxPower is now %1 for the machine on %2; output the job again.", "%2 上机器的 MaxPower 现在为 %1;请重新输出作业。"},
+    {"MaxPower is now %1 for the machine on %2; output the job again.", "MaxPower 现在为 %1(%2 上的机器);请重新输出作业。"},
     {"MaxPower could not be written: %1", "无法写入 MaxPower:%1"},
 };
 
