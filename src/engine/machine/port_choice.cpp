@@ -73,6 +73,7 @@ int32_t LibraryPortLink::SetMaxPower(int32_t nPort, int32_t nMaxPower, char* psz
 
 bool CPowerFix::Check(IPortLink* pLink, int nPort) {
     m_strQuestion.clear();
+    m_strNote.clear();
     m_nPort = nPort;
     m_nFull = -1;
     m_nMax = 0;
@@ -81,6 +82,7 @@ bool CPowerFix::Check(IPortLink* pLink, int nPort) {
         return false;
     m_strQuestion = Numbered(PText(PortText::PowerFixQuestion),
                              {"COM" + std::to_string(nPort), std::to_string(m_nFull), std::to_string(m_nMax)});
+    m_strNote = Numbered(PText(PortText::PowerMismatchNote), {std::to_string(m_nFull), std::to_string(m_nMax)});
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
     // Question() asks whether to make them agree.
     bool Check(IPortLink* pLink, int nPort);
     const std::string& Question() const { return m_strQuestion; }
+    // The same for the status: "$30=255, MaxPower 1000: laser work refused".
+    const std::string& Note() const { return m_strNote; }
     // The operator agreed: MaxPower becomes the controller's full power. The sentence
     // to show: done (output the job again), or why it could not be written.
     std::string Apply(IPortLink* pLink);
@@ -61,6 +63,7 @@ private:
     int m_nPort = 0;
     int32_t m_nFull = -1, m_nMax = 0;
     std::string m_strQuestion;
+    std::string m_strNote;
 };
 
 // The controller row of the machine dialog's status: "grblHAL 1.1f.20230129, buffer

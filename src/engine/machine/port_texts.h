@@ -23,6 +23,7 @@ enum class PortText : int {
     PowerFixQuestion,      // port, the controller's $30, the machine's MaxPower
     PowerFixDone,          // "MaxPower is now %1 …": the new MaxPower, the port
     PowerFixFailed,        // "… could not be written: %1"
+    PowerMismatchNote,     // the status's note: the controller's $30, the machine's MaxPower (short: it fills the two lines of the controller's row)
 };
 
 inline const std::string& PText(PortText t) { return IText(kPortSegment, static_cast<int>(t)); }

@@ -27,6 +27,7 @@ constexpr AddedText kPortTexts[] = {
      "使作业的功率与设定一致?(若控制器的 $30 有误,请选“否”并向其发送 $30=%3。)"},
     {"MaxPower is now %1 for the machine on %2; output the job again.", "MaxPower 现在为 %1(%2 上的机器);请重新输出作业。"},
     {"MaxPower could not be written: %1", "无法写入 MaxPower:%1"},
+    {"$30=%1, MaxPower %2: laser work refused", "$30=%1,MaxPower %2:拒绝出光操作"},
 };
 
 }  // namespace
