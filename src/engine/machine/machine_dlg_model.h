@@ -51,6 +51,7 @@ struct MachineControlStates {
     CheckState light;                     // check 1215
     EditState intensity, distance, speed;  // edits 1213, 1223, 1214
     ComboState port;                      // combo 1235: COM1..COM8, then the devices present
+    ComboState machine;                   // the default machine, then the named machines of machine.ini
 };
 
 class CMachineDlgModel {
@@ -75,6 +76,12 @@ public:
     // follows; a device present (8 on) is first written into a COM entry (m_ports says
     // which), the list read again, and m_strNote says what changed or why it could not.
     void OnPortChanged(int nPos);
+    // The machine list chose entry nPos (m_ports' machines): the port becomes that
+    // machine's (as OnPortChanged), so moves and frames run with its settings; else
+    // m_strNote says why not.
+    void OnMachineChanged(int nPos);
+    // The machine list's entry of the port in use.
+    int MachinePos() const { return m_ports.MachinePosition(m_nPortPos + 1); }
     // Reads the port list again (an adapter plugged in or pulled out while the dialog
     // is open); true when an entry changed.
     bool RefreshPorts();

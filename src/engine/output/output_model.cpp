@@ -225,6 +225,13 @@ bool COutputModel::OnPortChosen(IPortLink* pLink, int nPos, std::string& strErro
     return true;
 }
 
+bool COutputModel::OnMachineChosen(int nPos, std::string& strError) {
+    const int port = m_ports.MachinePort(nPos, std::clamp(m_nPortIndex, 0, 7) + 1, strError);
+    if (port == 0) return false;
+    m_nPortIndex = port - 1;
+    return true;
+}
+
 LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
                                         uint32_t nReceiver) const {
     LinkParams lp;
@@ -346,6 +353,7 @@ void TakeCopyWords(JobHeader& header, const JobHeader& copies) {
     header.dColumnInterval = copies.dColumnInterval;
     header.nFeedCount = copies.nFeedCount;
     header.dFeedLength = copies.dFeedLength;
+    header.nPort = copies.nPort;
 }
 
 OutputControlStates COutputModel::ControlStates() const {
@@ -371,6 +379,9 @@ OutputControlStates COutputModel::ControlStates() const {
     }
     s.port.nCurSel = m_nPortIndex;
     s.port.bEnabled = en.bFields;
+    for (size_t i = 0; i < m_ports.MachineCount(); ++i) s.machine.arrEntries.push_back(m_ports.MachineText(i));
+    s.machine.nCurSel = MachinePos();
+    s.machine.bEnabled = en.bFields;
     for (int n : {kRunStartAbsolute, kRunStartCurrent, kRunStartOrigin}) s.startFrom.arrEntries.push_back(RunTextFormat(n));
     s.startFrom.nCurSel = std::clamp(m_nStartFrom, 0, 2);
     s.startFrom.bEnabled = en.bStartFrom;

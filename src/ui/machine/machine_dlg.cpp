@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "engine/document/link_loader.h"
+#include "engine/machine/port_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
 #include "ui/app/app_profile.h"
@@ -100,7 +101,7 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
     if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
     connect(&m_portsTimer, &QTimer::timeout, this, [this] {
         // Not while the list is open: its entries stay where the operator sees them.
-        if (!m_pPort->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
+        if (!m_pPort->view()->isVisible() && !m_pMachine->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
     });
     if (m_pModel->m_bLoaded) m_portsTimer.start(kPortRefreshMs);
     // Jog keys reach the dialog from every control that does not use them itself.
@@ -179,7 +180,18 @@ void CMachineDlg::BuildControls() {
     // Entries name devices by their description and path: the list opens wide, the box stays narrow.
     m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pPort->setMinimumContentsLength(14);
-    (new QVBoxLayout(pPortGroup))->addWidget(m_pPort);
+    // The machine chooses the port it runs on: listed above it, and before it by Tab.
+    m_pMachine = NewCombo("comboMachine", QString(), pPortGroup);
+    QLabel* pMachineLabel = LabelFor(Str(PText(PortText::MachineLabel)), m_pMachine, pPortGroup);
+    m_pMachine->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMachine->setMinimumContentsLength(14);
+    QWidget::setTabOrder(m_pMachine, m_pPort);
+    auto* pPortLayout = new QVBoxLayout(pPortGroup);
+    auto* pMachineRow = new QHBoxLayout;
+    pMachineRow->addWidget(pMachineLabel);
+    pMachineRow->addWidget(m_pMachine, 1);
+    pPortLayout->addLayout(pMachineRow);
+    pPortLayout->addWidget(m_pPort);
 
     // A new home point.
     QGroupBox* pHomeGroup = NewGroup(Text(20, 29), "group1239", this);
@@ -274,6 +286,11 @@ void CMachineDlg::BuildControls() {
         ShowPorts();
         if (nPos >= 8) ShowNote();
     });
+    connect(m_pMachine, &QComboBox::activated, this, [this](int nPos) {
+        m_pModel->OnMachineChanged(nPos);
+        ShowPorts();
+        ShowNote();
+    });
 
     m_pNote = NewLabel(QString(), "staticNote", this);
     m_pNote->setWordWrap(true);
@@ -342,6 +359,7 @@ void CMachineDlg::ShowMembers() {
     ShowEdit(m_pDistance, st.distance);
     ShowEdit(m_pSpeed, st.speed);
     ShowCombo(m_pPort, st.port);
+    ShowCombo(m_pMachine, st.machine);
     const OperationControlStates ops = m_pOps->ControlStates();
     ShowCheck(m_pStepMode, ops.stepMode);
     ShowEdit(m_pStep, ops.step);
@@ -351,7 +369,11 @@ void CMachineDlg::ShowMembers() {
     m_pMarkerFrame->update();
 }
 
-void CMachineDlg::ShowPorts() { ShowCombo(m_pPort, m_pModel->ControlStates().port); }
+void CMachineDlg::ShowPorts() {
+    const MachineControlStates st = m_pModel->ControlStates();
+    ShowCombo(m_pPort, st.port);
+    ShowCombo(m_pMachine, st.machine);
+}
 
 void CMachineDlg::ShowPoints() {
     m_pModel->ShowPoints();

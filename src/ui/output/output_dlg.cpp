@@ -21,6 +21,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/job/placement.h"
+#include "engine/machine/port_texts.h"
 #include "engine/output/job_file.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
@@ -149,7 +150,18 @@ void COutputDlg::BuildControls() {
         std::string err;
         if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
         ShowModel();
+        OnMachineChanged();
     });
+    m_pMachine = NewCombo("comboMachine", QString(), this);
+    QLabel* pMachineLabel = LabelFor(Str(PText(PortText::MachineLabel)), m_pMachine, this, "staticMachine");
+    connect(m_pMachine, &QComboBox::activated, this, [this](int nPos) {
+        ReadControls();
+        std::string err;
+        if (!m_model.OnMachineChosen(nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
+        ShowModel();
+        OnMachineChanged();
+    });
+    QWidget::setTabOrder(m_pMachine, m_pPort);  // in the order they are shown: the machine, then its port
 
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
@@ -228,6 +240,8 @@ void COutputDlg::BuildControls() {
     pLeft->addLayout(pEntryRow);
     pLeft->addWidget(pOrderBox);
     auto* pPortRow = new QHBoxLayout;
+    pPortRow->addWidget(pMachineLabel);
+    pPortRow->addWidget(m_pMachine);
     pPortRow->addWidget(pPortLabel);
     pPortRow->addWidget(m_pPort);
     pPortRow->addStretch(1);
@@ -394,6 +408,7 @@ void COutputDlg::ShowModel() {
     for (int i = 0; i < 3; ++i) ShowCheck(m_pOrder[i], st.order[i]);
     ShowCombo(m_pEntries, st.entries);
     ShowCombo(m_pPort, st.port);
+    ShowCombo(m_pMachine, st.machine);
     ShowCombo(m_pStartFrom, st.startFrom);
     if (bCopiesShown) m_copiesTimer.start();
     m_pProgress->setValue(m.m_nProgress);
@@ -570,6 +585,15 @@ void COutputDlg::OnCopiesChanged() {
     StartEstimate();
 }
 
+void COutputDlg::OnMachineChanged() {
+    if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr || !m_lib.IsLoaded()) return;
+    if (m_estimator.joinable()) {
+        m_bEstimateAgain = true;  // started again when the one under way reports back
+        return;
+    }
+    StartEstimate();
+}
+
 void COutputDlg::StartEstimate() {
     m_bEstimateAgain = false;
     JobHeader copies = m_doc.m_JobHeader;
@@ -716,7 +740,14 @@ void COutputDlg::OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue, co
     if (wasSending != m_model.Sending() || bLast) ShowModel();
     m_pProgress->setValue(m_model.m_nProgress);
     m_pStatus->setText(Str(m_model.m_strStatus));
-    if (!say.empty() && !m_bShutDown) m_pPrompts->ShowMessage(say);
+    if (say.empty() || m_bShutDown) return;
+    m_pPrompts->ShowMessage(say);
+    // Refused for a power range that differs from the controller's: offer to make
+    // the machine's MaxPower the controller's full power.
+    LibraryPortLink link(m_lib);
+    CPowerFix fix;
+    if (nCode == KS_CODE_FAILED && fix.Check(&link, m_model.SendPort()) && m_pPrompts->AskYesNo(fix.Question()))
+        m_pPrompts->ShowMessage(fix.Apply(&link));
 }
 
 void COutputDlg::OnPreview() {

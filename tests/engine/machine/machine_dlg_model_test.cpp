@@ -321,4 +321,6 @@ TEST_F(MachineDlgModelTest, TheControlsShowTheMoveAndThePortAsOpened) {
     EXPECT_EQ(st.port.arrEntries[2], "COM3");
     EXPECT_EQ(st.port.arrTips.size(), st.port.arrEntries.size());
     EXPECT_EQ(st.port.nCurSel, 2);
+    ASSERT_EQ(st.machine.arrEntries.size(), m.m_ports.MachineCount());
+    EXPECT_EQ(st.machine.nCurSel, m.MachinePos());
 }

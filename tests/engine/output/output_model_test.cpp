@@ -474,7 +474,7 @@ TEST(OutputModel, TheDestinationsAnswerChoosesTheRoute) {
     }
 }
 
-TEST(OutputModel, TheFiguresTakeTheCopyWordsOfTheFieldsAndKeepTheRest) {
+TEST(OutputModel, TheFiguresTakeTheCopyWordsAndThePortOfTheFieldsAndKeepTheRest) {
     COutputModel m;
     m.m_strRows = "2";
     m.m_strColumns = "3";
@@ -497,8 +497,8 @@ TEST(OutputModel, TheFiguresTakeTheCopyWordsOfTheFieldsAndKeepTheRest) {
     EXPECT_EQ(h.dColumnInterval, 25.0);
     EXPECT_EQ(h.nFeedCount, 4u);
     EXPECT_EQ(h.dFeedLength, 30.0);
-    // The port, the destination and the start are not copy words.
-    EXPECT_EQ(h.nPort, 1u);
+    EXPECT_EQ(h.nPort, 6u);  // the machine chosen
+    // The destination and the start are not copy words.
     EXPECT_EQ(h.nDestination, 2u);
     EXPECT_EQ(h.nCurrentPosition, 1u);
 }
@@ -631,6 +631,9 @@ TEST(OutputModel, EveryControlShowsItsValueWithItsEnable) {
         EXPECT_EQ(st.port.arrEntries[3], "COM4");
         EXPECT_EQ(st.port.nCurSel, 3);
         EXPECT_EQ(st.port.bEnabled, !bRunning);
+        EXPECT_EQ(st.machine.arrEntries.size(), m.m_ports.MachineCount());
+        EXPECT_EQ(st.machine.nCurSel, m.MachinePos());
+        EXPECT_EQ(st.machine.bEnabled, !bRunning);
         ASSERT_EQ(st.startFrom.arrEntries.size(), 3u);
         EXPECT_EQ(st.startFrom.arrEntries[1], RunTextFormat(kRunStartCurrent));
         EXPECT_EQ(st.startFrom.nCurSel, kStartCurrent);
