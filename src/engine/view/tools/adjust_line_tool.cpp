@@ -5,26 +5,19 @@
 #include <algorithm>
 
 #include "engine/document/corvexa_doc.h"
-#include "engine/view/tools/tool_hits.h"
+#include "engine/view/tools/adjust_tool.h"
 #include "engine/view/view_model.h"
 
 using namespace view_hits;
 
 namespace {
 
-class AdjustLineTool final : public Tool {
+class AdjustLineTool final : public AdjustTool {
 public:
     ViewTool Kind() const override { return ViewTool::AdjustLine; }
-    int HitIndex() const override { return m_nHitIndex; }
-    int Handle() const override { return m_nHandle; }
     bool AutoScrolling() const override { return m_bAutoScroll; }
 
     void Press(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override;
-    void Move(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override {
-        if (ctx.ButtonDown()) ctx.Repaint();
-        if (!ctx.ButtonDown()) Hover(ctx, ViewGeometry::Logical(pt, vp));
-        else if (m_nHitIndex >= 0) Drag(ctx, pt, vp);
-    }
     void Release(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp, bool bWasDown) override;
     void Tick(ToolContext& ctx, const ViewPort& vp) override;
 
@@ -33,24 +26,19 @@ public:
     }
 
 private:
-    void Hover(ToolContext& ctx, CanvasPoint p);
-    void Drag(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp);
+    void Hover(ToolContext& ctx, CanvasPoint p) override;
+    void Drag(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override;
     void StopAutoScroll(ToolContext& ctx) {
         ctx.StopAutoScroll();
         m_bAutoScroll = false;
     }
 
-    int m_nHitIndex = -1;                    // polygon dragged, -1 none
-    int m_nHandle = kHandleNone;             // kHandleMove over or holding a polygon
     std::vector<CDPoint> m_arrSavedPolygon;  // picture: the hit polygon at the press, for the revert
     bool m_bAutoScroll = false;              // the timer carries the lasso on
-    PointerTrack m_track;
 };
 
 void AdjustLineTool::Press(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) {
-    m_nHandle = kHandleNone;
-    m_nHitIndex = -1;
-    m_track.Reset();
+    StartPress();
     CCorvexaDoc& doc = ctx.Doc();
     const CDPoint m = ctx.Geometry().ClientToModel(pt, vp);
     const IntPoint t{static_cast<int64_t>(TruncPixel(m.x)), static_cast<int64_t>(TruncPixel(m.y))};
@@ -184,21 +172,15 @@ void AdjustLineTool::Tick(ToolContext& ctx, const ViewPort& vp) {
     Selection& sel = ctx.Sel();
     const double z = ctx.Geometry().Zoom();
     const PixelRect b = Zoomed(sel.LassoBox(), z);
-    double stepX, stepY;
-    int nsx, nsy;
-    AutoScrollAxis(vp.sx, vp.cw, static_cast<double>(b.l), static_cast<double>(b.r), stepX, nsx);
-    AutoScrollAxis(vp.sy, vp.ch, static_cast<double>(b.t), static_cast<double>(b.b), stepY, nsy);
-    if (stepX == 0.0 && stepY == 0.0) return;
+    double stepX = 0.0, stepY = 0.0;
+    if (!ScrollStep(ctx, vp, static_cast<double>(b.l), static_cast<double>(b.t), static_cast<double>(b.r),
+                    static_cast<double>(b.b), stepX, stepY))
+        return;
     const double fx = stepX / z, fy = stepY / z;
     sel.ShiftLassoBox(fx, fy);
     for (CDPoint& p : doc.m_arrGroupPoints) p = CDPoint(p.x + fx, p.y + fy);
     ctx.GrowExtents(sel.LassoBox().x2, sel.LassoBox().y2);
     sel.MovePreview(stepX / z, stepY / z);
-    ViewEffects& fx2 = ctx.Effects();
-    fx2.bScrollTo = true;
-    fx2.nScrollX = nsx;
-    fx2.nScrollY = nsy;
-    ctx.Repaint();
 }
 
 }  // namespace

@@ -5,25 +5,18 @@
 #include <cmath>
 
 #include "engine/document/corvexa_doc.h"
-#include "engine/view/tools/tool_hits.h"
+#include "engine/view/tools/adjust_tool.h"
 #include "engine/view/view_model.h"
 
 using namespace view_hits;
 
 namespace {
 
-class AdjustRectTool final : public Tool {
+class AdjustRectTool final : public AdjustTool {
 public:
     ViewTool Kind() const override { return ViewTool::AdjustRect; }
-    int HitIndex() const override { return m_nHitIndex; }
-    int Handle() const override { return m_nHandle; }
 
     void Press(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override;
-    void Move(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override {
-        if (ctx.ButtonDown()) ctx.Repaint();
-        if (!ctx.ButtonDown()) Hover(ctx, ViewGeometry::Logical(pt, vp));
-        else if (m_nHitIndex >= 0) Drag(ctx, pt, vp);
-    }
     void Release(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp, bool bWasDown) override;
     void Tick(ToolContext& ctx, const ViewPort& vp) override;
 
@@ -43,21 +36,16 @@ public:
     }
 
 private:
-    void Hover(ToolContext& ctx, CanvasPoint p);
-    void Drag(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp);
+    void Hover(ToolContext& ctx, CanvasPoint p) override;
+    void Drag(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) override;
 
-    int m_nHitIndex = -1;         // rectangle dragged, -1 none
-    int m_nHandle = kHandleNone;  // HandleCode of the press, or of the hover for the cursor
     CDRect m_rcStart;             // the hit rectangle at the press (resize arithmetic)
     CDRect m_rcSaved;             // picture: the hit rectangle at the press, for the revert
     bool m_bHasSavedRect = false; // m_rcSaved holds a rectangle
-    PointerTrack m_track;
 };
 
 void AdjustRectTool::Press(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) {
-    m_nHandle = kHandleNone;
-    m_nHitIndex = -1;
-    m_track.Reset();
+    StartPress();
     CCorvexaDoc& doc = ctx.Doc();
     Selection& sel = ctx.Sel();
     const double z = ctx.Geometry().Zoom();
@@ -225,20 +213,12 @@ void AdjustRectTool::Tick(ToolContext& ctx, const ViewPort& vp) {
     const double z = ctx.Geometry().Zoom();
     const CDRect& rc = doc.m_arrGroupRects[static_cast<size_t>(m_nHitIndex)];
     const double X1 = z * rc.x1, Y1 = z * rc.y1, X2 = z * rc.x2, Y2 = z * rc.y2;
-    double stepX, stepY;
-    int nsx, nsy;
-    AutoScrollAxis(vp.sx, vp.cw, X1, X2, stepX, nsx);
-    AutoScrollAxis(vp.sy, vp.ch, Y1, Y2, stepY, nsy);
-    if (stepX == 0.0 && stepY == 0.0) return;
+    double stepX = 0.0, stepY = 0.0;
+    if (!ScrollStep(ctx, vp, X1, Y1, X2, Y2, stepX, stepY)) return;
     const CDRect moved((X1 + stepX) / z, (Y1 + stepY) / z, (X2 + stepX) / z, (Y2 + stepY) / z);
     ctx.SetRect(static_cast<size_t>(m_nHitIndex), moved);
     ctx.GrowExtents(moved.x2, moved.y2);
     ctx.Sel().MovePreview(stepX / z, stepY / z);
-    ViewEffects& fx = ctx.Effects();
-    fx.bScrollTo = true;
-    fx.nScrollX = nsx;
-    fx.nScrollY = nsy;
-    ctx.Repaint();
 }
 
 }  // namespace
