@@ -65,7 +65,7 @@ void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
     }
-    if (CurrentTool() != ViewTool::Arrow) DrawToolOverlay(canvas, 0, 0);
+    DrawToolOverlay(canvas, 0, 0);  // the rubber band; the arrow has none on a drawing
     DrawPreviewPens(canvas, vp, kPenMargin, kPenMargin);
     DrawRotationMarks(canvas, vp);
 }
