@@ -89,6 +89,7 @@ ViewEffects CViewModel::OnLButtonDown(CanvasPoint pt, const ViewPort& vp) {
     ++m_nPressCount;
     m_ptPress = m_ptLast = pt;
     m_bButtonDown = true;
+    for (const std::unique_ptr<Tool>& pTool : m_arrTools) pTool->ForgetHold();
     ToolContext ctx(*this);
     m_pTool->Press(ctx, pt, vp);
     return TakeEffects();

@@ -453,4 +453,27 @@ TEST(Tools, EnableRulesOfTheViewCommands) {
     EXPECT_EQ(ContextMenuItems(b).size(), 17u);  // menu 136 and Apply material preset
 }
 
+// Each tool keeps its own drag; a drag left by choosing another tool ends at the
+// next press, whichever tool takes it, and a drag chosen back before any press goes on.
+TEST(Tools, ADragLeftForAnotherToolEndsAtTheNextPress) {
+    CCorvexaDoc doc;
+    MakeBitmapDoc(doc, 400, 300);
+    doc.m_arrGroupRects = {CDRect(100, 100, 200, 200)};
+    ToolHarness h(doc);
+    h.Tool(ViewTool::AdjustRect);
+    h.Press(150, 150);
+    h.Tool(ViewTool::Rectangle);
+    h.Tool(ViewTool::AdjustRect);
+    h.Move(160, 150);  // chosen back before any press: the drag goes on
+    EXPECT_EQ(doc.m_arrGroupRects[0], CDRect(110, 100, 210, 200));
+    h.Tool(ViewTool::Rectangle);
+    h.Release(160, 150);
+    h.Press(300, 250);  // a press of the rectangle tool ends the held rectangle's drag
+    h.Tool(ViewTool::AdjustRect);
+    EXPECT_EQ(h.view.HitIndex(), -1);
+    h.Move(320, 260);
+    h.Release(320, 260);
+    EXPECT_EQ(doc.m_arrGroupRects[0], CDRect(110, 100, 210, 200));
+}
+
 }  // namespace

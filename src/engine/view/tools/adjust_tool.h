@@ -9,6 +9,10 @@ class AdjustTool : public Tool {
 public:
     int HitIndex() const override { return m_nHitIndex; }
     int Handle() const override { return m_nHandle; }
+    void ForgetHold() override {
+        m_nHandle = kHandleNone;
+        m_nHitIndex = -1;
+    }
 
     void Move(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp) final {
         if (ctx.ButtonDown()) ctx.Repaint();
@@ -24,8 +28,7 @@ protected:
 
     // A new press holds nothing yet.
     void StartPress() {
-        m_nHandle = kHandleNone;
-        m_nHitIndex = -1;
+        ForgetHold();
         m_track.Reset();
     }
     // The tick's step for an object from (X1, Y1) to (X2, Y2), logical pixels: false

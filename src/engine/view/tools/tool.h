@@ -156,6 +156,9 @@ public:
     virtual bool OpensContextMenu(const CViewModel& /*view*/) const { return true; }
     virtual void RightRelease(ToolContext& /*ctx*/) {}
 
+    // Every left press, whichever tool takes it, ends what a drag held before (a
+    // drag left by choosing another tool included).
+    virtual void ForgetHold() {}
     // The object the drag holds (-1 none), the handle of the press or the hover, and
     // whether the timer moves the held object.
     virtual int HitIndex() const { return -1; }
