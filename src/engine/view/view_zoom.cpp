@@ -35,7 +35,8 @@ ZoomResult CViewModel::ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp) {
                 v -= kPenMargin / z;
                 if (v < 0.0) v = 0.0;
             } else {
-                v += (kPenMargin / 2) / z;
+                constexpr int kHalfMargin = kPenMargin / 2;
+                v += kHalfMargin / z;
             }
         });
     }
