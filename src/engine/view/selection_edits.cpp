@@ -8,6 +8,7 @@
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_builtin.h"
+#include "engine/view/tools/tool_hits.h"
 #include "engine/view/view_model.h"
 #include "layout/work_method.h"
 
@@ -294,13 +295,7 @@ void CViewModel::ApplyRotation(IntPoint p, IntPoint q) {
 
     // The box of the turned lasso; a part turned past the left or top edge moves
     // everything back in, the pivot with the selection.
-    CDRect box(lasso[0].x, lasso[0].y, lasso[0].x, lasso[0].y);
-    for (const IntPoint& pt : lasso) {
-        box.x1 = std::min(box.x1, static_cast<double>(pt.x));
-        box.y1 = std::min(box.y1, static_cast<double>(pt.y));
-        box.x2 = std::max(box.x2, static_cast<double>(pt.x));
-        box.y2 = std::max(box.y2, static_cast<double>(pt.y));
-    }
+    CDRect box = view_hits::PointsBox(lasso);
     bool bExtents = false;
     if (box.x1 < 0.0 || box.y1 < 0.0) {
         const int64_t sx = box.x1 < 0.0 ? -TruncCoord(box.x1) : 0, sy = box.y1 < 0.0 ? -TruncCoord(box.y1) : 0;

@@ -1,5 +1,6 @@
 #include "engine/view/tools/tool_hits.h"
 
+#include "engine/util/box_of_points.h"
 #include "engine/view/view_model.h"
 
 namespace view_hits {
@@ -37,15 +38,9 @@ std::vector<IntPoint> ZoomedPoints(const CDPoint* pPoints, size_t nCount, double
 }
 
 CDRect PointsBox(const std::vector<IntPoint>& pts) {
-    CDRect box(static_cast<double>(pts[0].x), static_cast<double>(pts[0].y), static_cast<double>(pts[0].x),
-               static_cast<double>(pts[0].y));
-    for (const IntPoint& p : pts) {
-        box.x1 = std::min(box.x1, static_cast<double>(p.x));
-        box.y1 = std::min(box.y1, static_cast<double>(p.y));
-        box.x2 = std::max(box.x2, static_cast<double>(p.x));
-        box.y2 = std::max(box.y2, static_cast<double>(p.y));
-    }
-    return box;
+    BoxOfPoints<double> box(static_cast<double>(pts[0].x), static_cast<double>(pts[0].y));
+    for (const IntPoint& p : pts) box.Add(static_cast<double>(p.x), static_cast<double>(p.y));
+    return CDRect(box.minX, box.minY, box.maxX, box.maxY);
 }
 
 bool PointerTrack::Step(ToolContext& ctx, CanvasPoint pt, const ViewPort& vp, int& dx, int& dy) {
