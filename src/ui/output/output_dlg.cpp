@@ -87,7 +87,7 @@ void COutputDlg::Opening() {
         m_pPrompts->ShowMessage(LinkLibrary::kLoadError);
     }
     CViewModel& vm = m_view.Model();
-    m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    m_model.Open(m_doc, vm.PenList(), vm.PenColors(), vm.Pairs(), g_strInterfaceMsgPath);
     ReadResumePoint();
     LibraryPortLink ports(m_lib);
     m_model.m_ports.Fill(m_lib.IsLoaded() ? &ports : nullptr);
@@ -481,9 +481,9 @@ void COutputDlg::OnProcess() {
     m_model.FillHeader(copies);
     const CViewModel& vm = m_view.Model();
     JobSource source;
-    source.pPens = vm.m_pPenList;
-    source.pPenColors = &vm.m_arrPenColors;
-    source.pPairs = &vm.m_arrPairs;
+    source.pPens = vm.PenList();
+    source.pPenColors = &vm.PenColors();
+    source.pPairs = &vm.Pairs();
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kOutputReceiverId);
     const LinkFns fns = Fns();
     const int nStartFrom = m_model.m_nStartFrom;
@@ -754,7 +754,7 @@ void COutputDlg::OnPreview() {
     if (IsRunning()) return;
     ReadControls();
     PenListHandle copy;  // the pens of one entry, while the dialog shows them
-    CCopiesDlg dlg(m_model.CopiesPreview(m_doc, m_view.Model().m_pPenList, copy), this);
+    CCopiesDlg dlg(m_model.CopiesPreview(m_doc, m_view.Model().PenList(), copy), this);
     if (dlg.exec() == QDialog::Accepted) {
         m_model.OnCopiesAccepted(dlg.Model());
         ShowModel();

@@ -168,11 +168,11 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
     if (fx.bStartTimer) m_autoScroll.start();
     if (fx.bStopTimer) m_autoScroll.stop();
     // A plot import keeps the mouse until its placement click.
-    if (fx.bCapture && m_model.m_bImportPending && !m_bGrabbed) {
+    if (fx.bCapture && m_model.ImportPending() && !m_bGrabbed) {
         viewport()->grabMouse();
         m_bGrabbed = true;
     }
-    if (fx.bReleaseCapture && m_bGrabbed && !m_model.m_bImportPending) {
+    if (fx.bReleaseCapture && m_bGrabbed && !m_model.ImportPending()) {
         viewport()->releaseMouse();
         m_bGrabbed = false;
     }
