@@ -233,6 +233,12 @@ public:
     ViewEffects ImportPlot();
     // Pen number the next import would get.
     int NextImportPen() const;
+    // The pens with something drawn in the selection under the context point (the
+    // rectangle or the lasso that holds it, found as Add Pen finds it; a path counts
+    // when it has a segment and lies inside, as extraction takes it), as their pen
+    // numbers in ring order; empty when the point is in no selection or the selection
+    // holds no such path. Changes nothing.
+    std::vector<uint32_t> PensInContextSelection() const;
 
     // Selection edits (selection_edits.cpp); polygons are integer view-model points.
     void CollectPathsInPolygon(const IntPoint* pPoints, size_t nCount);
