@@ -164,7 +164,10 @@ TEST(ShippedTranslations, DamagedTranslationKeepsTheBuiltInWording) {
     // What a damaged file would give: the entries it still holds, built-in elsewhere.
     CInterfaceText t = BuiltIn();
     const std::string_view eng = ShippedTranslation("eng.txt");
-    t.ReadLanguageBytes(eng.substr(0, eng.size() / 3));
+    // Cut inside the last entry before segment 22, wherever the file's growth puts it.
+    const size_t nCut = eng.find("\nsegment22;");
+    ASSERT_NE(nCut, std::string_view::npos);
+    t.ReadLanguageBytes(eng.substr(0, nCut - 3));
     EXPECT_EQ(t.Get(0, 0), "Parameter Settings");
     EXPECT_EQ(t.Get(22, 0), BuiltIn().Get(22, 0));
 }
