@@ -153,3 +153,18 @@ TEST(CliProject, ADamagedTrailerIsNamedAndTheDrawingOpensAsBefore) {
         EXPECT_EQ(doc["pens"], old["pens"]) << "the same drawing";
     }
 }
+
+// A project made from an SVG keeps the units of its plot text: opened again it gives
+// the drawing's own job whatever precision a plot file would be read in; the project
+// of a plot file is read in the precision it is given, as before.
+TEST(CliProject, AProjectFromAnSvgGivesTheSvgsJobWithoutThePrecision) {
+    Fixture f;
+    const std::string svg = std::string(CORVEXA_FIXTURES) + "/svg/two_colors.svg";
+    const std::string p1 = f.dir.File("logo.carve"), p2 = f.dir.File("plot.carve");
+    f.Ok("a", {"save", svg, p1});
+    const std::string job = f.Ok("a", {"gcode", svg});
+    EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1000"}), job);
+    EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1016"}), job);
+    f.Ok("a", {"save", f.plt, p2, "--precision", "1016"});
+    EXPECT_NE(f.Ok("a", {"gcode", p2, "--precision", "1000"}), f.Ok("a", {"gcode", p2, "--precision", "1016"}));
+}

@@ -263,6 +263,7 @@ bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strE
         return false;
     }
     doc.m_strPathName.clear();
+    doc.m_bKeepsPlotUnits = true;  // written at 1016 units per inch: its projects reopen so without asking
 
     const std::vector<Square> order = RunOrder(grid);
     const double dMaxSpeed = *std::max_element(grid.speeds.begin(), grid.speeds.end());

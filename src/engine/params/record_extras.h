@@ -83,6 +83,21 @@ inline constexpr int kExtrasVersion = 1;
 // the format name pszFormat. Numbers are written without the user's locale.
 std::string RecordExtrasJson(const RecordExtras* pTable, size_t n, const char* pszFormat);
 
+// A project's block may also record, beside the records, the units per inch its plot
+// text was written in (a drawing from an SVG), so that the project reopens without
+// the precision question. Top-level key of the block's JSON, and the values it takes.
+inline constexpr char kProjectPlotUnitsKey[] = "plotUnits";
+inline constexpr int kPlotUnitsMax = 1000000;
+
+// The JSON of a project's block: the n records as RecordExtrasJson writes them under
+// kProjectExtrasFormat and, with nPlotUnits in 1..kPlotUnitsMax, the plot units; ""
+// when neither is there to write (the project then has no block).
+std::string ProjectBlockJson(const RecordExtras* pTable, size_t n, int nPlotUnits);
+
+// The plot units the JSON of a project's block records; 0 when it records none, or a
+// value that is not a whole number in 1..kPlotUnitsMax.
+int ProjectPlotUnits(std::string_view json);
+
 // Reads text into the n records: every record is first unset; then each record the
 // text names (by number, below n) gets its fields. Unknown keys are ignored; a value a
 // field cannot hold leaves the field unset and adds a note; text that is not such an
