@@ -3,7 +3,8 @@
 // live beside the records, never inside them, so every stored record layout stays as
 // it is. Every field has an unset state that means the behaviour of a record that was
 // never given it; a table with nothing set writes no byte anywhere (no store file, no
-// project block), so files and programs of such documents stay as they were.
+// project block unless the project records its plot units, ProjectBlockJson), so files
+// and programs of such documents stay as they were.
 //
 // On disk (docs/settings.md): a JSON object listing only the fields that are set,
 //   {"format": F, "version": 1, "records": {"3": {"power": 30, "passes": 2}}}
