@@ -95,9 +95,9 @@ inline constexpr int kPlotUnitsMax = 1000000;
 // when neither is there to write (the project then has no block).
 std::string ProjectBlockJson(const RecordExtras* pTable, size_t n, int nPlotUnits);
 
-// The plot units the JSON of a project's block records; 0 when it records none, or a
+// The plot units the JSON text of a project's block records; 0 when it records none, or a
 // value that is not a whole number in 1..kPlotUnitsMax.
-int ProjectPlotUnits(std::string_view json);
+int ProjectPlotUnits(std::string_view text);
 
 // Reads text into the n records: every record is first unset; then each record the
 // text names (by number, below n) gets its fields. Unknown keys are ignored; a value a
