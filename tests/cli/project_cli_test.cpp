@@ -154,17 +154,21 @@ TEST(CliProject, ADamagedTrailerIsNamedAndTheDrawingOpensAsBefore) {
     }
 }
 
-// A project made from an SVG keeps the units of its plot text: opened again it gives
-// the drawing's own job whatever precision a plot file would be read in; the project
+// A project made from an SVG or DXF drawing keeps the units of its plot text: opened
+// again it gives the drawing's own job whatever precision a plot file would be read in; the project
 // of a plot file is read in the precision it is given, as before.
-TEST(CliProject, AProjectFromAnSvgGivesTheSvgsJobWithoutThePrecision) {
+TEST(CliProject, AProjectFromAnSvgOrDxfGivesTheDrawingsJobWithoutThePrecision) {
     Fixture f;
-    const std::string svg = std::string(CORVEXA_FIXTURES) + "/svg/two_colors.svg";
-    const std::string p1 = f.dir.File("logo.carve"), p2 = f.dir.File("plot.carve");
-    f.Ok("a", {"save", svg, p1});
-    const std::string job = f.Ok("a", {"gcode", svg});
-    EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1000"}), job);
-    EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1016"}), job);
+    for (const char* drawing : {"/svg/two_colors.svg", "/dxf/ezdxf-shapes.dxf"}) {
+        SCOPED_TRACE(drawing);
+        const std::string src = std::string(CORVEXA_FIXTURES) + drawing;
+        const std::string p1 = f.dir.File("logo.carve");
+        f.Ok("a", {"save", src, p1});
+        const std::string job = f.Ok("a", {"gcode", src});
+        EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1000"}), job);
+        EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1016"}), job);
+    }
+    const std::string p2 = f.dir.File("plot.carve");
     f.Ok("a", {"save", f.plt, p2, "--precision", "1016"});
     EXPECT_NE(f.Ok("a", {"gcode", p2, "--precision", "1000"}), f.Ok("a", {"gcode", p2, "--precision", "1016"}));
 }

@@ -302,6 +302,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.m_pPenList = list.Release();
     doc.m_dUnitsPerInch = 1016.0;
     ScaleDxfDrawing(doc);
+    doc.m_bKeepsPlotUnits = true;  // as an SVG drawing: its projects need not ask the plot files' question
     doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
