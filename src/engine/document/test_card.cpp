@@ -287,7 +287,7 @@ bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strE
         setRecord(kFirstSquarePen + static_cast<int>(i), order[i].dPower, order[i].dSpeed, grid.bFill);
     for (PenColor& pc : doc.m_arrPenColors) {
         if (pc.nPen == static_cast<uint32_t>(kLabelPen)) {
-            pc.strName = "Labels";
+            pc.strName = CardText(kTextCardLabelsPen);
             continue;
         }
         const size_t i = pc.nPen - kFirstSquarePen;

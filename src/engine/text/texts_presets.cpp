@@ -66,6 +66,7 @@ constexpr AddedText kPresetTexts[] = {
     {"The gap is 0.5 to 100 millimetres.", "间距为0.5到100毫米。"},
     {"The test card cannot be built: no temporary file.", "无法生成测试卡:无法创建临时文件。"},
     {"The test card cannot be built.", "无法生成测试卡。"},
+    {"Labels", "标签"},
 };
 
 }  // namespace

@@ -61,4 +61,5 @@ enum PresetText : int {
     kTextCardGapRange,
     kTextCardNoTempFile,
     kTextCardNotBuilt,
+    kTextCardLabelsPen,  // name of the card's pen of labels and headings
 };

@@ -119,6 +119,7 @@ private slots:
             {"cardSize", QStringLiteral("0"), BuiltIn(kTextCardSizeRange, {})},
         };
         std::vector<std::string> shown;
+        size_t nWhileRefused = 0;
         WhenModal([&](CTestCardDlg* pDlg) {
             for (const Case& c : cases) {
                 auto* pEdit = pDlg->findChild<QLineEdit*>(QLatin1String(c.field));
@@ -129,12 +130,18 @@ private slots:
                 shown.push_back(prompts.m_messages.empty() ? std::string() : prompts.m_messages.back());
                 Type(pEdit, before);
             }
-            pDlg->findChild<QPushButton*>(QStringLiteral("buttonCancel"))->click();
+            nWhileRefused = pFrame->Children().size();
+            pDlg->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
         });
         pFrame->OnCommand(ID_MATERIAL_TEST);
         QCOMPARE(shown.size(), cases.size());
         for (size_t i = 0; i < cases.size(); ++i) QCOMPARE(shown[i], cases[i].expected);
-        QCOMPARE(pFrame->Children().size(), nBefore);  // nothing was built
+        QCOMPARE(nWhileRefused, nBefore);  // nothing was built
+        // The card built at last names its pen of labels in the same language.
+        QCOMPARE(pFrame->Children().size(), nBefore + 1);
+        const CChildFrame* pCard = pFrame->Children().back();
+        QCOMPARE(pCard->View()->Model().m_arrPenColors.front().strName,
+                 std::string(PresetTexts()[kTextCardLabelsPen].pszBuiltIn));
     }
 };
 
