@@ -214,6 +214,7 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb, Promp
     PrunePens(list.Address());
     reader.NormalizeStitch(list.Get(), &doc.m_dWidth, &doc.m_dHeight);
     doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
+    doc.m_bKeepsPlotUnits = true;  // the file's own units: its projects need not ask the plot files' question
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
     doc.m_nDocKind = DocKind::Vector;
@@ -376,6 +377,8 @@ void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     const double f = 1.0 / doc.m_nScaleDiv;
     ScaleDrawing(doc.m_pPenList, f);
     doc.m_dUnitsPerInch *= f;
+    // Units no one would answer the precision question with: its projects record them.
+    doc.m_bKeepsPlotUnits = true;
 }
 
 namespace {
