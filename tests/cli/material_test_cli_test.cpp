@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/run_cli.h"
+#include "support/locale_env.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -110,6 +111,10 @@ TEST(CliMaterialTest, ImpossibleCardsAreRefusedBeforeAnythingIsBuilt) {
         EXPECT_EQ(run.strOut, "") << testing::PrintToString(args);
         EXPECT_FALSE(run.strErr.empty());
     }
+    // The refusal comes before the data folder is read, so in English whatever the language.
+    const ScopedSystemLocale chinese("zh_CN.UTF-8");
+    const CliRun run = RunCli({"--data-dir", dir.File("zh"), "material-test", "--power", "50:150:50"});
+    EXPECT_EQ(run.strErr, "corvexa-cli: Powers are percent of full power, 0 to 100; 150 is not.\n");
 }
 
 TEST(CliMaterialTest, TheCardAsAProjectOpensWithOnePenPerSquare) {

@@ -153,3 +153,26 @@ TEST(CliProject, ADamagedTrailerIsNamedAndTheDrawingOpensAsBefore) {
         EXPECT_EQ(doc["pens"], old["pens"]) << "the same drawing";
     }
 }
+
+// A project of a drawing whose units the operator did not answer (SVG, DXF, stitch
+// files, a reduced plot drawing) keeps the units of its plot text: opened again it
+// gives the drawing's own job whatever precision a plot file would be read in; the
+// project of a plot file is read in the precision it is given, as before.
+TEST(CliProject, AProjectKeepsTheUnitsNoOneAnsweredAndGivesTheDrawingsJob) {
+    Fixture f;
+    // A plot drawing so large that opening reduces it: its units are no longer 1000.
+    const std::string large = f.dir.Write("large.plt", "IN;SP1;PU0,0;PD16000,0,16000,16000,0,16000,0,0;SP0;");
+    for (const std::string& src : {std::string(CORVEXA_FIXTURES) + "/svg/two_colors.svg",
+                                   std::string(CORVEXA_FIXTURES) + "/dxf/ezdxf-shapes.dxf",
+                                   std::string(CORVEXA_FIXTURES) + "/stitch/two-colours.dsb", large}) {
+        SCOPED_TRACE(src);
+        const std::string p1 = f.dir.File("logo.carve");
+        f.Ok("a", {"save", src, p1, "--precision", "1000"});
+        const std::string job = f.Ok("a", {"gcode", src, "--precision", "1000"});
+        EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1000"}), job);
+        EXPECT_EQ(f.Ok("a", {"gcode", p1, "--precision", "1016"}), job);
+    }
+    const std::string p2 = f.dir.File("plot.carve");
+    f.Ok("a", {"save", f.plt, p2, "--precision", "1016"});
+    EXPECT_NE(f.Ok("a", {"gcode", p2, "--precision", "1000"}), f.Ok("a", {"gcode", p2, "--precision", "1016"}));
+}

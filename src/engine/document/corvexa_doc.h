@@ -112,6 +112,10 @@ public:
     int32_t m_nScaleDiv = 1;                      // divisor applied to very large drawings
     std::string m_strPathName;                    // the file the document was opened from or saved to
     bool m_bParamsFromStore = false;              // records and colours follow the shared store
+    bool m_bKeepsPlotUnits = false;               // a drawing in units the operator did not answer (SVG, DXF, stitch
+                                                  // files, the test card, any reduced drawing), or a project that
+                                                  // recorded them: its projects record the units of their plot
+                                                  // text and reopen without the precision question
 
 private:
     std::string ReadParamsFromImage(std::string_view image);

@@ -88,8 +88,16 @@ void AdoptPlotDrawing(CCorvexaDoc& doc, PenListHandle& list, int nUnits) {
     doc.m_nDocKind = DocKind::Vector;
 }
 
-// A plot file, or a vector project beginning with one.
-Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
+// The trailer of a plot file, read with its plot text (a vector project's).
+struct PlotTrailer {
+    TrailerRead read = TrailerRead::None;
+    std::unique_ptr<VectorProjectTrailer> p;
+};
+
+// A plot file, or a vector project beginning with one (its trailer comes back in
+// trailer). A project that records the units of its plot text opens in them without
+// the precision question; any other asks it.
+Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, PlotTrailer& trailer) {
     CPltReader reader;
     reader.SetOffsetX(0.0);
     reader.SetOffsetY(0.0);
@@ -100,6 +108,8 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
     // A project's plot text ends with the last pen put away; one without it was cut
     // short: what was read opens, with a note, or nothing opens when nothing was read.
     const bool bCutShort = IsProjectFileName(strPath) && bytes.find("SP0;") == std::string::npos;
+    trailer.p = std::make_unique<VectorProjectTrailer>();
+    trailer.read = ReadVectorProjectTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *trailer.p);
     bytes = std::string();
     PrunePens(list.Address());
     if (!list) {
@@ -108,9 +118,12 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
         return Attempt::Failed;
     }
     if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
-    int nUnits = prompts.AskPrecision(StoredPrecision());
+    const int nRecorded =
+        trailer.read == TrailerRead::Read && !trailer.p->strExtension.empty() ? ProjectPlotUnits(trailer.p->strExtension) : 0;
+    int nUnits = nRecorded > 0 ? nRecorded : prompts.AskPrecision(StoredPrecision());
     if (nUnits < 1) nUnits = 1;
     AdoptPlotDrawing(doc, list, nUnits);
+    doc.m_bKeepsPlotUnits = nRecorded > 0;
     if (bCutShort) prompts.ShowNote(CheckNote(kProjectPlotShort));
     return Attempt::Accepted;
 }
@@ -150,6 +163,7 @@ Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, s
         return Attempt::Failed;
     }
     AdoptPlotDrawing(doc, list, static_cast<int>(kSvgUnitsPerInch));
+    doc.m_bKeepsPlotUnits = true;  // its projects need not ask the plot files' question
     return Attempt::Accepted;
 }
 
@@ -201,6 +215,7 @@ Attempt TryStitch(CCorvexaDoc& doc, const std::string& strPath, bool bDsb, Promp
     PrunePens(list.Address());
     reader.NormalizeStitch(list.Get(), &doc.m_dWidth, &doc.m_dHeight);
     doc.m_dUnitsPerInch = bDsb ? 254.0 : 1016.0;
+    doc.m_bKeepsPlotUnits = true;  // the file's own units: its projects need not ask the plot files' question
     FreePenList(&doc.m_pPenList);
     doc.m_pPenList = list.Release();
     doc.m_nDocKind = DocKind::Vector;
@@ -289,6 +304,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
     doc.m_pPenList = list.Release();
     doc.m_dUnitsPerInch = 1016.0;
     ScaleDxfDrawing(doc);
+    doc.m_bKeepsPlotUnits = true;  // as an SVG drawing: its projects need not ask the plot files' question
     doc.m_nDocKind = DocKind::Vector;
     return Attempt::Accepted;
 }
@@ -309,11 +325,10 @@ bool Finish(CCorvexaDoc& doc, Prompts& prompts, bool bReduce = true) {
 // A vector project: the parameter table and the pen colours, names and orders of its
 // trailer become the document's (the store is neither read for them nor changed); a
 // trailer that does not add up is named and the drawing keeps the stored parameters.
-void ApplyProjectTrailer(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
-    std::string bytes;
-    if (!ReadWholeFile(strPath, bytes)) return;
-    auto pTrailer = std::make_unique<VectorProjectTrailer>();
-    switch (ReadVectorProjectTrailer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), *pTrailer)) {
+void ApplyProjectTrailer(CCorvexaDoc& doc, const PlotTrailer& trailer, Prompts& prompts) {
+    const VectorProjectTrailer* pTrailer = trailer.p.get();
+    if (pTrailer == nullptr) return;
+    switch (trailer.read) {
         case TrailerRead::None: return;
         case TrailerRead::Damaged: prompts.ShowMessage(IText(kPresetSegment, kTextTrailerIgnored)); return;
         case TrailerRead::Read: break;
@@ -363,6 +378,8 @@ void ReduceLargeDrawing(CCorvexaDoc& doc, bool bKeepBoxes) {
     const double f = 1.0 / doc.m_nScaleDiv;
     ScaleDrawing(doc.m_pPenList, f);
     doc.m_dUnitsPerInch *= f;
+    // Units no one would answer the precision question with: its projects record them.
+    doc.m_bKeepsPlotUnits = true;
 }
 
 namespace {
@@ -417,11 +434,12 @@ bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& pr
         case BitmapOpenResult::Opened: return Finish(doc, prompts);
         case BitmapOpenResult::Failed: return false;
     }
+    PlotTrailer trailer;
     for (int nTry = 0; nTry < 3; ++nTry) {
-        const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts) : TryStitch(doc, strPath, nTry == 1, prompts);
+        const Attempt a = nTry == 0 ? TryPlot(doc, strPath, prompts, trailer) : TryStitch(doc, strPath, nTry == 1, prompts);
         if (a == Attempt::Accepted) {
             const bool bOpened = Finish(doc, prompts);
-            if (bOpened && nTry == 0) ApplyProjectTrailer(doc, strPath, prompts);
+            if (bOpened && nTry == 0) ApplyProjectTrailer(doc, trailer, prompts);
             return bOpened;
         }
         if (a == Attempt::Failed) break;

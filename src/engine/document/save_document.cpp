@@ -43,16 +43,17 @@ void ShowWriteFailure(Prompts& prompts, const std::string& strText, const std::s
     prompts.ShowFileMessage(strText, FileNameOf(strPath), FileErrorReason(nErrno));
 }
 
-// The JSON of the project's extension block for the first nRecords records; "" when
-// none of them has an extra field set (the project then has no block).
-std::string ProjectExtrasJson(const CCorvexaDoc& doc, size_t nRecords) {
-    const size_t n = std::min(nRecords, doc.m_arrExtras.size());
-    if (!AnyExtrasSet(doc.m_arrExtras.data(), n)) return std::string();
-    return RecordExtrasJson(doc.m_arrExtras.data(), n, kProjectExtrasFormat);
-}
-
 // Units per inch as the whole number the plot writer takes.
 int WholeUnits(double dUnitsPerInch) { return static_cast<int>(dUnitsPerInch); }
+
+// The JSON of the project's extension block for the first nRecords records and, for a
+// drawing that keeps them (from an SVG), the units its plot text is written in; ""
+// when there is neither (the project then has no block).
+std::string ProjectExtrasJson(const CCorvexaDoc& doc, size_t nRecords) {
+    const size_t n = std::min(nRecords, doc.m_arrExtras.size());
+    const bool bUnits = doc.m_nDocKind == DocKind::Vector && doc.m_bKeepsPlotUnits;
+    return ProjectBlockJson(doc.m_arrExtras.data(), n, bUnits ? WholeUnits(doc.m_dUnitsPerInch) : 0);
+}
 
 bool SaveBitmapProject(const CCorvexaDoc& doc, const SaveSource& src, const std::string& strPath, Prompts& prompts) {
     if (!doc.m_pBmpInfo || !doc.m_pBits) return false;

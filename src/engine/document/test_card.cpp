@@ -140,6 +140,21 @@ Layout LayOut(const TestCardSpec& grid) {
 double SquareX(const Layout& l, size_t nCol) { return l.x0 + static_cast<double>(nCol) * l.pitchX; }
 double SquareTop(const Layout& l, size_t nRow) { return l.yTop - static_cast<double>(nRow) * l.pitchY; }
 
+// Entry nEntry of the card's texts in the language in use (its English wording before
+// the texts are loaded, as on the command line), with %1, %2, %3 replaced by args.
+std::string CardText(int nEntry, std::initializer_list<std::string> args = {}) {
+    std::string s = IText(kPresetSegment, nEntry);
+    if (s.empty() && nEntry >= 0 && static_cast<size_t>(nEntry) < PresetTexts().size())
+        s = PresetTexts()[static_cast<size_t>(nEntry)].pszEnglish;
+    int n = 1;
+    for (const std::string& arg : args) {
+        const std::string key = "%" + std::to_string(n++);
+        const size_t at = s.find(key);
+        if (at != std::string::npos) s.replace(at, key.size(), arg);
+    }
+    return s;
+}
+
 // Answers the opener: the card is written at 1016 units per inch.
 class CardPrompts : public QuietPrompts {
 public:
@@ -149,7 +164,8 @@ public:
 }  // namespace
 
 bool ParseTestCardRange(std::string_view text, size_t nMax, std::vector<double>& values, std::string& strError) {
-    const std::string bad = "\"" + std::string(text) + "\" is not FIRST:LAST:STEP (three numbers).";
+    const std::string typed(text);
+    const std::string bad = CardText(kTextCardNotRange, {typed});
     const size_t c1 = text.find(':');
     const size_t c2 = c1 == std::string_view::npos ? c1 : text.find(':', c1 + 1);
     if (c2 == std::string_view::npos || text.find(':', c2 + 1) != std::string_view::npos) {
@@ -167,17 +183,16 @@ bool ParseTestCardRange(std::string_view text, size_t nMax, std::vector<double>&
         }
     }
     if (!(v[2] > 0)) {
-        strError = "\"" + std::string(text) + "\": the step must be above 0.";
+        strError = CardText(kTextCardStepNotAbove0, {typed});
         return false;
     }
     if (v[1] < v[0]) {
-        strError = "\"" + std::string(text) + "\": LAST is below FIRST.";
+        strError = CardText(kTextCardLastBelowFirst, {typed});
         return false;
     }
     const double dCount = std::floor((v[1] - v[0]) / v[2] + 1e-9) + 1.0;
     if (dCount > static_cast<double>(nMax)) {
-        strError = "\"" + std::string(text) + "\" gives " + Number(dCount) + " values; a card takes at most " +
-                   std::to_string(nMax) + " along a side.";
+        strError = CardText(kTextCardTooManyValues, {typed, Number(dCount), std::to_string(nMax)});
         return false;
     }
     values.clear();
@@ -186,19 +201,17 @@ bool ParseTestCardRange(std::string_view text, size_t nMax, std::vector<double>&
 }
 
 std::string TestCardProblem(const TestCardSpec& grid) {
-    if (grid.powers.empty() || grid.speeds.empty()) return "A test card needs at least one power and one speed.";
+    if (grid.powers.empty() || grid.speeds.empty()) return CardText(kTextCardNoValue);
     if (grid.powers.size() > kTestCardMaxSteps || grid.speeds.size() > kTestCardMaxSteps ||
         grid.powers.size() * grid.speeds.size() > kTestCardMaxSquares)
-        return "A test card has at most " + std::to_string(kTestCardMaxSteps) + " values along a side and " +
-               std::to_string(kTestCardMaxSquares) + " squares.";
+        return CardText(kTextCardTooLarge, {std::to_string(kTestCardMaxSteps), std::to_string(kTestCardMaxSquares)});
     for (double p : grid.powers)
-        if (!(p >= 0.0 && p <= 100.0)) return "Powers are percent of full power, 0 to 100; " + Number(p) + " is not.";
+        if (!(p >= 0.0 && p <= 100.0)) return CardText(kTextCardPowerRange, {Number(p)});
     for (double s : grid.speeds)
         if (!(s > 0.0 && s <= kTestCardMaxSpeed))
-            return "Speeds are millimetres per second above 0 and at most " + Number(kTestCardMaxSpeed) + "; " +
-                   Number(s) + " is not.";
-    if (!(grid.dSize >= 1.0 && grid.dSize <= kTestCardMaxSize)) return "The square size is 1 to 100 millimetres.";
-    if (!(grid.dGap >= 0.5 && grid.dGap <= kTestCardMaxSize)) return "The gap is 0.5 to 100 millimetres.";
+            return CardText(kTextCardSpeedRange, {Number(kTestCardMaxSpeed), Number(s)});
+    if (!(grid.dSize >= 1.0 && grid.dSize <= kTestCardMaxSize)) return CardText(kTextCardSizeRange);
+    if (!(grid.dGap >= 0.5 && grid.dGap <= kTestCardMaxSize)) return CardText(kTextCardGapRange);
     return std::string();
 }
 
@@ -238,7 +251,7 @@ bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strE
     std::string strPath = std::string(pszTmp != nullptr && *pszTmp != '\0' ? pszTmp : "/tmp") + "/corvexa-card-XXXXXX";
     const int fd = mkstemp(strPath.data());
     if (fd < 0) {
-        strError = "The test card cannot be built: no temporary file.";
+        strError = CardText(kTextCardNoTempFile);
         return false;
     }
     close(fd);
@@ -246,10 +259,11 @@ bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strE
     const bool bOpened = WriteWholeFile(strPath, text) && OpenDocumentFile(doc, strPath, prompts);
     unlink(strPath.c_str());
     if (!bOpened) {
-        strError = "The test card cannot be built.";
+        strError = CardText(kTextCardNotBuilt);
         return false;
     }
     doc.m_strPathName.clear();
+    doc.m_bKeepsPlotUnits = true;  // written at 1016 units per inch: its projects reopen so without asking
 
     const std::vector<Square> order = RunOrder(grid);
     const double dMaxSpeed = *std::max_element(grid.speeds.begin(), grid.speeds.end());
@@ -273,7 +287,7 @@ bool BuildTestCard(const TestCardSpec& grid, CCorvexaDoc& doc, std::string& strE
         setRecord(kFirstSquarePen + static_cast<int>(i), order[i].dPower, order[i].dSpeed, grid.bFill);
     for (PenColor& pc : doc.m_arrPenColors) {
         if (pc.nPen == static_cast<uint32_t>(kLabelPen)) {
-            pc.strName = "Labels";
+            pc.strName = CardText(kTextCardLabelsPen);
             continue;
         }
         const size_t i = pc.nPen - kFirstSquarePen;

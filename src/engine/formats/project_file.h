@@ -13,7 +13,8 @@
 //   T + 25596  22 x N   pen colours: colour, pen, order (u32), name in 10 bytes
 //   L - 8          4    N
 //   L - 4          4    T + 4
-// Extension block, only when some extra field of the records is set (record_extras.h):
+// Extension block, only when some extra field of the records is set or a vector project
+// records the units of its plot text (record_extras.h):
 //   "CVXX", u32 J, J bytes of JSON, u32 J, "CVXX"
 // appended behind the vertices of a bitmap project, and inserted between the pen
 // colours and the last 8 bytes of a vector project. A bitmap project with the block

@@ -192,6 +192,28 @@ std::string RecordExtrasJson(const RecordExtras* pTable, size_t n, const char* p
     return doc.dump() + "\n";
 }
 
+std::string ProjectBlockJson(const RecordExtras* pTable, size_t n, int nPlotUnits) {
+    const bool bUnits = nPlotUnits >= 1 && nPlotUnits <= kPlotUnitsMax;
+    if (!bUnits && !AnyExtrasSet(pTable, n)) return std::string();
+    json doc = json::object();
+    doc["format"] = kProjectExtrasFormat;
+    doc["version"] = kExtrasVersion;
+    doc["records"] = RecordExtrasRecordsJson(pTable, n);
+    if (bUnits) doc[kProjectPlotUnitsKey] = nPlotUnits;
+    return doc.dump() + "\n";
+}
+
+int ProjectPlotUnits(std::string_view text) {
+    const json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return 0;
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_string() || format->get<std::string>() != kProjectExtrasFormat) return 0;
+    const auto units = doc.find(kProjectPlotUnitsKey);
+    if (units == doc.end() || !units->is_number_integer()) return 0;
+    const auto n = units->get<int64_t>();
+    return n >= 1 && n <= kPlotUnitsMax ? static_cast<int>(n) : 0;
+}
+
 bool ReadRecordExtrasJson(std::string_view text, const char* pszFormat, RecordExtras* pTable, size_t n,
                           std::vector<std::string>& notes) {
     for (size_t i = 0; pTable != nullptr && i < n; ++i) pTable[i] = RecordExtras();

@@ -3,7 +3,8 @@
 // live beside the records, never inside them, so every stored record layout stays as
 // it is. Every field has an unset state that means the behaviour of a record that was
 // never given it; a table with nothing set writes no byte anywhere (no store file, no
-// project block), so files and programs of such documents stay as they were.
+// project block unless the project records its plot units, ProjectBlockJson), so files
+// and programs of such documents stay as they were.
 //
 // On disk (docs/settings.md): a JSON object listing only the fields that are set,
 //   {"format": F, "version": 1, "records": {"3": {"power": 30, "passes": 2}}}
@@ -82,6 +83,21 @@ inline constexpr int kExtrasVersion = 1;
 // The JSON text of the n records (set fields only, records without any left out) under
 // the format name pszFormat. Numbers are written without the user's locale.
 std::string RecordExtrasJson(const RecordExtras* pTable, size_t n, const char* pszFormat);
+
+// A project's block may also record, beside the records, the units per inch its plot
+// text was written in (a drawing from an SVG), so that the project reopens without
+// the precision question. Top-level key of the block's JSON, and the values it takes.
+inline constexpr char kProjectPlotUnitsKey[] = "plotUnits";
+inline constexpr int kPlotUnitsMax = 1000000;
+
+// The JSON of a project's block: the n records as RecordExtrasJson writes them under
+// kProjectExtrasFormat and, with nPlotUnits in 1..kPlotUnitsMax, the plot units; ""
+// when neither is there to write (the project then has no block).
+std::string ProjectBlockJson(const RecordExtras* pTable, size_t n, int nPlotUnits);
+
+// The plot units the JSON text of a project's block records; 0 when it records none, or a
+// value that is not a whole number in 1..kPlotUnitsMax.
+int ProjectPlotUnits(std::string_view text);
 
 // Reads text into the n records: every record is first unset; then each record the
 // text names (by number, below n) gets its fields. Unknown keys are ignored; a value a

@@ -129,9 +129,8 @@ std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
         if (targets.empty()) targets.push_back(0);
         return targets;
     }
-    for (const PenColor& pc : view.PenColors()) {
-        const int i = RecordOf(pc);
-        if (i >= 0) targets.push_back(i);
+    for (uint32_t nPen : view.PensInContextSelection()) {
+        if (nPen < static_cast<uint32_t>(kParamRecordCount)) targets.push_back(static_cast<int>(nPen));
     }
     return targets;
 }

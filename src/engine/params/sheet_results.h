@@ -47,7 +47,8 @@ void RevertGroupSheet(CViewModel& view);
 
 // The records the view's "Apply material preset" goes to, and their kind: on a picture
 // the groups of the blocks under the context point (the whole picture, record 0, when
-// none is), on a drawing every pen of the pen colour table.
+// none is), on a drawing the pens with paths in the selection under the context point
+// (CViewModel::PensInContextSelection; none when the point is in no selection).
 std::vector<int> PresetTargets(CViewModel& view, bool* pPicture);
 
 // After a preset was applied to the document's records targets: the view's working

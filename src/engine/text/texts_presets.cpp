@@ -53,6 +53,20 @@ constexpr AddedText kPresetTexts[] = {
     {"Gap (mm):", "间距(mm):"},
     {"Fill the squares (otherwise their outlines)", "填充方块(否则只切轮廓)"},
     {"%1 needs a number.", "%1需要一个数字。"},
+    {"There is no selection with paths under the pointer: draw a rectangle or a lasso around the paths first, then right-click inside it.", "指针下没有含路径的选区:请先用矩形或套索框选路径,再在选区内右击。"},
+    {"\"%1\" is not FIRST:LAST:STEP (three numbers).", "“%1”不是“起始:结束:步长”(三个数字)。"},
+    {"\"%1\": the step must be above 0.", "“%1”:步长必须大于0。"},
+    {"\"%1\": LAST is below FIRST.", "“%1”:结束值小于起始值。"},
+    {"\"%1\" gives %2 values; a card takes at most %3 along a side.", "“%1”给出%2个值;测试卡每边最多%3个。"},
+    {"A test card needs at least one power and one speed.", "测试卡至少需要一个功率和一个速度。"},
+    {"A test card has at most %1 values along a side and %2 squares.", "测试卡每边最多%1个值,最多%2个方块。"},
+    {"Powers are percent of full power, 0 to 100; %1 is not.", "功率是满功率的百分比,0到100;%1不在此范围内。"},
+    {"Speeds are millimetres per second above 0 and at most %1; %2 is not.", "速度以毫米/秒计,须大于0且不超过%1;%2不在此范围内。"},
+    {"The square size is 1 to 100 millimetres.", "方块边长为1到100毫米。"},
+    {"The gap is 0.5 to 100 millimetres.", "间距为0.5到100毫米。"},
+    {"The test card cannot be built: no temporary file.", "无法生成测试卡:无法创建临时文件。"},
+    {"The test card cannot be built.", "无法生成测试卡。"},
+    {"Labels", "标签"},
 };
 
 }  // namespace

@@ -48,4 +48,18 @@ enum PresetText : int {
     kTextCardGap,
     kTextCardFill,
     kTextCardNotNumber,  // %1 the label
+    kTextPresetNoPathsUnder,  // no selection with paths under the context point
+    kTextCardNotRange,  // test card refusals; %1 the text typed
+    kTextCardStepNotAbove0,
+    kTextCardLastBelowFirst,
+    kTextCardTooManyValues,  // %2 values, %3 the most along a side
+    kTextCardNoValue,
+    kTextCardTooLarge,  // %1 values along a side, %2 squares
+    kTextCardPowerRange,  // %1 the power
+    kTextCardSpeedRange,  // %1 the highest speed, %2 the speed
+    kTextCardSizeRange,
+    kTextCardGapRange,
+    kTextCardNoTempFile,
+    kTextCardNotBuilt,
+    kTextCardLabelsPen,  // name of the card's pen of labels and headings
 };

@@ -64,6 +64,43 @@ ViewEffects CViewModel::AddPen() {
     return TakeEffects();
 }
 
+std::vector<uint32_t> CViewModel::PensInContextSelection() const {
+    std::vector<uint32_t> pens;
+    const CCorvexaDoc& doc = *m_pDoc;
+    if (doc.m_nDocKind != DocKind::Vector || m_pens.Get() == nullptr) return pens;
+    const double z = m_geo.Zoom();
+    std::vector<std::vector<IntPoint>> selections;
+    if (!doc.m_arrGroupRects.empty() && RectHolds(doc.m_arrGroupRects[0], z, m_ptContext))
+        selections.push_back(RectCorners(doc.m_arrGroupRects[0]));
+    if (!doc.m_arrGroupPoints.empty()) {
+        std::vector<IntPoint> pts = TruncPoints(doc.m_arrGroupPoints.data(), doc.m_arrGroupPoints.size());
+        if (CPolygonRegion(pts, FillRule::Winding).Contains(TruncPixel(m_ptContext.x / z), TruncPixel(m_ptContext.y / z)))
+            selections.push_back(std::move(pts));
+    }
+    const double dOffset = kPenMargin / z;
+    for (const std::vector<IntPoint>& pts : selections) {
+        const CPolygonRegion region(pts, FillRule::Winding);
+        if (region.IsEmpty()) continue;
+        size_t k = 0;  // the pen's entry in the pen colour table
+        const PenNode* const pFirst = m_pens.Get();
+        const PenNode* pPen = pFirst;
+        do {
+            bool bIn = false;
+            if (const PathNode* pPath = pPen->pFirstPath) {
+                do {
+                    bIn = pPath->pFirstSeg != nullptr && PathInside(pPath, region, dOffset);
+                    pPath = pPath->pNext;
+                } while (!bIn && pPath != pPen->pFirstPath);
+            }
+            const uint32_t nPen = k < m_arrPenColors.size() ? m_arrPenColors[k].nPen : pPen->nPen;
+            if (bIn && std::find(pens.begin(), pens.end(), nPen) == pens.end()) pens.push_back(nPen);
+            ++k;
+            pPen = pPen->pNext;
+        } while (pPen != pFirst);
+    }
+    return pens;
+}
+
 ViewEffects CViewModel::DeletePlt() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;

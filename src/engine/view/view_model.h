@@ -177,6 +177,12 @@ public:
     void CancelImport() { m_bImportPending = false; }
     int32_t ImportCount() const { return m_nImportCount; }
     void SetImportCount(int32_t n) { m_nImportCount = n; }
+    // The pens with something drawn in the selection under the context point (the
+    // rectangle or the lasso that holds it, found as Add Pen finds it; a path counts
+    // when it has a segment and lies inside, as extraction takes it), as their pen
+    // numbers in ring order; empty when the point is in no selection or the selection
+    // holds no such path. Changes nothing.
+    std::vector<uint32_t> PensInContextSelection() const;
 
     // Selection edits (selection_edits.cpp); polygons are integer view-model points.
     void CollectPathsInPolygon(const IntPoint* pPoints, size_t nCount);

@@ -5,7 +5,9 @@
 #include "engine/document/prompts.h"
 #include "engine/job/photo_sweep.h"
 #include "engine/params/sheet_results.h"
+#include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "engine/view/view_commands.h"
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
@@ -98,7 +100,12 @@ void CCorvexaView::OnApplyPreset() {
     bool bPicture = false;
     const std::vector<int> targets = PresetTargets(m_model, &bPicture);
     QuietPrompts quiet;
-    CPresetDlg dlg(m_pPrompts != nullptr ? *m_pPrompts : quiet, this);
+    Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
+    if (targets.empty()) {  // a drawing without a selection of paths under the pointer
+        prompts.ShowMessage(IText(kPresetSegment, kTextPresetNoPathsUnder));
+        return;
+    }
+    CPresetDlg dlg(prompts, this);
     const int nCurrent = targets.empty() ? -1 : targets.front();
     if (dlg.Run(doc.m_pParams.get(), doc.m_arrExtras.data(), nCurrent, targets,
                 bPicture ? ParamUse::kPicture : ParamUse::kPen)) {

@@ -11,10 +11,15 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
+#include "engine/document/save_document.h"
+#include "engine/formats/project_file.h"
 #include "engine/formats/pen_walk.h"
 #include "engine/formats/svg_plan.h"
 #include "engine/formats/svg_reader.h"
 #include "engine/model/pen_list.h"
+#include "engine/params/record_extras.h"
+#include "engine/settings/data_dir.h"
+#include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "gui/svg_renderer_qt.h"
 #include "support/temp_dir.h"
@@ -642,5 +647,61 @@ TEST_F(SvgTest, HugeTokensAreRead) {
         CCorvexaDoc doc;
         ASSERT_TRUE(Open(m_data.Write(name, bytes), doc)) << name << ": " << m_prompts.m_strLastMessage;
         EXPECT_EQ(Outlines(doc.m_pPenList).size(), 1u) << name;
+    }
+}
+
+// A project made from an SVG records the units its plot text is written in, so that
+// it reopens in them without the plot files' precision question; a project of a plot
+// file, and one written before, still asks.
+TEST_F(SvgTest, AProjectFromAnSvgReopensWithoutThePrecisionQuestion) {
+    UpdateInterfaceMsg(g_strInterfaceMsgPath, [](InterfaceMsgRecord& r) { r.Set(InterfaceWord::PltPrecision, 1000); });
+    class Asking : public QuietPrompts {
+    public:
+        int AskPrecision(int nStored) override {
+            ++m_nAsked;
+            return nStored;
+        }
+        int m_nAsked = 0;
+    };
+    CCorvexaDoc svg;
+    ASSERT_TRUE(Open("two_colors.svg", svg));
+    ASSERT_EQ(svg.m_dUnitsPerInch, 1016);
+    ASSERT_FALSE(AnyExtrasSet(svg.m_arrExtras.data(), svg.m_arrExtras.size()));
+    const std::string p1 = m_data.File("logo.carve"), p2 = m_data.File("again.carve");
+    ASSERT_TRUE(SaveDocumentTo(svg, DocumentSaveSource(svg), p1, SaveType::Project, m_prompts));
+    const std::string bytes = m_data.Read("logo.carve");
+    std::string json;
+    ASSERT_EQ(FindVectorProjectExtras(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), json),
+              ExtrasBlock::kFound) << "only the units, in the block";
+    EXPECT_EQ(ProjectPlotUnits(json), 1016);
+
+    Asking asking;
+    CCorvexaDoc back;
+    ASSERT_TRUE(OpenDocumentFile(back, p1, asking));
+    EXPECT_EQ(asking.m_nAsked, 0);
+    EXPECT_EQ(back.m_dUnitsPerInch, 1016);
+    EXPECT_EQ(back.m_dWidth, svg.m_dWidth);
+    EXPECT_EQ(back.m_dHeight, svg.m_dHeight);
+    EXPECT_EQ(Outlines(back.m_pPenList).size(), Outlines(svg.m_pPenList).size());
+    EXPECT_LT(FarthestFrom(Outlines(back.m_pPenList), Outlines(svg.m_pPenList)), 1.0);
+    EXPECT_FALSE(AnyExtrasSet(back.m_arrExtras.data(), back.m_arrExtras.size()));
+    // Saved again it is the same file, and reopens alike.
+    ASSERT_TRUE(SaveDocumentTo(back, DocumentSaveSource(back), p2, SaveType::Project, m_prompts));
+    EXPECT_EQ(m_data.Read("again.carve"), bytes);
+
+    // A plot file's project records nothing and asks, as does one written before.
+    const std::string plt = m_data.Write("a.plt", "IN;SP1;PU0,0;PD1016,0,1016,1016;SP0;");
+    CCorvexaDoc plot;
+    ASSERT_TRUE(OpenDocumentFile(plot, plt, asking));
+    EXPECT_EQ(asking.m_nAsked, 1);
+    plot.m_arrExtras[1].laser.power = 40;  // a block of its own, without the units
+    ASSERT_TRUE(SaveDocumentTo(plot, DocumentSaveSource(plot), m_data.File("plot.carve"), SaveType::Project, m_prompts));
+    for (const std::string& project : {m_data.File("plot.carve"), std::string(CORVEXA_FIXTURES) + "/plt/project-main.carve"}) {
+        SCOPED_TRACE(project);
+        Asking again;
+        CCorvexaDoc old;
+        ASSERT_TRUE(OpenDocumentFile(old, project, again));
+        EXPECT_EQ(again.m_nAsked, 1);
+        EXPECT_EQ(old.m_dUnitsPerInch, 1000);
     }
 }

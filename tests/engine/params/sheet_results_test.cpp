@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "../view/tool_harness.h"
 #include "../view/view_fixtures.h"
 #include "engine/params/sheet_results.h"
 #include "engine/view/view_model.h"
@@ -116,3 +117,57 @@ TEST_F(GroupResults, CancelLeavesDocumentAndPairs) {
 }
 
 }  // namespace
+
+// "Apply material preset" from the view's context menu goes to what the right click
+// was in: on a drawing the pens with paths in that selection, on a picture the groups
+// of the blocks there (the whole picture when there is none).
+TEST(PresetTargets, TheSelectionUnderTheContextPointChoosesTheRecords) {
+    enum class Sel { kNone, kRect, kLasso };
+    struct Case {
+        const char* what;
+        Sel sel;
+        CanvasPoint a, b;      // the rectangle's corners, or the lasso's box (client)
+        CanvasPoint context;   // the right click that opens the menu
+        std::vector<int> targets;
+    };
+    // Pen 1 at (30, 30), pen 2 at (30, 120), pen 3 at (220, 30) on the screen.
+    const Case cases[] = {
+        {"rectangle round pens 1 and 2", Sel::kRect, {20, 20}, {80, 140}, {50, 60}, {1, 2}},
+        {"lasso round pen 3", Sel::kLasso, {200, 15}, {280, 60}, {240, 40}, {3}},
+        {"right click beside the rectangle", Sel::kRect, {20, 20}, {80, 140}, {300, 300}, {}},
+        {"rectangle over empty paper", Sel::kRect, {400, 300}, {500, 400}, {450, 350}, {}},
+        {"no selection at all", Sel::kNone, {}, {}, {50, 60}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCorvexaDoc doc;
+        MakeVectorDoc(doc, {{{10, 10}, {40, 10}}, {{10, 100}, {40, 100}}, {{200, 10}, {230, 10}}});
+        ToolHarness h(doc);
+        if (c.sel == Sel::kRect) {
+            h.Tool(ViewTool::Rectangle);
+            h.Drag(c.a.x, c.a.y, c.b.x, c.b.y);
+        } else if (c.sel == Sel::kLasso) {
+            h.Tool(ViewTool::Line);
+            for (CanvasPoint p : {c.a, CanvasPoint{c.b.x, c.a.y}, c.b, CanvasPoint{c.a.x, c.b.y}}) h.Click(p.x, p.y);
+            h.RightClick(c.a.x, c.b.y);  // closes the lasso
+        }
+        EXPECT_TRUE(h.RightClick(c.context.x, c.context.y).bContextMenu);
+        bool bPicture = true;
+        EXPECT_EQ(PresetTargets(h.view, &bPicture), c.targets);
+        EXPECT_FALSE(bPicture);
+        EXPECT_EQ(h.view.PenColors().size(), 3u) << "nothing extracted";
+    }
+
+    // A picture: the group of the block under the point, else record 0.
+    CCorvexaDoc pic;
+    MakeBitmapDoc(pic, 200, 200);
+    pic.m_arrGroupRects = {CDRect(0, 0, 50, 50), CDRect(100, 100, 150, 150)};
+    pic.m_arrGroupPairs = {{1, 4}, {2, 7}};
+    ToolHarness h(pic);
+    for (auto [pt, target] : {std::pair{CanvasPoint{120, 120}, 7}, {CanvasPoint{80, 80}, 0}}) {
+        h.RightClick(pt.x, pt.y);
+        bool bPicture = false;
+        EXPECT_EQ(PresetTargets(h.view, &bPicture), std::vector<int>{target});
+        EXPECT_TRUE(bPicture);
+    }
+}

@@ -27,8 +27,13 @@ class SaveCommandTest : public QObject {
             nFilterIndex = 0;
             return true;
         }
+        int AskPrecision(int nStored) override {
+            ++m_nPrecisionAsked;
+            return nStored;
+        }
         std::string m_strPath;
         std::string m_strFilter;
+        int m_nPrecisionAsked = 0;
     };
 
     struct Started {
@@ -76,6 +81,41 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY(pChild);
         QCOMPARE(pChild->Doc().m_nDocKind, DocKind::Bitmap);
+    }
+
+    // File > Close of the active document, until it is gone.
+    static void CloseActive(CMainFrame* pFrame) {
+        const size_t n = pFrame->Children().size();
+        pFrame->OnCommand(ID_FILE_CLOSE);
+        QTRY_COMPARE(pFrame->Children().size(), n - 1);
+    }
+
+    void aDrawingFromAnSvgSavedAsAProjectReopensWithoutThePrecisionQuestion() {
+        auto s = Start();
+        CMainFrame* pFrame = s->app->MainFrame();
+        CChildFrame* pSvg = s->app->OpenDocumentFile(QStringLiteral(CORVEXA_FIXTURES "/svg/two_colors.svg"));
+        QVERIFY(pSvg);
+        const double dWidth = pSvg->Doc().m_dWidth;
+        s->prompts.m_strPath = s->dir.File("logo.carve");
+        pFrame->OnCommand(ID_FILE_SAVE);
+        QVERIFY(PathExists(s->prompts.m_strPath));
+        CloseActive(pFrame);
+        CChildFrame* pProject = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
+        QVERIFY(pProject);
+        QCOMPARE(s->prompts.m_nPrecisionAsked, 0);
+        QCOMPARE(pProject->Doc().m_dUnitsPerInch, 1016.0);
+        QCOMPARE(pProject->Doc().m_dWidth, dWidth);
+        CloseActive(pFrame);
+        // A plot file and its project ask, as before.
+        const std::string plt = s->dir.Write("a.plt", "IN;SP1;PU0,0;PD1016,0,1016,1016;SP0;");
+        QVERIFY(s->app->OpenDocumentFile(QString::fromStdString(plt)));
+        QCOMPARE(s->prompts.m_nPrecisionAsked, 1);
+        s->prompts.m_strPath = s->dir.File("plot.carve");
+        pFrame->OnCommand(ID_FILE_SAVE);
+        QVERIFY(PathExists(s->prompts.m_strPath));
+        CloseActive(pFrame);
+        QVERIFY(s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath)));
+        QCOMPARE(s->prompts.m_nPrecisionAsked, 2);
     }
 };
 

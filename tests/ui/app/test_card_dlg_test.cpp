@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/text/added_texts.h"
+#include "engine/text/interface_text.h"
+#include "engine/text/texts_presets.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -26,9 +29,21 @@ public:
     void ShowMessage(const std::string& strText) override {
         QuietPrompts::ShowMessage(strText);
         ++m_nMessages;
+        m_messages.push_back(strText);
     }
     int m_nMessages = 0;
+    std::vector<std::string> m_messages;
 };
+
+// Built-in entry nEntry of the presets segment with %1, %2 replaced.
+std::string BuiltIn(int nEntry, const std::vector<std::string>& args) {
+    std::string s = PresetTexts()[static_cast<size_t>(nEntry)].pszBuiltIn;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string key = "%" + std::to_string(i + 1);
+        s.replace(s.find(key), key.size(), args[i]);
+    }
+    return s;
+}
 
 void Type(QLineEdit* pEdit, const QString& strText) {
     pEdit->setFocus();
@@ -82,6 +97,51 @@ private slots:
         QCOMPARE(int(doc.m_pParams[10].nMethod), 9);
         QVERIFY(!pCard->IsModified());
         QVERIFY(!pFrame->Action(ID_MATERIAL_TEST)->text().isEmpty());
+    }
+
+    void refusalsSpeakTheLanguageInUse() {
+        TempDir dir, profile;
+        dir.Write("language", std::string(4, '\0'));  // the built-in set
+        CountingPrompts prompts;
+        auto app = StartApp(dir.Path(), profile.Path(), &prompts);
+        QVERIFY(app);
+        CMainFrame* pFrame = app->MainFrame();
+        const size_t nBefore = pFrame->Children().size();
+        struct Case {
+            const char* field;
+            QString typed;
+            std::string expected;
+        };
+        const std::vector<Case> cases = {
+            {"cardPowers", QStringLiteral("20:60:0"), BuiltIn(kTextCardStepNotAbove0, {"20:60:0"})},
+            {"cardPowers", QStringLiteral("50:150:50"), BuiltIn(kTextCardPowerRange, {"150"})},
+            {"cardSpeeds", QStringLiteral("1:2"), BuiltIn(kTextCardNotRange, {"1:2"})},
+            {"cardSize", QStringLiteral("0"), BuiltIn(kTextCardSizeRange, {})},
+        };
+        std::vector<std::string> shown;
+        size_t nWhileRefused = 0;
+        WhenModal([&](CTestCardDlg* pDlg) {
+            for (const Case& c : cases) {
+                auto* pEdit = pDlg->findChild<QLineEdit*>(QLatin1String(c.field));
+                const QString before = pEdit->text();
+                Type(pEdit, c.typed);
+                prompts.m_messages.clear();
+                pDlg->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();  // refused: the dialog stays
+                shown.push_back(prompts.m_messages.empty() ? std::string() : prompts.m_messages.back());
+                Type(pEdit, before);
+            }
+            nWhileRefused = pFrame->Children().size();
+            pDlg->findChild<QPushButton*>(QStringLiteral("buttonOk"))->click();
+        });
+        pFrame->OnCommand(ID_MATERIAL_TEST);
+        QCOMPARE(shown.size(), cases.size());
+        for (size_t i = 0; i < cases.size(); ++i) QCOMPARE(shown[i], cases[i].expected);
+        QCOMPARE(nWhileRefused, nBefore);  // nothing was built
+        // The card built at last names its pen of labels in the same language.
+        QCOMPARE(pFrame->Children().size(), nBefore + 1);
+        const CChildFrame* pCard = pFrame->Children().back();
+        QCOMPARE(pCard->View()->Model().PenColors().front().strName,
+                 std::string(PresetTexts()[kTextCardLabelsPen].pszBuiltIn));
     }
 };
 

@@ -271,8 +271,18 @@ int main(int argc, char* argv[]) {
     Shot(QStringLiteral("29_material_test_card"));
     ShotNextModal(QStringLiteral("30_material_test_output"));
     pFrame->OnCommand(ID_CARVE_OUT);
-    ShotNextModal(QStringLiteral("31_presets"));
+    // Apply material preset on the card: outside any selection it says so; inside a
+    // rectangle round the whole card it opens the presets.
+    ShotNextModal(QStringLiteral("31a_presets_no_selection"));
     pFrame->OnCommand(ID_APPLY_PRESET);
+    Settle(200);
+    if (CChildFrame* pCard = pFrame->ActiveChild()) {
+        CViewModel& model = pCard->View()->Model();
+        pCard->Doc().m_arrGroupRects = {CDRect(0, 0, model.Geometry().ExtentW() + 100, model.Geometry().ExtentH() + 100)};
+        model.SetContextPoint(CanvasPoint{30, 30});
+        ShotNextModal(QStringLiteral("31_presets"));
+        pFrame->OnCommand(ID_APPLY_PRESET);
+    }
     activate(DocKind::Bitmap);
     if (CChildFrame* pPicture = pFrame->ActiveChild()) {
         pPicture->Doc().m_arrGroupRects.emplace_back(20, 20, 120, 90);
