@@ -77,28 +77,40 @@ bool CViewModel::DrawingUnchangedByDrag() const {
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
     const double z = m_fZoom;
-    int rx = 0, ry = 0, rr = 0, rb = 0;
-    if (z >= 1.0) {
-        const int nZ = TruncPixel(z);
-        rx = vp.sx % nZ;
-        ry = vp.sy % nZ;
-        rr = (vp.sx + vp.cw) % nZ;
-        rb = (vp.sy + vp.ch) % nZ;
-    }
     canvas.Fill(0, 0, vp.cw, vp.ch, kMidGrey);
     const BmpInfo* pInfo = doc.m_pBmpInfo.get();
     if (pInfo == nullptr || !doc.m_pBits || z <= 0.0) return;
-
-    // The visible area widened to whole image pixels, logical pixels.
-    const int nLeft = vp.sx - rx;
-    const int nTop = vp.sy - ry;
-    const int nRight = m_rcImage.right <= vp.sx + vp.cw ? m_rcImage.right : TruncPixel(vp.sx + vp.cw + z - rr);
-    const int nBottom = m_rcImage.bottom <= vp.sy + vp.ch ? m_rcImage.bottom : TruncPixel(vp.sy + vp.ch + z - rb);
-    int nSrcL = TruncPixel(nLeft / z), nSrcT = TruncPixel(nTop / z);
-    int nSrcR = TruncPixel(nRight / z), nSrcB = TruncPixel(nBottom / z);
-    int nDstL = -rx, nDstT = -ry;
-    int nDstR = nDstL + (nRight - nLeft), nDstB = nDstT + (nBottom - nTop);
     const int nW = static_cast<int>(pInfo->nWidth), nH = static_cast<int>(pInfo->nHeight);
+
+    // The visible area widened to whole image pixels, logical pixels. Shown larger
+    // than its pixels, image pixel i starts at trunc(i zoom) whatever the scroll
+    // position, so that the picture keeps its place under the blocks while it scrolls.
+    int nLeft = vp.sx, nTop = vp.sy;
+    int nRight = m_rcImage.right, nBottom = m_rcImage.bottom;
+    int nSrcL = 0, nSrcT = 0, nSrcR = 0, nSrcB = 0;
+    if (z >= 1.0) {
+        auto first = [z](int s, int nMax) { return std::clamp(static_cast<int>(std::floor(s / z)), 0, nMax); };
+        nSrcL = first(vp.sx, nW);
+        nSrcT = first(vp.sy, nH);
+        nLeft = TruncPixel(nSrcL * z);
+        nTop = TruncPixel(nSrcT * z);
+        // The pixel after the last one shown: the image rectangle's end when it is in
+        // view, else the first pixel past the client area.
+        auto after = [z](int nEnd, int nMax) {
+            return std::clamp(static_cast<int>(std::ceil(nEnd / z)), 0, nMax);
+        };
+        nSrcR = m_rcImage.right <= vp.sx + vp.cw ? after(nRight, nW) : first(vp.sx + vp.cw, nW - 1) + 1;
+        nSrcB = m_rcImage.bottom <= vp.sy + vp.ch ? after(nBottom, nH) : first(vp.sy + vp.ch, nH - 1) + 1;
+        nRight = TruncPixel(nSrcR * z);
+        nBottom = TruncPixel(nSrcB * z);
+    } else {
+        if (nRight > vp.sx + vp.cw) nRight = TruncPixel(vp.sx + vp.cw + z);
+        if (nBottom > vp.sy + vp.ch) nBottom = TruncPixel(vp.sy + vp.ch + z);
+        nSrcL = TruncPixel(nLeft / z), nSrcT = TruncPixel(nTop / z);
+        nSrcR = TruncPixel(nRight / z), nSrcB = TruncPixel(nBottom / z);
+    }
+    int nDstL = nLeft - vp.sx, nDstT = nTop - vp.sy;
+    int nDstR = nDstL + (nRight - nLeft), nDstB = nDstT + (nBottom - nTop);
     if (nSrcR <= nSrcL || nSrcB <= nSrcT) return;
     // A source reaching past the picture keeps the scale of what is inside it.
     const double dScaleX = static_cast<double>(nDstR - nDstL) / (nSrcR - nSrcL);

@@ -1,0 +1,191 @@
+#include "ui/view/view_cache.h"
+
+#include <QPainter>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <latch>
+#include <utility>
+
+#include "engine/document/corvexa_doc.h"
+#include "ui/view/qt_canvas.h"
+
+namespace {
+
+constexpr int kBandRows = 64;  // a band is never thinner than this, pixels
+constexpr uint32_t kWindowColor = MakeColor(255, 255, 255);
+constexpr uint32_t kPictureSurround = MakeColor(128, 128, 128);
+
+std::atomic<int> g_nThreads{0};  // 0: the machine's cores, at most kMaxThreads
+
+QThreadPool& Pool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+int Threads() {
+    const int n = g_nThreads.load();
+    return n > 0 ? n : std::clamp(QThread::idealThreadCount(), 1, CViewCache::kMaxThreads);
+}
+
+// FNV-1a over raw bytes.
+void Mix(uint64_t& h, const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= b[i];
+        h *= 1099511628211ULL;
+    }
+}
+
+template <typename T>
+void MixValue(uint64_t& h, const T& v) {
+    Mix(h, &v, sizeof v);
+}
+
+// Scroll pixels between the model origin and the drawing's pixel 0.
+int DrawingMargin(const CViewModel& model) {
+    return model.Doc().m_nDocKind == DocKind::Bitmap ? 0 : kPenMargin;
+}
+
+}  // namespace
+
+void CViewCache::SetThreads(int nThreads) { g_nThreads = std::clamp(nThreads, 1, kMaxThreads); }
+
+uint64_t CViewCache::DrawingKey(const CViewModel& model) {
+    const CCorvexaDoc& doc = model.Doc();
+    uint64_t h = 14695981039346656037ULL;
+    MixValue(h, doc.m_nDocKind);
+    MixValue(h, model.m_pPenList);
+    for (const PenColor& pc : model.m_arrPenColors) {
+        MixValue(h, pc.crColor);
+        MixValue(h, pc.nPen);
+    }
+    if (const ParamRecord* pParams = doc.m_pParams.get())
+        for (int i = 0; i < kParamRecordCount; ++i) MixValue(h, pParams[i].nMethod);
+    MixValue(h, doc.m_pBits.get());
+    if (const BmpInfo* pInfo = doc.m_pBmpInfo.get()) {
+        MixValue(h, pInfo->nWidth);
+        MixValue(h, pInfo->nHeight);
+        MixValue(h, pInfo->nBytesPerRow);
+    }
+    if (doc.m_pPalette) Mix(h, doc.m_pPalette.get(), 1024);
+    MixValue(h, doc.m_arrShown.data());
+    MixValue(h, doc.m_arrShown.size());
+    MixValue(h, doc.m_nShownWidth);
+    MixValue(h, doc.m_nShownHeight);
+    return h;
+}
+
+size_t CViewCache::MemoryBytes() const {
+    return static_cast<size_t>(m_backing.sizeInBytes()) + static_cast<size_t>(m_spare.sizeInBytes());
+}
+
+bool CViewCache::Matches(const CViewModel& model) const {
+    return m_bValid && m_fZoom == model.m_fZoom && m_rcImage == model.m_rcImage && m_nKey == DrawingKey(model);
+}
+
+CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QImage& image) {
+    const uint64_t nKey = DrawingKey(model);
+    const bool bSameDrawing = m_bValid && nKey == m_nKey && !m_backing.isNull();
+    const bool bSameZoom = m_fZoom == model.m_fZoom && m_rcImage == model.m_rcImage;
+    if (bSameDrawing && !bSameZoom) {
+        ScaleInto(model, vp, image);
+        return CacheFrame::Scaled;
+    }
+    const QRect client(vp.sx, vp.sy, vp.cw, vp.ch);
+    if (!bSameDrawing || !bSameZoom) {
+        Reset(model, vp);
+    } else if (!Area().contains(client)) {
+        Shift(model, vp);
+    }
+    const int nCols = std::min(vp.cw, image.width()), nRows = std::min(vp.ch, image.height());
+    const int dx = vp.sx - m_ax, dy = vp.sy - m_ay;
+    for (int y = 0; y < nRows; ++y)
+        std::memcpy(image.scanLine(y), m_backing.constScanLine(dy + y) + static_cast<ptrdiff_t>(dx) * 4,
+                    static_cast<size_t>(nCols) * 4);
+    return CacheFrame::Sharp;
+}
+
+void CViewCache::RenderSharp(const CViewModel& model, const ViewPort& vp) {
+    if (!Matches(model)) Reset(model, vp);
+}
+
+void CViewCache::Reset(const CViewModel& model, const ViewPort& vp) {
+    const QSize size(vp.cw + 2 * kMargin, vp.ch + 2 * kMargin);
+    if (m_backing.size() != size) m_backing = QImage(size, QImage::Format_RGB32);
+    if (m_spare.size() != size) m_spare = QImage();
+    m_ax = vp.sx - kMargin;
+    m_ay = vp.sy - kMargin;
+    m_fZoom = model.m_fZoom;
+    m_rcImage = model.m_rcImage;
+    m_nKey = DrawingKey(model);
+    RenderRect(model, QRect(QPoint(0, 0), size));
+    m_bValid = true;
+}
+
+void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
+    const QSize size(vp.cw + 2 * kMargin, vp.ch + 2 * kMargin);
+    const QRect now(vp.sx - kMargin, vp.sy - kMargin, size.width(), size.height());
+    const QRect overlap = now.intersected(Area());
+    if (m_backing.size() != size || overlap.isEmpty()) return Reset(model, vp);
+    if (m_spare.size() != size) m_spare = QImage(size, QImage::Format_RGB32);
+    std::swap(m_backing, m_spare);
+    const QRect from = overlap.translated(-m_ax, -m_ay);
+    const QRect to = overlap.translated(-now.left(), -now.top());
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(m_backing.scanLine(to.top() + y) + static_cast<ptrdiff_t>(to.left()) * 4,
+                    m_spare.constScanLine(from.top() + y) + static_cast<ptrdiff_t>(from.left()) * 4,
+                    static_cast<size_t>(from.width()) * 4);
+    m_ax = now.left();
+    m_ay = now.top();
+    // What came into view: full-width bands above and below the kept part, and the
+    // strips beside it.
+    RenderRect(model, QRect(0, 0, size.width(), to.top()));
+    RenderRect(model, QRect(0, to.bottom() + 1, size.width(), size.height() - to.bottom() - 1));
+    RenderRect(model, QRect(0, to.top(), to.left(), to.height()));
+    RenderRect(model, QRect(to.right() + 1, to.top(), size.width() - to.right() - 1, to.height()));
+}
+
+void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
+    if (r.isEmpty()) return;
+    const int nBands = std::clamp(r.height() / kBandRows, 1, Threads());
+    uchar* pBits = m_backing.bits();
+    const qsizetype nStride = m_backing.bytesPerLine();
+    const int ax = m_ax, ay = m_ay;
+    auto band = [&model, &r, pBits, nStride, nBands, ax, ay](int i) {
+        const int y0 = r.top() + r.height() * i / nBands, y1 = r.top() + r.height() * (i + 1) / nBands;
+        QImage part(pBits + y0 * nStride + static_cast<qsizetype>(r.left()) * 4, r.width(), y1 - y0, nStride,
+                    QImage::Format_RGB32);
+        QtCanvas canvas(part);
+        model.PaintDrawing(canvas, ViewPort{ax + r.left(), ay + y0, r.width(), y1 - y0});
+    };
+    std::latch done(nBands - 1);
+    QThreadPool& pool = Pool();
+    pool.setMaxThreadCount(kMaxThreads);
+    for (int i = 1; i < nBands; ++i)
+        pool.start([&band, &done, i] {
+            band(i);
+            done.count_down();
+        });
+    band(0);
+    done.wait();
+}
+
+void CViewCache::ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const {
+    const bool bPicture = model.Doc().m_nDocKind == DocKind::Bitmap;
+    image.fill(QtCanvas::ToQColor(bPicture ? kPictureSurround : kWindowColor));
+    const double k = static_cast<double>(model.m_fZoom) / m_fZoom;
+    if (!(k > 0.0)) return;
+    const int m = DrawingMargin(model);
+    // Client position of the backing image's top-left corner at the new zoom.
+    const double tx = (m_ax - m) * k + m - vp.sx, ty = (m_ay - m) * k + m - vp.sy;
+    // Only the part of the backing image that lands in the client area is drawn.
+    const QRectF whole(0, 0, m_backing.width(), m_backing.height());
+    const QRectF src = QRectF(-tx / k, -ty / k, vp.cw / k, vp.ch / k).intersected(whole);
+    if (src.isEmpty()) return;
+    const QRectF dst(tx + src.left() * k, ty + src.top() * k, src.width() * k, src.height() * k);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(dst, m_backing, src);
+}

@@ -1,0 +1,66 @@
+// The painted drawing of a view, kept in a backing image larger than the client
+// area at the current zoom. A paint copies the visible part out of it; a pan moves
+// it and paints only the strips that come into view; a zoom step shows it scaled at
+// once until a sharp image replaces it. Rendering splits the area into bands that
+// worker threads paint at the same time while the caller waits, so the model is
+// never read while it changes.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/view/view_model.h"
+
+// What a composed frame shows.
+enum class CacheFrame {
+    Sharp,   // the drawing at the model's zoom, from the backing image
+    Scaled,  // the backing image of an earlier zoom, scaled: a sharp render is due
+};
+
+class CViewCache {
+public:
+    // Pixels kept beyond each side of the client area.
+    static constexpr int kMargin = 512;
+    // Worker threads at most.
+    static constexpr int kMaxThreads = 8;
+
+    // Writes the drawing of client area vp into image (client size, RGB32).
+    CacheFrame Compose(const CViewModel& model, const ViewPort& vp, QImage& image);
+    // Paints the backing image anew at the model's zoom around vp.
+    void RenderSharp(const CViewModel& model, const ViewPort& vp);
+    // Forgets the backing image: the next frame paints the drawing anew.
+    void Invalidate() { m_bValid = false; }
+    bool Valid() const { return m_bValid; }
+
+    // Bytes held by the backing images.
+    size_t MemoryBytes() const;
+    // The backing image's place in scroll coordinates.
+    QRect Area() const { return {m_ax, m_ay, m_backing.width(), m_backing.height()}; }
+    const QImage& Backing() const { return m_backing; }
+
+    // The threads rendering uses (1..kMaxThreads); the default is the machine's cores.
+    static void SetThreads(int nThreads);
+
+    // A key of everything that the drawing's look depends on apart from the zoom, the
+    // pen coordinates and the picture's pixels (those are told by Invalidate).
+    static uint64_t DrawingKey(const CViewModel& model);
+
+private:
+    // Paints rect r (backing pixels) of the backing image in bands.
+    void RenderRect(const CViewModel& model, const QRect& r);
+    // Moves the backing image to cover vp; the strips that come into view are painted.
+    void Shift(const CViewModel& model, const ViewPort& vp);
+    void Reset(const CViewModel& model, const ViewPort& vp);
+    bool Matches(const CViewModel& model) const;
+    void ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const;
+
+    QImage m_backing;        // the drawing around the client area
+    QImage m_spare;          // the previous backing image, reused by a shift
+    int m_ax = 0, m_ay = 0;  // scroll position of the backing image's top-left pixel
+    float m_fZoom = 0.0f;    // zoom it was painted at
+    ImageRect m_rcImage;     // the picture's rectangle it was painted with
+    uint64_t m_nKey = 0;     // DrawingKey it was painted with
+    bool m_bValid = false;   // it shows the drawing as the model holds it
+};
