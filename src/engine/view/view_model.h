@@ -177,7 +177,8 @@ public:
     // Paints the whole client area (the caller's canvas is the off-screen buffer):
     // the drawing (picture and pens), then what the tools show over it.
     void Paint(Canvas& canvas, const ViewPort& vp) const;
-    void PaintDrawing(Canvas& canvas, const ViewPort& vp) const;
+    // pVisible (null: all) flags the paths to draw, in painting order (CPathIndex).
+    void PaintDrawing(Canvas& canvas, const ViewPort& vp, const std::vector<uint8_t>* pVisible = nullptr) const;
     void PaintOverlay(Canvas& canvas, const ViewPort& vp) const;
     // True while a drag runs that leaves the pens alone until its release, so that a
     // window may keep the painted drawing and repaint only the overlay.
@@ -186,7 +187,8 @@ public:
     uint64_t PressCount() const { return m_nPressCount; }
 
     // The drawing operations; (ox, oy) is added to every client pixel position.
-    void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
+    void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
+                  const std::vector<uint8_t>* pVisible = nullptr) const;
     void DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawRubberBand(Canvas& canvas, int ox, int oy) const;

@@ -40,16 +40,16 @@ void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
     PaintOverlay(canvas, vp);
 }
 
-void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp) const {
+void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp, const std::vector<uint8_t>* pVisible) const {
     const CCorvexaDoc& doc = *m_pDoc;
     if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBitmap(canvas, vp);
-        DrawPens(canvas, vp, 0, 0);
+        DrawPens(canvas, vp, 0, 0, pVisible);
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
     if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
-    DrawPens(canvas, vp, kPenMargin, kPenMargin);
+    DrawPens(canvas, vp, kPenMargin, kPenMargin, pVisible);
 }
 
 void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
@@ -154,7 +154,8 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     canvas.DrawPicture(pic, nSrcL, nSrcT, nSrcR - nSrcL, nSrcB - nSrcT, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
 }
 
-void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
+                          const std::vector<uint8_t>* pVisible) const {
     const PenNode* pPen = m_pPenList;
     if (pPen == nullptr) return;
     const ParamRecord* pParams = m_pDoc->m_pParams.get();
@@ -166,6 +167,7 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) co
     std::vector<CanvasPoint> fillPoints;
     std::vector<int> fillCounts;
     size_t nIndex = 0;
+    size_t nPathNo = 0;  // paths so far, in painting order
     do {
         // A pen without a colour entry is drawn in black with its own number's method.
         uint32_t crColor = 0;
@@ -182,7 +184,9 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) co
         if (const PathNode* pPath = pPen->pFirstPath) {
             do {
                 const SegNode* pFirst = pPath->pFirstSeg;
-                if (pFirst != nullptr) {
+                const bool bShown = pVisible == nullptr || (nPathNo < pVisible->size() && (*pVisible)[nPathNo] != 0);
+                ++nPathNo;
+                if (pFirst != nullptr && bShown) {
                     const SegNode* pLast = pFirst->pPrev;
                     if (pFirst == pLast && pFirst->x1 == pFirst->x2 && pFirst->y1 == pFirst->y2) {
                         const CanvasPoint p = pixel(pFirst->x1, pFirst->y1);

@@ -120,6 +120,11 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp) {
     m_fZoom = model.m_fZoom;
     m_rcImage = model.m_rcImage;
     m_nKey = DrawingKey(model);
+    if (!m_bIndexed || m_nIndexKey != m_nKey) {
+        m_index.Build(model.m_pPenList);
+        m_bIndexed = true;
+        m_nIndexKey = m_nKey;
+    }
     RenderRect(model, QRect(QPoint(0, 0), size));
     m_bValid = true;
 }
@@ -152,13 +157,17 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
     const int nBands = std::clamp(r.height() / kBandRows, 1, Threads());
     uchar* pBits = m_backing.bits();
     const qsizetype nStride = m_backing.bytesPerLine();
-    const int ax = m_ax, ay = m_ay;
-    auto band = [&model, &r, pBits, nStride, nBands, ax, ay](int i) {
+    const int ax = m_ax, ay = m_ay, m = DrawingMargin(model);
+    const CPathIndex& index = m_index;
+    auto band = [&model, &r, &index, pBits, nStride, nBands, ax, ay, m](int i) {
         const int y0 = r.top() + r.height() * i / nBands, y1 = r.top() + r.height() * (i + 1) / nBands;
         QImage part(pBits + y0 * nStride + static_cast<qsizetype>(r.left()) * 4, r.width(), y1 - y0, nStride,
                     QImage::Format_RGB32);
+        const ViewPort vp{ax + r.left(), ay + y0, r.width(), y1 - y0};
+        std::vector<uint8_t> visible;
+        index.Visible(model.m_fZoom, vp.sx, vp.sy, m, m, vp.cw, vp.ch, visible);
         QtCanvas canvas(part);
-        model.PaintDrawing(canvas, ViewPort{ax + r.left(), ay + y0, r.width(), y1 - y0});
+        model.PaintDrawing(canvas, vp, &visible);
     };
     std::latch done(nBands - 1);
     QThreadPool& pool = Pool();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/view/path_index.h"
 #include "engine/view/view_model.h"
 
 // What a composed frame shows.
@@ -31,7 +32,10 @@ public:
     // Paints the backing image anew at the model's zoom around vp.
     void RenderSharp(const CViewModel& model, const ViewPort& vp);
     // Forgets the backing image: the next frame paints the drawing anew.
-    void Invalidate() { m_bValid = false; }
+    void Invalidate() {
+        m_bValid = false;
+        m_bIndexed = false;
+    }
     bool Valid() const { return m_bValid; }
 
     // Bytes held by the backing images.
@@ -63,4 +67,7 @@ private:
     ImageRect m_rcImage;     // the picture's rectangle it was painted with
     uint64_t m_nKey = 0;     // DrawingKey it was painted with
     bool m_bValid = false;   // it shows the drawing as the model holds it
+    CPathIndex m_index;      // the paths' boxes, for painting only those a band reaches
+    bool m_bIndexed = false;  // m_index measures the drawing with key m_nIndexKey
+    uint64_t m_nIndexKey = 0;
 };
