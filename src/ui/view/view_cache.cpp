@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kBandRows = 64;  // a band is never thinner than this, pixels
+constexpr int kSeamRows = 4;   // pixels painted beyond each side of a band and dropped
 constexpr uint32_t kWindowColor = MakeColor(255, 255, 255);
 constexpr uint32_t kPictureSurround = MakeColor(128, 128, 128);
 
@@ -161,13 +162,22 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
     const CPathIndex& index = m_index;
     auto band = [&model, &r, &index, pBits, nStride, nBands, ax, ay, m](int i) {
         const int y0 = r.top() + r.height() * i / nBands, y1 = r.top() + r.height() * (i + 1) / nBands;
-        QImage part(pBits + y0 * nStride + static_cast<qsizetype>(r.left()) * 4, r.width(), y1 - y0, nStride,
-                    QImage::Format_RGB32);
-        const ViewPort vp{ax + r.left(), ay + y0, r.width(), y1 - y0};
+        // The band is painted with kSeamRows more on every side, which are dropped:
+        // a line cut at the edge of the painted area may come out a pixel aside there,
+        // and that edge is then away from what is kept.
+        const ViewPort vp{ax + r.left() - kSeamRows, ay + y0 - kSeamRows, r.width() + 2 * kSeamRows,
+                          y1 - y0 + 2 * kSeamRows};
+        QImage part(vp.cw, vp.ch, QImage::Format_RGB32);
         std::vector<uint8_t> visible;
         index.Visible(model.m_fZoom, vp.sx, vp.sy, m, m, vp.cw, vp.ch, visible);
-        QtCanvas canvas(part);
-        model.PaintDrawing(canvas, vp, &visible);
+        {
+            QtCanvas canvas(part);
+            model.PaintDrawing(canvas, vp, &visible);
+        }
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(pBits + y * nStride + static_cast<qsizetype>(r.left()) * 4,
+                        part.constScanLine(y - y0 + kSeamRows) + static_cast<ptrdiff_t>(kSeamRows) * 4,
+                        static_cast<size_t>(r.width()) * 4);
     };
     std::latch done(nBands - 1);
     QThreadPool& pool = Pool();
