@@ -4,31 +4,39 @@
 
 #include "engine/view/view_model.h"
 
-void CPathIndex::Build(const PenNode* pList) {
+void CPathIndex::Collect(const PenNode* pList) {
     m_boxes.clear();
+    m_paths.clear();
     if (pList == nullptr) return;
     const PenNode* pPen = pList;
     do {
         if (const PathNode* pPath = pPen->pFirstPath) {
             do {
-                Box b{0.0, 0.0, -1.0, -1.0};  // a path without segments reaches nothing
-                if (const SegNode* pFirst = pPath->pFirstSeg) {
-                    b = Box{pFirst->x1, pFirst->y1, pFirst->x1, pFirst->y1};
-                    const SegNode* pSeg = pFirst;
-                    do {
-                        b.x1 = std::min({b.x1, pSeg->x1, pSeg->x2});
-                        b.y1 = std::min({b.y1, pSeg->y1, pSeg->y2});
-                        b.x2 = std::max({b.x2, pSeg->x1, pSeg->x2});
-                        b.y2 = std::max({b.y2, pSeg->y1, pSeg->y2});
-                        pSeg = pSeg->pNext;
-                    } while (pSeg != pFirst);
-                }
-                m_boxes.push_back(b);
+                m_paths.push_back(pPath);
                 pPath = pPath->pNext;
             } while (pPath != pPen->pFirstPath);
         }
         pPen = pPen->pNext;
     } while (pPen != pList);
+    m_boxes.resize(m_paths.size());
+}
+
+void CPathIndex::Measure(size_t nFrom, size_t nTo) {
+    for (size_t i = nFrom; i < nTo; ++i) {
+        Box b{0.0, 0.0, -1.0, -1.0};  // a path without segments reaches nothing
+        if (const SegNode* pFirst = m_paths[i]->pFirstSeg) {
+            b = Box{pFirst->x1, pFirst->y1, pFirst->x1, pFirst->y1};
+            const SegNode* pSeg = pFirst;
+            do {
+                b.x1 = std::min({b.x1, pSeg->x1, pSeg->x2});
+                b.y1 = std::min({b.y1, pSeg->y1, pSeg->y2});
+                b.x2 = std::max({b.x2, pSeg->x1, pSeg->x2});
+                b.y2 = std::max({b.y2, pSeg->y1, pSeg->y2});
+                pSeg = pSeg->pNext;
+            } while (pSeg != pFirst);
+        }
+        m_boxes[i] = b;
+    }
 }
 
 void CPathIndex::Visible(double z, int sx, int sy, int ox, int oy, int w, int h, std::vector<uint8_t>& flags) const {

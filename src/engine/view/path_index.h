@@ -15,8 +15,19 @@ inline constexpr int kPathBoxSlack = 2;
 
 class CPathIndex {
 public:
-    // Measures every path of the pen ring (null: an empty drawing).
-    void Build(const PenNode* pList);
+    // Measures every path of the pen ring (null: an empty drawing). The paths are
+    // measured in nParts parts at once through run(part), which must call measure(part)
+    // for every part 0..nParts-1 and return when all are done.
+    template <typename Run>
+    void Build(const PenNode* pList, int nParts, Run run) {
+        Collect(pList);
+        const size_t n = m_paths.size(), k = static_cast<size_t>(nParts > 0 ? nParts : 1);
+        run([this, n, k](int i) { Measure(n * static_cast<size_t>(i) / k, n * static_cast<size_t>(i + 1) / k); });
+        m_paths.clear();
+    }
+    void Build(const PenNode* pList) {
+        Build(pList, 1, [](auto measure) { measure(0); });
+    }
     size_t Paths() const { return m_boxes.size(); }
 
     // Flags in painting order: 1 for a path whose pixels at zoom z, placed at
@@ -24,8 +35,14 @@ public:
     void Visible(double z, int sx, int sy, int ox, int oy, int w, int h, std::vector<uint8_t>& flags) const;
 
 private:
+    // Lists the paths in painting order, their boxes still to be measured.
+    void Collect(const PenNode* pList);
+    // Measures paths [nFrom, nTo).
+    void Measure(size_t nFrom, size_t nTo);
+
     struct Box {
         double x1, y1, x2, y2;  // drawing units
     };
     std::vector<Box> m_boxes;
+    std::vector<const PathNode*> m_paths;  // while building
 };

@@ -30,6 +30,23 @@ int Threads() {
     return n > 0 ? n : std::clamp(QThread::idealThreadCount(), 1, CViewCache::kMaxThreads);
 }
 
+// Runs f(0) .. f(n - 1) at the same time, f(0) on the calling thread, and returns
+// when all have finished.
+template <typename F>
+void ForkJoin(int n, const F& f) {
+    if (n <= 1) return f(0);
+    std::latch done(n - 1);
+    QThreadPool& pool = Pool();
+    pool.setMaxThreadCount(CViewCache::kMaxThreads);
+    for (int i = 1; i < n; ++i)
+        pool.start([&f, &done, i] {
+            f(i);
+            done.count_down();
+        });
+    f(0);
+    done.wait();
+}
+
 // FNV-1a over raw bytes.
 void Mix(uint64_t& h, const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
@@ -122,7 +139,7 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp) {
     m_rcImage = model.m_rcImage;
     m_nKey = DrawingKey(model);
     if (!m_bIndexed || m_nIndexKey != m_nKey) {
-        m_index.Build(model.m_pPenList);
+        m_index.Build(model.m_pPenList, Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
         m_bIndexed = true;
         m_nIndexKey = m_nKey;
     }
@@ -179,16 +196,7 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
                         part.constScanLine(y - y0 + kSeamRows) + static_cast<ptrdiff_t>(kSeamRows) * 4,
                         static_cast<size_t>(r.width()) * 4);
     };
-    std::latch done(nBands - 1);
-    QThreadPool& pool = Pool();
-    pool.setMaxThreadCount(kMaxThreads);
-    for (int i = 1; i < nBands; ++i)
-        pool.start([&band, &done, i] {
-            band(i);
-            done.count_down();
-        });
-    band(0);
-    done.wait();
+    ForkJoin(nBands, band);
 }
 
 void CViewCache::ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const {
