@@ -6,10 +6,13 @@
 
 void CPathIndex::Collect(const PenNode* pList) {
     m_boxes.clear();
+    m_segments.clear();
+    m_penFirst.clear();
     m_paths.clear();
     if (pList == nullptr) return;
     const PenNode* pPen = pList;
     do {
+        m_penFirst.push_back(m_paths.size());
         if (const PathNode* pPath = pPen->pFirstPath) {
             do {
                 m_paths.push_back(pPath);
@@ -18,16 +21,20 @@ void CPathIndex::Collect(const PenNode* pList) {
         }
         pPen = pPen->pNext;
     } while (pPen != pList);
+    m_penFirst.push_back(m_paths.size());
     m_boxes.resize(m_paths.size());
+    m_segments.resize(m_paths.size());
 }
 
 void CPathIndex::Measure(size_t nFrom, size_t nTo) {
     for (size_t i = nFrom; i < nTo; ++i) {
         Box b{0.0, 0.0, -1.0, -1.0};  // a path without segments reaches nothing
+        uint32_t nSegs = 0;
         if (const SegNode* pFirst = m_paths[i]->pFirstSeg) {
             b = Box{pFirst->x1, pFirst->y1, pFirst->x1, pFirst->y1};
             const SegNode* pSeg = pFirst;
             do {
+                ++nSegs;
                 b.x1 = std::min({b.x1, pSeg->x1, pSeg->x2});
                 b.y1 = std::min({b.y1, pSeg->y1, pSeg->y2});
                 b.x2 = std::max({b.x2, pSeg->x1, pSeg->x2});
@@ -36,6 +43,7 @@ void CPathIndex::Measure(size_t nFrom, size_t nTo) {
             } while (pSeg != pFirst);
         }
         m_boxes[i] = b;
+        m_segments[i] = nSegs;
     }
 }
 

@@ -24,11 +24,19 @@ public:
         const size_t n = m_paths.size(), k = static_cast<size_t>(nParts > 0 ? nParts : 1);
         run([this, n, k](int i) { Measure(n * static_cast<size_t>(i) / k, n * static_cast<size_t>(i + 1) / k); });
         m_paths.clear();
+        m_nSegments = 0;
+        for (const uint32_t nSegs : m_segments) m_nSegments += nSegs;
     }
     void Build(const PenNode* pList) {
         Build(pList, 1, [](auto measure) { measure(0); });
     }
     size_t Paths() const { return m_boxes.size(); }
+    size_t Segments() const { return m_nSegments; }
+    // Segments of path i.
+    size_t PathSegments(size_t i) const { return m_segments[i]; }
+    // Number of pens, and the first path of pen k (k == Pens(): Paths()).
+    size_t Pens() const { return m_penFirst.empty() ? 0 : m_penFirst.size() - 1; }
+    size_t PenFirstPath(size_t k) const { return m_penFirst[k]; }
 
     // Flags in painting order: 1 for a path whose pixels at zoom z, placed at
     // trunc(z p) - (sx, sy) + (ox, oy), may fall inside the area 0..w-1 x 0..h-1.
@@ -44,5 +52,8 @@ private:
         double x1, y1, x2, y2;  // drawing units
     };
     std::vector<Box> m_boxes;
+    std::vector<uint32_t> m_segments;      // segments per path
+    std::vector<size_t> m_penFirst;        // first path of each pen, then Paths()
+    size_t m_nSegments = 0;
     std::vector<const PathNode*> m_paths;  // while building
 };

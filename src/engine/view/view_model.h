@@ -189,6 +189,9 @@ public:
     // The drawing operations; (ox, oy) is added to every client pixel position.
     void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
                   const std::vector<uint8_t>* pVisible = nullptr) const;
+    // True when pen number nIndex of the ring (pen) fills its closed paths, all of
+    // them together with the even-odd rule.
+    bool PenFills(size_t nIndex, const PenNode& pen) const;
     void DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawRubberBand(Canvas& canvas, int ox, int oy) const;

@@ -154,11 +154,17 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     canvas.DrawPicture(pic, nSrcL, nSrcT, nSrcR - nSrcL, nSrcB - nSrcT, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
 }
 
+bool CViewModel::PenFills(size_t nIndex, const PenNode& pen) const {
+    const uint32_t nPenNo = nIndex < m_arrPenColors.size() ? m_arrPenColors[nIndex].nPen : pen.nPen;
+    const ParamRecord* pParams = m_pDoc->m_pParams.get();
+    const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
+    return IsSweep(MethodOf(nMethod));
+}
+
 void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
                           const std::vector<uint8_t>* pVisible) const {
     const PenNode* pPen = m_pPenList;
     if (pPen == nullptr) return;
-    const ParamRecord* pParams = m_pDoc->m_pParams.get();
     const double z = m_fZoom;
     auto pixel = [&](double x, double y) {
         return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
@@ -170,14 +176,8 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
     size_t nPathNo = 0;  // paths so far, in painting order
     do {
         // A pen without a colour entry is drawn in black with its own number's method.
-        uint32_t crColor = 0;
-        uint32_t nPenNo = pPen->nPen;
-        if (nIndex < m_arrPenColors.size()) {
-            crColor = m_arrPenColors[nIndex].crColor;
-            nPenNo = m_arrPenColors[nIndex].nPen;
-        }
-        const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
-        const bool bFillMethod = IsSweep(MethodOf(nMethod));
+        const uint32_t crColor = nIndex < m_arrPenColors.size() ? m_arrPenColors[nIndex].crColor : 0;
+        const bool bFillMethod = PenFills(nIndex, *pPen);
         canvas.SetPen(crColor, CanvasLine::Solid);
         fillPoints.clear();
         fillCounts.clear();

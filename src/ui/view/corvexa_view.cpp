@@ -39,6 +39,12 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     m_sharpTimer.setSingleShot(true);
     m_sharpTimer.setInterval(kSharpDelayMs);
     connect(&m_sharpTimer, &QTimer::timeout, this, &CCorvexaView::FinishZoom);
+    m_partTimer.setSingleShot(true);
+    m_partTimer.setInterval(0);
+    connect(&m_partTimer, &QTimer::timeout, this, [this] {
+        m_renderer.Continue(m_model);
+        viewport()->update();
+    });
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()})
         connect(pBar, &QScrollBar::actionTriggered, this, [this] { m_bFitOnResize = false; });
 }
@@ -84,7 +90,9 @@ QImage CCorvexaView::RenderClient() {
     // A modal dialog may change the document under the view: the drawing is painted
     // directly until it closes.
     const bool bCache = QApplication::activeModalWidget() == nullptr;
-    if (m_renderer.Render(m_model, CurrentViewPort(), m_buffer, bCache) == CacheFrame::Scaled) m_sharpTimer.start();
+    const CacheFrame frame = m_renderer.Render(m_model, CurrentViewPort(), m_buffer, bCache);
+    if (frame == CacheFrame::Scaled) m_sharpTimer.start();
+    if (frame == CacheFrame::Partial) m_partTimer.start();
     return m_buffer;
 }
 

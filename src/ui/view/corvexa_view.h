@@ -158,6 +158,7 @@ private:
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
     QTimer m_sharpTimer;            // a zoom showed the scaled cache: the sharp drawing follows
+    QTimer m_partTimer;             // a large drawing shows in parts: the next part follows
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     bool m_bInContextMenu = false;  // the context menu is open: its commands act at its point
     std::optional<QPoint> m_ptPointer;  // the pointer's client point while it is over the view

@@ -19,6 +19,8 @@ constexpr uint32_t kWindowColor = MakeColor(255, 255, 255);
 constexpr uint32_t kPictureSurround = MakeColor(128, 128, 128);
 
 std::atomic<int> g_nThreads{0};  // 0: the machine's cores, at most kMaxThreads
+std::atomic<size_t> g_nPartsFrom{2000000};  // segments from which a drawing is painted in parts
+std::atomic<size_t> g_nPartSegments{500000};
 
 QThreadPool& Pool() {
     static QThreadPool pool;
@@ -70,6 +72,11 @@ int DrawingMargin(const CViewModel& model) {
 
 void CViewCache::SetThreads(int nThreads) { g_nThreads = std::clamp(nThreads, 1, kMaxThreads); }
 
+void CViewCache::SetPaintInParts(size_t nFromSegments, size_t nPartSegments) {
+    g_nPartsFrom = nFromSegments;
+    g_nPartSegments = std::max<size_t>(1, nPartSegments);
+}
+
 uint64_t CViewCache::DrawingKey(const CViewModel& model) {
     const CCorvexaDoc& doc = model.Doc();
     uint64_t h = 14695981039346656037ULL;
@@ -107,14 +114,17 @@ CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QIma
     const uint64_t nKey = DrawingKey(model);
     const bool bSameDrawing = m_bValid && nKey == m_nKey && !m_backing.isNull();
     const bool bSameZoom = m_fZoom == model.m_fZoom && m_rcImage == model.m_rcImage;
-    if (bSameDrawing && !bSameZoom) {
+    // A drawing still painted in parts is painted afresh at the new zoom instead (its
+    // parts can only be painted at the zoom of the model).
+    if (bSameDrawing && !bSameZoom && Complete()) {
         ScaleInto(model, vp, image);
         return CacheFrame::Scaled;
     }
     const QRect client(vp.sx, vp.sy, vp.cw, vp.ch);
     if (!bSameDrawing || !bSameZoom) {
-        Reset(model, vp);
+        Reset(model, vp, true);
     } else if (!Area().contains(client)) {
+        Finish(model);
         Shift(model, vp);
     }
     const int nCols = std::min(vp.cw, image.width()), nRows = std::min(vp.ch, image.height());
@@ -122,14 +132,45 @@ CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QIma
     for (int y = 0; y < nRows; ++y)
         std::memcpy(image.scanLine(y), m_backing.constScanLine(dy + y) + static_cast<ptrdiff_t>(dx) * 4,
                     static_cast<size_t>(nCols) * 4);
-    return CacheFrame::Sharp;
+    return Complete() ? CacheFrame::Sharp : CacheFrame::Partial;
 }
 
 void CViewCache::RenderSharp(const CViewModel& model, const ViewPort& vp) {
-    if (!Matches(model)) Reset(model, vp);
+    if (!Matches(model)) return Reset(model, vp, false);
+    Finish(model);
 }
 
-void CViewCache::Reset(const CViewModel& model, const ViewPort& vp) {
+bool CViewCache::Continue(const CViewModel& model) {
+    if (!Matches(model) || Complete()) return false;
+    PaintPart(model);
+    return !Complete();
+}
+
+void CViewCache::Finish(const CViewModel& model) {
+    if (!Matches(model)) return;
+    while (!Complete()) PaintPart(model);
+}
+
+void CViewCache::PaintPart(const CViewModel& model) {
+    const size_t nTo = PartEnd(m_nPainted);
+    RenderRect(model, QRect(QPoint(0, 0), m_backing.size()), m_nPainted, nTo);
+    m_nPainted = nTo;
+}
+
+size_t CViewCache::PartEnd(size_t nFrom) const {
+    const size_t nPaths = m_index.Paths(), nBudget = g_nPartSegments.load();
+    size_t n = nFrom, nSegs = 0;
+    while (n < nPaths && nSegs < nBudget) nSegs += m_index.PathSegments(n++);
+    if (n >= nPaths || n == 0) return nPaths;
+    // The pen of the last path taken: one that fills is painted whole, as its closed
+    // paths fill together.
+    size_t k = 0;
+    while (k + 1 < m_index.Pens() && m_index.PenFirstPath(k + 1) < n) ++k;
+    if (k < m_penFills.size() && m_penFills[k] != 0) n = m_index.PenFirstPath(k + 1);
+    return n;
+}
+
+void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInParts) {
     const QSize size(vp.cw + 2 * kMargin, vp.ch + 2 * kMargin);
     if (m_backing.size() != size) m_backing = QImage(size, QImage::Format_RGB32);
     if (m_spare.size() != size) m_spare = QImage();
@@ -142,16 +183,26 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp) {
         m_index.Build(model.m_pPenList, Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
         m_bIndexed = true;
         m_nIndexKey = m_nKey;
+        m_penFills.clear();
+        if (const PenNode* pPen = model.m_pPenList) {
+            do {
+                m_penFills.push_back(model.PenFills(m_penFills.size(), *pPen) ? 1 : 0);
+                pPen = pPen->pNext;
+            } while (pPen != model.m_pPenList);
+        }
     }
-    RenderRect(model, QRect(QPoint(0, 0), size));
     m_bValid = true;
+    m_nPainted = 0;
+    if (bInParts && m_index.Segments() >= g_nPartsFrom.load()) return PaintPart(model);
+    RenderRect(model, QRect(QPoint(0, 0), size));
+    m_nPainted = m_index.Paths();
 }
 
 void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
     const QSize size(vp.cw + 2 * kMargin, vp.ch + 2 * kMargin);
     const QRect now(vp.sx - kMargin, vp.sy - kMargin, size.width(), size.height());
     const QRect overlap = now.intersected(Area());
-    if (m_backing.size() != size || overlap.isEmpty()) return Reset(model, vp);
+    if (m_backing.size() != size || overlap.isEmpty()) return Reset(model, vp, false);
     if (m_spare.size() != size) m_spare = QImage(size, QImage::Format_RGB32);
     std::swap(m_backing, m_spare);
     const QRect from = overlap.translated(-m_ax, -m_ay);
@@ -170,14 +221,14 @@ void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
     RenderRect(model, QRect(to.right() + 1, to.top(), size.width() - to.right() - 1, to.height()));
 }
 
-void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
+void CViewCache::RenderRect(const CViewModel& model, const QRect& r, size_t nFrom, size_t nTo) {
     if (r.isEmpty()) return;
     const int nBands = std::clamp(r.height() / kBandRows, 1, Threads());
     uchar* pBits = m_backing.bits();
     const qsizetype nStride = m_backing.bytesPerLine();
     const int ax = m_ax, ay = m_ay, m = DrawingMargin(model);
     const CPathIndex& index = m_index;
-    auto band = [&model, &r, &index, pBits, nStride, nBands, ax, ay, m](int i) {
+    auto band = [&model, &r, &index, pBits, nStride, nBands, ax, ay, m, nFrom, nTo](int i) {
         const int y0 = r.top() + r.height() * i / nBands, y1 = r.top() + r.height() * (i + 1) / nBands;
         // The band is painted with kSeamRows more on every side, which are dropped:
         // a line cut at the edge of the painted area may come out a pixel aside there,
@@ -187,9 +238,21 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r) {
         QImage part(vp.cw, vp.ch, QImage::Format_RGB32);
         std::vector<uint8_t> visible;
         index.Visible(model.m_fZoom, vp.sx, vp.sy, m, m, vp.cw, vp.ch, visible);
+        for (size_t k = 0; k < visible.size(); ++k)
+            if (k < nFrom || k >= nTo) visible[k] = 0;
+        if (nFrom > 0) {
+            // A later part goes over what the earlier ones painted.
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(part.scanLine(y - y0 + kSeamRows) + static_cast<ptrdiff_t>(kSeamRows) * 4,
+                            pBits + y * nStride + static_cast<qsizetype>(r.left()) * 4, static_cast<size_t>(r.width()) * 4);
+        }
         {
             QtCanvas canvas(part);
-            model.PaintDrawing(canvas, vp, &visible);
+            if (nFrom == 0) {
+                model.PaintDrawing(canvas, vp, &visible);
+            } else {
+                model.DrawPens(canvas, vp, m, m, &visible);
+            }
         }
         for (int y = y0; y < y1; ++y)
             std::memcpy(pBits + y * nStride + static_cast<qsizetype>(r.left()) * 4,

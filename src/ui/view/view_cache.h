@@ -10,6 +10,7 @@
 #include <QRect>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/view/path_index.h"
 #include "engine/view/view_model.h"
@@ -18,6 +19,7 @@
 enum class CacheFrame {
     Sharp,   // the drawing at the model's zoom, from the backing image
     Scaled,  // the backing image of an earlier zoom, scaled: a sharp render is due
+    Partial, // a large drawing, partly painted: Continue paints the rest
 };
 
 class CViewCache {
@@ -31,6 +33,10 @@ public:
     CacheFrame Compose(const CViewModel& model, const ViewPort& vp, QImage& image);
     // Paints the backing image anew at the model's zoom around vp.
     void RenderSharp(const CViewModel& model, const ViewPort& vp);
+    // Paints the next part of a drawing painted in parts; true when more is left.
+    bool Continue(const CViewModel& model);
+    // Every path of the drawing is in the backing image.
+    bool Complete() const { return m_nPainted >= m_index.Paths(); }
     // Forgets the backing image: the next frame paints the drawing anew.
     void Invalidate() {
         m_bValid = false;
@@ -46,17 +52,29 @@ public:
 
     // The threads rendering uses (1..kMaxThreads); the default is the machine's cores.
     static void SetThreads(int nThreads);
+    // A drawing of nFromSegments segments or more is first painted in parts of about
+    // nPartSegments segments, one part per turn of the event loop, so that the window
+    // shows it and answers while it fills (defaults: 2,000,000 and 500,000).
+    static void SetPaintInParts(size_t nFromSegments, size_t nPartSegments);
 
     // A key of everything that the drawing's look depends on apart from the zoom, the
     // pen coordinates and the picture's pixels (those are told by Invalidate).
     static uint64_t DrawingKey(const CViewModel& model);
 
 private:
-    // Paints rect r (backing pixels) of the backing image in bands.
-    void RenderRect(const CViewModel& model, const QRect& r);
+    // Paints paths [nFrom, nTo) of rect r (backing pixels) of the backing image in
+    // bands; from path 0 with the background and the picture, else over what is there.
+    void RenderRect(const CViewModel& model, const QRect& r, size_t nFrom, size_t nTo);
+    void RenderRect(const CViewModel& model, const QRect& r) { RenderRect(model, r, 0, m_index.Paths()); }
+    // Paints the next part of the paths over the whole backing image.
+    void PaintPart(const CViewModel& model);
+    // The end of the part that starts at path nFrom (never inside a pen that fills).
+    size_t PartEnd(size_t nFrom) const;
+    // Paints what is left of a drawing painted in parts.
+    void Finish(const CViewModel& model);
     // Moves the backing image to cover vp; the strips that come into view are painted.
     void Shift(const CViewModel& model, const ViewPort& vp);
-    void Reset(const CViewModel& model, const ViewPort& vp);
+    void Reset(const CViewModel& model, const ViewPort& vp, bool bInParts);
     bool Matches(const CViewModel& model) const;
     void ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const;
 
@@ -70,4 +88,6 @@ private:
     CPathIndex m_index;      // the paths' boxes, for painting only those a band reaches
     bool m_bIndexed = false;  // m_index measures the drawing with key m_nIndexKey
     uint64_t m_nIndexKey = 0;
+    std::vector<uint8_t> m_penFills;  // per pen: it fills its closed paths
+    size_t m_nPainted = 0;            // paths in the backing image, in painting order
 };

@@ -17,6 +17,8 @@ public:
     CacheFrame Render(const CViewModel& model, const ViewPort& vp, QImage& image, bool bCache = true);
     // Replaces a scaled frame's drawing with a sharp one at the model's zoom.
     void RenderSharp(const CViewModel& model, const ViewPort& vp) { m_cache.RenderSharp(model, vp); }
+    // Paints the next part of a drawing shown in parts; true when more is left.
+    bool Continue(const CViewModel& model) { return m_cache.Continue(model); }
     // The pens, the colours or the picture changed: the cache is painted anew.
     void Invalidate() { m_cache.Invalidate(); }
     const CViewCache& Cache() const { return m_cache; }

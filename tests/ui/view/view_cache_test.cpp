@@ -87,6 +87,21 @@ void MakeDrawing(CCorvexaDoc& doc) {
                 py = y;
             }
         }
+        if (nPen == 3) {
+            // Two overlapping squares of the filling pen, of 400 segments each: where
+            // they overlap stays empty.
+            for (const double d : {0.0, 700.0}) {
+                PathNode* pSquare = AppendPath(pPen);
+                const double x0 = 5000 + d, y0 = 5000 + d, e = 1500;
+                const double cx[5] = {x0, x0 + e, x0 + e, x0, x0}, cy[5] = {y0, y0, y0 + e, y0 + e, y0};
+                for (int side = 0; side < 4; ++side)
+                    for (int i = 0; i < 100; ++i) {
+                        const double t0 = i / 100.0, t1 = (i + 1) / 100.0;
+                        AppendSeg(pSquare, cx[side] + (cx[side + 1] - cx[side]) * t0, cy[side] + (cy[side + 1] - cy[side]) * t0,
+                                  cx[side] + (cx[side + 1] - cx[side]) * t1, cy[side] + (cy[side + 1] - cy[side]) * t1);
+                    }
+            }
+        }
         PathNode* pLong = AppendPath(pPen);
         AppendSeg(pLong, 0, nPen * 3000.0, 20000, 15000 - nPen * 2000.0);
         PathNode* pDot = AppendPath(pPen);
@@ -174,6 +189,41 @@ private slots:
         // The sharp drawing replaces it without anything else happening.
         QTRY_VERIFY(DifferentPixels(view.RenderClient(), DirectRender(view)) * 200 < 420 * 310);
         ExpectLikeDirect(view, "after the zoom");
+    }
+
+    void aLargeDrawingShowsInPartsThenWhole() {
+        // This drawing counts as large: it is painted 300 segments at a time.
+        struct PartsGuard {
+            PartsGuard() { CViewCache::SetPaintInParts(1000, 300); }
+            ~PartsGuard() { CViewCache::SetPaintInParts(2000000, 500000); }
+        } guard;
+        CCorvexaDoc doc;
+        MakeDrawing(doc);
+        CCorvexaView view(doc);
+        view.resize(420, 310);
+        view.show();
+        view.OnInitialUpdate();
+        view.RenderClient();
+        QVERIFY(!view.Renderer().Cache().Complete());
+        QVERIFY(DifferentPixels(view.RenderClient(), DirectRender(view)) > 0);
+        // The parts follow one per turn of the event loop.
+        QTRY_VERIFY(view.Renderer().Cache().Complete());
+        ExpectLikeDirect(view, "after the last part");
+        // A zoom while parts are missing starts the parts afresh at the new zoom.
+        view.InvalidateDrawing();
+        view.RenderClient();
+        QVERIFY(!view.Renderer().Cache().Complete());
+        view.ZoomAbout(4.0f, QPoint(0, 0));
+        view.RenderClient();
+        QVERIFY(!view.Renderer().Cache().Complete());
+        QTRY_VERIFY(view.Renderer().Cache().Complete());
+        ExpectLikeDirect(view, "zoomed while in parts");
+        // So does a scroll past the painted area.
+        view.InvalidateDrawing();
+        view.RenderClient();
+        QVERIFY(!view.Renderer().Cache().Complete());
+        Scroll(view, 1300, 900);
+        ExpectLikeDirect(view, "scrolled while in parts");
     }
 
     void editsRepaintWhatTheyTouched() {
