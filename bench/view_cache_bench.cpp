@@ -3,7 +3,8 @@
 // a lasso holding 100,000 of them) and over a 10000 x 10000 picture; a zoom step
 // (the scaled frame, and the sharp one by 1, 4 and 8 threads); the frame after a
 // lasso move of 100,000 segments; and the first frame after a 70 MB plot file was
-// read. Each reports its slowest frame (worst_ms) and the cache's memory (cacheMB).
+// read (painted in parts: the first frame, the longest later part and the whole).
+// Each reports its slowest frame (worst_ms) and the cache's memory (cacheMB).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -250,7 +251,8 @@ std::string PlotFile() {
 void BM_FirstFrameAfterReading70MbPlot(benchmark::State& state) {
     const std::string path = PlotFile();
     QuietPrompts prompts;
-    double dWorst = 0, dUpdate = 0;
+    double dWorst = 0, dUpdate = 0, dWhole = 0, dLongestPart = 0;
+    int nAllParts = 0;
     size_t nSegments = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -268,6 +270,19 @@ void BM_FirstFrameAfterReading70MbPlot(benchmark::State& state) {
         dWorst = std::max(dWorst, Ms(std::chrono::steady_clock::now() - t0));
         benchmark::DoNotOptimize(image.constBits());
         state.PauseTiming();
+        // The rest of the parts, as the window paints them one per turn of its loop.
+        const auto t1 = std::chrono::steady_clock::now();
+        int nParts = 1;
+        double dPart = 0;
+        for (bool bMore = true; bMore; ++nParts) {
+            const auto tp = std::chrono::steady_clock::now();
+            bMore = renderer.Continue(*pView);
+            renderer.Render(*pView, ViewPort{0, 0, kClientW, kClientH}, image);
+            dPart = std::max(dPart, Ms(std::chrono::steady_clock::now() - tp));
+        }
+        dWhole = Ms(std::chrono::steady_clock::now() - t1) + Ms(t1 - t0);
+        dLongestPart = dPart;
+        nAllParts = nParts;
         pView.reset();
         pDoc.reset();
         state.ResumeTiming();
@@ -275,6 +290,9 @@ void BM_FirstFrameAfterReading70MbPlot(benchmark::State& state) {
     state.counters["worst_ms"] = dWorst;
     state.counters["segments"] = static_cast<double>(nSegments);
     state.counters["update_ms"] = dUpdate;
+    state.counters["whole_ms"] = dWhole;
+    state.counters["longest_later_part_ms"] = dLongestPart;
+    state.counters["parts"] = nAllParts;
 }
 BENCHMARK(BM_FirstFrameAfterReading70MbPlot)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
