@@ -23,7 +23,6 @@ public:
         Collect(pList);
         const size_t n = m_paths.size(), k = static_cast<size_t>(nParts > 0 ? nParts : 1);
         run([this, n, k](int i) { Measure(n * static_cast<size_t>(i) / k, n * static_cast<size_t>(i + 1) / k); });
-        m_paths.clear();
         m_nSegments = 0;
         for (const uint32_t nSegs : m_segments) m_nSegments += nSegs;
     }
@@ -38,6 +37,22 @@ public:
     size_t Pens() const { return m_penFirst.empty() ? 0 : m_penFirst.size() - 1; }
     size_t PenFirstPath(size_t k) const { return m_penFirst[k]; }
 
+    struct Box {
+        double x1, y1, x2, y2;  // drawing units; x2 < x1 for a path without segments
+    };
+    const Box& PathBox(size_t i) const { return m_boxes[i]; }
+    // The pen of path i (0-based, in ring order).
+    size_t PenOfPath(size_t i) const;
+
+    // The boxes (before and after) of the paths that an edit from the drawing measured
+    // by before to the one measured by after may have changed on the screen: paths
+    // added, removed, moved, reshaped, or whose pen's look (penLooks*: one value per
+    // pen, such as its colour and whether it fills) changed. False when the paths that
+    // stayed are no longer painted in the same order (then anything may have changed).
+    static bool ChangedBoxes(const CPathIndex& before, const std::vector<uint64_t>& penLooksBefore,
+                             const CPathIndex& after, const std::vector<uint64_t>& penLooksAfter,
+                             std::vector<Box>& changed);
+
     // Flags in painting order: 1 for a path whose pixels at zoom z, placed at
     // trunc(z p) - (sx, sy) + (ox, oy), may fall inside the area 0..w-1 x 0..h-1.
     void Visible(double z, int sx, int sy, int ox, int oy, int w, int h, std::vector<uint8_t>& flags) const;
@@ -48,12 +63,10 @@ private:
     // Measures paths [nFrom, nTo).
     void Measure(size_t nFrom, size_t nTo);
 
-    struct Box {
-        double x1, y1, x2, y2;  // drawing units
-    };
     std::vector<Box> m_boxes;
     std::vector<uint32_t> m_segments;      // segments per path
+    std::vector<uint64_t> m_hashes;        // of each path's segment ends, in order
     std::vector<size_t> m_penFirst;        // first path of each pen, then Paths()
     size_t m_nSegments = 0;
-    std::vector<const PathNode*> m_paths;  // while building
+    std::vector<const PathNode*> m_paths;  // the paths (compared, never followed after the build)
 };

@@ -121,8 +121,10 @@ CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QIma
         return CacheFrame::Scaled;
     }
     const QRect client(vp.sx, vp.sy, vp.cw, vp.ch);
+    m_nPainted2 = 0;
     if (!bSameDrawing || !bSameZoom) {
-        Reset(model, vp, true);
+        if (bSameZoom && !Patch(model, vp)) Reset(model, vp, true);
+        if (!bSameZoom) Reset(model, vp, true);
     } else if (!Area().contains(client)) {
         Finish(model);
         Shift(model, vp);
@@ -179,23 +181,69 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInPart
     m_fZoom = model.m_fZoom;
     m_rcImage = model.m_rcImage;
     m_nKey = DrawingKey(model);
-    if (!m_bIndexed || m_nIndexKey != m_nKey) {
-        m_index.Build(model.m_pPenList, Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
-        m_bIndexed = true;
-        m_nIndexKey = m_nKey;
-        m_penFills.clear();
-        if (const PenNode* pPen = model.m_pPenList) {
-            do {
-                m_penFills.push_back(model.PenFills(m_penFills.size(), *pPen) ? 1 : 0);
-                pPen = pPen->pNext;
-            } while (pPen != model.m_pPenList);
-        }
-    }
+    if (!m_bIndexed || m_nIndexKey != m_nKey) BuildIndex(model);
+    m_bPatchable = model.Doc().m_nDocKind == DocKind::Vector;
     m_bValid = true;
     m_nPainted = 0;
     if (bInParts && m_index.Segments() >= g_nPartsFrom.load()) return PaintPart(model);
     RenderRect(model, QRect(QPoint(0, 0), size));
     m_nPainted = m_index.Paths();
+}
+
+void CViewCache::BuildIndex(const CViewModel& model) {
+    m_index.Build(model.m_pPenList, Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
+    m_bIndexed = true;
+    m_nIndexKey = DrawingKey(model);
+    m_penFills.clear();
+    m_penLooks.clear();
+    if (const PenNode* pPen = model.m_pPenList) {
+        do {
+            const size_t k = m_penFills.size();
+            const bool bFills = model.PenFills(k, *pPen);
+            const uint32_t crColor = k < model.m_arrPenColors.size() ? model.m_arrPenColors[k].crColor : 0;
+            m_penFills.push_back(bFills ? 1 : 0);
+            m_penLooks.push_back(uint64_t{crColor} | (bFills ? uint64_t{1} << 32 : 0));
+            pPen = pPen->pNext;
+        } while (pPen != model.m_pPenList);
+    }
+}
+
+bool CViewCache::Patch(const CViewModel& model, const ViewPort& vp) {
+    // Only a vector drawing's look is its paths alone (a picture's pixels are not
+    // measured), and only a backing image painted whole at this zoom can be patched.
+    if (!m_bPatchable || m_backing.isNull() || !Complete() || model.Doc().m_nDocKind != DocKind::Vector ||
+        !Area().contains(QRect(vp.sx, vp.sy, vp.cw, vp.ch)))
+        return false;
+    CPathIndex before = std::move(m_index);
+    const std::vector<uint64_t> looksBefore = std::move(m_penLooks);
+    BuildIndex(model);
+    std::vector<CPathIndex::Box> changed;
+    m_bPatchable = false;
+    if (!CPathIndex::ChangedBoxes(before, looksBefore, m_index, m_penLooks, changed)) return false;
+    // The changed boxes in backing pixels, with the slack a path may reach past its box.
+    const double z = model.m_fZoom;
+    const int s = kPathBoxSlack + kSeamRows;
+    const QRect whole(QPoint(0, 0), m_backing.size());
+    std::vector<QRect> rects;
+    QRect all;
+    for (const CPathIndex::Box& b : changed) {
+        const QRect r = QRect(QPoint(TruncPixel(z * b.x1) - m_ax + kPenMargin - s, TruncPixel(z * b.y1) - m_ay + kPenMargin - s),
+                              QPoint(TruncPixel(z * b.x2) - m_ax + kPenMargin + s, TruncPixel(z * b.y2) - m_ay + kPenMargin + s))
+                            .intersected(whole);
+        if (r.isEmpty()) continue;
+        rects.push_back(r);
+        all = all.united(r);
+    }
+    if (rects.size() > 64) rects = {all};
+    int64_t nArea = 0;
+    for (const QRect& r : rects) nArea += int64_t{r.width()} * r.height();
+    if (nArea * 5 > int64_t{whole.width()} * whole.height() * 3) return false;  // most of it: paint it all
+    m_nKey = DrawingKey(model);
+    m_bValid = true;
+    m_bPatchable = true;
+    m_nPainted = m_index.Paths();
+    for (const QRect& r : rects) RenderRect(model, r);
+    return true;
 }
 
 void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
@@ -223,6 +271,7 @@ void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
 
 void CViewCache::RenderRect(const CViewModel& model, const QRect& r, size_t nFrom, size_t nTo) {
     if (r.isEmpty()) return;
+    m_nPainted2 += static_cast<size_t>(r.width()) * static_cast<size_t>(r.height());
     const int nBands = std::clamp(r.height() / kBandRows, 1, Threads());
     uchar* pBits = m_backing.bits();
     const qsizetype nStride = m_backing.bytesPerLine();

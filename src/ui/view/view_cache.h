@@ -37,11 +37,14 @@ public:
     bool Continue(const CViewModel& model);
     // Every path of the drawing is in the backing image.
     bool Complete() const { return m_nPainted >= m_index.Paths(); }
-    // Forgets the backing image: the next frame paints the drawing anew.
+    // The drawing changed: the next frame repaints what the change touched (a
+    // drawing's paths that were added, removed, moved or recoloured), or everything.
     void Invalidate() {
         m_bValid = false;
         m_bIndexed = false;
     }
+    // Pixels of the backing image painted by the last frame.
+    size_t PaintedPixels() const { return m_nPainted2; }
     bool Valid() const { return m_bValid; }
 
     // Bytes held by the backing images.
@@ -75,6 +78,11 @@ private:
     // Moves the backing image to cover vp; the strips that come into view are painted.
     void Shift(const CViewModel& model, const ViewPort& vp);
     void Reset(const CViewModel& model, const ViewPort& vp, bool bInParts);
+    // Measures the drawing's paths and its pens' looks.
+    void BuildIndex(const CViewModel& model);
+    // Repaints only what changed since the backing image was painted; false when it
+    // cannot tell (then nothing was painted).
+    bool Patch(const CViewModel& model, const ViewPort& vp);
     bool Matches(const CViewModel& model) const;
     void ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const;
 
@@ -86,7 +94,10 @@ private:
     uint64_t m_nKey = 0;     // DrawingKey it was painted with
     bool m_bValid = false;   // it shows the drawing as the model holds it
     CPathIndex m_index;      // the paths' boxes, for painting only those a band reaches
-    bool m_bIndexed = false;  // m_index measures the drawing with key m_nIndexKey
+    bool m_bIndexed = false;  // m_index measures the drawing with key m_nIndexKey as it is now
+    bool m_bPatchable = false;  // m_index measures the drawing the backing image shows (a vector drawing)
+    std::vector<uint64_t> m_penLooks;  // per pen: its colour and whether it fills
+    size_t m_nPainted2 = 0;            // pixels painted by the last frame
     uint64_t m_nIndexKey = 0;
     std::vector<uint8_t> m_penFills;  // per pen: it fills its closed paths
     size_t m_nPainted = 0;            // paths in the backing image, in painting order

@@ -69,3 +69,66 @@ TEST(PathIndex, PaintingTheFlaggedPathsDrawsTheSameInTheArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an edit may have changed on the screen, from the paths' boxes before and after.
+TEST(PathIndex, ChangedBoxesAreThoseOfThePathsAnEditTouched) {
+    PenNode* pList = nullptr;
+    MakePen(&pList, 1, {{0, 0}, {10, 10}});
+    MakePen(&pList, 2, {{100, 100}, {110, 120}});
+    MakePen(&pList, 3, {{200, 200}, {230, 210}});
+    const std::vector<uint64_t> looks = {1, 2, 3};
+    CPathIndex before;
+    before.Build(pList);
+    auto changedAfter = [&](const std::vector<uint64_t>& looksAfter) {
+        CPathIndex after;
+        after.Build(pList);
+        std::vector<CPathIndex::Box> changed;
+        const bool bKnown = CPathIndex::ChangedBoxes(before, looks, after, looksAfter, changed);
+        std::vector<double> left;  // the boxes' left edges, or -1 when anything may have changed
+        if (!bKnown) return std::vector<double>{-1};
+        for (const CPathIndex::Box& b : changed) left.push_back(b.x1);
+        return left;
+    };
+    EXPECT_EQ(changedAfter(looks), std::vector<double>{});
+    // Pen 2 in another colour.
+    EXPECT_EQ(changedAfter({1, 7, 3}), (std::vector<double>{100, 100}));  // after and before
+    // Pen 2's path moved by 5: its box before and after.
+    SegNode* pSeg = pList->pNext->pFirstPath->pFirstSeg;
+    pSeg->x1 += 5;
+    pSeg->x2 += 5;
+    {
+        PenNode* pSecond = pList->pNext;
+        PenNode* pRest = pList;
+        RingUnlink(&pRest, pSecond);
+        RingAppend(&pRest, pSecond);  // painted last now: the others keep their order
+        pList = pRest;
+    }
+    EXPECT_EQ(changedAfter({1, 3, 2}), (std::vector<double>{105, 100}));
+    // A path without segments added to pen 1 reaches nothing.
+    AppendPath(pList);
+    EXPECT_EQ(changedAfter({1, 3, 2}), (std::vector<double>{105, 100}));
+    FreePenList(&pList);
+}
+
+// A path that stayed as it was but is painted in another place of the order: what
+// lies over what may have changed anywhere.
+TEST(PathIndex, AReorderedPathMayHaveChangedEverything) {
+    PenNode* pList = nullptr;
+    MakePen(&pList, 1, {{0, 0}, {10, 10}});
+    MakePen(&pList, 2, {{5, 5}, {15, 15}});
+    MakePen(&pList, 3, {{8, 0}, {0, 8}});
+    CPathIndex before;
+    before.Build(pList);
+    PenNode* pFirst = pList;
+    RingUnlink(&pList, pFirst);
+    RingAppend(&pList, pFirst);
+    CPathIndex after;
+    after.Build(pList);
+    std::vector<CPathIndex::Box> changed;
+    EXPECT_FALSE(CPathIndex::ChangedBoxes(before, {1, 2, 3}, after, {2, 3, 1}, changed));
+    FreePenList(&pList);
+}
+
+}  // namespace

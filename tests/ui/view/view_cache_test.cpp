@@ -197,33 +197,37 @@ private slots:
             PartsGuard() { CViewCache::SetPaintInParts(1000, 300); }
             ~PartsGuard() { CViewCache::SetPaintInParts(2000000, 500000); }
         } guard;
-        CCorvexaDoc doc;
-        MakeDrawing(doc);
-        CCorvexaView view(doc);
-        view.resize(420, 310);
-        view.show();
-        view.OnInitialUpdate();
-        view.RenderClient();
-        QVERIFY(!view.Renderer().Cache().Complete());
-        QVERIFY(DifferentPixels(view.RenderClient(), DirectRender(view)) > 0);
-        // The parts follow one per turn of the event loop.
-        QTRY_VERIFY(view.Renderer().Cache().Complete());
-        ExpectLikeDirect(view, "after the last part");
-        // A zoom while parts are missing starts the parts afresh at the new zoom.
-        view.InvalidateDrawing();
-        view.RenderClient();
-        QVERIFY(!view.Renderer().Cache().Complete());
-        view.ZoomAbout(4.0f, QPoint(0, 0));
-        view.RenderClient();
-        QVERIFY(!view.Renderer().Cache().Complete());
-        QTRY_VERIFY(view.Renderer().Cache().Complete());
-        ExpectLikeDirect(view, "zoomed while in parts");
-        // So does a scroll past the painted area.
-        view.InvalidateDrawing();
-        view.RenderClient();
-        QVERIFY(!view.Renderer().Cache().Complete());
-        Scroll(view, 1300, 900);
-        ExpectLikeDirect(view, "scrolled while in parts");
+        // Each case opens the drawing afresh, shows its first part, then: nothing (the
+        // parts follow one per turn of the event loop), a zoom (the parts start afresh
+        // at the new zoom) or a scroll past the painted area (the rest is painted first).
+        for (const int nCase : {0, 1, 2}) {
+            CCorvexaDoc doc;
+            MakeDrawing(doc);
+            CCorvexaView view(doc);
+            view.resize(420, 310);
+            view.show();
+            view.OnInitialUpdate();
+            const QImage first = view.RenderClient();
+            QVERIFY(!view.Renderer().Cache().Complete());
+            QVERIFY(DifferentPixels(first, DirectRender(view)) > 0);
+            if (nCase == 1) {
+                view.ZoomAbout(4.0f, QPoint(0, 0));
+                view.RenderClient();
+                QVERIFY(!view.Renderer().Cache().Complete());
+            }
+            if (nCase == 2) {
+                view.ZoomAbout(4.0f, QPoint(0, 0));
+                QTRY_VERIFY(view.Renderer().Cache().Complete());
+                view.InvalidateDrawing();
+                for (PenColor& pc : view.Model().m_arrPenColors) pc.crColor = MakeColor(0, 90, 0);
+                view.RenderClient();
+                QVERIFY(!view.Renderer().Cache().Complete());
+                Scroll(view, 1300, 900);
+                ExpectLikeDirect(view, "scrolled while in parts");
+            }
+            QTRY_VERIFY(view.Renderer().Cache().Complete());
+            ExpectLikeDirect(view, "after the last part");
+        }
     }
 
     void editsRepaintWhatTheyTouched() {
@@ -250,6 +254,10 @@ private slots:
         Send(vp, QEvent::MouseButtonRelease, QPoint(160, 120), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{kFirstExtractPen});
         ExpectLikeDirect(view, "after the lasso move");
+        // Only around the paths that moved was painted anew.
+        const QRect area = view.Renderer().Cache().Area();
+        QVERIFY(view.Renderer().Cache().PaintedPixels() > 0);
+        QVERIFY(view.Renderer().Cache().PaintedPixels() * 4 < static_cast<size_t>(area.width() * area.height()));
         QVERIFY(DifferentPixels(before, view.RenderClient()) > 100);  // the move shows
         // Undo PLT puts the paths back.
         QVERIFY(view.OnCommand(ID_UNDO_PLOT));
