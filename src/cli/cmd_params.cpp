@@ -9,6 +9,7 @@
 #include "engine/settings/reg_msg_extra.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_checks.h"
 
 namespace {
@@ -99,7 +100,7 @@ void AddParamsCommand(CLI::App& app, CliContext& ctx) {
         std::string why;
         bool bExtras = true;
         if (!UpdateStore(g_strRegMsgPath, false, [&bExtras](std::string& image) {
-                WriteRegMsgDefaults(image, IText(5, 8));
+                WriteRegMsgDefaults(image, IText(kPenColorSegment, kPenUnnamed));
                 // The records' extra fields go back to unset with them.
                 const RecordExtrasTable unset = MakeRecordExtrasTable();
                 bExtras = WriteRegMsgExtra(RegMsgExtraPath(g_strRegMsgPath), unset.data());

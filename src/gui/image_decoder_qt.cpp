@@ -24,7 +24,8 @@ bool LooksLikePicture(const QByteArray& head) {
     if (starts("\x89PNG\r\n\x1a\n", 8)) return true;                // PNG
     if (starts("\xFF\xD8\xFF", 3)) return true;                     // JPEG
     if (starts("GIF87a", 6) || starts("GIF89a", 6)) return true;    // GIF
-    if (starts("II*\0", 4) || starts("MM\0*", 4)) return true;      // TIFF
+    constexpr char kTiffIntel[] = {'I', 'I', '*', '\0'}, kTiffMotorola[] = {'M', 'M', '\0', '*'};
+    if (starts(kTiffIntel, 4) || starts(kTiffMotorola, 4)) return true;  // TIFF
     if (head.size() >= 12 && starts("RIFF", 4) && std::memcmp(head.constData() + 8, "WEBP", 4) == 0) return true;
     return false;
 }

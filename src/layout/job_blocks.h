@@ -85,7 +85,7 @@ static_assert(sizeof(JobHeader) == 320, "the job header is 320 bytes");
 static_assert(offsetof(JobHeader, nDestination) == 4 && offsetof(JobHeader, szFileName) == 8);
 static_assert(offsetof(JobHeader, szFilePath) == 58 && offsetof(JobHeader, dWidth) == 208);
 static_assert(offsetof(JobHeader, dHeight) == 216 && offsetof(JobHeader, pExtension) == 224 &&
-              sizeof(JobHeader::pExtension) == 8, "the extension is a 64-bit pointer in the 8 zero bytes at 224");
+              sizeof(decltype(JobHeader::pExtension)) == 8, "the extension is a 64-bit pointer in the 8 zero bytes at 224");
 static_assert(offsetof(JobHeader, dXOffset) == 232 && offsetof(JobHeader, dYOffset) == 240);
 static_assert(offsetof(JobHeader, nZero248) == 248 && offsetof(JobHeader, nCurrentPosition) == 256);
 static_assert(offsetof(JobHeader, nPort) == 260 && offsetof(JobHeader, bCopies) == 264);
@@ -93,7 +93,7 @@ static_assert(offsetof(JobHeader, nRows) == 268 && offsetof(JobHeader, nColumns)
 static_assert(offsetof(JobHeader, nReserved276) == 276 && offsetof(JobHeader, dColumnInterval) == 280);
 static_assert(offsetof(JobHeader, dRowInterval) == 288 && offsetof(JobHeader, nFeedCount) == 296);
 static_assert(offsetof(JobHeader, nReserved300) == 300 && offsetof(JobHeader, dFeedLength) == 304);
-static_assert(offsetof(JobHeader, pFirstPen) == 312 && sizeof(JobHeader::pFirstPen) == 8,
+static_assert(offsetof(JobHeader, pFirstPen) == 312 && sizeof(decltype(JobHeader::pFirstPen)) == 8,
               "the first pen is a 64-bit pointer at 312");
 static_assert(sizeof(LinkParams) == 84, "the link parameter block is 84 bytes");
 static_assert(offsetof(LinkParams, szCaller) == 4 && offsetof(LinkParams, nZero56) == 56);

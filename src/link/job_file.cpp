@@ -57,8 +57,7 @@ bool PrepareJobFileText(const char* pBytes, size_t nSize, std::string& strText, 
         }
         strText += static_cast<char>(c);
     }
-    if (lineStart < strText.size() && !endLine()) return false;
-    return true;
+    return lineStart >= strText.size() || endLine();
 }
 
 bool WriteJobFile(const Program& program, const std::string& strPath, std::string& strError) {

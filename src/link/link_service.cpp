@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "layout/data_folder.h"
 #include "link/gcode_writer.h"
 #include "link/grbl_session.h"
 #include "link/job_file.h"
@@ -95,16 +96,10 @@ std::string LinkService::DataDir() {
         std::lock_guard<std::mutex> lock(m_receiverMutex);
         if (!m_strDataDir.empty()) return m_strDataDir;
     }
-    if (const char* home = std::getenv("CORVEXA_HOME"); home != nullptr && *home) return WithSlash(home);
-    const std::string lib = LibraryDir();
-    if (!lib.empty() && ::access(lib.c_str(), W_OK) == 0) return lib;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg) base = WithSlash(xdg);
-    else if (const char* h = std::getenv("HOME"); h != nullptr && *h) base = WithSlash(h) + ".config/";
-    else base = "/tmp/";
-    ::mkdir(base.c_str(), 0755);
-    const std::string dir = base + "corvexa/";
-    ::mkdir(dir.c_str(), 0755);
+    // No folder named: the one rule of the program and corvexa-cli, for this library's
+    // folder (an installed library never writes beside itself).
+    std::string dir = WithSlash(ChooseDataFolder(CurrentDataFolderFacts(LibraryDir(), CORVEXA_DATADIR_FROM_LINKDIR)));
+    MakeDataFolder(dir);  // a folder that cannot be made fails where a file is written
     return dir;
 }
 

@@ -88,7 +88,7 @@ bool IequalsAscii(const std::string& a, const std::string& b) {
 // name is empty, too long or holds control characters.
 std::string MachineSectionName(const std::string& line) {
     if (line.size() < 10 || line.compare(0, 9, "[Machine:") != 0 || line.back() != ']') return "";
-    const std::string name = Trim(line.substr(9, line.size() - 10));
+    std::string name = Trim(line.substr(9, line.size() - 10));
     if (name.size() > kMaxMachineName) return "";
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == ']') return "";

@@ -10,7 +10,13 @@ namespace {
 
 constexpr double kCloseEps = 1e-9;
 
-double Dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+// The one measure of travel between two points: the squared distance where only the
+// order of distances counts (the grids' nearest searches), its root where lengths add.
+double SquaredDistance(double ax, double ay, double bx, double by) {
+    const double dx = ax - bx, dy = ay - by;
+    return dx * dx + dy * dy;
+}
+double Distance(double ax, double ay, double bx, double by) { return std::sqrt(SquaredDistance(ax, ay, bx, by)); }
 
 // Candidate entry points of all paths in a uniform grid; taken paths leave it.
 class EntryGrid {
@@ -79,7 +85,7 @@ private:
         for (uint32_t k = b; k < b + n; ++k) {
             const uint32_t e = m_items[k];
             const Entry& en = m_entries[e];
-            const double d = (x - en.x) * (x - en.x) + (y - en.y) * (y - en.y);  // squared
+            const double d = SquaredDistance(x, y, en.x, en.y);
             if (d < best || (d == best && bestIdx >= 0 && Less(e, static_cast<uint32_t>(bestIdx)))) {
                 best = d;
                 bestIdx = e;
@@ -207,7 +213,7 @@ double TravelLength(const std::vector<PathVisit>& visits, double x, double y) {
     for (const PathVisit& v : visits) {
         double ix, iy, ox, oy;
         VisitEnds(v, ix, iy, ox, oy);
-        total += Dist(x, y, ix, iy);
+        total += Distance(x, y, ix, iy);
         x = ox;
         y = oy;
     }
@@ -317,8 +323,7 @@ std::vector<uint32_t> NearestNeighbours(const std::vector<double>& xs, const std
                     for (uint32_t m = start[c]; m < start[c + 1]; ++m) {
                         const uint32_t j = items[m];
                         if (j == i || j == sibling[i]) continue;
-                        const double dx = xs[i] - xs[j], dy = ys[i] - ys[j];
-                        const double d = dx * dx + dy * dy;
+                        const double d = SquaredDistance(xs[i], ys[i], xs[j], ys[j]);
                         if (best.size() < k) {
                             best.emplace_back(d, j);
                             std::push_heap(best.begin(), best.end());
@@ -430,8 +435,7 @@ private:
     }
     double D(uint32_t a, uint32_t b) const {
         if (a == Free() || b == Free()) return 0.0;
-        const double dx = m_x[a] - m_x[b], dy = m_y[a] - m_y[b];
-        return std::sqrt(dx * dx + dy * dy);
+        return Distance(m_x[a], m_y[a], m_x[b], m_y[b]);
     }
     int64_t PosOfEnd(uint32_t e) const { return e == Start() ? -1 : static_cast<int64_t>(m_pos[e / 2]); }
     const uint32_t* Neigh(uint32_t e) const { return &m_neigh[static_cast<size_t>(e) * kNeighbours]; }
@@ -556,10 +560,8 @@ private:
                 uint32_t bestK = m_vertex[el];
                 for (uint32_t k = 0; k < info.segs.size(); ++k) {
                     const double vx = info.segs[k]->x1, vy = info.segs[k]->y1;
-                    const double c = std::sqrt((m_x[prev] - vx) * (m_x[prev] - vx) + (m_y[prev] - vy) * (m_y[prev] - vy)) +
-                                     (next == Free() ? 0.0
-                                                     : std::sqrt((vx - m_x[next]) * (vx - m_x[next]) +
-                                                                 (vy - m_y[next]) * (vy - m_y[next])));
+                    const double c = Distance(m_x[prev], m_y[prev], vx, vy) +
+                                     (next == Free() ? 0.0 : Distance(vx, vy, m_x[next], m_y[next]));
                     if (c < best - kGainEps) { best = c; bestK = k; }
                 }
                 if (bestK != m_vertex[el]) {
@@ -602,7 +604,7 @@ std::vector<PathVisit> OrderShortest(const PenNode* pPen, double dStartX, double
         // One open path: only its direction is to choose.
         if (drawn.size() == 1 && drawn[0].pPath->bHitPoint != 1) {
             const SegNode* f = drawn[0].pPath->pFirstSeg;
-            if (Dist(dStartX, dStartY, f->pPrev->x2, f->pPrev->y2) < Dist(dStartX, dStartY, f->x1, f->y1))
+            if (Distance(dStartX, dStartY, f->pPrev->x2, f->pPrev->y2) < Distance(dStartX, dStartY, f->x1, f->y1))
                 drawn[0].bReversed = true;
         }
         return drawn;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <thread>
 #include <sstream>
@@ -52,7 +53,7 @@ void Take(std::string_view line, ModalState& st) {
         if (!Number(line, i, v)) continue;
         switch (c) {
             case 'G': {
-                const int g10x = static_cast<int>(v * 10 + 0.5);
+                const int g10x = static_cast<int>(std::trunc(v * 10 + 0.5));
                 if (g10x == 0) st.nMotion = 0;
                 else if (g10x == 10) st.nMotion = 1;
                 else if (g10x == 200) st.bMetric = false;
@@ -66,7 +67,7 @@ void Take(std::string_view line, ModalState& st) {
                 break;
             }
             case 'M': {
-                const int m = static_cast<int>(v + 0.5);
+                const int m = static_cast<int>(std::trunc(v + 0.5));
                 if (m == 3 || m == 4 || m == 5) st.nSpindle = m;
                 break;
             }

@@ -4,9 +4,9 @@
 # to itself, keeps its settings in the XDG folder, and the installed desktop files pass
 # their validators. Then a second install over the first, and a prefix that cannot be
 # written.
-#   install_test.sh BUILD_DIR FIXTURES_DIR
+#   install_test.sh BUILD_DIR FIXTURES_DIR [LINK_WITHOUT_FOLDER]
 set -euo pipefail
-build="$1"; fixtures="$2"
+build="$1"; fixtures="$2"; linkCaller="${3:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 prefix="$work/install prefix"
@@ -51,6 +51,16 @@ mkdir -p "$home"
 env -u CORVEXA_HOME -u XDG_CONFIG_HOME HOME="$home" "$cli" version >"$work/version2.json" || fail "version without --data-dir"
 grep -q "\"dataDir\":\"$home/.config/corvexa/\"" "$work/version2.json" || fail "data folder: $(cat "$work/version2.json")"
 [ ! -e "$prefix/bin/InterfaceMsg" ] || fail "the installed program wrote its executable's folder"
+# The installed link, given no data folder by its caller, follows the same rule: its
+# machine.ini goes to the XDG folder, never beside the library (which root could write).
+if [ -n "$linkCaller" ]; then
+  lib="$(find "$prefix" -path '*/corvexa/libdravikon.so' | head -1)"
+  home3="$work/home3"
+  mkdir -p "$home3"
+  env -u CORVEXA_HOME -u XDG_CONFIG_HOME HOME="$home3" "$linkCaller" "$lib" || fail "the installed link without a data folder"
+  grep -q 'ttyUSB9' "$home3/.config/corvexa/machine.ini" || fail "the link wrote no machine.ini in the XDG folder"
+  [ ! -e "$(dirname "$lib")/machine.ini" ] || fail "the installed link wrote machine.ini beside itself"
+fi
 
 # The desktop files pass their validators.
 if command -v desktop-file-validate >/dev/null; then

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -141,3 +142,6 @@ private:
     long long m_nAlarmAt = 0;             // first ALARM: sent
     std::thread m_thread;
 };
+
+// The wire by its name in test messages.
+inline void PrintTo(PtyController::Wire w, std::ostream* os) { *os << (w == PtyController::Wire::Tcp ? "Tcp" : "Pty"); }

@@ -7,6 +7,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/reg_msg.h"
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_checks.h"
 #include "engine/settings/reg_msg_extra.h"
 #include "engine/text/interface_text.h"
@@ -107,7 +108,7 @@ void CCorvexaDoc::ReadPenColorsFromImage(std::string_view image) {
         if (pPen->nPen >= 1 && pPen->nPen <= 8 && !image.empty()) {
             ReadColorRecord(image, pPen->nPen, &pc.crColor, &pc.strName);
         } else {
-            pc.strName = IText(5, 8);
+            pc.strName = IText(kPenColorSegment, kPenUnnamed);
         }
         m_arrPenColors.push_back(std::move(pc));
         pPen = pPen->pNext;

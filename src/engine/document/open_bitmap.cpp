@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -15,6 +16,7 @@
 #include "engine/job/photo_sweep.h"
 #include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_checks.h"
 #include "engine/util/file_io.h"
 #include "layout/work_method.h"
@@ -57,7 +59,7 @@ bool LooksLikePcxFile(const std::string& strPath) {
 }
 
 // Units per inch of a resolution: pixels per metre x 0.0254, to the nearest whole number.
-double UnitsPerInch(uint32_t nPpm) { return static_cast<double>(static_cast<int64_t>(static_cast<double>(nPpm) * 254 * 0.0001 + 0.5)); }
+double UnitsPerInch(uint32_t nPpm) { return std::floor(static_cast<double>(nPpm) * 254 * 0.0001 + 0.5); }
 
 }  // namespace
 
@@ -119,7 +121,7 @@ BitmapOpenResult TryOpenBitmap(CCorvexaDoc& doc, const std::string& strPath, Pro
         if (pBits) pGrey.reset(new (std::nothrow) uint8_t[std::max<uint64_t>(BlackWhiteBytes(pic.info), 1)]);
         if (!pBits || bmp.ToBlackWhite(pic.info, *pInfo, pic.aPalette, pic.pBits.get(), pic.nBits, pBits.get(),
                                        pGrey.get()) != 1) {
-            prompts.ShowMessage(IText(3, 2));
+            prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
             return BitmapOpenResult::Failed;
         }
         src = pic.info;

@@ -26,6 +26,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_checks.h"
 #include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
@@ -103,7 +104,7 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
     PrunePens(list.Address());
     if (!list) {
         if (!bCutShort) return Attempt::Accepted;
-        prompts.ShowMessage(IText(3, 2) + "\n" + CheckNote(kProjectNothingSound));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged) + "\n" + CheckNote(kProjectNothingSound));
         return Attempt::Failed;
     }
     if (!DrawingIsUsable(list.Get())) return Attempt::Failed;
@@ -116,7 +117,7 @@ Attempt TryPlot(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) 
 
 // "File Error!" and the reason an SVG file was refused.
 std::string SvgFailureMessage(const SvgFailure& failure) {
-    std::string s = IText(3, 2) + "\n" + IText(kFormatSegment, static_cast<int>(failure.problem));
+    std::string s = IText(kMessageSegment, kMsgDamaged) + "\n" + IText(kFormatSegment, static_cast<int>(failure.problem));
     if (!failure.strDetail.empty()) s += " " + failure.strDetail;
     return s;
 }
@@ -145,7 +146,7 @@ Attempt TrySvg(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts, s
     // The reader's points are finite and its boxes those of the points: measuring the
     // segments again would find the same.
     if (!BoxIsUsable(list.Get())) {
-        prompts.ShowMessage(IText(3, 2));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
         return Attempt::Failed;
     }
     AdoptPlotDrawing(doc, list, static_cast<int>(kSvgUnitsPerInch));
@@ -162,7 +163,7 @@ void ApplyDrawingColors(CCorvexaDoc& doc, const std::vector<uint32_t>& aColors) 
             PenColor pc;
             pc.nPen = pPen->nPen;
             pc.nOrder = static_cast<uint32_t>(i + 1);
-            pc.strName = IText(5, 8);
+            pc.strName = IText(kPenColorSegment, kPenUnnamed);
             doc.m_arrPenColors.push_back(std::move(pc));
         }
         PenColor& pc = doc.m_arrPenColors[i++];
@@ -279,7 +280,7 @@ Attempt TryDxf(CCorvexaDoc& doc, const std::string& strPath, Prompts& prompts) {
         return Attempt::Accepted;
     }
     if (!bFinite || !BoxIsUsable(list.Get())) {
-        prompts.ShowMessage(IText(3, 2));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
         return Attempt::Failed;
     }
     OrderPenList(list.Get());
@@ -395,7 +396,7 @@ bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& pr
     {
         FileHandle f;
         if (!f.Open(strPath, O_RDONLY)) {
-            prompts.ShowMessage(IText(3, 0));
+            prompts.ShowMessage(IText(kMessageSegment, kMsgFileMissing));
             return false;
         }
     }
@@ -425,7 +426,7 @@ bool OpenDocumentSteps(CCorvexaDoc& doc, const std::string& strPath, Prompts& pr
         }
         if (a == Attempt::Failed) break;
     }
-    prompts.ShowMessage(IText(3, 2));
+    prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/file_reason.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 
@@ -96,7 +97,7 @@ bool SaveVectorProject(const CCorvexaDoc& doc, const SaveSource& src, const std:
     }
     errno = 0;
     if (!WriteFileAtomically(strPath, bytes)) {
-        ShowWriteFailure(prompts, IText(3, 8), strPath, errno);
+        ShowWriteFailure(prompts, IText(kMessageSegment, kMsgCannotSave), strPath, errno);
         return false;
     }
     return true;
@@ -167,7 +168,7 @@ bool OnFileSave(const CCorvexaDoc& doc, const SaveSource& src, Prompts& prompts,
     strPath = WithSaveExtension(strPath, type);
     if (IsDirectory(strPath)) {
         // A folder is never replaced by a file.
-        ShowWriteFailure(prompts, IText(3, 8), strPath, EISDIR);
+        ShowWriteFailure(prompts, IText(kMessageSegment, kMsgCannotSave), strPath, EISDIR);
         return false;
     }
     if (!SaveDocumentTo(doc, src, strPath, type, prompts)) return false;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 
 namespace {
 
@@ -20,5 +21,5 @@ constexpr std::string_view kBaseName = "corvex";  // the template's document bas
 std::string DocumentTitle(const std::string& strTitle) {
     const std::string strLower = LowerAscii(strTitle);
     if (strLower.compare(0, kBaseName.size(), kBaseName) != 0) return strTitle;
-    return IText(14, 26) + strLower.substr(kBaseName.size());
+    return IText(kOutputPageSegment, kOutDocument) + strLower.substr(kBaseName.size());
 }

@@ -16,6 +16,7 @@
 #include "engine/document/prompts.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
@@ -61,8 +62,8 @@ void FlipRows(uint8_t* pBits, uint64_t nStride, uint64_t nRows) {
 }
 
 void ShowStatus(BmpStatus status, Prompts& prompts) {
-    if (status == BmpStatus::Unsupported) prompts.ShowMessage(IText(3, 1));
-    if (status == BmpStatus::Damaged) prompts.ShowMessage(IText(3, 2));
+    if (status == BmpStatus::Unsupported) prompts.ShowMessage(IText(kMessageSegment, kMsgNotReadable));
+    if (status == BmpStatus::Damaged) prompts.ShowMessage(IText(kMessageSegment, kMsgDamaged));
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ bool OpenAndParse(const std::string& strPath, FileHandle& f, BmpInfo& info, BmpL
     status = BmpStatus::NotBitmap;
     if (!f.Open(strPath, O_RDONLY)) {
         status = BmpStatus::Unreadable;
-        prompts.ShowMessage(IText(3, 0));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgFileMissing));
         return false;
     }
     const int64_t nLength = f.Size();

@@ -1,6 +1,7 @@
 #include "engine/formats/path_cleanup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -47,7 +48,8 @@ inline bool IsClosed(const PathNode* p, double t) {
 inline bool SnapShut(PathNode* p) {
     SegNode* f = p->pFirstSeg;
     const SegNode* l = LastSeg(p);
-    const bool bChanged = std::memcmp(&f->x1, &l->x2, sizeof f->x1) != 0 || std::memcmp(&f->y1, &l->y2, sizeof f->y1) != 0;
+    const bool bChanged = std::bit_cast<uint64_t>(f->x1) != std::bit_cast<uint64_t>(l->x2) ||
+                          std::bit_cast<uint64_t>(f->y1) != std::bit_cast<uint64_t>(l->y2);
     f->x1 = l->x2;
     f->y1 = l->y2;
     return bChanged;

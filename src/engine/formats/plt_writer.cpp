@@ -8,6 +8,7 @@
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 #include "engine/util/text_buffer.h"
@@ -120,7 +121,7 @@ bool WritePlt(const PenNode* pHead, const std::string& strPath, int nSourceUnits
     TextBuffer out([&file](std::string_view block) { return file.Write(block); });
     WritePltText(pHead, nSourceUnits, nTargetUnits, out);
     if (!out.Flush() || !file.Commit()) {
-        prompts.ShowMessage(IText(3, 8));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgCannotSave));
         return false;
     }
     return true;

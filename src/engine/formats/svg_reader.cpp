@@ -18,6 +18,7 @@
 #include "engine/formats/svg_plan.h"
 #include "engine/model/node_pool.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/box_of_points.h"
 #include "engine/util/cores.h"
 #include "engine/util/file_io.h"
 
@@ -93,19 +94,16 @@ public:
             if (pPen == nullptr) return false;
             PathNode* pPath = AppendPath(pPen);
             pPath->bClosed = o.bClosed ? 1u : 0u;
-            double minX = p[0], maxX = p[0], minY = -p[1], maxY = -p[1];
+            BoxOfPoints<double> box(p[0], -p[1]);
             for (size_t i = 1; i < o.nPoints; ++i) {
                 const double x = p[2 * i], y = -p[2 * i + 1];
                 AppendSeg(pPath, p[2 * i - 2], -p[2 * i - 1], x, y);
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
+                box.Add(x, y);
             }
-            pPath->dMinX = minX;
-            pPath->dMinY = minY;
-            pPath->dMaxX = maxX;
-            pPath->dMaxY = maxY;
+            pPath->dMinX = box.minX;
+            pPath->dMinY = box.minY;
+            pPath->dMaxX = box.maxX;
+            pPath->dMaxY = box.maxY;
         }
         return !cap.bOverflow;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/job/path_prep.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/box_of_points.h"
 
 namespace {
 
@@ -97,17 +98,12 @@ bool OffsetPath(PathNode* pPath, double dDistance) {
     SegNode* pTail = pPath->pFirstSeg->pPrev;
     if (pTail->x2 != v[0].first || pTail->y2 != v[0].second) AppendSeg(pPath, pTail->x2, pTail->y2, v[0].first, v[0].second);
 
-    double minX = v[0].first, maxX = v[0].first, minY = v[0].second, maxY = v[0].second;
-    for (size_t i = 0; i < nUse; ++i) {
-        minX = std::min(minX, v[i].first);
-        maxX = std::max(maxX, v[i].first);
-        minY = std::min(minY, v[i].second);
-        maxY = std::max(maxY, v[i].second);
-    }
-    pPath->dMinX = minX;
-    pPath->dMinY = minY;
-    pPath->dMaxX = maxX;
-    pPath->dMaxY = maxY;
+    BoxOfPoints<double> box(v[0].first, v[0].second);
+    for (size_t i = 0; i < nUse; ++i) box.Add(v[i].first, v[i].second);
+    pPath->dMinX = box.minX;
+    pPath->dMinY = box.minY;
+    pPath->dMaxX = box.maxX;
+    pPath->dMaxY = box.maxY;
     return true;
 }
 

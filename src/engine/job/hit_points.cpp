@@ -13,8 +13,10 @@ void MakeHitPoints(int nRange, PenNode* pPen) {
             dw < nRange && dh < nRange) {
             const int w = static_cast<int>(dw);
             const int h = static_cast<int>(dh);
-            const double x = pPath->dMinX + w / 2;
-            const double y = pPath->dMinY + h / 2;
+            const int nHalfW = w / 2;  // whole units, as the hit test counts them
+            const int nHalfH = h / 2;
+            const double x = pPath->dMinX + nHalfW;
+            const double y = pPath->dMinY + nHalfH;
             PathNode* pSegOwner = pPath;
             FreeSegRing(&pSegOwner);  // frees the segments, keeps the path
             AppendSeg(pPath, x, y, x, y);

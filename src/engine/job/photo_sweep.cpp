@@ -194,7 +194,7 @@ bool SweepPhoto(const Picture& levels, const PhotoSweep& sw, PenNode* pPen, Stop
             while (j != jEnd) {
                 const uint8_t v = line[static_cast<size_t>(j)];
                 int32_t m = j;
-                while (m + step != jEnd && line[static_cast<size_t>(m + step)] == v) m += step;
+                for (int32_t next = m + step; next != jEnd && line[static_cast<size_t>(next)] == v; next += step) m = next;
                 const double to = bForward ? a0 + (m + 1) * dAlong + shift : a0 + m * dAlong + shift;
                 runs.Add(at, b, to, b, v, bRows);
                 at = to;

@@ -258,7 +258,7 @@ bool ShadeLevels(Picture& pic, int n, StopFlag pStop) {
     // Other values: a breadth-first spread by levels. Sources: pixels at level k * L (k < n) with a 255 neighbour, by level.
     std::vector<std::vector<uint32_t>> buckets(static_cast<size_t>(n));
     std::vector<int> levelOf(256, -1);
-    for (int k = 0; k < n; ++k) levelOf[static_cast<size_t>(k * L)] = k;
+    for (int k = 0, at = 0; k < n; ++k, at += L) levelOf[static_cast<size_t>(at)] = k;
     for (int32_t y = 0; y < h; ++y) {
         if ((y & 63) == 0 && IsStopped(pStop)) return false;
         const uint8_t* pRow = &pic.pixels[static_cast<size_t>(y) * static_cast<size_t>(w)];
@@ -276,7 +276,7 @@ bool ShadeLevels(Picture& pic, int n, StopFlag pStop) {
     for (int k = 0; k + 1 < n; ++k) {
         if (IsStopped(pStop)) return false;
         std::vector<uint32_t> cur = std::move(buckets[static_cast<size_t>(k)]);
-        std::vector<uint32_t>& nextBucket = buckets[static_cast<size_t>(k + 1)];
+        std::vector<uint32_t>& nextBucket = buckets[static_cast<size_t>(k) + 1];
         const uint8_t v = static_cast<uint8_t>((k + 1) * L);
         for (uint32_t idx : cur) {
             const int32_t x = static_cast<int32_t>(idx % static_cast<uint32_t>(w));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model/pen_list.h"
+#include "engine/util/box_of_points.h"
 
 namespace {
 
@@ -214,15 +215,12 @@ bool TraceGrid(std::vector<uint8_t>& grid, long gw, long gh, PenNode* pPen, Stop
                           static_cast<double>(a.y - 1));
                 pPath->bClosed = 1;
             }
-            long minX = a.x, maxX = a.x, minY = a.y, maxY = a.y;
-            for (const Pt& p : pts) {
-                minX = std::min(minX, p.x); maxX = std::max(maxX, p.x);
-                minY = std::min(minY, p.y); maxY = std::max(maxY, p.y);
-            }
-            pPath->dMinX = static_cast<double>(minX - 1);
-            pPath->dMinY = static_cast<double>(minY - 1);
-            pPath->dMaxX = static_cast<double>(maxX - 1);
-            pPath->dMaxY = static_cast<double>(maxY - 1);
+            BoxOfPoints<long> box(a.x, a.y);
+            for (const Pt& p : pts) box.Add(p.x, p.y);
+            pPath->dMinX = static_cast<double>(box.minX - 1);
+            pPath->dMinY = static_cast<double>(box.minY - 1);
+            pPath->dMaxX = static_cast<double>(box.maxX - 1);
+            pPath->dMaxY = static_cast<double>(box.maxY - 1);
         }
     }
     return true;

@@ -8,6 +8,7 @@
 #include "engine/machine/machine_texts.h"
 #include "engine/machine/motion_texts.h"
 #include "engine/settings/interface_msg.h"
+#include "engine/text/texts_builtin.h"
 #include "layout/number_text.h"
 
 namespace {
@@ -113,7 +114,8 @@ bool CMachineDlgModel::MoveArguments(MoveArgs& a) {
     }
     a.bLight = m_bLightOn;
     a.nIntensity = TruncInt(intensity * 100);
-    a.dSpeed = static_cast<double>(int64_t{TruncInt(ParseNumber<double>(m_strSpeed))} * 100 / 6);
+    const int64_t nSpeed = int64_t{TruncInt(ParseNumber<double>(m_strSpeed))} * 100 / 6;  // whole units
+    a.dSpeed = static_cast<double>(nSpeed);
     a.nPort = m_nPortPos + 1;
     return true;
 }
@@ -186,8 +188,8 @@ void CMachineDlgModel::ShowPoints() {
 }
 
 void CMachineDlgModel::OnMachineMessage(int32_t nCode) {
-    if (nCode == KS_CODE_DONE) m_strRunStatus = IText(20, 20);
-    else if (nCode == KS_CODE_FINISHED) m_strRunStatus = IText(20, 21);
+    if (nCode == KS_CODE_DONE) m_strRunStatus = IText(kMachineOpSegment, kMachineRunning);
+    else if (nCode == KS_CODE_FINISHED) m_strRunStatus = IText(kMachineOpSegment, kMachineDone);
     if (nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) m_bCommandRunning = false;
 }
 

@@ -78,7 +78,7 @@ std::string CPortChoice::ItemText(size_t nPos) const { return nPos < m_items.siz
 std::string CPortChoice::TextOf(const KS_PortInfo& p) {
     if (p.nComPort <= 0) return DeviceText(p);
     // "COM3  Diode: …" for a named machine's port.
-    const std::string com = "COM" + std::to_string(p.nComPort) + (p.szMachine[0] != '\0' ? "  " + std::string(p.szMachine) + ":" : "");
+    std::string com = "COM" + std::to_string(p.nComPort) + (p.szMachine[0] != '\0' ? "  " + std::string(p.szMachine) + ":" : "");
     const std::string sep = p.szMachine[0] != '\0' ? " " : "  ";
     if (p.szDevice[0] == '\0') return com;  // (a named machine's port always has a device)
     if (std::strcmp(p.szDevice, "sim") == 0) return com + sep + "(" + PText(PortText::Simulated) + ")";

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/util/box_of_points.h"
 #include "engine/util/cores.h"
 
 namespace {
@@ -134,15 +135,11 @@ void ReleasePenListAtExit(PenNode** ppHead) {
 
 bool MeasureSegRing(const SegNode* pFirst, double* pMinX, double* pMinY, double* pMaxX, double* pMaxY) {
     if (pFirst == nullptr) return true;
-    double minX = pFirst->x1, maxX = pFirst->x1;
-    double minY = pFirst->y1, maxY = pFirst->y1;
+    BoxOfPoints<double> box(pFirst->x1, pFirst->y1);
     bool bFinite = true;
     auto take = [&](double x, double y) {
         bFinite = bFinite && std::isfinite(x) && std::isfinite(y);
-        if (x < minX) minX = x;
-        if (x > maxX) maxX = x;
-        if (y < minY) minY = y;
-        if (y > maxY) maxY = y;
+        box.Add(x, y);
     };
     const SegNode* p = pFirst;
     do {
@@ -150,10 +147,10 @@ bool MeasureSegRing(const SegNode* pFirst, double* pMinX, double* pMinY, double*
         take(p->x2, p->y2);
         p = p->pNext;
     } while (p != pFirst);
-    *pMinX = minX;
-    *pMinY = minY;
-    *pMaxX = maxX;
-    *pMaxY = maxY;
+    *pMinX = box.minX;
+    *pMinY = box.minY;
+    *pMaxX = box.maxX;
+    *pMaxY = box.maxY;
     return bFinite;
 }
 

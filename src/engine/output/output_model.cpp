@@ -15,6 +15,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/output/output_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "layout/number_text.h"
 
 namespace {
@@ -112,11 +113,11 @@ void COutputModel::Open(CCorvexaDoc& doc, PenNode* pViewPens, const std::vector<
     }
     for (const PenColor& c : colors) {
         m_arrEntries.push_back(
-            {OutputEntry::Pen, static_cast<int>(c.nPen), std::to_string(c.nPen) + IText(14, 18) + "(" + c.strName + ")"});
+            {OutputEntry::Pen, static_cast<int>(c.nPen), std::to_string(c.nPen) + IText(kOutputPageSegment, kOutPen) + "(" + c.strName + ")"});
     }
     m_bHasEntries = !m_arrEntries.empty();
     if (doc.m_nDocKind == DocKind::Bitmap) {
-        if (m_bHasEntries) m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(14, 19)});
+        if (m_bHasEntries) m_arrEntries.insert(m_arrEntries.begin(), {OutputEntry::AllGroups, 0, IText(kOutputPageSegment, kOutAllGroups)});
         else m_bIncludeGroups = false;
     }
 
@@ -166,7 +167,7 @@ JobRunOptions COutputModel::RunOptions() const {
 }
 
 void COutputModel::OnProcessStarted() {
-    m_strStatus = IText(14, 20);
+    m_strStatus = IText(kOutputPageSegment, kOutWaiting);
     m_nSeconds = 0;
     m_bStarted = true;
     m_bFinished = false;
@@ -183,14 +184,14 @@ void COutputModel::OnProcessStarted() {
 
 void COutputModel::OnTick() {
     ++m_nSeconds;
-    m_strStatus = std::to_string(m_nSeconds) + IText(14, 15);
+    m_strStatus = std::to_string(m_nSeconds) + IText(kOutputPageSegment, kOutSeconds);
 }
 
 void COutputModel::OnRunFinished(bool bDone) {
     m_bStarted = false;
     UpdateEnables();
     if (bDone) {
-        m_strStatus = IText(14, 16);
+        m_strStatus = IText(kOutputPageSegment, kOutDone);
         m_bFinished = true;
     } else {
         m_strStatus.clear();
@@ -246,7 +247,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
         if (m_nProgressTotal > 0)
             m_nProgress = static_cast<int>(std::clamp(static_cast<double>(nValue) / static_cast<double>(m_nProgressTotal) * 100.0, 0.0, 100.0));
     } else if (nCode == KS_CODE_FINISHED) {
-        m_strStatus = IText(14, 21);
+        m_strStatus = IText(kOutputPageSegment, kOutFinished);
         m_nProgress = 100;
     }
     if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
@@ -330,7 +331,7 @@ void COutputModel::OnPaused(bool bPaused) {
     if (!m_bSending) return;
     m_bPaused = bPaused;
     UpdateEnables();
-    m_strStatus = bPaused ? RunTextFormat(kRunPaused) : IText(14, 20);
+    m_strStatus = bPaused ? RunTextFormat(kRunPaused) : IText(kOutputPageSegment, kOutWaiting);
 }
 
 std::string COutputModel::CloseQuestion() const {

@@ -7,6 +7,7 @@
 #include "engine/params/param_fields.h"
 #include "engine/params/whole_sheet_model.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/view/view_model.h"
 #include "layout/number_text.h"
 
@@ -231,7 +232,7 @@ ParamRecord* CGroupPage2Model::Record() const {
 void CGroupPage2Model::OnActivate(ParamRecord* pWorking, const std::vector<BlockGroupPair>& pairs,
                                   const std::vector<int32_t>& selection) {
     m_pParams = pWorking;
-    m_cbGroup = GroupList(pWorking, pairs, selection, IText(12, 10));
+    m_cbGroup = GroupList(pWorking, pairs, selection, IText(kMethodSegment, kMethodNoGroup));
     for (CheckState& rb : m_rbMethod) rb = CheckState{false, false};
     m_cbFemale = m_cbMale = DirectionList();
     m_edPrecision = EditState{"96", true};
@@ -303,7 +304,7 @@ void CGroupPage3Model::EnableRadios(bool bEnabled) {
 void CGroupPage3Model::OnActivate(ParamRecord* pWorking, const std::vector<BlockGroupPair>& pairs,
                                   const std::vector<int32_t>& selection) {
     m_pParams = pWorking;
-    m_cbGroup = GroupList(pWorking, pairs, selection, IText(13, 11));
+    m_cbGroup = GroupList(pWorking, pairs, selection, IText(kSpeedSegment, kSpeedNoGroup));
     m_edIncline = EditState{"0.000", true};
     m_edSpeed = EditState{"0.000", false};
     m_edLeast = m_edMost = EditState{"0.00", false};

@@ -250,7 +250,7 @@ bool LimitFloat(float& f, float lo, float hi) {
     if (std::isnan(f)) f = 0.0f;
     else if (f < lo) f = lo;
     else if (f > hi) f = hi;
-    return std::memcmp(&before, &f, sizeof f) != 0;
+    return std::bit_cast<uint32_t>(before) != std::bit_cast<uint32_t>(f);
 }
 
 // A speed: 0, or kSpeedMin..kSpeedMax.

@@ -68,7 +68,7 @@ std::optional<std::string> ValueText(const Json& v) {
 
 // The JSON value of a field's text: a number where it reads as one.
 Json ValueJson(const std::string& text) {
-    const Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = Json::parse(text, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_number()) return parsed;
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/params/param_fields.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "layout/number_text.h"
 
 namespace {
@@ -141,11 +142,11 @@ void CWholePage2Model::OnDepthOwn() {
 
 void CWholePage3Model::OnCreate(const BmpInfo* pInfo) {
     const BmpInfo info = pInfo != nullptr ? *pInfo : BmpInfo{};
-    m_strHeight = std::to_string(PixelsToMm(info.nHeight, info.nPpmY)) + "(" + IText(kInfoSegment, 5) + ")";
-    m_strWidth = std::to_string(PixelsToMm(info.nWidth, info.nPpmX)) + "(" + IText(kInfoSegment, 6) + ")";
-    m_strPicturePrecision = std::to_string(info.nPpmX) + IText(kInfoSegment, 7) + "(" +
+    m_strHeight = std::to_string(PixelsToMm(info.nHeight, info.nPpmY)) + "(" + IText(kInfoSegment, kInfoHeightUnit) + ")";
+    m_strWidth = std::to_string(PixelsToMm(info.nWidth, info.nPpmX)) + "(" + IText(kInfoSegment, kInfoWidthUnit) + ")";
+    m_strPicturePrecision = std::to_string(info.nPpmX) + IText(kInfoSegment, kInfoPictureUnit) + "(" +
                             std::to_string(std::llround(info.nPpmX * 0.0254)) + "dpi)";
-    m_strMachinePrecision = "39370" + IText(kInfoSegment, 8) + "(1000dpi)";
+    m_strMachinePrecision = "39370" + IText(kInfoSegment, kInfoMachineUnit) + "(1000dpi)";
 }
 
 // ---- The sheet ----

@@ -1,9 +1,10 @@
 // The data directory: where the settings files, language files, "edition" and the
-// machine profile live. It is the executable's directory when that is writable and the
-// program runs from its build folder, else $XDG_CONFIG_HOME/corvexa (default
-// ~/.config/corvexa); CORVEXA_HOME or an explicit directory overrides both. An
-// installed program (one with its shared data folder beside it) never writes its
-// executable's folder.
+// machine profile live. An explicit directory first, else the rule the program, the
+// command line and the machine link share (layout/data_folder.h): CORVEXA_HOME, the
+// executable's directory when that is writable and the program runs from its build
+// folder, else $XDG_CONFIG_HOME/corvexa (default ~/.config/corvexa). An installed
+// program (one with its shared data folder beside it) never writes its executable's
+// folder.
 #pragma once
 
 #include <string>
@@ -25,7 +26,7 @@ std::string InstalledDataDir();
 // build tree, the program's private library folder once installed.
 std::string LinkLibraryDir();
 
-// Chooses the data directory (strOverride first, then CORVEXA_HOME, then the
-// executable's folder when writable, then the XDG folder) and creates it when missing.
+// Chooses the data directory (strOverride first, then the shared rule for the
+// executable's folder) and creates it when missing.
 // On failure returns false with one sentence in strError.
 bool ResolveDataDir(const std::string& strOverride, std::string& strDir, std::string& strError);

@@ -9,6 +9,7 @@
 #include "engine/text/interface_text.h"
 #include "engine/text/language_choice.h"
 #include "engine/text/shipped_translations.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/util/file_io.h"
 
 StartupResult RunStartupFiles(const std::string& strDir) {
@@ -38,6 +39,6 @@ StartupResult RunStartupFiles(const std::string& strDir) {
     g_strInterfaceMsgPath = strDir + "InterfaceMsg";
     EnsureInterfaceMsg(g_strInterfaceMsgPath);
     g_strRegMsgPath = strDir + "RegMsg";
-    EnsureRegMsg(g_strRegMsgPath, IText(5, 8));
+    EnsureRegMsg(g_strRegMsgPath, IText(kPenColorSegment, kPenUnnamed));
     return result;
 }

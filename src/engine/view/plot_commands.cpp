@@ -7,6 +7,7 @@
 #include "engine/formats/plt_reader.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/view/view_model.h"
 
 namespace {
@@ -43,23 +44,23 @@ ViewEffects CViewModel::AddPen() {
         const bool bLimit = !m_arrPenColors.empty() && m_arrPenColors.back().nPen >= static_cast<uint32_t>(kLastPenNumber);
         if (ExtractPathsToNewPen(pts.data(), pts.size()) == 1) {
             Repaint();
-            Ask().ShowMessage(IText(3, 4));
+            Ask().ShowMessage(IText(kMessageSegment, kMsgPenAdded));
         } else if (!bLimit) {
-            Ask().ShowMessage(IText(3, 5));
+            Ask().ShowMessage(IText(kMessageSegment, kMsgNoCompletePath));
         }
     };
     if (!doc.m_arrGroupRects.empty()) {
         if (RectHolds(doc.m_arrGroupRects[0], z, m_ptContext)) extract(RectCorners(doc.m_arrGroupRects[0]));
-        else Ask().ShowMessage(IText(3, 6));
+        else Ask().ShowMessage(IText(kMessageSegment, kMsgClickInside));
     }
     if (!doc.m_arrGroupPoints.empty()) {
         const std::vector<IntPoint> pts = TruncPoints(doc.m_arrGroupPoints.data(), doc.m_arrGroupPoints.size());
         if (CPolygonRegion(pts, FillRule::Winding).Contains(TruncPixel(m_ptContext.x / z), TruncPixel(m_ptContext.y / z)))
             extract(pts);
         else
-            Ask().ShowMessage(IText(3, 6));
+            Ask().ShowMessage(IText(kMessageSegment, kMsgClickInside));
     }
-    if (doc.m_arrGroupRects.empty() && doc.m_arrGroupPoints.empty()) Ask().ShowMessage(IText(3, 7));
+    if (doc.m_arrGroupRects.empty() && doc.m_arrGroupPoints.empty()) Ask().ShowMessage(IText(kMessageSegment, kMsgSelectArea));
     return TakeEffects();
 }
 
@@ -86,7 +87,7 @@ ViewEffects CViewModel::DeletePlt() {
             } while (bAll && pPen != m_pPenList);
         }
         if (bAll) {
-            Ask().ShowMessage(IText(3, 3));
+            Ask().ShowMessage(IText(kMessageSegment, kMsgInvalidOperation));
             return;
         }
         if (ExtractPathsToNewPen(pts.data(), pts.size()) == 0) return;
@@ -161,7 +162,7 @@ ViewEffects CViewModel::UndoPlt() {
         pc.crColor = 0;
         pc.nPen = t;
         pc.nOrder = nOrder;
-        pc.strName = IText(5, 8);
+        pc.strName = IText(kPenColorSegment, kPenUnnamed);
         return pc;
     };
     while (PathNode* pPath = pRemoved->pFirstPath) {
@@ -286,7 +287,7 @@ void CViewModel::PlaceImport(CDPoint pt) {
     pc.crColor = MakeColor(0, 0, 255);
     pc.nPen = pHead->nPen;
     pc.nOrder = static_cast<uint32_t>(m_arrPenColors.size() + 1);
-    pc.strName = IText(5, 8);
+    pc.strName = IText(kPenColorSegment, kPenUnnamed);
     m_arrPenColors.push_back(std::move(pc));
     m_nTool = ViewTool::AdjustRect;
     Repaint();

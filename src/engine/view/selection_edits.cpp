@@ -7,6 +7,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/view/view_model.h"
 #include "layout/work_method.h"
 
@@ -117,7 +118,7 @@ void CViewModel::ResetEmptiedPenRecord(uint16_t nPen) {
 
 int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {
     if (!m_arrPenColors.empty() && m_arrPenColors.back().nPen >= static_cast<uint32_t>(kLastPenNumber)) {
-        Ask().ShowMessage(IText(3, 9));
+        Ask().ShowMessage(IText(kMessageSegment, kMsgPenNumberTooHigh));
         return 0;
     }
     const CPolygonRegion region(pPoints, nCount, FillRule::Winding);
@@ -176,7 +177,7 @@ int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {
     pc.crColor = 0;
     pc.nPen = nNumber;
     pc.nOrder = static_cast<uint32_t>(m_arrPenColors.size() + 1);
-    pc.strName = IText(5, 8);
+    pc.strName = IText(kPenColorSegment, kPenUnnamed);
     m_arrPenColors.push_back(std::move(pc));
     RingAppend(&m_pRemovedPens, pRemoved);
     return 1;

@@ -147,7 +147,8 @@ ZoomResult CViewModel::ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp) {
                 v -= kPenMargin / m_fZoom;
                 if (v < 0.0) v = 0.0;
             } else {
-                v += (kPenMargin / 2) / m_fZoom;
+                constexpr int kHalfMargin = kPenMargin / 2;
+                v += kHalfMargin / m_fZoom;
             }
         };
         if (!doc.m_arrGroupRects.empty()) {

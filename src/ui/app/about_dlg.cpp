@@ -11,6 +11,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "engine/util/file_io.h"
 #include "engine/version.h"
@@ -40,7 +41,7 @@ std::string ReadEditionText(const std::string& strDataDir) {
 
 CAboutDlg::CAboutDlg(QWidget* pParent) : QDialog(pParent) {
     // The caption is the Help menu's item without its mnemonic and dots.
-    QString strCaption = QString::fromStdString(IText(22, 26));
+    QString strCaption = QString::fromStdString(IText(kMenuSegment, kMenuAbout));
     static const QRegularExpression reMnemonic(QStringLiteral("\\(&.\\)"));
     strCaption.remove(reMnemonic);
     strCaption.remove(QLatin1Char('&'));

@@ -13,6 +13,7 @@
 #include "engine/document/open_document.h"
 #include "engine/document/test_card.h"
 #include "engine/document/title.h"
+#include "engine/text/texts_builtin.h"
 #include "gui/image_decoder_qt.h"
 #include "engine/settings/data_dir.h"
 #include "engine/settings/startup.h"
@@ -172,7 +173,7 @@ CChildFrame* CCorvexaApp::OpenDocumentFile(const QString& strPath) {
     FileMessagePrompts prompts(GetPrompts(), strFull.toStdString());
     if (QFileInfo(strFull).isDir()) {
         // A folder is no document: the opener's message for a file that does not open.
-        prompts.ShowMessage(IText(3, 0));
+        prompts.ShowMessage(IText(kMessageSegment, kMsgFileMissing));
         return nullptr;
     }
     if (!::OpenDocumentFile(*pDoc, strFull.toStdString(), prompts)) return nullptr;
@@ -193,7 +194,7 @@ QString CCorvexaApp::OpenFilter() {
     const QString strAll =
         QStringLiteral("*.dib *.bmp *.plt *.jpeg *.jpg *.gif *.carve *.dst *.dsb *.dxf *.svg *.svgz *.png *.tif *.tiff *.webp");
     const QStringList filters = {
-        QString::fromStdString(IText(19, 0)) + QStringLiteral(" (") + strAll + QStringLiteral(")"),
+        QString::fromStdString(IText(kImageFileSegment, kImageFiles)) + QStringLiteral(" (") + strAll + QStringLiteral(")"),
         QStringLiteral("BMP (*.bmp *.dib)"),
         QStringLiteral("PLT (*.plt)"),
         QStringLiteral("DXF (*.dxf)"),

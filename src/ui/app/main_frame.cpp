@@ -20,6 +20,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "ui/app/app_profile.h"
 #include "ui/app/child_frame.h"
 #include "ui/app/commands.h"
@@ -225,11 +226,11 @@ void CMainFrame::RewriteDocumentMenu() {
         return false;
     };
     // The Operations popup first, then the Import item, then the others.
-    m_docPopups[kOperationsPopup]->setTitle(Text(18, 0));
+    m_docPopups[kOperationsPopup]->setTitle(Text(kOperationMenuSegment, kOperationMenuTitle));
     for (const TextRef& t : rewrite.items)
         if (inOperations(t.nKey)) SetItemText(m_docPopups, t.nKey, Text(t.nSegment, t.nEntry));
-    SetItemText(m_docPopups, ID_IMPORT_PLOT, Text(18, 16) + QStringLiteral("(&I)\tCtrl+I"));
-    SetItemText(m_docPopups, ID_IMPORT_PLOT, Text(22, 6));
+    SetItemText(m_docPopups, ID_IMPORT_PLOT, Text(kOperationMenuSegment, kOperationMenuImport) + QStringLiteral("(&I)\tCtrl+I"));
+    SetItemText(m_docPopups, ID_IMPORT_PLOT, Text(kMenuSegment, kMenuImport));
     for (const TextRef& t : rewrite.popups)
         if (t.nKey != kOperationsPopup) m_docPopups[t.nKey]->setTitle(Text(t.nSegment, t.nEntry));
     for (const TextRef& t : rewrite.items)
@@ -321,7 +322,7 @@ std::vector<CChildFrame*> CMainFrame::Children() const {
 }
 
 QString CMainFrame::WantedTitle() const {
-    const QString strTitle = Text(22, 27);
+    QString strTitle = Text(kMenuSegment, kMenuProgramTitle);
     CChildFrame* pChild = m_pMdiArea != nullptr ? ActiveChild() : nullptr;
     if (pChild == nullptr) return strTitle;
     // The document's title with its "*" while it is changed.

@@ -8,6 +8,7 @@
 
 #include "engine/document/prompts.h"
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_presets.h"
 #include "ui/params/sheet_widgets.h"
 
@@ -30,10 +31,10 @@ CTestCardDlg::CTestCardDlg(Prompts& prompts, QWidget* pParent) : QDialog(pParent
     AddRow(pGrid, 3, T(kTextCardGap), m_pGap, QString(), this);
     pGrid->addWidget(m_pFill, 4, 0, 1, 2);
     auto* pButtons = new QDialogButtonBox(this);
-    QPushButton* pOk = pButtons->addButton(SheetText(16, 2), QDialogButtonBox::AcceptRole);
+    QPushButton* pOk = pButtons->addButton(SheetText(kPrecisionSegment, kPrecisionOk), QDialogButtonBox::AcceptRole);
     pOk->setObjectName(QStringLiteral("buttonOk"));
     pOk->setDefault(true);
-    QPushButton* pCancel = pButtons->addButton(SheetText(15, 4), QDialogButtonBox::RejectRole);
+    QPushButton* pCancel = pButtons->addButton(SheetText(kDestinationSegment, kDestinationCancel), QDialogButtonBox::RejectRole);
     pCancel->setObjectName(QStringLiteral("buttonCancel"));
     connect(pButtons, &QDialogButtonBox::accepted, this, &CTestCardDlg::accept);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -12,6 +12,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/file_reason.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/save_filter.h"
@@ -137,6 +138,6 @@ bool UiPrompts::AskOpenPath(const std::string& strFilter, std::string& strPath) 
 void FileMessagePrompts::ShowMessage(const std::string& strText) {
     std::string strReason = OpenFailureReason(m_strPath);
     // "The file does not exist!" needs no reason saying the same.
-    if (strText == IText(3, 0) && strReason == IText(kWindowSegment, kTextReasonMissing)) strReason.clear();
+    if (strText == IText(kMessageSegment, kMsgFileMissing) && strReason == IText(kWindowSegment, kTextReasonMissing)) strReason.clear();
     m_inner.ShowFileMessage(strText, QFileInfo(QString::fromStdString(m_strPath)).fileName().toStdString(), strReason);
 }

@@ -8,6 +8,7 @@
 
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/caption_fit.h"
 
@@ -26,8 +27,8 @@ CWindowListDlg::CWindowListDlg(const QStringList& titles, int nCurrent, QWidget*
     if (nCurrent >= 0 && nCurrent < titles.size()) m_pList->setCurrentRow(nCurrent);
     m_pList->setMinimumWidth(std::max(320, m_pList->sizeHintForColumn(0) + 40));
     auto* pButtons = new QDialogButtonBox(this);
-    QPushButton* pOk = pButtons->addButton(Text(21, 9), QDialogButtonBox::AcceptRole);
-    QPushButton* pCancel = pButtons->addButton(Text(21, 10), QDialogButtonBox::RejectRole);
+    QPushButton* pOk = pButtons->addButton(Text(kSheetSizeSegment, kSheetSizeOk), QDialogButtonBox::AcceptRole);
+    QPushButton* pCancel = pButtons->addButton(Text(kSheetSizeSegment, kSheetSizeCancel), QDialogButtonBox::RejectRole);
     pOk->setAccessibleName(pOk->text());
     pCancel->setAccessibleName(pCancel->text());
     pOk->setDefault(true);

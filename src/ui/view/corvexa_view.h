@@ -3,8 +3,6 @@
 // and paints the model into an off-screen image that it copies in one transfer.
 #pragma once
 
-#include <optional>
-
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTimer>

@@ -11,6 +11,7 @@
 #include "engine/text/language_choice.h"
 #include "engine/util/file_io.h"
 #include "engine/util/little_endian.h"
+#include "layout/data_folder.h"
 #include "support/locale_env.h"
 #include "support/temp_dir.h"
 
@@ -200,4 +201,36 @@ TEST(DataDir, OverrideIsCreatedAndBadOneReported) {
     dir.Write("file", "x");
     EXPECT_FALSE(ResolveDataDir(dir.File("file/sub"), chosen, error));
     EXPECT_NE(error.find("file/sub"), std::string::npos);
+}
+
+// The program, corvexa-cli and the machine link choose the folder by one rule.
+TEST(DataFolder, OneRuleForEveryBinary) {
+    struct Case {
+        const char* pszName;
+        DataFolderFacts facts;
+        const char* pszFolder;
+    };
+    const Case cases[] = {
+        {"home_wins", {"/h", "/opt/bin/", true, false, "/x", "/u"}, "/h"},
+        {"build_folder_writable", {"", "/b/bin/", true, false, "/x", "/u"}, "/b/bin/"},
+        {"build_folder_read_only", {"", "/b/bin/", false, false, "/x", "/u"}, "/x/corvexa"},
+        {"installed_never_beside_itself", {"", "/usr/lib/corvexa/", true, true, "/x", "/u"}, "/x/corvexa"},
+        {"relative_xdg_ignored", {"", "/usr/bin/", true, true, "cfg", "/u"}, "/u/.config/corvexa"},
+        {"nothing_known", {"", "", false, false, "", ""}, "/tmp/corvexa"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseDataFolder(c.facts), c.pszFolder) << c.pszName;
+}
+
+// A binary is installed when the shared data folder lies at its place beside it; the
+// link's and the executable's places differ only in the relative path.
+TEST(DataFolder, InstalledWhenTheSharedDataLiesBeside) {
+    TempDir dir;
+    ASSERT_TRUE(MakeDataFolder(dir.File("lib/corvexa")));
+    const std::string own = dir.File("lib/corvexa/");
+    EXPECT_FALSE(CurrentDataFolderFacts(own, "../../share/corvexa").bInstalled);
+    ASSERT_TRUE(MakeDataFolder(dir.File("share/corvexa")));
+    const DataFolderFacts f = CurrentDataFolderFacts(own, "../../share/corvexa");
+    EXPECT_TRUE(f.bInstalled);
+    EXPECT_TRUE(f.bOwnDirWritable);
+    EXPECT_NE(ChooseDataFolder(f), own);
 }

@@ -20,6 +20,8 @@ struct RectCase {
     CDRect rc;           // the rectangle made
 };
 
+void PrintTo(const RectCase& c, std::ostream* os) { *os << c.pszName; }
+
 class RectangleTool : public ::testing::TestWithParam<RectCase> {};
 
 TEST_P(RectangleTool, NormalizesAndKeepsTheMinimum) {
@@ -76,6 +78,8 @@ struct HandleCase {
     int nPress;  // handle code of the press
     ViewCursor hover;
 };
+
+void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.pszName; }
 
 class HandleHits : public ::testing::TestWithParam<HandleCase> {};
 

@@ -18,7 +18,8 @@ uint32_t Rgb(int r, int g, int b) {
 }
 
 uint32_t HueColor(int n) {
-    const double dHue = (n / 10 - 1) * 15.0;  // degrees
+    const int nBand = n / 10 - 1;  // a band of 15 degrees for each ten
+    const double dHue = nBand * 15.0;  // degrees
     const int nLevel = (n % 10) / 2;
     const bool bHalf = (n % 10) % 2 == 1;
     const double v = kValues[static_cast<size_t>(nLevel)];

@@ -9,6 +9,7 @@
 #include "engine/formats/dxf/text_outline.h"
 #include "engine/formats/pen_walk.h"
 #include "engine/model/pen_list.h"
+#include "engine/util/box_of_points.h"
 
 namespace {
 
@@ -144,14 +145,9 @@ void Converter::AddContinuous(const DxfPolyline& poly, int nColour) {
     if (poly.bClosed && v.size() > 1) AppendSeg(p, v.back().x, v.back().y, v[0].x, v[0].y);
     // The box GetSegRingBounds measures: the segments' ends in order are the vertices
     // in order, each met again after its first time, which changes nothing.
-    double minX = v[0].x, minY = v[0].y, maxX = v[0].x, maxY = v[0].y;
-    for (const DxfPoint& pt : v) {
-        if (pt.x < minX) minX = pt.x;
-        if (pt.x > maxX) maxX = pt.x;
-        if (pt.y < minY) minY = pt.y;
-        if (pt.y > maxY) maxY = pt.y;
-    }
-    p->dMinX = minX, p->dMinY = minY, p->dMaxX = maxX, p->dMaxY = maxY;
+    BoxOfPoints<double> box(v[0].x, v[0].y);
+    for (const DxfPoint& pt : v) box.Add(pt.x, pt.y);
+    p->dMinX = box.minX, p->dMinY = box.minY, p->dMaxX = box.maxX, p->dMaxY = box.maxY;
 }
 
 // FindLineType, looked up again only when the name changes from one entity to the next.
