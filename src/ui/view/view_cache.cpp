@@ -60,8 +60,11 @@ void Mix(uint64_t& h, const void* p, size_t n) {
 
 template <typename T>
 void MixValue(uint64_t& h, const T& v) {
-    Mix(h, &v, sizeof v);
+    Mix(h, &v, sizeof(T));
 }
+
+// A buffer's or a node's address (its identity, not what it holds).
+void MixAddress(uint64_t& h, const void* p) { MixValue(h, reinterpret_cast<uintptr_t>(p)); }
 
 // Scroll pixels between the model origin and the drawing's pixel 0.
 int DrawingMargin(const CViewModel& model) {
@@ -81,21 +84,21 @@ uint64_t CViewCache::DrawingKey(const CViewModel& model) {
     const CCorvexaDoc& doc = model.Doc();
     uint64_t h = 14695981039346656037ULL;
     MixValue(h, doc.m_nDocKind);
-    MixValue(h, model.m_pPenList);
+    MixAddress(h, model.m_pPenList);
     for (const PenColor& pc : model.m_arrPenColors) {
         MixValue(h, pc.crColor);
         MixValue(h, pc.nPen);
     }
     if (const ParamRecord* pParams = doc.m_pParams.get())
         for (int i = 0; i < kParamRecordCount; ++i) MixValue(h, pParams[i].nMethod);
-    MixValue(h, doc.m_pBits.get());
+    MixAddress(h, doc.m_pBits.get());
     if (const BmpInfo* pInfo = doc.m_pBmpInfo.get()) {
         MixValue(h, pInfo->nWidth);
         MixValue(h, pInfo->nHeight);
         MixValue(h, pInfo->nBytesPerRow);
     }
     if (doc.m_pPalette) Mix(h, doc.m_pPalette.get(), 1024);
-    MixValue(h, doc.m_arrShown.data());
+    MixAddress(h, doc.m_arrShown.data());
     MixValue(h, doc.m_arrShown.size());
     MixValue(h, doc.m_nShownWidth);
     MixValue(h, doc.m_nShownHeight);
