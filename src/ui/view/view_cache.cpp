@@ -124,7 +124,7 @@ CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QIma
         return CacheFrame::Scaled;
     }
     const QRect client(vp.sx, vp.sy, vp.cw, vp.ch);
-    m_nPainted2 = 0;
+    m_nFramePixels = 0;
     if (!bSameDrawing || !bSameZoom) {
         if (bSameZoom && !Patch(model, vp)) Reset(model, vp, true);
         if (!bSameZoom) Reset(model, vp, true);
@@ -274,7 +274,7 @@ void CViewCache::Shift(const CViewModel& model, const ViewPort& vp) {
 
 void CViewCache::RenderRect(const CViewModel& model, const QRect& r, size_t nFrom, size_t nTo) {
     if (r.isEmpty()) return;
-    m_nPainted2 += static_cast<size_t>(r.width()) * static_cast<size_t>(r.height());
+    m_nFramePixels += static_cast<size_t>(r.width()) * static_cast<size_t>(r.height());
     const int nBands = std::clamp(r.height() / kBandRows, 1, Threads());
     uchar* pBits = m_backing.bits();
     const qsizetype nStride = m_backing.bytesPerLine();

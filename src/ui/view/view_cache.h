@@ -1,9 +1,10 @@
 // The painted drawing of a view, kept in a backing image larger than the client
 // area at the current zoom. A paint copies the visible part out of it; a pan moves
 // it and paints only the strips that come into view; a zoom step shows it scaled at
-// once until a sharp image replaces it. Rendering splits the area into bands that
-// worker threads paint at the same time while the caller waits, so the model is
-// never read while it changes.
+// once until a sharp image replaces it; an edit of a drawing repaints the boxes of
+// the paths it touched; a large drawing is first painted in parts. Rendering splits
+// the area into bands that worker threads paint at the same time while the caller
+// waits, so the model is never read while it changes.
 #pragma once
 
 #include <QImage>
@@ -44,14 +45,13 @@ public:
         m_bIndexed = false;
     }
     // Pixels of the backing image painted by the last frame.
-    size_t PaintedPixels() const { return m_nPainted2; }
+    size_t PaintedPixels() const { return m_nFramePixels; }
     bool Valid() const { return m_bValid; }
 
     // Bytes held by the backing images.
     size_t MemoryBytes() const;
     // The backing image's place in scroll coordinates.
     QRect Area() const { return {m_ax, m_ay, m_backing.width(), m_backing.height()}; }
-    const QImage& Backing() const { return m_backing; }
 
     // The threads rendering uses (1..kMaxThreads); the default is the machine's cores.
     static void SetThreads(int nThreads);
@@ -97,7 +97,7 @@ private:
     bool m_bIndexed = false;  // m_index measures the drawing with key m_nIndexKey as it is now
     bool m_bPatchable = false;  // m_index measures the drawing the backing image shows (a vector drawing)
     std::vector<uint64_t> m_penLooks;  // per pen: its colour and whether it fills
-    size_t m_nPainted2 = 0;            // pixels painted by the last frame
+    size_t m_nFramePixels = 0;         // pixels painted by the last frame
     uint64_t m_nIndexKey = 0;
     std::vector<uint8_t> m_penFills;  // per pen: it fills its closed paths
     size_t m_nPainted = 0;            // paths in the backing image, in painting order
