@@ -146,6 +146,34 @@ void BM_PanStepHugePictureAtZoom4(benchmark::State& state) {
 }
 BENCHMARK(BM_PanStepHugePictureAtZoom4)->Unit(benchmark::kMillisecond);
 
+// The sharp frame of a 10000 x 10000 picture after a wheel notch at about its fit.
+void BM_ZoomStepSharpHugePicture(benchmark::State& state) {
+    CCorvexaDoc doc;
+    MakeBitmapDoc(doc, 10000, 10000);
+    for (int y = 0; y < 10000; ++y)
+        std::memset(doc.m_pBits.get() + static_cast<size_t>(y) * 10000, (y * 7) & 0xFF, 10000);
+    CViewModel view(doc);
+    view.OnInitialUpdate();
+    const ViewPort vp{0, 0, kClientW, kClientH};
+    view.FitToWindow(vp);
+    const float fBase = view.m_fZoom;
+    CViewRenderer renderer;
+    QImage image(kClientW, kClientH, QImage::Format_RGB32);
+    int i = 0;
+    double dWorst = 0;
+    for (auto _ : state) {
+        view.ZoomAbout(i++ % 2 == 0 ? fBase * 1.25f : fBase, CanvasPoint{800, 500}, vp);
+        const auto t0 = std::chrono::steady_clock::now();
+        renderer.RenderSharp(view, vp);
+        renderer.Render(view, vp, image);
+        dWorst = std::max(dWorst, Ms(std::chrono::steady_clock::now() - t0));
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["worst_ms"] = dWorst;
+    state.counters["zoom"] = view.m_fZoom;
+}
+BENCHMARK(BM_ZoomStepSharpHugePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One wheel notch in or out about the middle: the frame shows the cache scaled.
 void BM_ZoomStepScaledFrame(benchmark::State& state) {
     DrawingSetup s;
