@@ -11,6 +11,7 @@
 #include "link/grbl_streamer.h"
 #include "link/job_file.h"
 #include "link/machine_profile.h"
+#include "link/program_check.h"
 #include "link/port_list.h"
 #include "link/tcp_port.h"
 
@@ -33,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 dravikon::Program resumed;
                 uint64_t pre = 0;
                 dravikon::ResumedProgram(program, lines / 2 + 1, resumed, pre, err);
+                // The highest power it asks for, against a controller's full power.
+                dravikon::PowerUse use;
+                use.dHighestS = dravikon::HighestPower(out);
+                dravikon::PowerRangeProblem(use, 255, "COM2");
             }
             break;
         }

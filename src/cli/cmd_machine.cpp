@@ -141,7 +141,11 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
     auto opts = std::make_shared<PortCliOptions>();
     CLI::App* cmd = AddPortCommand(
         app, "status", "Print the controller's state, positions and the settings the link relies on", opts);
-    cmd->callback([&ctx, opts] {
+    auto matchPower = std::make_shared<bool>(false);
+    cmd->add_flag("--match-power", *matchPower,
+                  "When the controller's full power ($30) is not the machine's MaxPower, write it as MaxPower into "
+                  "machine.ini");
+    cmd->callback([&ctx, opts, matchPower] {
         ctx.Startup();
         LinkLibrary lib;
         LoadLink(lib);
@@ -168,6 +172,20 @@ void AddMachineCommands(CLI::App& app, CliContext& ctx) {
                 {"plannerBlocks", who.nPlannerBlocks > 0 ? nlohmann::json(who.nPlannerBlocks) : nlohmann::json(nullptr)},
             };
         }
+        // The power range: the controller's full power against the machine's MaxPower.
+        int32_t full = -1, max = 0;
+        const bool differs = lib.pfnGetPowerRange(*port, &full, &max) == 1;
+        nlohmann::json power = {{"fullPower", full >= 0 ? nlohmann::json(full) : nlohmann::json(nullptr)},
+                                {"maxPower", max},
+                                {"matches", full >= 0 ? nlohmann::json(!differs) : nlohmann::json(nullptr)}};
+        if (*matchPower && differs) {
+            char error[512] = {};
+            if (lib.pfnSetMaxPower(*port, full, error, sizeof error) != 1) throw CliError(error);
+            power["maxPower"] = full;
+            power["matches"] = true;
+            power["written"] = true;
+        }
+        j["powerRange"] = power;
         PrintJson(j.dump());
     });
 }

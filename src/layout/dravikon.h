@@ -295,6 +295,15 @@ KS_API int32_t KS_GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
  * into machine.ini's [Ports], every other line of the file as it was. Returns 1, or 0
  * with the reason (UTF-8, cut to nErrorSize bytes) in pszError when not null. */
 KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize);
+/* The full power the controller last greeted on port nPort (1..8) reported ($30,
+ * rounded) and the MaxPower of the machine on that port, the S of full power jobs are
+ * written with: 1 when both are known and differ (a job, a frame or a move with the
+ * laser on is then refused), else 0. Either pointer may be null. */
+KS_API int32_t KS_GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower);
+/* Writes MaxPower=nMaxPower (1..1000000) for the machine on port nPort into
+ * machine.ini: its [Machine:NAME] section, else [Machine]; every other line as it was.
+ * Returns 1, or 0 with the reason (UTF-8, cut to nErrorSize bytes) in pszError. */
+KS_API int32_t KS_SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize);
 
 /* Registers the receiver of messages 1125 and 1126 (null: none) and the data folder
  * holding machine.ini (null or "": the library finds it as the program does). Once it

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "layout/number_text.h"
+
 namespace dravikon {
 namespace {
 
@@ -203,6 +205,45 @@ bool ChooseRxBuffer(const ControllerIdentity& id, long long nBfFree, const Contr
         if (nBfFree > static_cast<long long>(kStockRxBuffer)) nBytes = static_cast<size_t>(nBfFree);
     }
     return true;
+}
+
+namespace {
+
+// A power as GRBL's settings show it: whole numbers without decimals, else up to three.
+std::string PowerText(double v) {
+    std::string s = FormatNumber(std::round(v * 1000.0) / 1000.0, 3);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+std::string PowerRangeProblem(const PowerUse& use, double dFullPower, const std::string& strWho) {
+    if (dFullPower < 0 || !std::isfinite(dFullPower)) return "";
+    const std::string full = PowerText(dFullPower);
+    const std::string controller = "the controller on " + strWho + " burns at full power at S" + full + " ($30=" + full + ")";
+    if (use.bFromProfile) {
+        const double mine = use.nMaxPower;
+        if (std::fabs(mine - dFullPower) <= 0.5) return "";
+        const std::string max = std::to_string(use.nMaxPower);
+        const std::string where = use.strMachine.empty() ? "[Machine]" : "[Machine:" + use.strMachine + "]";
+        std::string out = "The power range does not match: " + controller + ", but machine.ini writes full power as S" +
+                          max + " (MaxPower=" + max + " under " + where + ")";
+        // The share of the range that still means what it says, in tenths of a percent, rounded down.
+        auto share = [](double part, double whole) { return FormatNumber(std::floor(part / whole * 1000.0) / 10.0, 1); };
+        if (mine > dFullPower)
+            out += ", so every power above " + share(dFullPower, mine) + " % would burn at full power";
+        else
+            out += ", so the laser would never get more than " + share(mine, dFullPower) + " % of its power";
+        return out + ". Set MaxPower=" + PowerText(std::round(dFullPower)) + " under " + where +
+               " in machine.ini, or send $30=" + max + " to the controller.";
+    }
+    if (use.dHighestS <= dFullPower + 0.0005) return "";
+    const std::string asked = PowerText(use.dHighestS);
+    return "The job file asks for S" + asked + ", but " + controller + " and would burn at full power for every S above " +
+           full + ". Make the file again for MaxPower=" + PowerText(std::round(dFullPower)) + ", or send $30=" + asked +
+           " to the controller if S" + asked + " is its full power.";
 }
 
 }  // namespace dravikon

@@ -65,4 +65,21 @@ ControllerKind EffectiveKind(const ControllerIdentity& id, const ControllerChoic
 bool ChooseRxBuffer(const ControllerIdentity& id, long long nBfFree, const ControllerChoice& choice,
                     const std::string& strWho, size_t& nBytes, std::string& strError);
 
+// What S words a program asks the controller for, against the S the controller burns
+// at full power ($30: GRBL clamps every S above it to full power and scales the rest).
+struct PowerUse {
+    bool bFromProfile = false;  // the link wrote the program: its S words run 0..MaxPower of the profile
+    int nMaxPower = 0;          // that MaxPower
+    double dHighestS = -1;      // a program from elsewhere (a job file): its highest S word, -1 none
+    std::string strMachine;     // the named machine the profile is for ("" the default machine)
+};
+
+// "" when the power range of use matches the controller's full power dFullPower ($30,
+// negative when it does not report it: nothing to compare); else one sentence naming
+// both values, what the laser would do and how to make them agree. A program made here
+// must use exactly the controller's range (a larger MaxPower burns at full power for
+// everything above $30, a smaller one never reaches full power); a job file is refused
+// only when it asks for more than $30, since the range it was made for is not known.
+std::string PowerRangeProblem(const PowerUse& use, double dFullPower, const std::string& strWho);
+
 }  // namespace dravikon

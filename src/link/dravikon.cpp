@@ -305,4 +305,29 @@ KS_API int32_t KS_SetPortDevice(int32_t nPort, const char* pszDevice, char* pszE
     return r;
 }
 
+KS_API int32_t KS_GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower) {
+    try {
+        return LinkService::Instance().GetPowerRange(nPort, pFullPower, pMaxPower);
+    } catch (...) {
+        return 0;
+    }
+}
+
+KS_API int32_t KS_SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize) {
+    std::string error;
+    int32_t r = 0;
+    try {
+        r = LinkService::Instance().SetMaxPower(nPort, nMaxPower, error);
+    } catch (...) {
+        error = "The machine link failed to write machine.ini.";
+        r = 0;
+    }
+    if (r == 0 && pszError != nullptr && nErrorSize > 0) {
+        const size_t n = std::min(error.size(), static_cast<size_t>(nErrorSize - 1));
+        std::memcpy(pszError, error.data(), n);
+        pszError[n] = '\0';
+    }
+    return r;
+}
+
 }  // extern "C"

@@ -203,6 +203,7 @@ int32_t LinkService::Frame(double dMinX, double dMinY, double dMaxX, double dMax
                                                    GrblSession& s, std::string& strError, std::string&) {
         if (light) {
             strError = LaserModeProblem(s, "frame with the laser on");
+            if (strError.empty()) strError = PowerProblem(s, profile);
             if (!strError.empty()) return false;
         }
         // The trace and its return to the anchor stay inside the work area.

@@ -169,6 +169,35 @@ int32_t LinkService::ListMachines(KS_MachineInfo* pTable, int32_t nMax) {
     return n;
 }
 
+int32_t LinkService::GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower) {
+    if (nPort < 1 || nPort > 8) return 0;
+    double full = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        full = m_live[nPort].dFullPower;
+    }
+    const MachineProfile profile = Profile(nPort);
+    if (pMaxPower != nullptr) *pMaxPower = profile.nMaxPower;
+    if (pFullPower != nullptr) *pFullPower = full >= 0 && full < 2e9 ? static_cast<int32_t>(std::lround(full)) : -1;
+    PowerUse use;
+    use.bFromProfile = true;
+    use.nMaxPower = profile.nMaxPower;
+    return PowerRangeProblem(use, full, "COM" + std::to_string(nPort)).empty() ? 0 : 1;
+}
+
+int32_t LinkService::SetMaxPower(int32_t nPort, int32_t nMaxPower, std::string& strError) {
+    if (nPort < 1 || nPort > 8 || nMaxPower < 1 || nMaxPower > 1000000) {
+        strError = "MaxPower must be 1 to 1000000 for a port COM1 to COM8.";
+        return 0;
+    }
+    const MachineProfile profile = Profile(nPort);
+    if (!UpdateMachineKeys(DataDir(), {{"MaxPower", std::to_string(nMaxPower)}}, profile.strMachine)) {
+        strError = "machine.ini in " + DataDir() + " cannot be written.";
+        return 0;
+    }
+    return 1;
+}
+
 int32_t LinkService::SetPortDevice(int32_t nPort, const char* pszDevice, std::string& strError) {
     if (pszDevice == nullptr) {
         strError = "No device was given for the port.";
@@ -499,6 +528,10 @@ int32_t LinkService::DataProcess(const LinkParams* pParams, const void* pData, i
     const int port = static_cast<int>(header.nPort);
     JobMemory memory;
     memory.nLines = program.LineCount();
+    memory.power.bFromProfile = !fromFile;
+    memory.power.nMaxPower = profile.nMaxPower;
+    memory.power.strMachine = profile.strMachine;
+    if (fromFile) memory.power.dHighestS = HighestPower(program.strHead);
     if (nFromLine >= 0) {
         memory.strHash = ProgramHash(program);  // else worked out only when the job stops
         uint64_t line = static_cast<uint64_t>(nFromLine);
@@ -550,6 +583,10 @@ std::string LinkService::MissingAxes(const GrblSession& session, const MachinePr
 
 std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& profile, int nPort, Greeting purpose,
                                                       const std::atomic<bool>* pAbort, std::string& strError) {
+    if (nPort >= 1 && nPort <= 8) {  // what an earlier greeting said no longer counts
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        m_live[nPort].dFullPower = -1;
+    }
     std::unique_ptr<Transport> transport = OpenPort(profile, nPort, strError, pAbort);
     if (!transport) return nullptr;
     auto session = std::make_unique<GrblSession>(std::move(transport), profile, "COM" + std::to_string(nPort));
@@ -599,10 +636,15 @@ std::unique_ptr<GrblSession> LinkService::OpenSession(const MachineProfile& prof
         st.bJobRunning = (m_bBusy.load() && m_nWorkPort.load() == nPort) ? 1 : 0;
         m_live[nPort].status = st;
         m_live[nPort].controller = who;
+        if (info.Has(30)) m_live[nPort].dFullPower = info.Get(30, -1);
         m_live[nPort].nResult = 1;
         m_live[nPort].tReport = std::chrono::steady_clock::now();
     });
     if (!session->Connect(strError, purpose)) return nullptr;
+    if (nPort >= 1 && nPort <= 8) {
+        std::lock_guard<std::mutex> lock(m_liveMutex);
+        m_live[nPort].dFullPower = session->Info().Get(30, -1);
+    }
     KeepTravel(*session, profile);
     return session;
 }
@@ -672,6 +714,11 @@ void LinkService::RunJob(Program program, int nPort, uint32_t receiver, uint32_t
         MissingAxes(*session, profile, AxesUsed(program.strHead) + body + AxesUsed(program.strTail), "the job moves");
     if (!missing.empty()) {
         Finish(receiver, message, KS_CODE_FAILED, 0, missing + " Nothing was sent.");
+        return;
+    }
+    if (const std::string power = PowerRangeProblem(memory.power, session->Info().Get(30, -1), session->Name());
+        !power.empty()) {
+        Finish(receiver, message, KS_CODE_FAILED, 0, power + " Nothing was sent.");
         return;
     }
     if (const std::string outside = JobOutsideWorkArea(*session, profile, program); !outside.empty()) {

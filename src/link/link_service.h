@@ -78,6 +78,10 @@ public:
     int32_t GetControllerInfo(int32_t nPort, KS_ControllerInfo* pInfo);
     // The named machines with a port (KS_ListMachines).
     int32_t ListMachines(KS_MachineInfo* pTable, int32_t nMax);
+    // The controller's full power ($30) last greeted on nPort against the MaxPower of
+    // its machine (KS_GetPowerRange), and writing that MaxPower (KS_SetMaxPower).
+    int32_t GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower);
+    int32_t SetMaxPower(int32_t nPort, int32_t nMaxPower, std::string& strError);
 
     // The data folder in use (with a trailing '/').
     std::string DataDir();
@@ -107,6 +111,7 @@ private:
         uint64_t nLines = 0;
         uint64_t nFirstLine = 1;
         uint64_t nPreamble = 0;
+        PowerUse power;  // the S words of the program, checked against the controller's $30
     };
     void RunJob(Program program, int nPort, uint32_t nReceiver, uint32_t nMessage, const JobMemory& memory);
     // A machine command's work on an open session: false with the reason in strError;
@@ -128,6 +133,9 @@ private:
     // on") on a controller that does not report laser mode ($32=1), or "": without it
     // the laser burns while the head stands and turns corners.
     static std::string LaserModeProblem(const GrblSession& session, const char* pszWhat);
+    // The sentence refusing laser work written with the profile's MaxPower on a
+    // controller whose full power ($30) differs, or "".
+    static std::string PowerProblem(const GrblSession& session, const MachineProfile& profile);
     static std::string MissingAxes(const GrblSession& session, const MachineProfile& profile, const std::string& strUsed,
                                    const char* pszWhat);
     // The sentence refusing a job whose moves would leave the machine's work area (or
@@ -180,6 +188,7 @@ private:
         int32_t nResult = 0;          // 1 live, 0 connecting, -1 failed
         KS_MachineStatus status{};
         KS_ControllerInfo controller{};   // nKind 0: none greeted yet
+        double dFullPower = -1;           // $30 of the last greeting, -1 none reported
         std::chrono::steady_clock::time_point tReport{};
     };
     std::mutex m_liveMutex;

@@ -69,6 +69,15 @@ std::string MachineMove(const MachineProfile& profile, const double* values, con
 
 }  // namespace
 
+std::string LinkService::PowerProblem(const GrblSession& s, const MachineProfile& profile) {
+    PowerUse use;
+    use.bFromProfile = true;
+    use.nMaxPower = profile.nMaxPower;
+    use.strMachine = profile.strMachine;
+    const std::string why = PowerRangeProblem(use, s.Info().Get(30, -1), s.Name());
+    return why.empty() ? why : why + " Nothing was sent.";
+}
+
 std::string LinkService::LaserModeProblem(const GrblSession& s, const char* pszWhat) {
     const double mode = s.Info().Get(32, -1);
     if (mode == 1) return "";
@@ -108,6 +117,7 @@ int32_t LinkService::SoloAxisMove(int32_t nAxis, double dDistance, int32_t bLigh
                                                    GrblSession& s, std::string& strError, std::string&) {
         if (light) {
             strError = LaserModeProblem(s, "move with the laser on");
+            if (strError.empty()) strError = PowerProblem(s, profile);
             if (!strError.empty()) return false;
         }
         std::string used;

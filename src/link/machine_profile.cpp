@@ -386,7 +386,17 @@ MachineProfile LoadProfile(const std::string& strDir) {
 bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
                     const std::string& strMachine) {
     // A named machine keeps its own keys in its section (read under [WorkArea] too).
-    const std::string wanted = strMachine.empty() ? std::string("WorkArea") : "Machine:" + strMachine;
+    return UpdateSectionKeys(strDir, strMachine.empty() ? std::string("WorkArea") : "Machine:" + strMachine, pairs);
+}
+
+bool UpdateMachineKeys(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
+                       const std::string& strMachine) {
+    return UpdateSectionKeys(strDir, strMachine.empty() ? std::string("Machine") : "Machine:" + strMachine, pairs);
+}
+
+bool UpdateSectionKeys(const std::string& strDir, const std::string& strSection,
+                       const std::vector<std::pair<std::string, std::string>>& pairs) {
+    const std::string& wanted = strSection;
     const std::string path = strDir + "machine.ini";
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > (1 << 20)) return false;

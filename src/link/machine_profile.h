@@ -125,5 +125,12 @@ MachineProfile LoadProfile(const std::string& strDir);
 // False when the file cannot be written.
 bool UpdateWorkArea(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
                     const std::string& strMachine = std::string());
+// The same for keys of [Machine] (the default machine), or of the named machine
+// strMachine's [Machine:NAME] section.
+bool UpdateMachineKeys(const std::string& strDir, const std::vector<std::pair<std::string, std::string>>& pairs,
+                       const std::string& strMachine = std::string());
+// The same for the section strSection ("WorkArea", "Machine:Diode").
+bool UpdateSectionKeys(const std::string& strDir, const std::string& strSection,
+                       const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace dravikon

@@ -1,9 +1,12 @@
 #include "link/program_check.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <new>
 
+#include "layout/number_text.h"
 #include "link/grbl_streamer.h"
 
 namespace dravikon {
@@ -198,6 +201,24 @@ bool CheckBeforeSending(const Program& program, const MachineProfile& profile, c
         }
     }
     return lines(program.strTail);
+}
+
+double HighestPower(std::string_view text) {
+    double highest = -1;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string line = GrblLineText(text.substr(0, end));
+        if (!line.empty() && line.front() != '$') {
+            for (size_t i = line.find('S'); i != std::string::npos; i = line.find('S', i + 1)) {
+                size_t used = 0;
+                const double v = ParseNumber<double>(std::string_view(line).substr(i + 1), &used);
+                if (used > 0 && std::isfinite(v)) highest = std::max(highest, v);
+            }
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return highest;
 }
 
 }  // namespace dravikon

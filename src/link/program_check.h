@@ -34,4 +34,8 @@ std::string CheckGrblLine(std::string_view line);
 bool CheckBeforeSending(const Program& program, const MachineProfile& profile, const char* pszWhat,
                         std::string& strError);
 
+// The highest S word of the text's lines as GRBL reads them (comments dropped,
+// system lines skipped); -1 when no line has one.
+double HighestPower(std::string_view text);
+
 }  // namespace dravikon

@@ -130,9 +130,19 @@ TEST(CliMachine, TerminationSignalsStopTheMachineLikeCtrlC) {
 }
 
 // SIGTSTP (Ctrl+Z) pauses a send with a feed hold instead of suspending the program,
-// and no line goes out until SIGCONT resumes it; the job then completes, every line once.
-TEST(CliMachine, SigtstpPausesASendAndSigcontResumesIt) {
-    PtyController pty(&PtyController::Ok, 5);
+// and no line goes out until SIGCONT resumes it; the job then completes, every line
+// once. The same over a serial line and over a network connection (on 127.0.0.1).
+class CliOverBothWires : public ::testing::TestWithParam<PtyController::Wire> {
+protected:
+    void SetUp() override { ::setenv("CORVEXA_LOOPBACK_ONLY", "1", 1); }
+    void TearDown() override { ::unsetenv("CORVEXA_LOOPBACK_ONLY"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Wire, CliOverBothWires, ::testing::Values(PtyController::Wire::Pty, PtyController::Wire::Tcp),
+                         [](const auto& info) { return info.param == PtyController::Wire::Tcp ? "Tcp" : "Pty"; });
+
+TEST_P(CliOverBothWires, SigtstpPausesASendAndSigcontResumesIt) {
+    PtyController pty(&PtyController::Ok, 5, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);
@@ -159,6 +169,45 @@ TEST(CliMachine, SigtstpPausesASendAndSigcontResumesIt) {
     EXPECT_NE(run.strErr.find("Paused"), std::string::npos) << run.strErr;
     EXPECT_NE(run.strErr.find("Resumed"), std::string::npos) << run.strErr;
     EXPECT_FALSE(pty.GotReset());
+}
+
+// A controller whose full power ($30) is not the profile's MaxPower: the send is refused
+// before anything moves, with both values and the fix; with MaxPower set to match it runs.
+TEST(CliMachine, APowerRangeThatDiffersFromTheControllersIsRefused) {
+    PtyController pty(&PtyController::Ok);
+    std::string settings = PtyController::kStockSettings;
+    settings.replace(settings.find("$30=1000"), 8, "$30=255");
+    pty.SetSettings(settings);
+    TempDir dir;
+    const std::string data = DataDirWith(dir, pty.SlavePath());
+    const std::string plot = CORVEXA_FIXTURES "/plt/inkscape-shapes.plt";
+    const CliRun refused = RunCli({"--data-dir", data, "send", plot, "--port", "2"});
+    EXPECT_EQ(refused.nStatus, 1);
+    EXPECT_NE(refused.strErr.find("S255 ($30=255), but machine.ini writes full power as S1000"), std::string::npos)
+        << refused.strErr;
+    EXPECT_NE(refused.strErr.find("Set MaxPower=255 under [Machine] in machine.ini"), std::string::npos) << refused.strErr;
+    EXPECT_EQ(pty.ReceivedLines().find("M4"), std::string::npos) << pty.ReceivedLines();
+    // status shows both; --match-power writes the controller's as MaxPower of the machine on the port.
+    const CliRun status = RunCli({"--data-dir", data, "status", "--port", "2"});
+    ASSERT_EQ(status.nStatus, 0) << status.strErr;
+    const nlohmann::json before = nlohmann::json::parse(status.strOut)["powerRange"];
+    EXPECT_EQ(before["fullPower"], 255);
+    EXPECT_EQ(before["maxPower"], 1000);
+    EXPECT_EQ(before["matches"], false);
+    EXPECT_EQ(nlohmann::json::parse(status.strOut)["power"], 0.0);  // the laser's power now, as before
+    {
+        std::ofstream ini(data + "/machine.ini", std::ios::app);
+        ini << "\n[Machine:Diode]\nPort=2\nMaxPower=100\n";
+    }
+    const CliRun match = RunCli({"--data-dir", data, "status", "--machine", "Diode", "--match-power"});
+    ASSERT_EQ(match.nStatus, 0) << match.strErr;
+    EXPECT_EQ(nlohmann::json::parse(match.strOut)["powerRange"]["written"], true);
+    const dravikon::MachineProfile profile = dravikon::LoadProfile(data + "/");
+    EXPECT_EQ(profile.nMaxPower, 1000);  // the default machine as it was
+    EXPECT_EQ(dravikon::ProfileForPort(profile, 2).nMaxPower, 255);
+    const CliRun sent = RunCli({"--data-dir", data, "send", plot, "--machine", "Diode"});
+    ASSERT_EQ(sent.nStatus, 0) << sent.strErr;
+    EXPECT_NE(pty.ReceivedLines().find("S255"), std::string::npos);
 }
 
 // A job 1 mm wider than the controller's travel is refused before a line goes out.

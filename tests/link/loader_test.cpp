@@ -37,6 +37,8 @@ TEST(LinkLoader, ResolvesEveryEntryPointAndSendsAJob) {
     EXPECT_NE(lib.pfnListPorts, nullptr);
     EXPECT_NE(lib.pfnSetPortDevice, nullptr);
     EXPECT_NE(lib.pfnListMachines, nullptr);
+    EXPECT_NE(lib.pfnGetPowerRange, nullptr);
+    EXPECT_NE(lib.pfnSetMaxPower, nullptr);
     EXPECT_NE(lib.pfnGetControllerInfo, nullptr);
     TempDir dir;
     WriteTestProfile(dir.Path(), "/dev/null");

@@ -93,6 +93,7 @@ TEST(Machines, AProfileWrittenBeforeOpensUnchanged) {
 // library lists the machines.
 TEST_F(LinkServiceTest, AJobOnANamedMachinesPortUsesItsSettings) {
     PtyController diode(&PtyController::Ok), other(&PtyController::Ok);
+    diode.SetSettings("$30=255\r\n$32=1\r\n");  // its board's full power is its MaxPower
     MachineProfile p = DefaultProfile();
     p.arrDevices[1] = other.SlavePath();
     p.arrDevices[2] = diode.SlavePath();

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/both_wires.h"
 #include "link/controller_kind.h"
 #include "link/link_fixture.h"
 #include "link/pty_controller.h"
@@ -66,9 +67,7 @@ constexpr const char* kBriskSettings =
 
 }  // namespace
 
-// The same tests over both wires.
-class OverBothWires : public LinkServiceTest, public ::testing::WithParamInterface<PtyController::Wire> {};
-
+// The same tests over both wires (here and in the other files of the link's tests).
 INSTANTIATE_TEST_SUITE_P(Wire, OverBothWires, ::testing::Values(PtyController::Wire::Pty, PtyController::Wire::Tcp),
                          [](const auto& info) { return info.param == PtyController::Wire::Tcp ? "Tcp" : "Pty"; });
 

@@ -1,6 +1,7 @@
-// Pausing and resuming a job on the pseudo-terminal controller: the feed hold and
-// cycle start go out at once, no program line is sent while paused, and the job
-// completes after the resume with every line answered once.
+// Pausing and resuming a job on the test controller, over the pseudo-terminal and
+// over a loopback TCP connection alike: the feed hold and cycle start go out at once,
+// no program line is sent while paused, and the job completes after the resume with
+// every line answered once.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "link/both_wires.h"
 #include "link/link_fixture.h"
 #include "link/link_jobs.h"
 #include "link/link_service.h"
@@ -26,8 +28,8 @@ long long SteadyMs() {
 
 }  // namespace
 
-TEST_F(LinkServiceTest, PauseHoldsTheLinesAndResumeCompletesTheJob) {
-    PtyController pty(&PtyController::Ok, 4);
+TEST_P(OverBothWires, PauseHoldsTheLinesAndResumeCompletesTheJob) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);
@@ -74,8 +76,8 @@ TEST_F(LinkServiceTest, PauseHoldsTheLinesAndResumeCompletesTheJob) {
 }
 
 // Stopping a paused job stops the machine as any stop does.
-TEST_F(LinkServiceTest, AStopWhilePausedStopsTheMachine) {
-    PtyController pty(&PtyController::Ok, 4);
+TEST_P(OverBothWires, AStopWhilePausedStopsTheMachine) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 50;
     pty.SetFirmware(fw);
@@ -91,6 +93,32 @@ TEST_F(LinkServiceTest, AStopWhilePausedStopsTheMachine) {
     EXPECT_EQ(end.nCode, KS_CODE_STOPPED) << end.text;
     EXPECT_TRUE(pty.GotReset());
     EXPECT_EQ(LinkService::Instance().Paused(), 0);
+}
+
+// Override bytes go out at once while a job runs, ahead of its queued lines; any other
+// byte, or no job, sends nothing.
+TEST_P(OverBothWires, OverridesGoOutAtOnceDuringAJob) {
+    PtyController pty(&PtyController::Ok, 4, GetParam());
+    pty.SetFirmware(PtyController::Firmware());
+    Use(pty.SlavePath(), 3000);
+    EXPECT_EQ(LinkService::Instance().Override(0x91), 0);  // nothing runs
+    PenListHandle pens;
+    AddLongJob(pens.Address(), 200);
+    ASSERT_EQ(Send(2, pens.Get()), 1);
+    ASSERT_TRUE(m_inbox.WaitDone(10));
+    for (const uint8_t byte : {uint8_t{0x91}, uint8_t{0x9A}}) {
+        const long long asked = SteadyMs();
+        ASSERT_EQ(LinkService::Instance().Override(byte), 1);
+        const char c = static_cast<char>(byte);
+        for (int i = 0; i < 100 && pty.FirstArrivalMs(c) < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_GE(pty.FirstArrivalMs(c), asked);
+        EXPECT_LE(pty.FirstArrivalMs(c) - asked, 100);
+    }
+    EXPECT_EQ(LinkService::Instance().Override(0x95), 0);  // no override byte
+    EXPECT_EQ(LinkService::Instance().Override('!'), 0);
+    EXPECT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_FINISHED);
+    EXPECT_EQ(pty.FirstArrivalMs('\x95'), -1);
+    EXPECT_EQ(pty.ReceivedLines().find('\x91'), std::string::npos);  // a real-time byte, never part of a line
 }
 
 namespace {
@@ -153,8 +181,8 @@ TEST(ResumeState, ThePreambleRestoresTheStateAtTheLine) {
 
 // A job of 1000 lines stopped about half way and resumed from line 500: the
 // controller gets the preamble and then exactly lines 500 to 1000.
-TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere) {
-    PtyController pty(&PtyController::Ok, 1);
+TEST_P(OverBothWires, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere) {
+    PtyController pty(&PtyController::Ok, 1, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 20;
     fw.nPlannerFree = 11;  // four blocks in the planner while it moves
@@ -182,7 +210,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
     EXPECT_EQ(point.nPort, 2);
 
     // From line 500.
-    PtyController again(&PtyController::Ok, 0);
+    PtyController again(&PtyController::Ok, 0, GetParam());
     again.SetFirmware(fw);
     Use(again.SlavePath(), 3000);
     m_inbox.Clear();
@@ -201,7 +229,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
 
     // --resume from the remembered line of a stopped job.
     m_inbox.Clear();
-    PtyController third(&PtyController::Ok, 1);
+    PtyController third(&PtyController::Ok, 1, GetParam());
     third.SetFirmware(fw);
     Use(third.SlavePath(), 3000);
     ASSERT_EQ(SendHeader(h, false), 1);
@@ -209,7 +237,7 @@ TEST_F(LinkServiceTest, AJobResumedFromALineSendsThePreambleAndTheLinesFromThere
     LinkService::Instance().StopNow();
     ASSERT_EQ(m_inbox.WaitEnd().nCode, KS_CODE_STOPPED);
     ASSERT_TRUE(LoadResumePoint(m_dir.Path(), point));
-    PtyController fourth(&PtyController::Ok, 0);
+    PtyController fourth(&PtyController::Ok, 0, GetParam());
     fourth.SetFirmware(fw);
     Use(fourth.SlavePath(), 3000);
     m_inbox.Clear();
@@ -271,13 +299,13 @@ TEST_F(LinkServiceTest, BadResumesAreRefusedAndNothingIsSent) {
 // While a resumed job runs, the link counts the lines of the job's own program the
 // controller has executed: its planner count from the status reports, the preamble
 // left out, never past what was answered; nothing once the job is over.
-TEST_F(LinkServiceTest, TheRunLineCountsTheJobsProgramByWhatWasExecuted) {
+TEST_P(OverBothWires, TheRunLineCountsTheJobsProgramByWhatWasExecuted) {
     int64_t executed = -1, lines = -1;
     int32_t exact = -1;
     EXPECT_EQ(LinkService::Instance().GetRunLine(&executed, &lines, &exact), 0);  // nothing runs
     EXPECT_EQ(executed, 0);
     EXPECT_EQ(lines, 0);
-    PtyController pty(&PtyController::Ok, 1);
+    PtyController pty(&PtyController::Ok, 1, GetParam());
     PtyController::Firmware fw;
     fw.nDecelMs = 20;
     fw.nPlannerFree = 11;  // four blocks in the planner while it moves

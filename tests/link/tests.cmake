@@ -3,7 +3,7 @@ corvexa_gtest(test_link
           link/machine_profile_test.cpp link/path_order_test.cpp
           link/link_service_test.cpp link/controller_states_test.cpp link/sim_answers_test.cpp link/loader_test.cpp link/time_estimate_test.cpp
           link/motion_test.cpp link/laser_fields_test.cpp link/network_test.cpp link/port_list_test.cpp link/machines_test.cpp
-          link/work_area_test.cpp link/run_control_test.cpp link/jog_bound_test.cpp link/program_check_test.cpp
+          link/work_area_test.cpp link/run_control_test.cpp link/power_range_test.cpp link/jog_bound_test.cpp link/program_check_test.cpp
   LIBS dravikon_core)
 add_dependencies(test_link dravikon)
 # Not a test: holds a jog until it is killed (jog_bound_test).

@@ -58,6 +58,8 @@ bool LinkLibrary::Load(const std::string& strDir, std::string& strError) {
     ok &= Resolve(handle, "KS_ListPorts", pfnListPorts, strError);
     ok &= Resolve(handle, "KS_SetPortDevice", pfnSetPortDevice, strError);
     ok &= Resolve(handle, "KS_ListMachines", pfnListMachines, strError);
+    ok &= Resolve(handle, "KS_GetPowerRange", pfnGetPowerRange, strError);
+    ok &= Resolve(handle, "KS_SetMaxPower", pfnSetMaxPower, strError);
     ok &= Resolve(handle, "KS_GetControllerInfo", pfnGetControllerInfo, strError);
     if (!ok) {
         dlclose(handle);
@@ -101,5 +103,7 @@ void LinkLibrary::Unload() {
     pfnListPorts = nullptr;
     pfnSetPortDevice = nullptr;
     pfnListMachines = nullptr;
+    pfnGetPowerRange = nullptr;
+    pfnSetMaxPower = nullptr;
     pfnGetControllerInfo = nullptr;
 }

@@ -53,6 +53,8 @@ public:
     decltype(&KS_ListPorts) pfnListPorts = nullptr;
     decltype(&KS_SetPortDevice) pfnSetPortDevice = nullptr;
     decltype(&KS_ListMachines) pfnListMachines = nullptr;
+    decltype(&KS_GetPowerRange) pfnGetPowerRange = nullptr;
+    decltype(&KS_SetMaxPower) pfnSetMaxPower = nullptr;
     decltype(&KS_GetControllerInfo) pfnGetControllerInfo = nullptr;
 
 private:

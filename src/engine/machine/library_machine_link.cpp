@@ -63,6 +63,12 @@ public:
     int32_t SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) override {
         return m_lib.IsLoaded() ? m_lib.pfnSetPortDevice(nPort, pszDevice, pszError, nErrorSize) : 0;
     }
+    int32_t GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower) override {
+        return m_lib.IsLoaded() ? m_lib.pfnGetPowerRange(nPort, pFullPower, pMaxPower) : 0;
+    }
+    int32_t SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize) override {
+        return m_lib.IsLoaded() ? m_lib.pfnSetMaxPower(nPort, nMaxPower, pszError, nErrorSize) : 0;
+    }
 
 private:
     std::string m_strDir;

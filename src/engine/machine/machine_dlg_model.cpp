@@ -77,6 +77,13 @@ void CMachineDlgModel::OnPortChanged(int nPos) {
     m_profile.WriteComValue(m_nPortPos + 1);
 }
 
+void CMachineDlgModel::OnMachineChanged(int nPos) {
+    std::string err;
+    const int port = m_ports.MachinePort(nPos, m_nPortPos + 1, err);
+    m_strNote = err;
+    if (port > 0) OnPortChanged(port - 1);
+}
+
 bool CMachineDlgModel::RefreshPorts() {
     if (!m_bLoaded) return false;
     std::vector<std::string> before;

@@ -66,6 +66,12 @@ public:
     // follows; a device present (8 on) is first written into a COM entry (m_ports says
     // which), the list read again, and m_strNote says what changed or why it could not.
     void OnPortChanged(int nPos);
+    // The machine list chose entry nPos (m_ports' machines): the port becomes that
+    // machine's (as OnPortChanged), so moves and frames run with its settings; else
+    // m_strNote says why not.
+    void OnMachineChanged(int nPos);
+    // The machine list's entry of the port in use.
+    int MachinePos() const { return m_ports.MachinePosition(m_nPortPos + 1); }
     // Reads the port list again (an adapter plugged in or pulled out while the dialog
     // is open); true when an entry changed.
     bool RefreshPorts();

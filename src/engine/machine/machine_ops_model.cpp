@@ -76,6 +76,9 @@ void CMachineOpsModel::PollStatus() {
     m_nLivePort = r == 1 ? Port() : 0;
     KS_ControllerInfo who{};
     if (r == 1 && m_link.GetControllerInfo(Port(), &who) == 1) m_status.strController = ControllerInWords(who);
+    // Before anything moves: a controller whose full power is not the machine's MaxPower
+    // is said in its row instead of what it is.
+    if (CPowerFix fix; r == 1 && fix.Check(&m_link, Port())) m_status.strController = fix.Note();
     if (r == 1) {
         for (int a = 0; a < 3; ++a) m_dlg.m_dTravel[a] = s.dMaxTravel[a] > 0 ? s.dMaxTravel[a] : 0.0;
         m_dlg.m_nLaserMode = s.bLaserMode == 0 || s.bLaserMode == 1 ? s.bLaserMode : -1;

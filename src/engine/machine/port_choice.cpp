@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/document/link_loader.h"
 #include "engine/machine/port_texts.h"
@@ -16,6 +17,23 @@ std::string Placed(std::string text, const std::string& one, const std::string& 
         if (at != std::string::npos) text.replace(at, 2, *value);
     }
     return text;
+}
+
+// The text with %1, %2, … replaced by values[0], values[1], … (each as often as it comes).
+std::string Numbered(std::string text, const std::vector<std::string>& values) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+            const size_t k = static_cast<size_t>(text[i + 1] - '1');
+            if (k < values.size()) {
+                out += values[k];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 bool IsNetwork(const char* device) { return std::strncmp(device, "tcp://", 6) == 0 || std::strncmp(device, "TCP://", 6) == 0; }
@@ -42,6 +60,41 @@ std::string ControllerInWords(const KS_ControllerInfo& info) {
 
 int32_t LibraryPortLink::ListPorts(KS_PortInfo* pTable, int32_t nMax) {
     return m_lib.IsLoaded() ? m_lib.pfnListPorts(pTable, nMax) : 0;
+}
+
+int32_t LibraryPortLink::GetPowerRange(int32_t nPort, int32_t* pFullPower, int32_t* pMaxPower) {
+    return m_lib.IsLoaded() && m_lib.pfnGetPowerRange != nullptr ? m_lib.pfnGetPowerRange(nPort, pFullPower, pMaxPower) : 0;
+}
+
+int32_t LibraryPortLink::SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize) {
+    return m_lib.IsLoaded() && m_lib.pfnSetMaxPower != nullptr ? m_lib.pfnSetMaxPower(nPort, nMaxPower, pszError, nErrorSize)
+                                                                : 0;
+}
+
+bool CPowerFix::Check(IPortLink* pLink, int nPort) {
+    m_strQuestion.clear();
+    m_strNote.clear();
+    m_nPort = nPort;
+    m_nFull = -1;
+    m_nMax = 0;
+    if (pLink == nullptr || nPort < 1 || nPort > 8 || pLink->GetPowerRange(nPort, &m_nFull, &m_nMax) != 1 || m_nFull < 1 ||
+        m_nFull > 1000000)
+        return false;
+    m_strQuestion = Numbered(PText(PortText::PowerFixQuestion),
+                             {"COM" + std::to_string(nPort), std::to_string(m_nFull), std::to_string(m_nMax)});
+    m_strNote = Numbered(PText(PortText::PowerMismatchNote), {std::to_string(m_nFull), std::to_string(m_nMax)});
+    return true;
+}
+
+std::string CPowerFix::Apply(IPortLink* pLink) {
+    if (pLink == nullptr || m_strQuestion.empty()) return "";
+    char error[512] = {};
+    if (pLink->SetMaxPower(m_nPort, m_nFull, error, sizeof error) != 1) {
+        error[sizeof error - 1] = '\0';
+        return Placed(PText(PortText::PowerFixFailed), error);
+    }
+    m_strQuestion.clear();
+    return Numbered(PText(PortText::PowerFixDone), {std::to_string(m_nFull), "COM" + std::to_string(m_nPort)});
 }
 
 int32_t LibraryPortLink::SetPortDevice(int32_t nPort, const char* pszDevice, char* pszError, int32_t nErrorSize) {
@@ -71,6 +124,33 @@ void CPortChoice::Fill(IPortLink* pLink) {
         p.szDescription[sizeof p.szDescription - 1] = '\0';
         p.szMachine[sizeof p.szMachine - 1] = '\0';
     }
+    m_machinePorts.clear();
+    for (size_t i = 0; i < 8; ++i)
+        if (m_items[i].szMachine[0] != '\0') m_machinePorts.push_back(static_cast<int>(i) + 1);
+}
+
+std::string CPortChoice::MachineText(size_t nPos) const {
+    if (nPos == 0) return PText(PortText::DefaultMachine);
+    if (nPos > m_machinePorts.size()) return "";
+    const int port = m_machinePorts[nPos - 1];
+    return Placed(PText(PortText::MachineOnPort), m_items[static_cast<size_t>(port - 1)].szMachine,
+                  "COM" + std::to_string(port));
+}
+
+int CPortChoice::MachinePosition(int nPort) const {
+    for (size_t i = 0; i < m_machinePorts.size(); ++i)
+        if (m_machinePorts[i] == nPort) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+int CPortChoice::MachinePort(int nPos, int nCurrentPort, std::string& strError) const {
+    if (nPos > 0 && static_cast<size_t>(nPos) <= m_machinePorts.size()) return m_machinePorts[static_cast<size_t>(nPos) - 1];
+    if (nPos != 0) return 0;
+    if (nCurrentPort >= 1 && nCurrentPort <= 8 && MachinePosition(nCurrentPort) == 0) return nCurrentPort;
+    for (int port = 1; port <= 8; ++port)
+        if (MachinePosition(port) == 0) return port;
+    strError = PText(PortText::NoDefaultPort);
+    return 0;
 }
 
 std::string CPortChoice::ItemText(size_t nPos) const { return nPos < m_items.size() ? TextOf(m_items[nPos]) : ""; }

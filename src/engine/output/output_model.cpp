@@ -222,6 +222,13 @@ bool COutputModel::OnPortChosen(IPortLink* pLink, int nPos, std::string& strErro
     return true;
 }
 
+bool COutputModel::OnMachineChosen(int nPos, std::string& strError) {
+    const int port = m_ports.MachinePort(nPos, std::clamp(m_nPortIndex, 0, 7) + 1, strError);
+    if (port == 0) return false;
+    m_nPortIndex = port - 1;
+    return true;
+}
+
 LinkParams COutputModel::MakeLinkParams(uint32_t nSource, uint32_t nAnchor, uint32_t nImageLength,
                                         uint32_t nReceiver) const {
     LinkParams lp;

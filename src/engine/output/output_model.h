@@ -156,6 +156,12 @@ public:
     // present is first written into a COM entry through pLink (the list is read again).
     // False with the sentence in strError when the device could not be written.
     bool OnPortChosen(IPortLink* pLink, int nPos, std::string& strError);
+    // The machine list chose entry nPos (m_ports' machines): the port becomes that
+    // machine's, so the job is made with its work area, MaxPower and motion limits.
+    // False with the sentence in strError (the port in use stays).
+    bool OnMachineChosen(int nPos, std::string& strError);
+    // The machine list's entry of the port in use.
+    int MachinePos() const { return m_ports.MachinePosition(m_nPortIndex + 1); }
 
     // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored. The
     // last message (0, 4, 5) of a send ends it.
@@ -168,6 +174,7 @@ public:
     // A send to the machine was accepted by the link on port nPort (1..8): the
     // controls that would start another run are disabled, Pause and Stop enabled.
     void OnSendStarted(int nPort);
+    int SendPort() const { return m_nSendPort; }  // the port of the last send (0 none)
     // The operator paused (bPaused) or resumed the send.
     void OnPaused(bool bPaused);
     bool Sending() const { return m_bSending; }

@@ -40,6 +40,9 @@ size_t CopyOut(std::string_view image, int64_t nOffset, void* pDst, size_t nByte
 }  // namespace
 
 StoreLock::StoreLock(const std::string& strStore, bool bExclusive) {
+    // No store named (a document made before start-up chose the data folder): nothing
+    // to lock, and no ".lock" in whatever the working folder is.
+    if (strStore.empty()) return;
     const std::string path = strStore + ".lock";
     do {
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
@@ -76,6 +79,11 @@ std::string StoreProblem(const std::string& strPath) {
 }
 
 bool ReadStoreImage(const std::string& strPath, std::string& image, std::string& strWhy) {
+    if (strPath.empty()) {
+        strWhy = IText(kCheckSegment, kWhyMissing);
+        image.clear();
+        return false;
+    }
     StoreLock lock(strPath, false);
     if (ReadWholeFile(strPath, image, kMaxStoreBytes)) return true;
     strWhy = StoreProblem(strPath);
@@ -86,6 +94,10 @@ bool ReadStoreImage(const std::string& strPath, std::string& image, std::string&
 
 bool UpdateStore(const std::string& strPath, bool bCreate, const std::function<bool(std::string&)>& edit,
                  std::string& strWhy) {
+    if (strPath.empty()) {
+        strWhy = IText(kCheckSegment, kWhyMissing);
+        return false;
+    }
     StoreLock lock(strPath, true);
     std::string image;
     if (!ReadWholeFile(strPath, image, kMaxStoreBytes)) {

@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "engine/document/link_loader.h"
+#include "engine/machine/port_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
 #include "ui/app/app_profile.h"
@@ -108,7 +109,7 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
     if (m_pModel->m_bLoaded) m_statusTimer.start(kStatusPollMs);
     connect(&m_portsTimer, &QTimer::timeout, this, [this] {
         // Not while the list is open: its entries stay where the operator sees them.
-        if (!m_pPort->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
+        if (!m_pPort->view()->isVisible() && !m_pMachine->view()->isVisible() && m_pModel->RefreshPorts()) ShowPorts();
     });
     if (m_pModel->m_bLoaded) m_portsTimer.start(kPortRefreshMs);
     // Jog keys reach the dialog from every control that does not use them itself.
@@ -202,7 +203,21 @@ void CMachineDlg::BuildControls() {
     // Entries name devices by their description and path: the list opens wide, the box stays narrow.
     m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pPort->setMinimumContentsLength(14);
-    (new QVBoxLayout(pPortGroup))->addWidget(m_pPort);
+    // The machine chooses the port it runs on: listed above it, and before it by Tab.
+    m_pMachine = new QComboBox(pPortGroup);
+    m_pMachine->setObjectName(QStringLiteral("comboMachine"));
+    auto* pMachineLabel = new QLabel(Str(PText(PortText::MachineLabel)), pPortGroup);
+    pMachineLabel->setBuddy(m_pMachine);
+    m_pMachine->setAccessibleName(pMachineLabel->text());
+    m_pMachine->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pMachine->setMinimumContentsLength(14);
+    QWidget::setTabOrder(m_pMachine, m_pPort);
+    auto* pPortLayout = new QVBoxLayout(pPortGroup);
+    auto* pMachineRow = new QHBoxLayout;
+    pMachineRow->addWidget(pMachineLabel);
+    pMachineRow->addWidget(m_pMachine, 1);
+    pPortLayout->addLayout(pMachineRow);
+    pPortLayout->addWidget(m_pPort);
 
     // A new home point.
     QGroupBox* pHomeGroup = MakeGroup(this, "group1239", Text(20, 29));
@@ -297,6 +312,11 @@ void CMachineDlg::BuildControls() {
         ShowPorts();
         if (nPos >= 8) ShowNote();
     });
+    connect(m_pMachine, &QComboBox::activated, this, [this](int nPos) {
+        m_pModel->OnMachineChanged(nPos);
+        ShowPorts();
+        ShowNote();
+    });
 
     m_pNote = MakeLabel(this, "staticNote");
     m_pNote->setWordWrap(true);
@@ -377,6 +397,10 @@ void CMachineDlg::ShowPorts() {
         m_pPort->setItemData(static_cast<int>(i), Str(ports.ItemDevice(i)), Qt::ToolTipRole);
     }
     m_pPort->setCurrentIndex(m_pModel->m_nPortPos);
+    const QSignalBlocker blockMachine(m_pMachine);
+    m_pMachine->clear();
+    for (size_t i = 0; i < ports.MachineCount(); ++i) m_pMachine->addItem(Str(ports.MachineText(i)));
+    m_pMachine->setCurrentIndex(m_pModel->MachinePos());
 }
 
 void CMachineDlg::ShowPoints() {

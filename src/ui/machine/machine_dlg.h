@@ -91,6 +91,7 @@ private:
     QLabel* m_pRunStatus = nullptr;
     QLabel* m_pNote = nullptr;
     QComboBox* m_pPort = nullptr;
+    QComboBox* m_pMachine = nullptr;  // the default machine and the named machines of machine.ini
     QComboBox* m_pNewHome = nullptr;
     QComboBox* m_pSelectAnchor = nullptr;
     QComboBox* m_pNumberAnchor = nullptr;

@@ -63,7 +63,12 @@ QWidget* CMachineDlg::BuildOperations() {
         m_pController = MakeLabel(pStatusGroup, "staticController");
         m_pController->setAccessibleName(pLabel->text());
         m_pController->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        pStatusGrid->addWidget(pLabel, 5, 0);
+        // The note on the power range may take the row: two lines, held free, so that
+        // the dialog need not grow when it comes.
+        m_pController->setWordWrap(true);
+        m_pController->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_pController->setMinimumHeight(2 * m_pController->fontMetrics().lineSpacing());
+        pStatusGrid->addWidget(pLabel, 5, 0, Qt::AlignTop);
         pStatusGrid->addWidget(m_pController, 5, 1);
     }
     QPushButton* pUnlock = MakeButton(pStatusGroup, "buttonUnlock", MT(MachineText::Unlock));

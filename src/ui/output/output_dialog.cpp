@@ -21,6 +21,7 @@
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
 #include "engine/job/placement.h"
+#include "engine/machine/port_texts.h"
 #include "engine/output/job_file.h"
 #include "engine/output/output_texts.h"
 #include "engine/settings/data_dir.h"
@@ -174,7 +175,23 @@ void COutputDialog::BuildControls() {
         std::string err;
         if (!m_model.OnPortChosen(&link, nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
         ShowModel();
+        OnMachineChanged();
     });
+    m_pMachine = new QComboBox(this);
+    m_pMachine->setObjectName(QStringLiteral("comboMachine"));
+    auto* pMachineLabel = new QLabel(QString::fromStdString(PText(PortText::MachineLabel)), this);
+    pMachineLabel->setObjectName(QStringLiteral("staticMachine"));
+    pMachineLabel->setBuddy(m_pMachine);
+    m_pMachine->setAccessibleName(pMachineLabel->text());
+    connect(m_pMachine, &QComboBox::activated, this, [this](int nPos) {
+        if (m_bUpdating) return;
+        ReadControls();
+        std::string err;
+        if (!m_model.OnMachineChosen(nPos, err) && !err.empty()) m_pPrompts->ShowMessage(err);
+        ShowModel();
+        OnMachineChanged();
+    });
+    QWidget::setTabOrder(m_pMachine, m_pPort);  // in the order they are shown: the machine, then its port
 
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
@@ -272,6 +289,8 @@ void COutputDialog::BuildControls() {
     pLeft->addLayout(pEntryRow);
     pLeft->addWidget(pOrderBox);
     auto* pPortRow = new QHBoxLayout;
+    pPortRow->addWidget(pMachineLabel);
+    pPortRow->addWidget(m_pMachine);
     pPortRow->addWidget(pPortLabel);
     pPortRow->addWidget(m_pPort);
     pPortRow->addStretch(1);
@@ -457,6 +476,12 @@ void COutputDialog::ShowModel() {
         }
     }
     m_pPort->setCurrentIndex(m.m_nPortIndex);
+    if (portsChanged || m_pMachine->count() != static_cast<int>(m.m_ports.MachineCount())) {
+        const QSignalBlocker block(m_pMachine);
+        m_pMachine->clear();
+        for (size_t i = 0; i < m.m_ports.MachineCount(); ++i) m_pMachine->addItem(QString::fromStdString(m.m_ports.MachineText(i)));
+    }
+    m_pMachine->setCurrentIndex(m.MachinePos());
     m_pOrder[std::clamp(m.m_nPathOrder, 0, 2)]->setChecked(true);
     m_pProgress->setValue(m.m_nProgress);
     m_pStatus->setText(QString::fromStdString(m.m_strStatus));
@@ -500,7 +525,7 @@ void COutputDialog::ShowModel() {
     for (QRadioButton* p : m_pOrder) p->setEnabled(en.bPathOrder);
     for (QWidget* p : {static_cast<QWidget*>(m_pRows), static_cast<QWidget*>(m_pColumns), static_cast<QWidget*>(m_pRowInterval),
                        static_cast<QWidget*>(m_pColumnInterval), static_cast<QWidget*>(m_pFeedCount),
-                       static_cast<QWidget*>(m_pFeedLength), static_cast<QWidget*>(m_pPort)})
+                       static_cast<QWidget*>(m_pFeedLength), static_cast<QWidget*>(m_pPort), static_cast<QWidget*>(m_pMachine)})
         p->setEnabled(en.bFields);
     m_bUpdating = false;
 }
@@ -587,6 +612,7 @@ void COutputDialog::RunOnWorker(WorkerResult& result, const JobSource& source, c
         h.dColumnInterval = copies.dColumnInterval;
         h.nFeedCount = copies.nFeedCount;
         h.dFeedLength = copies.dFeedLength;
+        h.nPort = copies.nPort;  // timed and placed for the machine chosen, not the last one output to
         char why[512] = {};
         result.estimate.bValid = pfnEstimate(&lp, &h, &result.estimate.figures, why, sizeof why) != 0;
         if (!result.estimate.bValid) result.estimate.strError = why;
@@ -636,6 +662,7 @@ COutputDialog::Estimate COutputDialog::EstimateCopies(const JobHeader& copies, c
     h.dColumnInterval = copies.dColumnInterval;
     h.nFeedCount = copies.nFeedCount;
     h.dFeedLength = copies.dFeedLength;
+    h.nPort = copies.nPort;
     char why[512] = {};
     estimate.bValid = pfnEstimate(&lp, &h, &estimate.figures, why, sizeof why) != 0;
     if (!estimate.bValid) estimate.strError = why;
@@ -662,6 +689,15 @@ void COutputDialog::OnCopiesChanged() {
     StartEstimate();
 }
 
+void COutputDialog::OnMachineChanged() {
+    if (m_bShutDown || IsRunning() || !m_pSinglePreview || m_doc.m_pPenList == nullptr || !m_lib.IsLoaded()) return;
+    if (m_estimator.joinable()) {
+        m_bEstimateAgain = true;  // started again when the one under way reports back
+        return;
+    }
+    StartEstimate();
+}
+
 void COutputDialog::StartEstimate() {
     m_bEstimateAgain = false;
     JobHeader copies = m_doc.m_JobHeader;
@@ -680,6 +716,7 @@ void COutputDialog::StartEstimate() {
     place.dColumnInterval = copies.dColumnInterval;
     place.nFeedCount = copies.nFeedCount;
     place.dFeedLength = copies.dFeedLength;
+    place.nPort = copies.nPort;
     LinkParams at = lp;
     m_model.ApplyStart(place, at);
     auto pfnProgram = m_lib.pfnJobProgram;
@@ -863,6 +900,12 @@ void COutputDialog::OnLinkMessage(int nCode, qint64 nValue, const QString& strTe
         m_model.m_strStatus.clear();
         m_pStatus->clear();
         m_pPrompts->ShowMessage(OutputTextFormat(kTextLinkReports, {strText.toStdString()}));
+        // Refused for a power range that differs from the controller's: offer to make
+        // the machine's MaxPower the controller's full power.
+        LibraryPortLink link(m_lib);
+        CPowerFix fix;
+        if (nCode == KS_CODE_FAILED && fix.Check(&link, m_model.SendPort()) && m_pPrompts->AskYesNo(fix.Question()))
+            m_pPrompts->ShowMessage(fix.Apply(&link));
     }
 }
 

@@ -108,6 +108,9 @@ private:
     // Rows, columns or a pitch changed: the preview and the figures of the job in the
     // document follow, without a new run. The figures are worked out on m_estimator.
     void OnCopiesChanged();
+    // The port, and so the machine, changed: the last run's job is timed and placed again
+    // with that machine's settings.
+    void OnMachineChanged();
     void StartEstimate();
     // Waits for m_estimator, which reads the document's job, before anything else may
     // touch the job (a run, an output, the path editor, closing).
@@ -156,6 +159,7 @@ private:
     QRadioButton* m_pOutGroup = nullptr;
     QComboBox* m_pEntries = nullptr;
     QComboBox* m_pPort = nullptr;
+    QComboBox* m_pMachine = nullptr;  // the default machine and the named machines of machine.ini
     QRadioButton* m_pOrder[3] = {};
     QProgressBar* m_pProgress = nullptr;
     QLabel* m_pStatus = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/machine/machine_ops_model.h"
 #include "engine/machine/machine_texts.h"
 #include "engine/machine/motion_texts.h"
+#include "engine/machine/port_texts.h"
 #include <functional>
 #include "engine/settings/data_dir.h"
 #include "engine/machine/recording_link.h"
@@ -73,6 +74,24 @@ TEST_F(MachineOpsModelTest, StatusInWordsFromTheLink) {
     m_ops.PollStatus();
     EXPECT_EQ(m_ops.m_status.strState, MText(MachineText::StateAlarm) + " \u2014 ALARM:9 \u2014 " +
                                            IText(kMachineSegment, static_cast<int>(MachineText::AlarmFirst) + 8));
+}
+
+// A controller whose full power ($30) is not the machine's MaxPower is named in the
+// status before anything is tried.
+TEST_F(MachineOpsModelTest, APowerRangeThatDiffersIsNamedInTheStatus) {
+    m_link.m_status = Live(KS_STATE_IDLE);
+    m_ops.PollStatus();
+    const std::string plain = m_ops.m_status.strController;
+    EXPECT_EQ(plain.find("MaxPower"), std::string::npos);
+    m_link.m_nFullPower = 255;
+    m_ops.PollStatus();
+    std::string note = PText(PortText::PowerMismatchNote);
+    note.replace(note.find("%1"), 2, "255");
+    note.replace(note.find("%2"), 2, "1000");
+    EXPECT_EQ(m_ops.m_status.strController, note);
+    m_link.m_nFullPower = 1000;
+    m_ops.PollStatus();
+    EXPECT_EQ(m_ops.m_status.strController, plain);
 }
 
 // The link reconnecting between two commands: the last live report stays for a second

@@ -43,6 +43,7 @@ public:
             ftdiMapped |= ftdi;
             all.push_back(Port(i + 1, m_com[static_cast<size_t>(i)].c_str(), ftdi || m_present[static_cast<size_t>(i)],
                                ftdi ? "/dev/ttyUSB3" : "", ftdi ? "FTDI FT232R USB UART A50285BI" : ""));
+            std::snprintf(all.back().szMachine, sizeof all.back().szMachine, "%s", m_machine[static_cast<size_t>(i)].c_str());
         }
         if (!ftdiMapped) all.push_back(Port(0, kFtdi, true, "/dev/ttyUSB3", "FTDI FT232R USB UART A50285BI"));
         all.push_back(Port(0, "/dev/ttyACM7", true));
@@ -63,8 +64,25 @@ public:
     }
     std::vector<std::string> m_com;
     std::vector<bool> m_present;
+    std::vector<std::string> m_machine = std::vector<std::string>(8);  // the named machine of each COM entry
     std::vector<std::string> m_writes;
     bool m_bFail = false;
+    // The controller's full power and the machine's MaxPower on every port.
+    int32_t GetPowerRange(int32_t, int32_t* pFull, int32_t* pMax) override {
+        *pFull = m_nFull;
+        *pMax = m_nMax;
+        return m_nFull >= 0 && m_nFull != m_nMax ? 1 : 0;
+    }
+    int32_t SetMaxPower(int32_t nPort, int32_t nMaxPower, char* pszError, int32_t nErrorSize) override {
+        m_writes.push_back("COM" + std::to_string(nPort) + " MaxPower=" + std::to_string(nMaxPower));
+        if (m_bFail) {
+            std::snprintf(pszError, static_cast<size_t>(nErrorSize), "%s", "machine.ini cannot be written in /ro/.");
+            return 0;
+        }
+        m_nMax = nMaxPower;
+        return 1;
+    }
+    int32_t m_nFull = -1, m_nMax = 1000;
 };
 
 class PortChoiceTexts : public ::testing::Environment {
@@ -163,4 +181,94 @@ TEST(PortChoice, TheMachineAndOutputDialogsTakeTheChosenPort) {
     EXPECT_EQ(h.nPort, 3u);
     ASSERT_TRUE(out.OnPortChosen(&link, 1, err));
     EXPECT_EQ(out.m_nPortIndex, 1);
+}
+
+// The machine list: the default machine, then each named machine by its port. Choosing
+// one sets the port the job and the machine dialog's moves run on (and so that
+// machine's settings); the default machine keeps a port no named machine has.
+TEST(PortChoice, AMachineChosenSetsItsPort) {
+    FakePorts link;
+    link.m_machine[2] = "Diode";
+    link.m_machine[4] = "CO2 cutter";
+    CPortChoice ports;
+    ports.Fill(&link);
+    ASSERT_EQ(ports.MachineCount(), 3u);
+    EXPECT_EQ(ports.MachineText(0), PText(PortText::DefaultMachine));
+    std::string diode = PText(PortText::MachineOnPort);
+    diode.replace(diode.find("%1"), 2, "Diode");
+    diode.replace(diode.find("%2"), 2, "COM3");
+    EXPECT_EQ(ports.MachineText(1), diode);
+    EXPECT_NE(ports.MachineText(2).find("CO2 cutter"), std::string::npos);
+    EXPECT_EQ(ports.MachineText(3), "");
+    struct Case {
+        int pos, current, port;
+    };
+    const Case cases[] = {
+        {1, 1, 3}, {2, 3, 5},  // a named machine: its own port
+        {0, 2, 2},             // the default machine keeps a port of its own
+        {0, 3, 1}, {0, 5, 1},  // ... but leaves a named machine's for the first free entry
+        {7, 2, 0}, {-1, 2, 0}, // no such entry
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(ports.MachinePort(c.pos, c.current, err), c.port) << c.pos << " from COM" << c.current;
+    }
+    EXPECT_EQ(ports.MachinePosition(3), 1);
+    EXPECT_EQ(ports.MachinePosition(5), 2);
+    EXPECT_EQ(ports.MachinePosition(1), 0);
+
+    // Both dialogs' models follow the choice; the output dialog's job header gets the port.
+    COutputModel out;
+    out.m_ports.Fill(&link);
+    out.m_nPortIndex = 1;
+    std::string err;
+    ASSERT_TRUE(out.OnMachineChosen(1, err)) << err;
+    EXPECT_EQ(out.m_nPortIndex, 2);
+    EXPECT_EQ(out.MachinePos(), 1);
+    JobHeader h{};
+    out.m_strRows = out.m_strColumns = "1";
+    out.FillHeader(h);
+    EXPECT_EQ(h.nPort, 3u);
+    ASSERT_TRUE(out.OnMachineChosen(0, err));
+    EXPECT_EQ(out.m_nPortIndex, 0);
+    EXPECT_EQ(out.MachinePos(), 0);
+
+    // Every entry a named machine's: the default machine has no port; the port stays.
+    for (size_t i = 0; i < 8; ++i) link.m_machine[i] = "M" + std::to_string(i);
+    out.m_ports.Fill(&link);
+    out.m_nPortIndex = 3;
+    EXPECT_FALSE(out.OnMachineChosen(0, err));
+    EXPECT_EQ(err, PText(PortText::NoDefaultPort));
+    EXPECT_EQ(out.m_nPortIndex, 3);
+    EXPECT_EQ(out.m_ports.MachineCount(), 9u);
+}
+
+// The fix offered after a refusal for the power range: asked only when the link says
+// the controller's $30 and the machine's MaxPower differ; yes writes the controller's.
+TEST(PortChoice, ThePowerFixMakesMaxPowerTheControllersFullPower) {
+    FakePorts link;
+    CPowerFix fix;
+    EXPECT_FALSE(fix.Check(&link, 2));  // no $30 known
+    EXPECT_EQ(fix.Apply(&link), "");
+    link.m_nFull = 1000;
+    EXPECT_FALSE(fix.Check(&link, 2));  // they agree
+    EXPECT_FALSE(fix.Check(nullptr, 2));
+    link.m_nFull = 255;
+    EXPECT_FALSE(fix.Check(&link, 9));
+    ASSERT_TRUE(fix.Check(&link, 2));
+    std::string question = PText(PortText::PowerFixQuestion);
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"%1", "COM2"}, {"%2", "255"}, {"%3", "1000"}})
+        for (size_t at = question.find(key); at != std::string::npos; at = question.find(key)) question.replace(at, 2, value);
+    EXPECT_EQ(fix.Question(), question);
+    link.m_bFail = true;
+    EXPECT_NE(fix.Apply(&link).find("machine.ini cannot be written"), std::string::npos);
+    EXPECT_EQ(link.m_nMax, 1000);
+    link.m_bFail = false;
+    const std::string done = fix.Apply(&link);
+    EXPECT_NE(done.find("255"), std::string::npos) << done;
+    EXPECT_NE(done.find("COM2"), std::string::npos) << done;
+    EXPECT_EQ(link.m_nMax, 255);
+    EXPECT_EQ(link.m_writes.back(), "COM2 MaxPower=255");
+    EXPECT_EQ(fix.Apply(&link), "");  // done once
+    EXPECT_FALSE(fix.Check(&link, 2));
 }

@@ -71,6 +71,12 @@ public:
         dY = m_dAnchorY;
         m_nAnchorAsked = nAnchor;
     }
+    int32_t GetPowerRange(int32_t, int32_t* pFull, int32_t* pMax) override {
+        *pFull = m_nFullPower;
+        *pMax = 1000;
+        return m_nFullPower >= 0 && m_nFullPower != 1000 ? 1 : 0;
+    }
+    int32_t m_nFullPower = -1;  // the controller's $30 as the link last read it; the machine's MaxPower is 1000
     int32_t SetUserOrigin(int32_t nPort) override {
         m_calls.push_back("userorigin " + std::to_string(nPort));
         return 1;

@@ -85,3 +85,20 @@ TEST(StoreLock, TwoWritersAndAReaderAtOnceLoseNothing) {
     EXPECT_EQ(table[2].fOutlineSpeed, static_cast<float>(kRounds));
     EXPECT_EQ(image.size(), 55000u);
 }
+
+// A document made before start-up has no store: reading and writing it fail as a
+// missing store does, and nothing is created in the working folder.
+TEST(StoreLock, NoStoreNamedWritesNothingInTheWorkingFolder) {
+    TempDir dir;
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    std::string image = "x", why;
+    EXPECT_FALSE(ReadStoreImage("", image, why));
+    EXPECT_TRUE(image.empty());
+    bool bEdited = false;
+    EXPECT_FALSE(UpdateStore("", true, [&](std::string&) { return bEdited = true; }, why));
+    EXPECT_FALSE(bEdited);
+    EXPECT_EQ(::access(".lock", F_OK), -1);
+    EXPECT_EQ(::chdir(old), 0);
+}

@@ -98,7 +98,7 @@ TEST(ShippedTranslations, EveryTranslationCoversEveryEntry) {
 TEST(ShippedTranslations, NoMixedLanguage) {
     // The built-in set is Chinese: Latin letters only in units, keys and names.
     const std::regex allowed(
-        "mm/min|Page Up/Down|MiB|machine\\.ini|COM|SVG|XML|UTF-8|MB|viewBox|svg|Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
+        "mm/min|Page Up/Down|MiB|machine\\.ini|MaxPower|COM|SVG|XML|UTF-8|MB|viewBox|svg|Shift\\+Del|Shift\\+[A-Z]|Ctrl\\+[A-Z0-9]|\\(&[A-Z]\\)|m/min|mm|dpi|RGB|PLT|Corvexa|Brenvolt|Doc|English|[XYZUVW]");
     const CInterfaceText base = BuiltIn();
     const CInterfaceText english = Translated("eng.txt");
     for (int s = 0; s < kTextSegments; ++s) {
@@ -164,7 +164,7 @@ TEST(ShippedTranslations, DamagedTranslationKeepsTheBuiltInWording) {
     // What a damaged file would give: the entries it still holds, built-in elsewhere.
     CInterfaceText t = BuiltIn();
     const std::string_view eng = ShippedTranslation("eng.txt");
-    t.ReadLanguageBytes(eng.substr(0, eng.size() / 3));
+    t.ReadLanguageBytes(eng.substr(0, eng.find("segment22;")));  // cut off before segment 22, however long the rest
     EXPECT_EQ(t.Get(0, 0), "Parameter Settings");
     EXPECT_EQ(t.Get(22, 0), BuiltIn().Get(22, 0));
 }

@@ -22,6 +22,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
+#include "engine/machine/port_texts.h"
 #include "engine/machine/recording_link.h"
 #include "link/pty_controller.h"
 #include "ui/app/app_profile.h"
@@ -496,6 +497,59 @@ private slots:
         QVERIFY(bRan);
         QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
         QVERIFY(s->dir.Read("machine.ini").find("ConnectTimeoutMs=1000") != std::string::npos);
+    }
+
+    // The machine list: the default machine and each named machine of machine.ini.
+    // Choosing one (by the keyboard) makes its port the dialog's, kept in the program's
+    // profile, and a move with the laser on runs with that machine's MaxPower (255 here,
+    // matching its controller's $30). The default machine goes back to a port of its own.
+    void aMachineChosenRunsTheMovesWithItsSettings() {
+        auto s = Start();
+        QVERIFY(s && s->pChild);
+        PtyController pty(&PtyController::Ok);
+        pty.SetFirmware(PtyController::Firmware());
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$32=0"), 5, "$32=1");
+        settings.replace(settings.find("$30=1000"), 8, "$30=255");
+        pty.SetSettings(settings);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nConnectTimeoutMs=1000\n[Machine:Diode]\nPort=2\nMaxPower=255\n");
+        bool bRan = false;
+        WhenShown([&](CMachineDlg* pDlg) {
+            auto* pMachine = pDlg->findChild<QComboBox*>("comboMachine");
+            auto* pPort = pDlg->findChild<QComboBox*>("combo1235");
+            QVERIFY(pMachine != nullptr);
+            QCOMPARE(pMachine->count(), 2);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pMachine->itemText(0), QString::fromStdString(PText(PortText::DefaultMachine)));
+            QVERIFY2(pMachine->itemText(1).startsWith(QStringLiteral("Diode")), qPrintable(pMachine->itemText(1)));
+            QCOMPARE(pMachine->accessibleName(), QString::fromStdString(PText(PortText::MachineLabel)));
+            // With the list in focus its arrow keys choose (they jog the machine elsewhere).
+            pMachine->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(pMachine->hasFocus());
+            QTest::keyClick(pMachine, Qt::Key_Down);
+            QCOMPARE(pMachine->currentIndex(), 1);
+            QCOMPARE(pPort->currentIndex(), 1);
+            QCOMPARE(AppProfile().value(QStringLiteral("Com/value")).toInt(), 2);
+            pDlg->findChild<QCheckBox*>("check1215")->setChecked(true);  // the light on
+            pDlg->findChild<QLineEdit*>("edit1213")->setText("50");
+            pDlg->findChild<QLineEdit*>("edit1223")->setText("20");
+            pDlg->findChild<QLineEdit*>("edit1214")->setText("6");
+            pDlg->findChild<QPushButton*>("button1210")->click();
+            QTRY_COMPARE_WITH_TIMEOUT(pDlg->findChild<QLabel*>("static1219")->text(), Text(20, 21), 10000);
+            QVERIFY2(pty.ReceivedLines().find(" S128\n") != std::string::npos, pty.ReceivedLines().c_str());  // half of 255
+            pDlg->activateWindow();  // the move's end may have left the main window active
+            QTRY_VERIFY(pDlg->isActiveWindow());
+            pMachine->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(pMachine->hasFocus());
+            QTest::keyClick(pMachine, Qt::Key_Up);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pPort->currentIndex(), 0);  // COM2 is the Diode's: the default machine takes COM1
+            QCOMPARE(AppProfile().value(QStringLiteral("Com/value")).toInt(), 1);
+            bRan = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_MACHINE_OPERATION);
+        QVERIFY(bRan);
     }
 
     void everyVisibleControlHasAName() {

@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "cli/run_cli.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/link_loader.h"
+#include "engine/machine/port_texts.h"
 #include "engine/model/pen_list.h"
 #include "engine/output/job_file.h"
 #include "engine/output/output_model.h"
@@ -32,6 +34,7 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/text/interface_text.h"
 #include "engine/util/file_io.h"
+#include "link/pty_controller.h"
 #include "support/start_app.h"
 #include "support/temp_dir.h"
 #include "ui/app/child_frame.h"
@@ -344,6 +347,116 @@ private slots:
         QVERIFY(link.Idle(5000));
     }
 
+    // A send to a controller whose full power ($30=255) is not the machine's MaxPower
+    // (1000) is refused before anything moves; the dialog offers to make MaxPower the
+    // controller's, and the job then runs with its powers.
+    void aPowerRangeThatDiffersIsRefusedAndTheFixOffered() {
+        PtyController pty(&PtyController::Ok);
+        std::string settings = PtyController::kStockSettings;
+        settings.replace(settings.find("$30=1000"), 8, "$30=255");
+        pty.SetSettings(settings);
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nMaxPower=1000\nConnectTimeoutMs=1000\n");
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        s->prompts.m_bAnswerYes = true;
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            QVERIFY(ProcessAndWait(dlg));
+            auto send = [&] {
+                WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                    auto* sw = Child<QCheckBox>(dest, "check1098");
+                    if (sw->isChecked()) sw->click();
+                    Child<QPushButton>(dest, "button1099")->click();
+                });
+                Child<QPushButton>(dlg, "button1060")->click();
+            };
+            send();
+            QVERIFY(QTest::qWaitFor([&] { return s->prompts.m_arrMessages.size() >= 2; }, 20000));
+            QVERIFY2(s->prompts.m_arrMessages[0].find("($30=255), but machine.ini writes full power as S1000") !=
+                         std::string::npos,
+                     s->prompts.m_arrMessages[0].c_str());
+            QVERIFY2(s->prompts.m_strLastQuestion.find("MaxPower=255") != std::string::npos,
+                     s->prompts.m_strLastQuestion.c_str());
+            QVERIFY2(s->prompts.m_arrMessages[1].find("255") != std::string::npos, s->prompts.m_arrMessages[1].c_str());
+            QVERIFY(pty.ReceivedLines().find("M4") == std::string::npos);
+            QVERIFY(s->dir.Read("machine.ini").find("MaxPower=255\n") != std::string::npos);
+            QVERIFY(s->dir.Read("machine.ini").find("ConnectTimeoutMs=1000\n") != std::string::npos);
+            send();
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 30000);
+            QVERIFY(pty.ReceivedLines().find("S255") != std::string::npos);
+            QVERIFY(pty.ReceivedLines().find("S1000") == std::string::npos);
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bChecked);
+        QCOMPARE(s->prompts.m_arrMessages.size(), size_t{2});
+    }
+
+    // Pause and Resume of the window reach a controller on a serial line and one on the
+    // network alike (the test controller, on 127.0.0.1 only): the feed hold at once, no
+    // line while paused, the cycle start, and the job completes with every line once.
+    void pauseAndResumeReachTheControllerOverEitherWire_data() {
+        QTest::addColumn<bool>("tcp");
+        QTest::newRow("pseudo-terminal") << false;
+        QTest::newRow("tcp") << true;
+    }
+    void pauseAndResumeReachTheControllerOverEitherWire() {
+        QFETCH(bool, tcp);
+        ::setenv("CORVEXA_LOOPBACK_ONLY", "1", 1);
+        PtyController pty(&PtyController::Ok, 2, tcp ? PtyController::Wire::Tcp : PtyController::Wire::Pty);
+        PtyController::Firmware fw;
+        fw.nDecelMs = 50;
+        pty.SetFirmware(fw);
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM2=" + pty.SlavePath() +
+                                        "\n[Machine]\nBaud=1000000\nConnectTimeoutMs=1000\nAnswerTimeoutMs=3000\n");
+        LinkWatch link;
+        QVERIFY(link.Load());
+        CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
+        QVERIFY(pChild);
+        QVERIFY(EnlargeDrawing(pChild->View()->Model(), 600) != nullptr);
+        bool bChecked = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            pPort->setCurrentIndex(1);
+            emit pPort->activated(1);
+            QVERIFY(ProcessAndWait(dlg));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
+                auto* sw = Child<QCheckBox>(dest, "check1098");
+                if (sw->isChecked()) sw->click();
+                Child<QPushButton>(dest, "button1099")->click();
+            });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QVERIFY(pty.WaitForLines([](const std::string& l) { return std::count(l.begin(), l.end(), '\n') > 50; }, 20000));
+            QTest::keyClick(dlg, Qt::Key_F6);  // the key of Pause
+            QCOMPARE(link.lib.pfnIsPaused(), 1);
+            QVERIFY(QTest::qWaitFor([&] { return pty.FirstArrivalMs('!') >= 0; }, 1000));
+            QTest::qWait(300);  // the lines on their way arrive
+            const int held = pty.LinesReceived();
+            QTest::qWait(1000);
+            QCOMPARE(pty.LinesReceived(), held);
+            QCOMPARE(link.lib.pfnGetDataStatus(), 1);
+            Child<QPushButton>(dlg, "button1404")->click();  // Resume
+            QCOMPARE(link.lib.pfnIsPaused(), 0);
+            QVERIFY(QTest::qWaitFor([&] { return pty.FirstArrivalMs('~') >= 0; }, 1000));
+            QTRY_COMPARE_WITH_TIMEOUT(Status(dlg), QString::fromStdString(IText(14, 21)), 60000);
+            QCOMPARE(static_cast<int64_t>(pty.LinesReceived()), dlg->Model().m_nProgressTotal);
+            QVERIFY(!pty.GotReset());
+            bChecked = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        ::unsetenv("CORVEXA_LOOPBACK_ONLY");
+        QVERIFY(bChecked);
+        QVERIFY(link.Idle(5000));
+        QVERIFY2(s->prompts.m_arrMessages.empty(), s->prompts.m_arrMessages.empty() ? "" : s->prompts.m_arrMessages.back().c_str());
+    }
+
     // A send stopped half way is remembered: "Resume from line n" goes on from there and
     // the job finishes; then nothing is left to resume.
     void aStoppedSendResumesFromTheRememberedLine() {
@@ -435,6 +548,66 @@ private slots:
         ::unsetenv("CORVEXA_DEV_DIR");
         QVERIFY(bRan);
         QVERIFY(s->dir.Read("machine.ini").find("COM2=" + name + "\n") != std::string::npos);
+        QVERIFY(s->prompts.m_arrMessages.empty());
+    }
+
+    // The machine list: the default machine and each named machine of machine.ini.
+    // Choosing one (here by the keyboard) makes its port the job's, and the job is made
+    // with that machine's settings: its MaxPower in the job file, as the command line's
+    // --machine makes it. The default machine goes back to a port of its own.
+    void aMachineChosenMakesTheJobForIt() {
+        auto s = Start();
+        QVERIFY(s);
+        s->dir.Write("machine.ini", "[Ports]\nCOM1=sim\nCOM3=/nonexistent/ttyUSB1\n[WorkArea]\nOrigin=front-left\nWidth=400\n"
+                                    "Height=400\n[Machine:Diode]\nPort=3\nMaxPower=255\nWidth=300\nHeight=250\n");
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        const std::string out = s->dir.File("diode.nc");
+        s->prompts.m_strSave = out;
+        bool bRan = false;
+        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+            auto* pMachine = Child<QComboBox>(dlg, "comboMachine");
+            auto* pPort = Child<QComboBox>(dlg, "combo1058");
+            QCOMPARE(pMachine->count(), 2);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pMachine->itemText(0), QString::fromStdString(PText(PortText::DefaultMachine)));
+            QVERIFY2(pMachine->itemText(1).startsWith(QStringLiteral("Diode")), qPrintable(pMachine->itemText(1)));
+            QCOMPARE(pMachine->accessibleName(), QString::fromStdString(PText(PortText::MachineLabel)));
+            QCOMPARE(Child<QLabel>(dlg, "staticMachine")->buddy(), pMachine);
+            QVERIFY(pMachine->focusPolicy() & Qt::TabFocus);
+            // Where the job lands is shown beside the chosen machine's work area.
+            auto area = [](const char* w, const char* h) {
+                const QString a = QString::fromStdString(RunTextFormat(kRunPlacement, {"", "", "", "", "0.0", w, "0.0", h}));
+                return a.mid(a.indexOf(QStringLiteral("0.0")) - 2);
+            };
+            auto* pPlaced = Child<QLabel>(dlg, "static1402");
+            QVERIFY(ProcessAndWait(dlg));
+            QVERIFY2(pPlaced->text().contains(area("400.0", "400.0")), qPrintable(pPlaced->text()));
+            QTest::keyClick(pMachine, Qt::Key_Down);
+            QCOMPARE(pMachine->currentIndex(), 1);
+            QCOMPARE(pPort->currentIndex(), 2);
+            QVERIFY2(pPort->currentText().startsWith(QStringLiteral("COM3  Diode")), qPrintable(pPort->currentText()));
+            QTRY_VERIFY2(pPlaced->text().contains(area("300.0", "250.0")), qPrintable(pPlaced->text()));
+            WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1059")->click(); });
+            Child<QPushButton>(dlg, "button1060")->click();
+            QTRY_COMPARE(Child<QProgressBar>(dlg, "progress1057")->value(), 100);
+            JobHeader h{};
+            dlg->Model().FillHeader(h);
+            QCOMPARE(h.nPort, 3u);
+            // The default machine leaves the named machine's COM3 for COM1.
+            QTest::keyClick(pMachine, Qt::Key_Up);
+            QCOMPARE(pMachine->currentIndex(), 0);
+            QCOMPARE(pPort->currentIndex(), 0);
+            QCOMPARE(dlg->Model().m_nPortIndex, 0);
+            bRan = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bRan);
+        const std::string program = s->dir.Read("diode.nc");
+        QVERIFY(program.find("S255") != std::string::npos);
+        QVERIFY(program.find("S1000") == std::string::npos);
+        const CliRun cli = RunCli({"gcode", kPlot.toStdString(), "--machine", "Diode", "--data-dir", s->dir.Path()});
+        QCOMPARE(cli.nStatus, 0);
+        QCOMPARE(program, cli.strOut);
         QVERIFY(s->prompts.m_arrMessages.empty());
     }
 

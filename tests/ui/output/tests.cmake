@@ -1,4 +1,4 @@
-corvexa_qtest(test_ui_output SOURCES ui/output/output_dialog_test.cpp cli/run_cli.cpp)
+corvexa_qtest(test_ui_output SOURCES ui/output/output_dialog_test.cpp cli/run_cli.cpp link/pty_controller.cpp)
 target_compile_definitions(test_ui_output PRIVATE CORVEXA_CLI="$<TARGET_FILE:corvexa-cli>")
 add_dependencies(test_ui_output corvexa-cli dravikon)
 corvexa_qtest(test_ui_output_openings SOURCES ui/output/output_openings_test.cpp)
