@@ -53,8 +53,8 @@ void BM_PaintMillionSegmentsAtFit(benchmark::State& state) {
         view.Paint(canvas, vp);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["segments"] = static_cast<double>(CountSegments(view.m_pPenList));
-    state.counters["zoom"] = view.m_fZoom;
+    state.counters["segments"] = static_cast<double>(CountSegments(view.PenList()));
+    state.counters["zoom"] = view.Geometry().Zoom();
 }
 BENCHMARK(BM_PaintMillionSegmentsAtFit)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +74,7 @@ void BM_PaintHugePictureAtZoom4(benchmark::State& state) {
         view.Paint(canvas, vp);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["zoom"] = view.m_fZoom;
+    state.counters["zoom"] = view.Geometry().Zoom();
 }
 BENCHMARK(BM_PaintHugePictureAtZoom4)->Unit(benchmark::kMillisecond);
 

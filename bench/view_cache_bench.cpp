@@ -80,7 +80,7 @@ struct DrawingSetup {
     explicit DrawingSetup(float fZoomBy = 4.0f) {
         BuildDrawing(doc);
         view.OnInitialUpdate();
-        view.ZoomAbout(view.m_fZoom * fZoomBy, CanvasPoint{0, 0}, vp);
+        view.ZoomAbout(view.Geometry().Zoom() * fZoomBy, CanvasPoint{0, 0}, vp);
         view.SetScrollSizesFromZoom();
         renderer.RenderSharp(view, vp);
         renderer.Render(view, vp, image);
@@ -107,7 +107,7 @@ void PanFrames(benchmark::State& state, CViewModel& view, CViewRenderer& rendere
 void BM_PanStepMillionSegments(benchmark::State& state) {
     DrawingSetup s;
     PanFrames(state, s.view, s.renderer, s.image, s.vp);
-    state.counters["segments"] = static_cast<double>(CountSegments(s.view.m_pPenList));
+    state.counters["segments"] = static_cast<double>(CountSegments(s.view.PenList()));
 }
 BENCHMARK(BM_PanStepMillionSegments)->Unit(benchmark::kMillisecond);
 
@@ -115,16 +115,16 @@ void BM_PanStepWithLassoOf100kSegments(benchmark::State& state) {
     DrawingSetup s;
     // A lasso around 10 x 10 cells, dragged by the Adjust Line tool: its preview pens
     // are drawn over every frame.
-    const double z = s.view.m_fZoom, m = kPenMargin / static_cast<double>(z);
+    const double z = s.view.Geometry().Zoom(), m = kPenMargin / static_cast<double>(z);
     const double x0 = 1 * kCell + m, y0 = 1 * kCell + m, x1 = 11 * kCell + m, y1 = 11 * kCell + m;
     s.doc.m_arrGroupPoints = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     s.doc.m_arrGroupPointCounts = {4};
-    s.view.m_nTool = ViewTool::AdjustLine;
+    s.view.SetCurrentTool(ViewTool::AdjustLine);
     const CanvasPoint p{static_cast<int>(z * (6 * kCell + m)), static_cast<int>(z * (6 * kCell + m))};
     s.view.OnLButtonDown(p, s.vp);
     s.view.OnMouseMove({p.x + 5, p.y + 3}, s.vp);
     PanFrames(state, s.view, s.renderer, s.image, s.vp);
-    state.counters["lasso_segments"] = static_cast<double>(CountSegments(s.view.m_pPreviewPens));
+    state.counters["lasso_segments"] = static_cast<double>(CountSegments(s.view.GetSelection().PreviewPens()));
 }
 BENCHMARK(BM_PanStepWithLassoOf100kSegments)->Unit(benchmark::kMillisecond);
 
@@ -156,7 +156,7 @@ void BM_ZoomStepSharpHugePicture(benchmark::State& state) {
     view.OnInitialUpdate();
     const ViewPort vp{0, 0, kClientW, kClientH};
     view.FitToWindow(vp);
-    const float fBase = view.m_fZoom;
+    const float fBase = view.Geometry().Zoom();
     CViewRenderer renderer;
     QImage image(kClientW, kClientH, QImage::Format_RGB32);
     int i = 0;
@@ -170,14 +170,14 @@ void BM_ZoomStepSharpHugePicture(benchmark::State& state) {
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["worst_ms"] = dWorst;
-    state.counters["zoom"] = view.m_fZoom;
+    state.counters["zoom"] = view.Geometry().Zoom();
 }
 BENCHMARK(BM_ZoomStepSharpHugePicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One wheel notch in or out about the middle: the frame shows the cache scaled.
 void BM_ZoomStepScaledFrame(benchmark::State& state) {
     DrawingSetup s;
-    const float fBase = s.view.m_fZoom;
+    const float fBase = s.view.Geometry().Zoom();
     int i = 0;
     double dWorst = 0;
     for (auto _ : state) {
@@ -197,7 +197,7 @@ BENCHMARK(BM_ZoomStepScaledFrame)->Unit(benchmark::kMillisecond);
 void BM_ZoomStepSharpFrame(benchmark::State& state) {
     CViewCache::SetThreads(static_cast<int>(state.range(0)));
     DrawingSetup s;
-    const float fBase = s.view.m_fZoom;
+    const float fBase = s.view.Geometry().Zoom();
     int i = 0;
     double dWorst = 0;
     for (auto _ : state) {
@@ -218,7 +218,7 @@ BENCHMARK(BM_ZoomStepSharpFrame)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMilli
 // window forgets its cache at every release).
 void BM_FrameAfterMoving100kSegments(benchmark::State& state) {
     DrawingSetup s(1.0f);
-    const double z = s.view.m_fZoom, m = kPenMargin / static_cast<double>(z);
+    const double z = s.view.Geometry().Zoom(), m = kPenMargin / static_cast<double>(z);
     const double x0 = 10 * kCell + m, y0 = 5 * kCell + m, x1 = 20 * kCell + m, y1 = 15 * kCell + m;
     const std::vector<CDPoint> lasso = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     const CanvasPoint p{static_cast<int>(z * (15 * kCell + m)), static_cast<int>(z * (10 * kCell + m))};
@@ -228,11 +228,11 @@ void BM_FrameAfterMoving100kSegments(benchmark::State& state) {
         state.PauseTiming();
         s.doc.m_arrGroupPoints = lasso;
         s.doc.m_arrGroupPointCounts = {4};
-        s.view.m_nTool = ViewTool::AdjustLine;
+        s.view.SetCurrentTool(ViewTool::AdjustLine);
         s.view.OnLButtonDown(p, s.vp);
         s.view.OnMouseMove({p.x + 30, p.y + 10}, s.vp);
         s.view.OnLButtonUp({p.x + 30, p.y + 10}, s.vp);
-        nMoved = PenSegments(s.view.m_pPenList->pPrev);
+        nMoved = PenSegments(s.view.PenList()->pPrev);
         s.renderer.Invalidate();
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();

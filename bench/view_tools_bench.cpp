@@ -51,16 +51,16 @@ struct Setup {
     Setup() {
         BuildDrawing(doc);
         view.OnInitialUpdate();
-        const double m = kPenMargin / static_cast<double>(view.m_fZoom);
+        const double m = kPenMargin / static_cast<double>(view.Geometry().Zoom());
         const double x0 = 10 * kCell + m, y0 = 5 * kCell + m, x1 = 20 * kCell + m, y1 = 15 * kCell + m;
         doc.m_arrGroupPoints = {{x0, y0}, {(x0 + x1) / 2, y0 - 100}, {x1, y0}, {x1, y1}, {x0, y1}};
         doc.m_arrGroupPointCounts = {5};
-        view.m_nTool = ViewTool::AdjustLine;
+        view.SetCurrentTool(ViewTool::AdjustLine);
     }
     // The client point over the lasso's middle.
     CanvasPoint Middle() const {
-        const double m = kPenMargin / static_cast<double>(view.m_fZoom);
-        return {static_cast<int>(view.m_fZoom * (15 * kCell + m)), static_cast<int>(view.m_fZoom * (10 * kCell + m))};
+        const double m = kPenMargin / static_cast<double>(view.Geometry().Zoom());
+        return {static_cast<int>(view.Geometry().Zoom() * (15 * kCell + m)), static_cast<int>(view.Geometry().Zoom() * (10 * kCell + m))};
     }
     std::vector<IntPoint> Lasso() const {
         return CViewModel::TruncPoints(doc.m_arrGroupPoints.data(), doc.m_arrGroupPoints.size());
@@ -81,8 +81,8 @@ void BM_LassoDragMoveWithRepaint(benchmark::State& state) {
         renderer.Render(s.view, s.vp, image);
         benchmark::DoNotOptimize(image.constBits());
     }
-    state.counters["preview_segments"] = static_cast<double>(CountSegments(s.view.m_pPreviewPens));
-    state.counters["zoom"] = s.view.m_fZoom;
+    state.counters["preview_segments"] = static_cast<double>(CountSegments(s.view.GetSelection().PreviewPens()));
+    state.counters["zoom"] = s.view.Geometry().Zoom();
 }
 BENCHMARK(BM_LassoDragMoveWithRepaint)->Unit(benchmark::kMillisecond);
 
@@ -98,16 +98,16 @@ void BM_LassoRelease(benchmark::State& state) {
         state.ResumeTiming();
         s.view.OnLButtonUp({p.x + 30, p.y + 10}, s.vp);
         state.PauseTiming();
-        PenNode* pNew = s.view.m_pPenList->pPrev;
-        PenNode* pRest = s.view.m_pPenList;
+        PenNode* pNew = s.view.PenList()->pPrev;
+        PenNode* pRest = s.view.PenList();
         RingUnlink(&pRest, pNew);
         nTaken = CountSegments(pNew);
-        RingAppend(&s.view.m_pPenList, pNew);
+        RingAppend(s.view.PenListAddress(), pNew);
         // Undo brings the paths back and drops the lasso; the next drag starts afresh.
         s.view.UndoPlt();
         s.doc.m_arrGroupPoints = lasso;
         s.doc.m_arrGroupPointCounts = {static_cast<int32_t>(lasso.size())};
-        s.view.m_nTool = ViewTool::AdjustLine;
+        s.view.SetCurrentTool(ViewTool::AdjustLine);
         state.ResumeTiming();
     }
     state.counters["moved_segments"] = static_cast<double>(nTaken);
@@ -125,7 +125,7 @@ void BM_ExtractPathsToNewPen(benchmark::State& state) {
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(nMoved);
-    state.counters["segments"] = static_cast<double>(CountSegments(s.view.m_pPenList));
+    state.counters["segments"] = static_cast<double>(CountSegments(s.view.PenList()));
 }
 BENCHMARK(BM_ExtractPathsToNewPen)->Unit(benchmark::kMillisecond);
 
@@ -138,7 +138,7 @@ void BM_UndoPlt(benchmark::State& state) {
         state.ResumeTiming();
         s.view.UndoPlt();
     }
-    state.counters["segments"] = static_cast<double>(CountSegments(s.view.m_pPenList));
+    state.counters["segments"] = static_cast<double>(CountSegments(s.view.PenList()));
 }
 BENCHMARK(BM_UndoPlt)->Unit(benchmark::kMillisecond);
 

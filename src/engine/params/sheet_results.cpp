@@ -35,25 +35,25 @@ int RecordOf(const PenColor& pc) {
 // above the power limited), or back from it.
 void CommitExtras(CViewModel& view, int i) {
     std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
-    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
-    RecordExtras& w = view.m_arrExtras[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.Extras().size()) return;
+    RecordExtras& w = view.Extras()[static_cast<size_t>(i)];
     LimitTypedLaserFields(w.laser);
     doc[static_cast<size_t>(i)] = w;
 }
 
 void RevertExtras(CViewModel& view, int i) {
     const std::vector<RecordExtras>& doc = view.Doc().m_arrExtras;
-    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.m_arrExtras.size()) return;
-    view.m_arrExtras[static_cast<size_t>(i)] = doc[static_cast<size_t>(i)];
+    if (static_cast<size_t>(i) >= doc.size() || static_cast<size_t>(i) >= view.Extras().size()) return;
+    view.Extras()[static_cast<size_t>(i)] = doc[static_cast<size_t>(i)];
 }
 
 }  // namespace
 
 void CommitPenSheet(CViewModel& view, bool bLimit) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
-    ParamRecord* pWork = view.m_pParams.get();
+    ParamRecord* pWork = view.Params();
     if (pDoc == nullptr || pWork == nullptr) return;
-    for (const PenColor& pc : view.m_arrPenColors) {
+    for (const PenColor& pc : view.PenColors()) {
         const int i = RecordOf(pc);
         if (i < 0) continue;
         ParamRecord& w = pWork[i];
@@ -66,31 +66,31 @@ void CommitPenSheet(CViewModel& view, bool bLimit) {
         CommitExtras(view, i);
     }
     // Shared with every other drawing at once; only what this drawing changed.
-    if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.m_arrPenColors);
+    if (view.Doc().m_nDocKind == DocKind::Vector) view.Doc().WriteChangesToStore(view.PenColors());
 }
 
 void TakeStoreChanges(CViewModel& view) {
     CCorvexaDoc& doc = view.Doc();
     if (doc.m_nDocKind == DocKind::Vector)
-        doc.TakeChangesFromStore(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
+        doc.TakeChangesFromStore(view.PenColors(), view.Params(), view.Extras().data());
 }
 
 void RevertPenSheet(CViewModel& view, std::vector<PenColor> savedColors) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
-    ParamRecord* pWork = view.m_pParams.get();
+    ParamRecord* pWork = view.Params();
     if (pDoc != nullptr && pWork != nullptr) {
-        for (const PenColor& pc : view.m_arrPenColors) {
+        for (const PenColor& pc : view.PenColors()) {
             const int i = RecordOf(pc);
             if (i >= 0) CopyPenFields(pWork[i], pDoc[i]);
             if (i >= 0) RevertExtras(view, i);
         }
     }
-    view.m_arrPenColors = std::move(savedColors);
+    view.PenColors() = std::move(savedColors);
 }
 
 void CommitGroupSheet(CViewModel& view, const std::vector<BlockGroupPair>& sheetPairs) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
-    ParamRecord* pWork = view.m_pParams.get();
+    ParamRecord* pWork = view.Params();
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int g = 1; g <= kGroupMax; ++g) {
         pDoc[g].nBlockCount = pWork[g].nBlockCount;
@@ -99,12 +99,12 @@ void CommitGroupSheet(CViewModel& view, const std::vector<BlockGroupPair>& sheet
             CommitExtras(view, g);
         }
     }
-    view.m_arrPairs = sheetPairs;
+    view.Pairs() = sheetPairs;
 }
 
 void RevertGroupSheet(CViewModel& view) {
     ParamRecord* pDoc = view.Doc().m_pParams.get();
-    ParamRecord* pWork = view.m_pParams.get();
+    ParamRecord* pWork = view.Params();
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int g = 1; g <= kGroupMax; ++g) {
         pWork[g] = pDoc[g];
@@ -118,18 +118,18 @@ std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
     *pPicture = doc.m_nDocKind == DocKind::Bitmap;
     if (*pPicture) {
         view.PrepareGroupSelection();
-        for (int32_t nBlock : view.m_arrGroupList) {
-            for (const BlockGroupPair& pair : view.m_arrPairs) {
+        for (int32_t nBlock : view.GroupList()) {
+            for (const BlockGroupPair& pair : view.Pairs()) {
                 if (pair.nBlock == nBlock && pair.nGroup > 0 && pair.nGroup <= kGroupMax &&
                     std::find(targets.begin(), targets.end(), pair.nGroup) == targets.end())
                     targets.push_back(pair.nGroup);
             }
         }
-        view.m_arrGroupList.clear();
+        view.GroupList().clear();
         if (targets.empty()) targets.push_back(0);
         return targets;
     }
-    for (const PenColor& pc : view.m_arrPenColors) {
+    for (const PenColor& pc : view.PenColors()) {
         const int i = RecordOf(pc);
         if (i >= 0) targets.push_back(i);
     }
@@ -139,14 +139,14 @@ std::vector<int> PresetTargets(CViewModel& view, bool* pPicture) {
 void CommitPresetTargets(CViewModel& view, const std::vector<int>& targets) {
     CCorvexaDoc& doc = view.Doc();
     ParamRecord* pDoc = doc.m_pParams.get();
-    ParamRecord* pWork = view.m_pParams.get();
+    ParamRecord* pWork = view.Params();
     if (pDoc == nullptr || pWork == nullptr) return;
     for (int r : targets) {
         if (r < 0 || r >= kParamRecordCount) continue;
         if (doc.m_nDocKind == DocKind::Vector) CopyPenFields(pWork[r], pDoc[r]);
         else pWork[r] = pDoc[r];
-        if (static_cast<size_t>(r) < view.m_arrExtras.size() && static_cast<size_t>(r) < doc.m_arrExtras.size())
-            view.m_arrExtras[static_cast<size_t>(r)] = doc.m_arrExtras[static_cast<size_t>(r)];
+        if (static_cast<size_t>(r) < view.Extras().size() && static_cast<size_t>(r) < doc.m_arrExtras.size())
+            view.Extras()[static_cast<size_t>(r)] = doc.m_arrExtras[static_cast<size_t>(r)];
     }
-    if (doc.m_nDocKind == DocKind::Vector) doc.WriteChangesToStore(view.m_arrPenColors);
+    if (doc.m_nDocKind == DocKind::Vector) doc.WriteChangesToStore(view.PenColors());
 }

@@ -39,7 +39,7 @@ ViewEffects CViewModel::AddPen() {
     CCorvexaDoc& doc = *m_pDoc;
     if (doc.m_nDocKind != DocKind::Vector) return TakeEffects();
     ClearImportFrame();
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     auto extract = [&](const std::vector<IntPoint>& pts) {
         const bool bLimit = !m_arrPenColors.empty() && m_arrPenColors.back().nPen >= static_cast<uint32_t>(kLastPenNumber);
         if (ExtractPathsToNewPen(pts.data(), pts.size()) == 1) {
@@ -69,13 +69,13 @@ ViewEffects CViewModel::DeletePlt() {
     CCorvexaDoc& doc = *m_pDoc;
     if (doc.m_nDocKind != DocKind::Vector) return TakeEffects();
     ClearImportFrame();
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     const double dOffset = kPenMargin / z;
     auto remove = [&](const std::vector<IntPoint>& pts) {
         // A selection that holds the whole drawing deletes nothing.
         const CPolygonRegion region(pts, FillRule::Winding);
         bool bAll = true;
-        if (PenNode* pPen = m_pPenList) {
+        if (PenNode* pPen = m_pens.Get()) {
             do {
                 if (PathNode* pPath = pPen->pFirstPath) {
                     do {
@@ -84,7 +84,7 @@ ViewEffects CViewModel::DeletePlt() {
                     } while (bAll && pPath != pPen->pFirstPath);
                 }
                 pPen = pPen->pNext;
-            } while (bAll && pPen != m_pPenList);
+            } while (bAll && pPen != m_pens.Get());
         }
         if (bAll) {
             Ask().ShowMessage(IText(kMessageSegment, kMsgInvalidOperation));
@@ -92,14 +92,14 @@ ViewEffects CViewModel::DeletePlt() {
         }
         if (ExtractPathsToNewPen(pts.data(), pts.size()) == 0) return;
         // The new pen goes; the taken paths stay in the removed pen for Undo PLT.
-        PenNode* pNew = m_pPenList->pPrev;
-        RingUnlink(&m_pPenList, pNew);
+        PenNode* pNew = m_pens.Get()->pPrev;
+        RingUnlink(m_pens.Address(), pNew);
         FreePenList(&pNew);
         m_arrPenColors.pop_back();
-        PenNode* pRemoved = m_pRemovedPens->pPrev;
+        PenNode* pRemoved = m_removed.Get()->pPrev;
         pRemoved->nExtracted = kRemovedByDelete;
-        if (m_pPenList != nullptr) {
-            PenNode* pLast = m_pPenList->pPrev;
+        if (m_pens.Get() != nullptr) {
+            PenNode* pLast = m_pens.Get()->pPrev;
             pRemoved->nReserved = pLast->nExtracted;
             pLast->nExtracted = 0;
         }
@@ -118,23 +118,23 @@ ViewEffects CViewModel::DeletePlt() {
 ViewEffects CViewModel::UndoPlt() {
     m_fx = ViewEffects{};
     CCorvexaDoc& doc = *m_pDoc;
-    if (doc.m_nDocKind != DocKind::Vector || m_pRemovedPens == nullptr) return TakeEffects();
-    m_arrLassoCopy.clear();
+    if (doc.m_nDocKind != DocKind::Vector || m_removed.Get() == nullptr) return TakeEffects();
+    m_sel.LassoCopy().clear();
     doc.m_arrGroupPoints.clear();
     doc.m_arrGroupPointCounts.clear();
     doc.m_arrGroupRects.clear();
-    m_nPolyPoints = 0;  // "lasso closed" stays, as after a new rectangle
+    m_sel.SetPolyPoints(0);  // "lasso closed" stays, as after a new rectangle
     ClearImportFrame();
 
-    PenNode* pRemoved = m_pRemovedPens->pPrev;
-    RingUnlink(&m_pRemovedPens, pRemoved);
-    if (m_pPenList != nullptr) {
-        PenNode* pLast = m_pPenList->pPrev;
+    PenNode* pRemoved = m_removed.Get()->pPrev;
+    RingUnlink(m_removed.Address(), pRemoved);
+    if (m_pens.Get() != nullptr) {
+        PenNode* pLast = m_pens.Get()->pPrev;
         if (pRemoved->nExtracted == kRemovedByDelete) {
             pLast->nExtracted = pRemoved->nReserved;
         } else if (pLast->nExtracted == 1) {
             // The extraction's own pen goes; its paths were copies.
-            RingUnlink(&m_pPenList, pLast);
+            RingUnlink(m_pens.Address(), pLast);
             FreePenList(&pLast);
             if (!m_arrPenColors.empty()) m_arrPenColors.pop_back();
         } else {
@@ -144,11 +144,11 @@ ViewEffects CViewModel::UndoPlt() {
 
     // The pens in ring order, parallel to the pen colour table.
     std::vector<PenNode*> pens;
-    if (PenNode* p = m_pPenList) {
+    if (PenNode* p = m_pens.Get()) {
         do {
             pens.push_back(p);
             p = p->pNext;
-        } while (p != m_pPenList);
+        } while (p != m_pens.Get());
     }
     auto makePen = [&](uint32_t t) {
         auto* pPen = new PenNode();
@@ -185,18 +185,18 @@ ViewEffects CViewModel::UndoPlt() {
             pPen->pPrev = pBefore->pPrev;
             pBefore->pPrev->pNext = pPen;
             pBefore->pPrev = pPen;
-            if (pBefore == m_pPenList) m_pPenList = pPen;
+            if (pBefore == m_pens.Get()) *m_pens.Address() = pPen;
             m_arrPenColors.insert(m_arrPenColors.begin() + static_cast<ptrdiff_t>(i), record(t, static_cast<uint32_t>(i)));
             pens.insert(pens.begin() + static_cast<ptrdiff_t>(i), pPen);
         } else {
             const uint32_t nOrder = m_arrPenColors.empty() ? 1 : m_arrPenColors.back().nOrder + 1;
-            RingAppend(&m_pPenList, pPen);
+            RingAppend(m_pens.Address(), pPen);
             m_arrPenColors.push_back(record(t, nOrder));
             pens.push_back(pPen);
         }
     }
     delete pRemoved;
-    m_bRotateBoxShown = false;
+    m_sel.SetRotateBoxShown(false);
     Repaint(true);
     return TakeEffects();
 }
@@ -204,11 +204,8 @@ ViewEffects CViewModel::UndoPlt() {
 ViewEffects CViewModel::ImportPlot() {
     m_fx = ViewEffects{};
     if (m_pDoc->m_nDocKind != DocKind::Vector && m_pDoc->m_nDocKind != DocKind::Bitmap) return TakeEffects();
-    m_nTool = ViewTool::Arrow;
-    if (m_bRotateBoxShown) {
-        m_bRotateBoxShown = false;
-        Repaint();
-    }
+    SetCurrentTool(ViewTool::Arrow);
+    HideRotateBox();
     if (NextImportPen() > kLastPenNumber) {
         Ask().ShowMessage(IText(kToolSegment, kTextImportLimit));
         return TakeEffects();
@@ -234,7 +231,7 @@ void CViewModel::PlaceImport(CDPoint pt) {
     }
     if (bVector) doc.m_arrGroupRects.clear();
     ++m_nImportCount;
-    m_bImportFrame = true;
+    m_sel.SetImportFrame(true);
     double dW = 0, dH = 0;
     reader.Normalize(pens.Get(), kImportUnitsPerInch, &dW, &dH);
     double dMinX = pt.x, dMinY = pt.y, dMaxX = pt.x, dMaxY = pt.y;
@@ -253,20 +250,12 @@ void CViewModel::PlaceImport(CDPoint pt) {
         }
         delete pOther;
     }
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     if (bVector) {
         pHead->nPen = static_cast<uint16_t>(m_nImportCount + kVectorImportBase);
         const double m = kPenMargin / static_cast<double>(z);
         doc.m_arrGroupRects.emplace_back(pt.x + m, pt.y + m, dMaxX + m, dMaxY + m);
-        ScrollSizes& s = m_sizes;
-        s.nTotalW = std::max(s.nTotalW, TruncPixel(z * dMaxX + kPenMargin));
-        s.nTotalH = std::max(s.nTotalH, TruncPixel(z * dMaxY + kPenMargin));
-        m_dWidthExt = s.nTotalW / z;
-        m_dHeightExt = s.nTotalH / z;
-        s.nPageW = s.nTotalW / 2;
-        s.nPageH = s.nTotalH / 2;
-        s.nLineW = s.nTotalW / 50;
-        s.nLineH = s.nTotalH / 50;
+        m_geo.GrowForImport(dMaxX, dMaxY);
         m_fx.bScrollSizes = true;
     } else {
         pHead->nPen = static_cast<uint16_t>(m_nImportCount + kBitmapImportBase);
@@ -282,13 +271,13 @@ void CViewModel::PlaceImport(CDPoint pt) {
         FitPensToRect(pHead, frame.x1, frame.y1, frame.x2, frame.y2);
         doc.m_arrGroupRects.push_back(frame);
     }
-    RingAppend(&m_pPenList, pHead);
+    RingAppend(m_pens.Address(), pHead);
     PenColor pc;
     pc.crColor = MakeColor(0, 0, 255);
     pc.nPen = pHead->nPen;
     pc.nOrder = static_cast<uint32_t>(m_arrPenColors.size() + 1);
     pc.strName = IText(kPenColorSegment, kPenUnnamed);
     m_arrPenColors.push_back(std::move(pc));
-    m_nTool = ViewTool::AdjustRect;
+    SetCurrentTool(ViewTool::AdjustRect);
     Repaint();
 }

@@ -8,6 +8,7 @@
 #include "engine/document/prompts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_builtin.h"
+#include "engine/view/tools/tool_hits.h"
 #include "engine/view/view_model.h"
 #include "layout/work_method.h"
 
@@ -81,14 +82,14 @@ std::vector<IntPoint> CViewModel::TruncPoints(const CDPoint* pPoints, size_t nCo
 }
 
 void CViewModel::CollectPathsInPolygon(const IntPoint* pPoints, size_t nCount) {
-    FreePenList(&m_pPreviewPens);
+    FreePenList(m_sel.PreviewAddress());
     const CPolygonRegion region(pPoints, nCount, FillRule::Winding);
     if (region.IsEmpty()) return;
-    const double dOffset = kPenMargin / static_cast<double>(m_fZoom);
+    const double dOffset = kPenMargin / static_cast<double>(m_geo.Zoom());
     PenNode* pPreview = nullptr;
-    ForEachPath(m_pPenList, [&](PathNode* pPath) {
+    ForEachPath(m_pens.Get(), [&](PathNode* pPath) {
         if (!PathInside(pPath, region, dOffset)) return;
-        if (pPreview == nullptr) pPreview = AppendPen(&m_pPreviewPens, 0);
+        if (pPreview == nullptr) pPreview = AppendPen(m_sel.PreviewAddress(), 0);
         PathNode* pCopy = nullptr;
         CopyPath(pPath, &pCopy);
         RingAppend(&pPreview->pFirstPath, pCopy);
@@ -122,15 +123,15 @@ int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {
         return 0;
     }
     const CPolygonRegion region(pPoints, nCount, FillRule::Winding);
-    if (region.IsEmpty() || m_pPenList == nullptr) return 0;
-    const double dOffset = kPenMargin / static_cast<double>(m_fZoom);
+    if (region.IsEmpty() || m_pens.Get() == nullptr) return 0;
+    const double dOffset = kPenMargin / static_cast<double>(m_geo.Zoom());
 
     // The pens as they are now, so that emptied pens can leave the ring on the way.
     std::vector<PenNode*> pens;
-    for (PenNode* p = m_pPenList;;) {
+    for (PenNode* p = m_pens.Get();;) {
         pens.push_back(p);
         p = p->pNext;
-        if (p == m_pPenList) break;
+        if (p == m_pens.Get()) break;
     }
     PenNode* pNew = nullptr;      // copies of the taken paths
     PenNode* pRemoved = nullptr;  // the taken paths themselves, for Undo PLT
@@ -158,7 +159,7 @@ int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {
             pPath = pNext;
         }
         if (pPen->pFirstPath == nullptr && nPaths > 0) {
-            RingUnlink(&m_pPenList, pPen);
+            RingUnlink(m_pens.Address(), pPen);
             delete pPen;
             if (k < m_arrPenColors.size()) m_arrPenColors.erase(m_arrPenColors.begin() + static_cast<ptrdiff_t>(k));
             ResetEmptiedPenRecord(nOld);
@@ -172,14 +173,14 @@ int CViewModel::ExtractPathsToNewPen(const IntPoint* pPoints, size_t nCount) {
     const auto nNumber = static_cast<uint16_t>(nLast > 256 ? nLast + 1 : kFirstExtractPen);
     pNew->nPen = pRemoved->nPen = nNumber;
     pNew->nExtracted = 1;
-    RingAppend(&m_pPenList, pNew);
+    RingAppend(m_pens.Address(), pNew);
     PenColor pc;
     pc.crColor = 0;
     pc.nPen = nNumber;
     pc.nOrder = static_cast<uint32_t>(m_arrPenColors.size() + 1);
     pc.strName = IText(kPenColorSegment, kPenUnnamed);
     m_arrPenColors.push_back(std::move(pc));
-    RingAppend(&m_pRemovedPens, pRemoved);
+    RingAppend(m_removed.Address(), pRemoved);
     return 1;
 }
 
@@ -250,90 +251,83 @@ void CViewModel::ApplyMove(bool bLasso) {
     CCorvexaDoc& doc = *m_pDoc;
     int64_t dx = 0, dy = 0;
     if (bLasso) {
-        if (m_arrLassoCopy.empty() || doc.m_arrGroupPoints.empty()) return;
-        const std::vector<IntPoint> copy = TruncPoints(m_arrLassoCopy.data(), m_arrLassoCopy.size());
+        if (m_sel.LassoCopy().empty() || doc.m_arrGroupPoints.empty()) return;
+        const std::vector<IntPoint> copy = TruncPoints(m_sel.LassoCopy().data(), m_sel.LassoCopy().size());
         if (ExtractPathsToNewPen(copy.data(), copy.size()) == 0) return;
         dx = TruncCoord(doc.m_arrGroupPoints[0].x - static_cast<double>(copy[0].x));
         dy = TruncCoord(doc.m_arrGroupPoints[0].y - static_cast<double>(copy[0].y));
     } else {
         if (doc.m_arrGroupRects.empty()) return;
-        const std::vector<IntPoint> corners = RectCorners(m_rcFirstCopy);
+        const std::vector<IntPoint> corners = RectCorners(m_sel.FirstRectAtPress());
         if (ExtractPathsToNewPen(corners.data(), corners.size()) == 0) return;
         dx = TruncCoord(doc.m_arrGroupRects[0].x1 - static_cast<double>(corners[0].x));
         dy = TruncCoord(doc.m_arrGroupRects[0].y1 - static_cast<double>(corners[0].y));
     }
     if (dx == 0 && dy == 0) return;
-    PenNode* pPen = m_pPenList->pPrev;  // the new pen
-    RingUnlink(&m_pPenList, pPen);
+    PenNode* pPen = m_pens.Get()->pPrev;  // the new pen
+    RingUnlink(m_pens.Address(), pPen);
     TranslatePens(pPen, dx, dy);
     double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;
     GetPenListBounds(pPen, &dMinX, &dMinY, &dMaxX, &dMaxY);
     if (dMinX < 0.0 || dMinY < 0.0)
         TranslatePens(pPen, dMinX < 0.0 ? TruncCoord(-dMinX) : 0, dMinY < 0.0 ? TruncCoord(-dMinY) : 0);
-    RingAppend(&m_pPenList, pPen);
+    RingAppend(m_pens.Address(), pPen);
 }
 
 void CViewModel::ApplyRotation(IntPoint p, IntPoint q) {
     CCorvexaDoc& doc = *m_pDoc;
-    if (m_arrLassoCopy.empty()) return;
-    std::vector<IntPoint> lasso = TruncPoints(m_arrLassoCopy.data(), m_arrLassoCopy.size());
+    if (m_sel.LassoCopy().empty()) return;
+    std::vector<IntPoint> lasso = TruncPoints(m_sel.LassoCopy().data(), m_sel.LassoCopy().size());
     if (ExtractPathsToNewPen(lasso.data(), lasso.size()) == 0) return;
 
-    const double m = kPenMargin / static_cast<double>(m_fZoom);
-    const CDPoint c(static_cast<double>(TruncCoord(m_ptPivot.x)), static_cast<double>(TruncCoord(m_ptPivot.y)));
+    const double m = kPenMargin / static_cast<double>(m_geo.Zoom());
+    const CDPoint c(static_cast<double>(TruncCoord(m_sel.Pivot().x)), static_cast<double>(TruncCoord(m_sel.Pivot().y)));
     const CDPoint pp(static_cast<double>(p.x), static_cast<double>(p.y));
     const CDPoint qq(static_cast<double>(q.x), static_cast<double>(q.y));
-    PenNode* pPen = m_pPenList->pPrev;  // the new pen
-    RingUnlink(&m_pPenList, pPen);
+    PenNode* pPen = m_pens.Get()->pPrev;  // the new pen
+    RingUnlink(m_pens.Address(), pPen);
     RotatePens(CDPoint(c.x - m, c.y - m), CDPoint(pp.x - m, pp.y - m), CDPoint(qq.x - m, qq.y - m), pPen, nullptr, 0);
-    RingAppend(&m_pPenList, pPen);
+    RingAppend(m_pens.Address(), pPen);
     RotatePens(c, pp, qq, nullptr, lasso.data(), lasso.size());
-    m_arrLassoCopy.clear();
-    for (const IntPoint& pt : lasso) m_arrLassoCopy.emplace_back(static_cast<double>(pt.x), static_cast<double>(pt.y));
-    doc.m_arrGroupPoints = m_arrLassoCopy;
+    m_sel.LassoCopy().clear();
+    for (const IntPoint& pt : lasso) m_sel.LassoCopy().emplace_back(static_cast<double>(pt.x), static_cast<double>(pt.y));
+    doc.m_arrGroupPoints = m_sel.LassoCopy();
 
     // The box of the turned lasso; a part turned past the left or top edge moves
     // everything back in, the pivot with the selection.
-    CDRect box(lasso[0].x, lasso[0].y, lasso[0].x, lasso[0].y);
-    for (const IntPoint& pt : lasso) {
-        box.x1 = std::min(box.x1, static_cast<double>(pt.x));
-        box.y1 = std::min(box.y1, static_cast<double>(pt.y));
-        box.x2 = std::max(box.x2, static_cast<double>(pt.x));
-        box.y2 = std::max(box.y2, static_cast<double>(pt.y));
-    }
+    CDRect box = view_hits::PointsBox(lasso);
     bool bExtents = false;
     if (box.x1 < 0.0 || box.y1 < 0.0) {
         const int64_t sx = box.x1 < 0.0 ? -TruncCoord(box.x1) : 0, sy = box.y1 < 0.0 ? -TruncCoord(box.y1) : 0;
-        TranslatePens(m_pPenList, sx, sy);
-        TranslatePens(m_pRemovedPens, sx, sy);
-        for (CDPoint& pt : m_arrLassoCopy) pt = CDPoint(pt.x + static_cast<double>(sx), pt.y + static_cast<double>(sy));
-        doc.m_arrGroupPoints = m_arrLassoCopy;
+        TranslatePens(m_pens.Get(), sx, sy);
+        TranslatePens(m_removed.Get(), sx, sy);
+        for (CDPoint& pt : m_sel.LassoCopy()) pt = CDPoint(pt.x + static_cast<double>(sx), pt.y + static_cast<double>(sy));
+        doc.m_arrGroupPoints = m_sel.LassoCopy();
         box = CDRect(box.x1 + static_cast<double>(sx), box.y1 + static_cast<double>(sy), box.x2 + static_cast<double>(sx),
                      box.y2 + static_cast<double>(sy));
-        m_ptPivot = CDPoint(m_ptPivot.x + static_cast<double>(sx), m_ptPivot.y + static_cast<double>(sy));
-        m_dWidthExt += static_cast<double>(sx);
-        m_dHeightExt += static_cast<double>(sy);
+        m_sel.SetPivot(CDPoint(m_sel.Pivot().x + static_cast<double>(sx), m_sel.Pivot().y + static_cast<double>(sy)));
+        m_geo.SetExtents(m_geo.ExtentW() + static_cast<double>(sx), m_geo.ExtentH() + static_cast<double>(sy));
         bExtents = sx != 0 || sy != 0;
     }
-    if (box.x2 > m_dWidthExt) {
-        m_dWidthExt = box.x2;
+    if (box.x2 > m_geo.ExtentW()) {
+        m_geo.SetExtents(box.x2, m_geo.ExtentH());
         bExtents = true;
     }
-    if (box.y2 > m_dHeightExt) {
-        m_dHeightExt = box.y2;
+    if (box.y2 > m_geo.ExtentH()) {
+        m_geo.SetExtents(m_geo.ExtentW(), box.y2);
         bExtents = true;
     }
-    m_rcRotateBox = box;
+    m_sel.SetRotateBox(box);
     if (bExtents) SetScrollSizesExact();
 
     double dMinX = 0, dMinY = 0, dMaxX = 0, dMaxY = 0;
-    GetPenListBounds(m_pPenList, &dMinX, &dMinY, &dMaxX, &dMaxY);
+    GetPenListBounds(m_pens.Get(), &dMinX, &dMinY, &dMaxX, &dMaxY);
     if (dMinX < 0.0 || dMinY < 0.0) {
         const double fx = dMinX < 0.0 ? -dMinX : 0.0, fy = dMinY < 0.0 ? -dMinY : 0.0;
-        TranslatePens(m_pPenList, TruncCoord(fx), TruncCoord(fy));
-        for (CDPoint& pt : m_arrLassoCopy) pt = CDPoint(pt.x + fx, pt.y + fy);
-        doc.m_arrGroupPoints = m_arrLassoCopy;
-        m_rcRotateBox = CDRect(box.x1 + fx, box.y1 + fy, box.x2 + fx, box.y2 + fy);
-        m_ptPivot = CDPoint(m_ptPivot.x + fx, m_ptPivot.y + fy);
+        TranslatePens(m_pens.Get(), TruncCoord(fx), TruncCoord(fy));
+        for (CDPoint& pt : m_sel.LassoCopy()) pt = CDPoint(pt.x + fx, pt.y + fy);
+        doc.m_arrGroupPoints = m_sel.LassoCopy();
+        m_sel.SetRotateBox(CDRect(box.x1 + fx, box.y1 + fy, box.x2 + fx, box.y2 + fy));
+        m_sel.SetPivot(CDPoint(m_sel.Pivot().x + fx, m_sel.Pivot().y + fy));
     }
 }

@@ -10,7 +10,7 @@ bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
     const bool bVector = doc.m_nDocKind == DocKind::Vector;
     const bool bBitmap = doc.m_nDocKind == DocKind::Bitmap;
     auto tool = [&](ViewTool nTool) {
-        state.bChecked = view.m_nTool == nTool;
+        state.bChecked = view.CurrentTool() == nTool;
         return true;
     };
     state = CommandState{};
@@ -41,7 +41,7 @@ bool ViewCommandState(const CViewModel& view, int nId, CommandState& state) {
     case kCmdUndoPlot:
     case kCmdDeletePlot: state.bEnabled = bVector; return true;
     case kCmdImportPlot: state.bEnabled = doc.m_nDocKind != DocKind::None; return true;
-    case kCmdImportSettings: state.bEnabled = bBitmap && !view.m_arrPenColors.empty(); return true;
+    case kCmdImportSettings: state.bEnabled = bBitmap && !view.PenColors().empty(); return true;
     default: return false;
     }
 }

@@ -21,12 +21,12 @@ bool MmPerUnit(const CCorvexaDoc& doc, double* pMm) {
 
 bool PointerInMillimetres(const CViewModel& model, CanvasPoint pt, const ViewPort& vp, CDPoint* pMm) {
     double dMmPerUnit = 0.0;
-    if (!MmPerUnit(model.Doc(), &dMmPerUnit) || !(model.m_fZoom > 0.0f)) return false;
-    const double z = model.m_fZoom;
+    if (!MmPerUnit(model.Doc(), &dMmPerUnit) || !(model.Geometry().Zoom() > 0.0f)) return false;
+    const double z = model.Geometry().Zoom();
     // Pens are drawn kPenMargin pixels in from the corner; a picture from its image rectangle.
     const bool bPicture = model.Doc().m_nDocKind == DocKind::Bitmap;
-    const double dLeft = bPicture ? model.m_rcImage.left : kPenMargin;
-    const double dTop = bPicture ? model.m_rcImage.top : kPenMargin;
+    const double dLeft = bPicture ? model.Geometry().Image().left : kPenMargin;
+    const double dTop = bPicture ? model.Geometry().Image().top : kPenMargin;
     pMm->x = (pt.x + vp.sx - dLeft) / z * dMmPerUnit;
     pMm->y = (pt.y + vp.sy - dTop) / z * dMmPerUnit;
     return true;
@@ -56,7 +56,7 @@ bool DrawingSizeInMillimetres(const CCorvexaDoc& doc, CDPoint* pMm) {
 bool ViewDrawingSizeInMillimetres(const CViewModel& model, CDPoint* pMm) {
     double dMmPerUnit = 0.0;
     if (!MmPerUnit(model.Doc(), &dMmPerUnit)) return false;
-    pMm->x = model.m_dWidthExt * dMmPerUnit;
-    pMm->y = model.m_dHeightExt * dMmPerUnit;
+    pMm->x = model.Geometry().ExtentW() * dMmPerUnit;
+    pMm->y = model.Geometry().ExtentH() * dMmPerUnit;
     return true;
 }

@@ -1,7 +1,10 @@
-// The view of one document without its window: zoom, extents, the image rectangle,
-// scroll sizes, the coordinate rules, the zoom click and the restore command, and
-// the state the mouse tools share with the painting. The window feeds it client
-// points, the scroll position and the client size, and paints through a Canvas.
+// The view of one document without its window. It holds the view's working copy of
+// the drawing (the pens, the parameter records and their extra fields, the pen
+// colours, the block-to-group pairs), the geometry (ViewGeometry: zoom, extents,
+// scroll sizes, coordinates), the selection (Selection) and one object of each mouse
+// tool (tools/tool.h), and hands the window's events to the current tool. The window
+// feeds it client points, the scroll position and the client size, and paints
+// through a Canvas.
 #pragma once
 
 #include <cstdint>
@@ -16,126 +19,18 @@
 #include "engine/params/record_extras.h"
 #include "engine/view/canvas.h"
 #include "engine/view/polygon_region.h"
+#include "engine/view/selection.h"
+#include "engine/view/tools/tool.h"
+#include "engine/view/view_geometry.h"
 
 class CCorvexaDoc;
 class Prompts;
 
-// Scroll position and client size of the window, pixels.
-struct ViewPort {
-    int sx = 0;  // horizontal scroll position
-    int sy = 0;  // vertical scroll position
-    int cw = 0;  // client width
-    int ch = 0;  // client height
-};
-
-// Scroll sizes in pixels: the whole scrollable area, one page and one line.
-struct ScrollSizes {
-    int nTotalW = 0, nTotalH = 0;
-    int nPageW = 0, nPageH = 0;
-    int nLineW = 0, nLineH = 0;
-    bool operator==(const ScrollSizes&) const = default;
-};
-
-// Left, top, right, bottom in logical pixels.
-struct ImageRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const ImageRect&) const = default;
-};
-
-// The mouse tools of the view.
-enum class ViewTool {
-    Arrow,
-    ZoomIn,
-    ZoomOut,
-    Line,
-    Rectangle,
-    AdjustRect,
-    AdjustLine,
-};
-
-// Handle codes of a rectangle drag: which edges follow the pointer.
-enum HandleCode : int {
-    kHandleNone = 0,
-    kHandleTopLeft = 1,
-    kHandleTop = 2,
-    kHandleTopRight = 3,
-    kHandleLeft = 4,
-    kHandleRight = 5,
-    kHandleBottomLeft = 6,
-    kHandleBottom = 7,
-    kHandleBottomRight = 8,
-    kHandleMove = 9,  // the whole object
-};
-
-// The pointer shapes the view shows.
-enum class ViewCursor {
-    Arrow,       // the standard arrow
-    ZoomIn,      // magnifier with a plus
-    ZoomOut,     // magnifier with a minus
-    Line,        // polygon and lasso drawing
-    Rectangle,   // rectangle drawing
-    AdjustRect,  // adjust rectangle, over nothing
-    AdjustLine,  // adjust line, over nothing
-    SizeVer,     // top or bottom edge
-    SizeFDiag,   // top-left or bottom-right corner
-    SizeBDiag,   // top-right or bottom-left corner
-    SizeHor,     // left or right edge
-    Move,        // the whole object
-    Pivot,       // the rotation pivot
-    Rotate,      // a rotation-box corner
-    Place,       // placing an imported plot
-};
-
-// What a handler asks of the window after it ran.
-struct ViewEffects {
-    bool bRepaint = false;         // repaint the client area
-    bool bErase = false;           // erase the background first
-    bool bScrollSizes = false;     // the scroll sizes changed
-    bool bScrollTo = false;        // scroll to (nScrollX, nScrollY)
-    int nScrollX = 0;              // pixels
-    int nScrollY = 0;              // pixels
-    bool bStartTimer = false;      // start the 10 ms auto-scroll timer
-    bool bStopTimer = false;       // stop it
-    bool bCapture = false;         // capture the mouse
-    bool bReleaseCapture = false;  // release the capture
-    bool bContextMenu = false;     // open the context menu at the right press
-};
-
-inline constexpr int kAutoScrollTimer = 1;      // identifier of the auto-scroll timer
-inline constexpr int kAutoScrollMs = 10;        // its period, milliseconds
-inline constexpr int kAutoScrollStep = 5;       // pixels per tick
-inline constexpr int kMinBlockSize = 10;        // pixels: smaller rectangles are not made
-inline constexpr int kPivotHalf = 7;            // pixels: half the pivot square
 inline constexpr int kFirstExtractPen = 257;    // pen numbers made by extractions start here
 inline constexpr int kLastPenNumber = 456;      // the last record of the parameter table
 inline constexpr int kVectorImportBase = 356;   // pen number of vector import n: 356 + n
 inline constexpr int kBitmapImportBase = 256;   // pen number of bitmap import n: 256 + n
 inline constexpr int kImportUnitsPerInch = 1016;
-
-// What a zoom click asks of the window.
-struct ZoomResult {
-    bool bChanged = false;  // the zoom changed (repaint)
-    bool bScroll = false;   // scroll to (nScrollX, nScrollY)
-    int nScrollX = 0;       // pixels
-    int nScrollY = 0;       // pixels
-    bool bErase = false;    // erase the background before repainting
-};
-
-inline constexpr double kDefaultExtentW = 850.0;  // extents before the first update
-inline constexpr double kDefaultExtentH = 600.0;
-inline constexpr int kPenMargin = 20;             // pixels between the window's corner and pen (0, 0)
-inline constexpr int kScrollMargin = 40;          // pixels added to the zoomed extents
-inline constexpr int kRestoreScrollMargin = 20;   // the restore command's margin
-inline constexpr int kHandleSize = 10;            // pixels of a rectangle handle
-inline constexpr float kMinZoom = 1.0f / 16777216.0f;  // 2^-24, the smallest zoom
-
-// Pixel values are kept within +-2^30 so that adding a scroll position or an offset
-// cannot leave the int range.
-inline constexpr int kPixelLimit = 1 << 30;
-
-// Conversion of a floating-point pixel value: truncation towards zero, limited to
-// +-kPixelLimit (NaN gives 0).
-int TruncPixel(double v);
 
 class CViewModel {
 public:
@@ -150,29 +45,49 @@ public:
     // the scroll sizes.
     void OnInitialUpdate();
 
+    // The geometry: zoom, extents, the picture's rectangle, scroll sizes, coordinates.
+    const ViewGeometry& Geometry() const { return m_geo; }
+    ViewGeometry& Geometry() { return m_geo; }
     // Sets the scroll sizes from the zoomed extents plus nMargin pixels.
-    void SetScrollSizesFromZoom(int nMargin = kScrollMargin);
-    const ScrollSizes& GetScrollSizes() const { return m_sizes; }
-
-    // Pixel of a pen point in logical coordinates: (trunc(zoom x) + 20, trunc(zoom y) + 20).
-    CanvasPoint PenPointToLogical(double x, double y) const;
-    // Pixel of a view-model point (blocks, selections) on the client area.
-    CanvasPoint ModelToClient(double x, double y, const ViewPort& vp) const;
-    // View-model point of a client point: (client + scroll) / zoom.
-    CDPoint ClientToModel(CanvasPoint pt, const ViewPort& vp) const;
+    void SetScrollSizesFromZoom(int nMargin = kScrollMargin) { m_geo.SetScrollSizesFromZoom(nMargin); }
+    const ScrollSizes& GetScrollSizes() const { return m_geo.Sizes(); }
+    CanvasPoint PenPointToLogical(double x, double y) const { return m_geo.PenPointToLogical(x, y); }
+    CanvasPoint ModelToClient(double x, double y, const ViewPort& vp) const { return m_geo.ModelToClient(x, y, vp); }
+    CDPoint ClientToModel(CanvasPoint pt, const ViewPort& vp) const { return m_geo.ClientToModel(pt, vp); }
 
     // The release of the Zoom in (bIn) or Zoom out tool at client point pt.
     ZoomResult ZoomClick(bool bIn, CanvasPoint pt, const ViewPort& vp);
-
     // Restore picture: back to zoom 1 (bitmap) or the fitted zoom (vector).
     void RestorePicture();
-
     // Fit to Window: the zoom that shows the whole drawing and its margins in the
     // client area; the view scrolls to its top left (view_zoom.cpp).
     ZoomResult FitToWindow(const ViewPort& vp);
     // Any zoom about client point pt: the drawing point under pt stays under it.
     // Limited like the zoom tools; bChanged is false when the zoom stays.
     ZoomResult ZoomAbout(float fNewZoom, CanvasPoint pt, const ViewPort& vp);
+
+    // The view's working copy of the drawing: the pens (owned from the first update
+    // on), the 457 parameter records and their extra fields, one colour entry per
+    // pen in ring order, the committed block-to-group assignments and the integer
+    // list of the group sheet.
+    PenNode* PenList() const { return m_pens.Get(); }
+    PenNode** PenListAddress() { return m_pens.Address(); }
+    ParamRecord* Params() { return m_pParams.get(); }
+    const ParamRecord* Params() const { return m_pParams.get(); }
+    RecordExtrasTable& Extras() { return m_arrExtras; }
+    const RecordExtrasTable& Extras() const { return m_arrExtras; }
+    std::vector<PenColor>& PenColors() { return m_arrPenColors; }
+    const std::vector<PenColor>& PenColors() const { return m_arrPenColors; }
+    std::vector<BlockGroupPair>& Pairs() { return m_arrPairs; }
+    const std::vector<BlockGroupPair>& Pairs() const { return m_arrPairs; }
+    std::vector<int32_t>& GroupList() { return m_arrGroupList; }
+    const std::vector<int32_t>& GroupList() const { return m_arrGroupList; }
+    // Ring of pens taken out by extractions, newest last (Undo PLT puts them back).
+    PenNode* RemovedPens() const { return m_removed.Get(); }
+
+    // The selection beside the document's blocks: lasso copy, preview pens, rotation box.
+    const Selection& GetSelection() const { return m_sel; }
+    Selection& GetSelection() { return m_sel; }
 
     // Paints the whole client area (the caller's canvas is the off-screen buffer):
     // the drawing (picture and pens), then what the tools show over it.
@@ -194,7 +109,8 @@ public:
     bool PenFills(size_t nIndex, const PenNode& pen) const;
     void DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
-    void DrawRubberBand(Canvas& canvas, int ox, int oy) const;
+    // What the current tool paints over the drawing (the rubber band of a drag).
+    void DrawToolOverlay(Canvas& canvas, int ox, int oy) const;
     void DrawPreviewPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawRotationMarks(Canvas& canvas, const ViewPort& vp) const;
     void DrawBitmap(Canvas& canvas, const ViewPort& vp) const;
@@ -214,9 +130,32 @@ public:
     // The pointer shape for a pointer inside (bInside) or outside the client area.
     ViewCursor GetCursor(bool bInside) const;
 
+    // The pointer as the tools see it: the client point of the left press, the last
+    // client point, and whether the left button is held since a press in the client area.
+    CanvasPoint PressPoint() const { return m_ptPress; }
+    CanvasPoint LastPoint() const { return m_ptLast; }
+    bool ButtonDown() const { return m_bButtonDown; }
+    // Sets the pointer state as a press at ptPress and moves to ptLast leave it,
+    // without running a tool (the painting of a drag is shown from it).
+    void SetPointer(CanvasPoint ptPress, CanvasPoint ptLast, bool bDown) {
+        m_ptPress = ptPress;
+        m_ptLast = ptLast;
+        m_bButtonDown = bDown;
+    }
+    // The current tool, what its drag holds, and whether the timer moves it.
+    ViewTool CurrentTool() const { return m_pTool->Kind(); }
+    int HitIndex() const { return m_pTool->HitIndex(); }
+    int HitHandle() const { return m_pTool->Handle(); }
+    bool AutoScrolling() const { return m_pTool->AutoScrolling(); }
+    // Makes nTool current without its command's edits of the selection.
+    void SetCurrentTool(ViewTool nTool);
+
     // The tool commands: choose nTool (the arrow command also turns a selection
     // rectangle into a lasso).
     ViewEffects SelectTool(ViewTool nTool);
+    // The logical point of the right press of the context menu.
+    CanvasPoint ContextPoint() const { return m_ptContext; }
+    void SetContextPoint(CanvasPoint pt) { m_ptContext = pt; }
     // Remove Block: removes the blocks under the context point and renumbers the
     // group assignments.
     ViewEffects RemoveBlock();
@@ -224,7 +163,7 @@ public:
     // pt (the pointer), then as above.
     ViewEffects RemoveBlockAt(CanvasPoint pt, const ViewPort& vp);
     // Group settings, before its sheet opens: drops the import frame's rectangle,
-    // collects the blocks under the context point into m_arrGroupList (rectangles by
+    // collects the blocks under the context point into the group list (rectangles by
     // their zoomed box, index + 1; polygons by their zoomed outline, alternate rule,
     // rectangles + index + 1) and resets the context point to (0, 0). True when the
     // view must repaint.
@@ -238,6 +177,11 @@ public:
     ViewEffects ImportPlot();
     // Pen number the next import would get.
     int NextImportPen() const;
+    // An import waits for its placement click; imports placed in this view.
+    bool ImportPending() const { return m_bImportPending; }
+    void CancelImport() { m_bImportPending = false; }
+    int32_t ImportCount() const { return m_nImportCount; }
+    void SetImportCount(int32_t n) { m_nImportCount = n; }
 
     // Selection edits (selection_edits.cpp); polygons are integer view-model points.
     void CollectPathsInPolygon(const IntPoint* pPoints, size_t nCount);
@@ -259,90 +203,29 @@ public:
     // Truncated copies of view-model points.
     static std::vector<IntPoint> TruncPoints(const CDPoint* pPoints, size_t nCount);
 
-    // View state.
-    float m_fZoom = 1.0f;                    // logical pixels per model unit (vector) or image pixel (bitmap)
-    float m_fFitZoom = 1.0f;                 // zoom chosen at the first update of a vector document
-    double m_dWidthExt = kDefaultExtentW;    // drawing width, model units (vector) or pixels (bitmap)
-    double m_dHeightExt = kDefaultExtentH;   // drawing height, likewise
-    ImageRect m_rcImage;                     // the bitmap in logical pixels
-    double m_dScaledW = 0.0;                 // bitmap width times the zoom, pixels
-    double m_dScaledH = 0.0;                 // bitmap height times the zoom, pixels
-    PenNode* m_pPenList = nullptr;           // the drawing, owned from the first update on
-    std::unique_ptr<ParamRecord[]> m_pParams;  // working copy of the 457 records
-    RecordExtrasTable m_arrExtras = MakeRecordExtrasTable();  // working copy of their extra fields
-    std::vector<PenColor> m_arrPenColors;    // one entry per pen, in ring order
-    std::vector<BlockGroupPair> m_arrPairs;  // committed block-to-group assignments
-    std::vector<int32_t> m_arrGroupList;     // integer list of the group sheet
-
-    // Tool state shared with the painting.
-    ViewTool m_nTool = ViewTool::Arrow;      // current tool
-    int m_nHitIndex = -1;                    // rectangle or polygon dragged, -1 none
-    int m_nHandle = kHandleNone;             // HandleCode of the press, or of the hover for the cursor
-    bool m_bButtonDown = false;              // left button held since a press in the client area
-    CanvasPoint m_ptPress;                   // client point of the left press
-    CanvasPoint m_ptLast;                    // last client point of the pointer
-    int m_nPolyPoints = 0;                   // points of the polygon being drawn with the Line tool
-    bool m_bRotateBoxShown = false;          // the rotation box is shown
-    bool m_bRotating = false;                // a rotation drag is in progress
-    CDRect m_rcRotateBox;                    // rotation box, view-model units
-    CDPoint m_ptPivot;                       // rotation pivot, view-model units
-    CDRect m_rcLassoBox;                     // box of the lasso, view-model units
-    std::vector<CDPoint> m_arrLassoCopy;     // the view's copy of the lasso, view-model units
-    PenNode* m_pPreviewPens = nullptr;       // pens shown while dragging, owned
-    PenNode* m_pRotateBase = nullptr;        // pens a rotation starts from, owned
-    CDRect m_rcStart;                        // the hit rectangle at the press (resize arithmetic)
-    CDRect m_rcSaved;                        // bitmap: the hit rectangle at the press, for the revert
-    bool m_bHasSavedRect = false;            // m_rcSaved holds a rectangle
-    std::vector<CDPoint> m_arrSavedPolygon;  // bitmap: the hit polygon at the press, for the revert
-    CDRect m_rcFirstCopy;                    // vector: rectangle 0 at the press
-    bool m_bLassoClosed = false;             // vector: the lasso was closed with the right button
-    bool m_bDraggingPivot = false;           // the pivot follows the pointer
-    int m_nBoxHover = 0;                     // pointer over the pivot (1) or a box corner (2), 0 neither
-    bool m_bImportFrame = false;             // the last rectangle frames the last pen, an imported plot
-    bool m_bPointerInside = true;            // the pointer stayed inside during the drag
-    CanvasPoint m_ptExit;                    // client point where the pointer last left
-    bool m_bAutoScroll = false;              // the lasso is being auto-scrolled
-    bool m_bTimerRunning = false;            // the auto-scroll timer runs
-    CanvasPoint m_ptContext;                 // logical point of the right press of the context menu
-    PenNode* m_pRemovedPens = nullptr;       // ring of pens taken out by extractions, newest last, owned
-    std::string m_strImportPath;             // the plot file chosen for an import
-    bool m_bImportPending = false;           // an import waits for its placement click
-    int32_t m_nImportCount = 0;              // imports placed in this view
-
 private:
-    // Tool steps (view_tools.cpp).
-    void PressAdjustLine(CanvasPoint pt, const ViewPort& vp);
-    void PressAdjustRect(CanvasPoint pt, const ViewPort& vp);
-    void PressBitmapLine(CanvasPoint pt, const ViewPort& vp);
-    void PressVectorLine(CanvasPoint pt, const ViewPort& vp);
-    void PressArrow(CanvasPoint pt, const ViewPort& vp);
-    void HoverAdjustRect(CanvasPoint p);
-    void HoverAdjustLine(CanvasPoint p);
-    void HoverRotationBox(CanvasPoint p);
-    void DragAdjustRect(CanvasPoint pt, const ViewPort& vp);
-    void DragAdjustLine(CanvasPoint pt, const ViewPort& vp);
-    // Pointer exit and return during a drag; false while the pointer is outside.
-    bool TrackPointer(CanvasPoint pt, const ViewPort& vp, int& dx, int& dy);
-    void ReleaseRevert();
-    void CreateRectangle(CanvasPoint pt, const ViewPort& vp);
+    friend class ToolContext;
+
     void PlaceImport(CDPoint pt);
-    void UpdateRotationPreview(const ViewPort& vp);
     void StartAutoScroll();
     void StopAutoScroll();
-    void ClearImportFrame();
-    // Moves every segment end point of the preview pens by (dx, dy) view-model units.
-    void MovePreview(double dx, double dy);
-    // Grows the extents to the right and bottom edges (view-model) and sets the
-    // scroll sizes when one grew.
+    void ClearImportFrame() { m_sel.SetImportFrame(false); }
+    // Hides the rotation box, with a repaint when it was shown.
+    void HideRotateBox() {
+        if (m_sel.HideRotateBox()) Repaint();
+    }
     void GrowExtents(double dRight, double dBottom);
     // Sets the scroll sizes to total (zoom x extents) without a margin.
     void SetScrollSizesExact();
     // Replaces rectangle nIndex; refits the import's pen when it is the frame.
     void SetRect(size_t nIndex, const CDRect& rc);
     void RefitImport(const CDRect& rc);
-    // The rotation box's pivot square and corner squares, logical pixels.
-    bool InPivotSquare(CanvasPoint p) const;
-    bool InBoxCorner(CanvasPoint p) const;
+    void CollectLassoPreview();
+    void FinishVectorDrag(CanvasPoint pt, const ViewPort& vp, bool bWasDown, ReleaseEdit nEdit);
+    // Applies f to every coordinate of the selection rectangle and the lasso's points,
+    // so that they keep their place on the pens at a new zoom (view_zoom.cpp).
+    template <typename F>
+    void RebaseSelection(F&& f);
     // Resets the record of a pen an extraction emptied, in both tables (its extra
     // fields unset).
     void ResetEmptiedPenRecord(uint16_t nPen);
@@ -354,8 +237,33 @@ private:
     ViewEffects TakeEffects();
 
     CCorvexaDoc* m_pDoc;
-    ScrollSizes m_sizes;
+    ViewGeometry m_geo;
+    Selection m_sel;
+    std::unique_ptr<Tool> m_arrTools[kViewToolCount];  // one of each, by ViewTool
+    Tool* m_pTool = nullptr;                           // the current one
+
+    // The working copy of the drawing.
+    PenListHandle m_pens;
+    std::unique_ptr<ParamRecord[]> m_pParams;
+    RecordExtrasTable m_arrExtras = MakeRecordExtrasTable();
+    std::vector<PenColor> m_arrPenColors;
+    std::vector<BlockGroupPair> m_arrPairs;
+    std::vector<int32_t> m_arrGroupList;
+    PenListHandle m_removed;
+
+    // The pointer.
+    bool m_bButtonDown = false;
+    CanvasPoint m_ptPress;
+    CanvasPoint m_ptLast;
+    uint64_t m_nPressCount = 0;
+    bool m_bTimerRunning = false;  // the auto-scroll timer runs
+    CanvasPoint m_ptContext;
+
+    // The import of a plot.
+    std::string m_strImportPath;
+    bool m_bImportPending = false;
+    int32_t m_nImportCount = 0;
+
     Prompts* m_pPrompts = nullptr;  // not owned
     ViewEffects m_fx;               // effects of the handler that runs
-    uint64_t m_nPressCount = 0;     // left presses so far
 };

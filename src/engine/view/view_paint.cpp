@@ -48,7 +48,7 @@ void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp, const std::vec
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
-    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
+    if (doc.m_nDocKind != DocKind::Vector || m_pens.Get() == nullptr) return;
     DrawPens(canvas, vp, kPenMargin, kPenMargin, pVisible);
 }
 
@@ -57,26 +57,26 @@ void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
     if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
-        DrawRubberBand(canvas, 0, 0);
+        DrawToolOverlay(canvas, 0, 0);
         return;
     }
-    if (doc.m_nDocKind != DocKind::Vector || m_pPenList == nullptr) return;
-    if (!m_bRotateBoxShown) {
+    if (doc.m_nDocKind != DocKind::Vector || m_pens.Get() == nullptr) return;
+    if (!m_sel.RotateBoxShown()) {
         DrawBlockRects(canvas, vp, 0, 0);
         DrawBlockPolygons(canvas, vp, 0, 0);
     }
-    if (m_nTool != ViewTool::Arrow) DrawRubberBand(canvas, 0, 0);
+    DrawToolOverlay(canvas, 0, 0);  // the rubber band; the arrow has none on a drawing
     DrawPreviewPens(canvas, vp, kPenMargin, kPenMargin);
     DrawRotationMarks(canvas, vp);
 }
 
 bool CViewModel::DrawingUnchangedByDrag() const {
-    return m_bButtonDown && m_pDoc->m_nDocKind == DocKind::Vector && !m_bImportFrame;
+    return m_bButtonDown && m_pDoc->m_nDocKind == DocKind::Vector && !m_sel.ImportFrame();
 }
 
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     canvas.Fill(0, 0, vp.cw, vp.ch, kMidGrey);
     const BmpInfo* pInfo = doc.m_pBmpInfo.get();
     if (pInfo == nullptr || !doc.m_pBits || z <= 0.0) return;
@@ -86,7 +86,7 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     // than its pixels, image pixel i starts at trunc(i zoom) whatever the scroll
     // position, so that the picture keeps its place under the blocks while it scrolls.
     int nLeft = vp.sx, nTop = vp.sy;
-    int nRight = m_rcImage.right, nBottom = m_rcImage.bottom;
+    int nRight = m_geo.Image().right, nBottom = m_geo.Image().bottom;
     int nSrcL = 0, nSrcT = 0, nSrcR = 0, nSrcB = 0;
     if (z >= 1.0) {
         auto first = [z](int s, int nMax) { return std::clamp(static_cast<int>(std::floor(s / z)), 0, nMax); };
@@ -99,8 +99,8 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
         auto after = [z](int nEnd, int nMax) {
             return std::clamp(static_cast<int>(std::ceil(nEnd / z)), 0, nMax);
         };
-        nSrcR = m_rcImage.right <= vp.sx + vp.cw ? after(nRight, nW) : first(vp.sx + vp.cw, nW - 1) + 1;
-        nSrcB = m_rcImage.bottom <= vp.sy + vp.ch ? after(nBottom, nH) : first(vp.sy + vp.ch, nH - 1) + 1;
+        nSrcR = m_geo.Image().right <= vp.sx + vp.cw ? after(nRight, nW) : first(vp.sx + vp.cw, nW - 1) + 1;
+        nSrcB = m_geo.Image().bottom <= vp.sy + vp.ch ? after(nBottom, nH) : first(vp.sy + vp.ch, nH - 1) + 1;
         nRight = TruncPixel(nSrcR * z);
         nBottom = TruncPixel(nSrcB * z);
     } else {
@@ -163,9 +163,9 @@ bool CViewModel::PenFills(size_t nIndex, const PenNode& pen) const {
 
 void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
                           const std::vector<uint8_t>* pVisible) const {
-    const PenNode* pPen = m_pPenList;
+    const PenNode* pPen = m_pens.Get();
     if (pPen == nullptr) return;
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     auto pixel = [&](double x, double y) {
         return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
     };
@@ -222,11 +222,11 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
             canvas.FillPolygons(fillPoints.data(), fillCounts.data(), fillCounts.size(), crColor);
         ++nIndex;
         pPen = pPen->pNext;
-    } while (pPen != m_pPenList);
+    } while (pPen != m_pens.Get());
 }
 
 void CViewModel::DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     for (const CDRect& rc : m_pDoc->m_arrGroupRects) {
         const int X1 = TruncPixel(z * rc.x1) + ox - vp.sx, Y1 = TruncPixel(z * rc.y1) + oy - vp.sy;
         const int X2 = TruncPixel(z * rc.x2) + ox - vp.sx, Y2 = TruncPixel(z * rc.y2) + oy - vp.sy;
@@ -252,7 +252,7 @@ void CViewModel::DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int 
         canvas.SetPen(kBlockPen, CanvasLine::Dotted);
         DrawClosedBox(canvas, X1, Y1, X2, Y2);
     }
-    const CDRect& lasso = m_rcLassoBox;
+    const CDRect& lasso = m_sel.LassoBox();
     if (lasso != CDRect()) {
         canvas.SetPen(kMidGrey, CanvasLine::Solid);
         DrawClosedBox(canvas, TruncPixel(z * lasso.x1) + ox - vp.sx, TruncPixel(z * lasso.y1) + oy - vp.sy,
@@ -262,11 +262,11 @@ void CViewModel::DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int 
 
 void CViewModel::DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
     const CCorvexaDoc& doc = *m_pDoc;
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     auto pixel = [&](const CDPoint& p) {
         return CanvasPoint{TruncPixel(z * p.x) + ox - vp.sx, TruncPixel(z * p.y) + oy - vp.sy};
     };
-    const bool bDrawing = m_nPolyPoints > 0 && m_nTool == ViewTool::Line;
+    const bool bDrawing = m_sel.PolyPoints() > 0 && CurrentTool() == ViewTool::Line;
     std::vector<CanvasPoint> pts;
     size_t nNext = 0;
     const size_t nPolys = doc.m_arrGroupPointCounts.size();
@@ -283,26 +283,21 @@ void CViewModel::DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, i
         canvas.Polyline(pts.data(), pts.size());
         if (bOpen) canvas.Line(pts.back().x, pts.back().y, m_ptLast.x + ox, m_ptLast.y + oy);
     }
-    if (!m_arrLassoCopy.empty()) {
+    if (!m_sel.LassoCopy().empty()) {
         pts.clear();
-        for (const CDPoint& p : m_arrLassoCopy) pts.push_back(pixel(p));
+        for (const CDPoint& p : m_sel.LassoCopy()) pts.push_back(pixel(p));
         pts.push_back(pts.front());
         canvas.SetPen(kMidGrey, CanvasLine::Solid);
         canvas.Polyline(pts.data(), pts.size());
     }
 }
 
-void CViewModel::DrawRubberBand(Canvas& canvas, int ox, int oy) const {
-    if (!m_bButtonDown) return;
-    if (m_nTool == ViewTool::Line || m_nTool == ViewTool::AdjustRect || m_nTool == ViewTool::AdjustLine) return;
-    canvas.SetPen(kBlockPen, CanvasLine::Dotted);
-    DrawClosedBox(canvas, m_ptPress.x + ox, m_ptPress.y + oy, m_ptLast.x + ox, m_ptLast.y + oy);
-}
+void CViewModel::DrawToolOverlay(Canvas& canvas, int ox, int oy) const { m_pTool->PaintOverlay(canvas, *this, ox, oy); }
 
 void CViewModel::DrawPreviewPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
-    const PenNode* pPen = m_pPreviewPens;
+    const PenNode* pPen = m_sel.PreviewPens();
     if (pPen == nullptr) return;
-    const double z = m_fZoom;
+    const double z = m_geo.Zoom();
     auto pixel = [&](double x, double y) {
         return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
     };
@@ -327,20 +322,20 @@ void CViewModel::DrawPreviewPens(Canvas& canvas, const ViewPort& vp, int ox, int
             } while (pPath != pPen->pFirstPath);
         }
         pPen = pPen->pNext;
-    } while (pPen != m_pPreviewPens);
+    } while (pPen != m_sel.PreviewPens());
 }
 
 void CViewModel::DrawRotationMarks(Canvas& canvas, const ViewPort& vp) const {
-    if (!m_bRotateBoxShown) return;
+    if (!m_sel.RotateBoxShown()) return;
     const int S = kRotationMarkSize;
-    if (!m_bRotating) {
-        const CanvasPoint tl = ModelToClient(m_rcRotateBox.x1, m_rcRotateBox.y1, vp);
-        const CanvasPoint br = ModelToClient(m_rcRotateBox.x2, m_rcRotateBox.y2, vp);
+    if (!m_sel.Rotating()) {
+        const CanvasPoint tl = ModelToClient(m_sel.RotateBox().x1, m_sel.RotateBox().y1, vp);
+        const CanvasPoint br = ModelToClient(m_sel.RotateBox().x2, m_sel.RotateBox().y2, vp);
         canvas.AndMark(RotationMark::TopLeft, tl.x, tl.y);
         canvas.AndMark(RotationMark::TopRight, br.x - S, tl.y);
         canvas.AndMark(RotationMark::BottomRight, br.x - S, br.y - S);
         canvas.AndMark(RotationMark::BottomLeft, tl.x, br.y - S);
     }
-    const CanvasPoint pv = ModelToClient(m_ptPivot.x, m_ptPivot.y, vp);
+    const CanvasPoint pv = ModelToClient(m_sel.Pivot().x, m_sel.Pivot().y, vp);
     canvas.AndMark(RotationMark::Pivot, pv.x - S / 2, pv.y - S / 2);
 }

@@ -27,7 +27,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CCorvexaDoc> pDoc, const QString& strTi
 }
 
 CChildFrame::~CChildFrame() {
-    if (!m_bClosed) m_pDoc->OnCloseDocument(&m_pView->Model().m_arrPenColors);
+    if (!m_bClosed) m_pDoc->OnCloseDocument(&m_pView->Model().PenColors());
     // The view refers to the document: it goes first.
     delete m_pView;
     m_pView = nullptr;
@@ -42,9 +42,9 @@ void CChildFrame::SetDocTitle(const QString& strTitle) {
 SaveSource CChildFrame::Source() const {
     const CViewModel& model = m_pView->Model();
     SaveSource src;
-    src.pPenList = model.m_pPenList;
-    src.pPenColors = &model.m_arrPenColors;
-    src.pPairs = &model.m_arrPairs;
+    src.pPenList = model.PenList();
+    src.pPenColors = &model.PenColors();
+    src.pPairs = &model.Pairs();
     return src;
 }
 
@@ -94,6 +94,6 @@ void CChildFrame::closeEvent(QCloseEvent* pEvent) {
     QMdiSubWindow::closeEvent(pEvent);
     if (pEvent->isAccepted() && !m_bClosed) {
         m_bClosed = true;
-        m_pDoc->OnCloseDocument(&m_pView->Model().m_arrPenColors);
+        m_pDoc->OnCloseDocument(&m_pView->Model().PenColors());
     }
 }

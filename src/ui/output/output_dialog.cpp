@@ -84,7 +84,7 @@ void COutputDialog::Opening() {
         m_pPrompts->ShowMessage(LinkLibrary::kLoadError);
     }
     CViewModel& vm = m_view.Model();
-    m_model.Open(m_doc, vm.m_pPenList, vm.m_arrPenColors, vm.m_arrPairs, g_strInterfaceMsgPath);
+    m_model.Open(m_doc, vm.PenList(), vm.PenColors(), vm.Pairs(), g_strInterfaceMsgPath);
     ReadResumePoint();
     LibraryPortLink ports(m_lib);
     m_model.m_ports.Fill(m_lib.IsLoaded() ? &ports : nullptr);
@@ -570,9 +570,9 @@ void COutputDialog::OnProcess() {
     m_model.FillHeader(copies);
     const CViewModel& vm = m_view.Model();
     JobSource source;
-    source.pPens = vm.m_pPenList;
-    source.pPenColors = &vm.m_arrPenColors;
-    source.pPairs = &vm.m_arrPairs;
+    source.pPens = vm.PenList();
+    source.pPenColors = &vm.PenColors();
+    source.pPairs = &vm.Pairs();
     const LinkParams lp = m_model.MakeLinkParams(0, m_doc.m_nAnchor, 0, kReceiverId);
     auto pfnEstimate = m_lib.IsLoaded() ? m_lib.pfnEstimateJob : nullptr;
     m_pfnPlacement = m_lib.IsLoaded() ? m_lib.pfnJobPlacement : nullptr;
@@ -917,16 +917,16 @@ void COutputDialog::OnPreview() {
     const PenNode* pPens = nullptr;
     const int nEntry = m_model.CurrentEntry();
     if (nEntry == 0) {
-        pPens = vm.m_pPenList;
-    } else if (nEntry > 0 && vm.m_pPenList != nullptr) {
-        const PenNode* p = vm.m_pPenList;
+        pPens = vm.PenList();
+    } else if (nEntry > 0 && vm.PenList() != nullptr) {
+        const PenNode* p = vm.PenList();
         do {
             if (p->nPen == nEntry) {
                 CopyPenAppend(p, &pCopy);
                 break;
             }
             p = p->pNext;
-        } while (p != vm.m_pPenList);
+        } while (p != vm.PenList());
         pPens = pCopy;
     }
     CopiesInput in;

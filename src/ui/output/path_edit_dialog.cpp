@@ -63,7 +63,7 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     setWindowTitle(Text(23, 0));
     setObjectName(QStringLiteral("dialog277"));
     CViewModel& vm = view.Model();
-    m_model.Open(vm.m_pPenList, &vm.m_arrPenColors);
+    m_model.Open(vm.PenList(), &vm.PenColors());
 
     m_pAll = new CPathPreviewFrame(m_model, true, this);
     m_pAll->setObjectName(QStringLiteral("group1286"));

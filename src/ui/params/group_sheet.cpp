@@ -188,15 +188,15 @@ QWidget* CGroupSheet::BuildPage3() {
 }
 
 bool CGroupSheet::Run(CViewModel& view, const std::vector<int32_t>& selection) {
-    m_model.Open(view.Doc(), view.m_pParams.get(), view.m_arrPairs, selection, view.m_arrExtras.data());
-    m_imageModel.Open(view.Doc(), true, 1, &view.m_arrExtras);
+    m_model.Open(view.Doc(), view.Params(), view.Pairs(), selection, view.Extras().data());
+    m_imageModel.Open(view.Doc(), true, 1, &view.Extras());
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);
     }
     OnPageChanged(0);
     if (exec() != QDialog::Accepted) return false;
-    m_imageModel.Commit(view.m_arrExtras);  // the caller's commit carries them into the document
+    m_imageModel.Commit(view.Extras());  // the caller's commit carries them into the document
     return true;
 }
 

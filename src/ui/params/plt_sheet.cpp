@@ -313,7 +313,7 @@ int CPltSheet::CurrentPenRecord() const {
     case 2: nRow = m_model.m_page3.m_cbPen.nCurSel; break;
     default: break;
     }
-    const std::vector<PenColor>& table = m_pView->m_arrPenColors;
+    const std::vector<PenColor>& table = m_pView->PenColors();
     if (nRow < 0 || static_cast<size_t>(nRow) >= table.size()) return -1;
     const uint32_t nPen = table[static_cast<size_t>(nRow)].nPen;
     return nPen < static_cast<uint32_t>(kParamRecordCount) ? static_cast<int>(nPen) : -1;
@@ -327,7 +327,7 @@ void CPltSheet::OnPresets() {
     CPresetDlg dlg(m_pPrompts != nullptr ? *m_pPrompts : quiet, this);
     std::vector<int> targets;
     if (nRecord >= 0) targets.push_back(nRecord);
-    if (!dlg.Run(m_pView->m_pParams.get(), m_pView->m_arrExtras.data(), nRecord, targets, ParamUse::kPen)) return;
+    if (!dlg.Run(m_pView->Params(), m_pView->Extras().data(), nRecord, targets, ParamUse::kPen)) return;
     // The page shows the pen's record again.
     switch (m_model.ActivePage()) {
     case 1:
@@ -344,7 +344,7 @@ void CPltSheet::OnPresets() {
 
 bool CPltSheet::Run(CViewModel& view) {
     m_pView = &view;
-    m_model.Open(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
+    m_model.Open(view.PenColors(), view.Params(), view.Extras().data());
     {
         const QSignalBlocker block(m_pTabs);
         m_pTabs->setCurrentIndex(0);

@@ -157,7 +157,7 @@ void CCorvexaView::mouseReleaseEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     const CanvasPoint cp{pt.x(), pt.y()};
     // A release moves, turns, extracts or places pens (a zoom click leaves them).
-    if (m_model.m_nTool != ViewTool::ZoomIn && m_model.m_nTool != ViewTool::ZoomOut) m_renderer.Invalidate();
+    if (m_model.CurrentTool() != ViewTool::ZoomIn && m_model.CurrentTool() != ViewTool::ZoomOut) m_renderer.Invalidate();
     if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonUp(cp, CurrentViewPort()));
     if (pEvent->button() == Qt::RightButton) return ApplyEffects(m_model.OnRButtonUp(cp, CurrentViewPort()));
     QAbstractScrollArea::mouseReleaseEvent(pEvent);
@@ -207,11 +207,11 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
     if (fx.bStartTimer) m_autoScroll.start();
     if (fx.bStopTimer) m_autoScroll.stop();
     // A plot import keeps the mouse until its placement click.
-    if (fx.bCapture && m_model.m_bImportPending && !m_bGrabbed) {
+    if (fx.bCapture && m_model.ImportPending() && !m_bGrabbed) {
         viewport()->grabMouse();
         m_bGrabbed = true;
     }
-    if (fx.bReleaseCapture && m_bGrabbed && !m_model.m_bImportPending) {
+    if (fx.bReleaseCapture && m_bGrabbed && !m_model.ImportPending()) {
         viewport()->releaseMouse();
         m_bGrabbed = false;
     }

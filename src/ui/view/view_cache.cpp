@@ -84,8 +84,8 @@ uint64_t CViewCache::DrawingKey(const CViewModel& model) {
     const CCorvexaDoc& doc = model.Doc();
     uint64_t h = 14695981039346656037ULL;
     MixValue(h, doc.m_nDocKind);
-    MixAddress(h, model.m_pPenList);
-    for (const PenColor& pc : model.m_arrPenColors) {
+    MixAddress(h, model.PenList());
+    for (const PenColor& pc : model.PenColors()) {
         MixValue(h, pc.crColor);
         MixValue(h, pc.nPen);
     }
@@ -110,13 +110,13 @@ size_t CViewCache::MemoryBytes() const {
 }
 
 bool CViewCache::Matches(const CViewModel& model) const {
-    return m_bValid && m_fZoom == model.m_fZoom && m_rcImage == model.m_rcImage && m_nKey == DrawingKey(model);
+    return m_bValid && m_fZoom == model.Geometry().Zoom() && m_rcImage == model.Geometry().Image() && m_nKey == DrawingKey(model);
 }
 
 CacheFrame CViewCache::Compose(const CViewModel& model, const ViewPort& vp, QImage& image) {
     const uint64_t nKey = DrawingKey(model);
     const bool bSameDrawing = m_bValid && nKey == m_nKey && !m_backing.isNull();
-    const bool bSameZoom = m_fZoom == model.m_fZoom && m_rcImage == model.m_rcImage;
+    const bool bSameZoom = m_fZoom == model.Geometry().Zoom() && m_rcImage == model.Geometry().Image();
     // A drawing still painted in parts is painted afresh at the new zoom instead (its
     // parts can only be painted at the zoom of the model).
     if (bSameDrawing && !bSameZoom && Complete()) {
@@ -181,8 +181,8 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInPart
     if (m_spare.size() != size) m_spare = QImage();
     m_ax = vp.sx - kMargin;
     m_ay = vp.sy - kMargin;
-    m_fZoom = model.m_fZoom;
-    m_rcImage = model.m_rcImage;
+    m_fZoom = model.Geometry().Zoom();
+    m_rcImage = model.Geometry().Image();
     m_nKey = DrawingKey(model);
     if (!m_bIndexed || m_nIndexKey != m_nKey) BuildIndex(model);
     m_bPatchable = model.Doc().m_nDocKind == DocKind::Vector;
@@ -194,20 +194,20 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInPart
 }
 
 void CViewCache::BuildIndex(const CViewModel& model) {
-    m_index.Build(model.m_pPenList, Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
+    m_index.Build(model.PenList(), Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
     m_bIndexed = true;
     m_nIndexKey = DrawingKey(model);
     m_penFills.clear();
     m_penLooks.clear();
-    if (const PenNode* pPen = model.m_pPenList) {
+    if (const PenNode* pPen = model.PenList()) {
         do {
             const size_t k = m_penFills.size();
             const bool bFills = model.PenFills(k, *pPen);
-            const uint32_t crColor = k < model.m_arrPenColors.size() ? model.m_arrPenColors[k].crColor : 0;
+            const uint32_t crColor = k < model.PenColors().size() ? model.PenColors()[k].crColor : 0;
             m_penFills.push_back(bFills ? 1 : 0);
             m_penLooks.push_back(uint64_t{crColor} | (bFills ? uint64_t{1} << 32 : 0));
             pPen = pPen->pNext;
-        } while (pPen != model.m_pPenList);
+        } while (pPen != model.PenList());
     }
 }
 
@@ -224,7 +224,7 @@ bool CViewCache::Patch(const CViewModel& model, const ViewPort& vp) {
     m_bPatchable = false;
     if (!CPathIndex::ChangedBoxes(before, looksBefore, m_index, m_penLooks, changed)) return false;
     // The changed boxes in backing pixels, with the slack a path may reach past its box.
-    const double z = model.m_fZoom;
+    const double z = model.Geometry().Zoom();
     const int s = kPathBoxSlack + kSeamRows;
     const QRect whole(QPoint(0, 0), m_backing.size());
     std::vector<QRect> rects;
@@ -289,7 +289,7 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r, size_t nFro
                           y1 - y0 + 2 * kSeamRows};
         QImage part(vp.cw, vp.ch, QImage::Format_RGB32);
         std::vector<uint8_t> visible;
-        index.Visible(model.m_fZoom, vp.sx, vp.sy, m, m, vp.cw, vp.ch, visible);
+        index.Visible(model.Geometry().Zoom(), vp.sx, vp.sy, m, m, vp.cw, vp.ch, visible);
         for (size_t k = 0; k < visible.size(); ++k)
             if (k < nFrom || k >= nTo) visible[k] = 0;
         if (nFrom > 0) {
@@ -317,7 +317,7 @@ void CViewCache::RenderRect(const CViewModel& model, const QRect& r, size_t nFro
 void CViewCache::ScaleInto(const CViewModel& model, const ViewPort& vp, QImage& image) const {
     const bool bPicture = model.Doc().m_nDocKind == DocKind::Bitmap;
     image.fill(QtCanvas::ToQColor(bPicture ? kPictureSurround : kWindowColor));
-    const double k = static_cast<double>(model.m_fZoom) / m_fZoom;
+    const double k = static_cast<double>(model.Geometry().Zoom()) / m_fZoom;
     if (!(k > 0.0)) return;
     const int m = DrawingMargin(model);
     // Client position of the backing image's top-left corner at the new zoom.

@@ -7,7 +7,7 @@
 void CCorvexaView::OnMachineOperation() {
     // Framing traces the job of the last output run, else the drawing, about the anchor.
     auto frame = [this](int nAnchor, FrameBox& box) {
-        return DocumentFrameBox(Doc(), m_model.m_pPenList, nAnchor, box);
+        return DocumentFrameBox(Doc(), m_model.PenList(), nAnchor, box);
     };
     CMachineDlg dlg(this, nullptr, frame);
     dlg.exec();

@@ -76,7 +76,7 @@ void CCorvexaView::PaintAtRealSize(QPainter& painter, double dDotsPerMm, CDPoint
                           image);
         return;
     }
-    PenNode* pList = m_model.m_pPenList;
+    PenNode* pList = m_model.PenList();
     if (doc.m_nDocKind != DocKind::Vector || pList == nullptr) return;
     double dMinX = 0.0, dMinY = 0.0, dMaxX = 0.0, dMaxY = 0.0;
     if (!PathsBox(pList, &dMinX, &dMinY, &dMaxX, &dMaxY)) return;
@@ -88,7 +88,7 @@ void CCorvexaView::PaintAtRealSize(QPainter& painter, double dDotsPerMm, CDPoint
     const PenNode* pPen = pList;
     std::vector<QLineF> lines;
     do {
-        const std::vector<PenColor>& colors = m_model.m_arrPenColors;
+        const std::vector<PenColor>& colors = m_model.PenColors();
         const uint32_t cr = nPen < colors.size() ? colors[nPen].crColor : 0;
         painter.setPen(QPen(QtCanvas::ToQColor(cr), std::max(kPrintLineMm * dDotsPerMm, 1.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         lines.clear();
@@ -122,7 +122,7 @@ void CCorvexaView::PrintDocument(QPrinter& printer) {
     if (Doc().m_nDocKind == DocKind::Bitmap) {
         bSized = DrawingSizeInMillimetres(Doc(), &size);
     } else if (Doc().m_nDocKind == DocKind::Vector && Doc().m_dUnitsPerInch > 0.0 &&
-               PathsBox(m_model.m_pPenList, &dMinX, &dMinY, &dMaxX, &dMaxY)) {
+               PathsBox(m_model.PenList(), &dMinX, &dMinY, &dMaxX, &dMaxY)) {
         const double dMmPerUnit = kMmPerInch / Doc().m_dUnitsPerInch;
         size = CDPoint(std::max((dMaxX - dMinX) * dMmPerUnit, kPrintLineMm), std::max((dMaxY - dMinY) * dMmPerUnit, kPrintLineMm));
         bSized = true;

@@ -3,8 +3,8 @@
 #include "ui/view/qt_canvas.h"
 
 bool CViewRenderer::Cacheable(const CViewModel& model) {
-    if (model.m_bImportPending) return false;
-    return !model.m_bButtonDown || model.DrawingUnchangedByDrag();
+    if (model.ImportPending()) return false;
+    return !model.ButtonDown() || model.DrawingUnchangedByDrag();
 }
 
 CacheFrame CViewRenderer::Render(const CViewModel& model, const ViewPort& vp, QImage& image, bool bCache) {

@@ -60,7 +60,7 @@ bool CCorvexaView::UpdateSheetCommand(int nId, bool& bEnabled) const {
 
 void CCorvexaView::RunPenSheet(bool bLimit) {
     TakeStoreChanges(m_model);
-    std::vector<PenColor> saved = m_model.m_arrPenColors;
+    std::vector<PenColor> saved = m_model.PenColors();
     CPltSheet& sheet = PltSheet();
     sheet.setWindowTitle(Caption(0));
     sheet.SetPrompts(m_pPrompts);
@@ -87,7 +87,7 @@ void CCorvexaView::OnWholeSettings() {
 }
 
 void CCorvexaView::OnImportSettings() {
-    if (Doc().m_nDocKind != DocKind::Bitmap || m_model.m_arrPenColors.empty()) return;
+    if (Doc().m_nDocKind != DocKind::Bitmap || m_model.PenColors().empty()) return;
     RunPenSheet(false);
 }
 
@@ -113,10 +113,10 @@ void CCorvexaView::OnGroupSettings() {
     if (m_model.PrepareGroupSelection()) viewport()->update();
     CGroupSheet& sheet = GroupSheet();
     sheet.setWindowTitle(Caption(2));
-    if (sheet.Run(m_model, m_model.m_arrGroupList)) {
+    if (sheet.Run(m_model, m_model.GroupList())) {
         CommitGroupSheet(m_model, sheet.Model().Pairs());
     } else {
         RevertGroupSheet(m_model);
     }
-    m_model.m_arrGroupList.clear();
+    m_model.GroupList().clear();
 }

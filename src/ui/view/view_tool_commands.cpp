@@ -115,7 +115,7 @@ bool CCorvexaView::UpdateToolCommand(int nId, bool& bEnabled, bool& bChecked) co
     switch (nId) {
     case ID_EDIT_UNDO:
         // Edit > Undo offers what Undo PLT would take back, only while there is some.
-        bEnabled = Doc().m_nDocKind == DocKind::Vector && m_model.m_pRemovedPens != nullptr;
+        bEnabled = Doc().m_nDocKind == DocKind::Vector && m_model.RemovedPens() != nullptr;
         bChecked = false;
         return true;
     case ID_ARROW_POINTER:

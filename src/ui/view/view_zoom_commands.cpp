@@ -49,7 +49,7 @@ double CCorvexaView::ScreenPixelsPerInch() const {
 }
 
 double CCorvexaView::RealSizeZoomPercent() const {
-    return RealSizePercent(m_model.m_fZoom, Doc().m_dUnitsPerInch, ScreenPixelsPerInch());
+    return RealSizePercent(m_model.Geometry().Zoom(), Doc().m_dUnitsPerInch, ScreenPixelsPerInch());
 }
 
 void CCorvexaView::SetRulersShown(bool bShown) {
@@ -88,7 +88,7 @@ void CCorvexaView::PlaceRulers() {
 void CCorvexaView::FitOpenedDocument() {
     if (!m_bFitOnResize || viewport()->width() <= kScrollMargin || viewport()->height() <= kScrollMargin) return;
     const ZoomResult r = m_model.FitToWindow(CurrentViewPort());
-    if (Doc().m_nDocKind == DocKind::Vector) m_model.m_fFitZoom = m_model.m_fZoom;
+    if (Doc().m_nDocKind == DocKind::Vector) m_model.Geometry().SetFitZoom(m_model.Geometry().Zoom());
     ApplyZoom(r);
 }
 
@@ -106,7 +106,7 @@ void CCorvexaView::ApplyZoom(const ZoomResult& r) {
 void CCorvexaView::ZoomAbout(float fFactor, QPoint pt) {
     if (Doc().m_nDocKind == DocKind::None) return;
     m_bFitOnResize = false;  // the operator's zoom stays
-    ApplyZoom(m_model.ZoomAbout(m_model.m_fZoom * fFactor, CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
+    ApplyZoom(m_model.ZoomAbout(m_model.Geometry().Zoom() * fFactor, CanvasPoint{pt.x(), pt.y()}, CurrentViewPort()));
 }
 
 void CCorvexaView::wheelEvent(QWheelEvent* pEvent) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-SaveSource SourceOf(const CViewModel& view) { return {view.m_pPenList, &view.m_arrPenColors, &view.m_arrPairs}; }
+SaveSource SourceOf(const CViewModel& view) { return {view.PenList(), &view.PenColors(), &view.Pairs()}; }
 
 // Answers the question with a fixed choice and keeps it.
 class ChoicePrompts : public QuietPrompts {
@@ -41,10 +41,10 @@ TEST(DocChanges, EveryKindOfEditCountsAndUndoingItDoesNot) {
         std::function<void(CCorvexaDoc&, CViewModel&)> undo;  // null: not undone
     };
     const Case cases[] = {
-        {"a move", false, [](CCorvexaDoc&, CViewModel& v) { v.m_pPenList->pFirstPath->pFirstSeg->x1 += 5; },
-         [](CCorvexaDoc&, CViewModel& v) { v.m_pPenList->pFirstPath->pFirstSeg->x1 -= 5; }},
-        {"an import", false, [](CCorvexaDoc&, CViewModel& v) { MakePen(&v.m_pPenList, 357, {{0, 0}, {3, 3}}); }, nullptr},
-        {"a pen colour", false, [](CCorvexaDoc&, CViewModel& v) { v.m_arrPenColors[0].nOrder = 9; }, nullptr},
+        {"a move", false, [](CCorvexaDoc&, CViewModel& v) { v.PenList()->pFirstPath->pFirstSeg->x1 += 5; },
+         [](CCorvexaDoc&, CViewModel& v) { v.PenList()->pFirstPath->pFirstSeg->x1 -= 5; }},
+        {"an import", false, [](CCorvexaDoc&, CViewModel& v) { MakePen(v.PenListAddress(), 357, {{0, 0}, {3, 3}}); }, nullptr},
+        {"a pen colour", false, [](CCorvexaDoc&, CViewModel& v) { v.PenColors()[0].nOrder = 9; }, nullptr},
         {"a block", true, [](CCorvexaDoc& d, CViewModel&) { d.m_arrGroupRects.emplace_back(1, 1, 20, 20); },
          [](CCorvexaDoc& d, CViewModel&) { d.m_arrGroupRects.clear(); }},
         {"a polygon", true,
@@ -53,7 +53,7 @@ TEST(DocChanges, EveryKindOfEditCountsAndUndoingItDoesNot) {
              d.m_arrGroupPointCounts = {3};
          },
          nullptr},
-        {"a group", true, [](CCorvexaDoc&, CViewModel& v) { v.m_arrPairs.push_back({1, 2}); }, nullptr},
+        {"a group", true, [](CCorvexaDoc&, CViewModel& v) { v.Pairs().push_back({1, 2}); }, nullptr},
         {"the general settings", true, [](CCorvexaDoc& d, CViewModel&) { d.m_pParams[0].nPrecision = 77; }, nullptr},
     };
     for (const Case& c : cases) {
@@ -94,8 +94,8 @@ TEST(DocChanges, OwnSheetCommitsCountAndOtherDrawingsCommitsDoNot) {
     ca.MarkSaved(a, SourceOf(va));
     cb.MarkSaved(b, SourceOf(vb));
     TakeStoreChanges(va);
-    va.m_pParams[2].fOutlineSpeed = 0.6f;
-    va.m_arrPenColors[1].strName = "Cut";
+    va.Params()[2].fOutlineSpeed = 0.6f;
+    va.PenColors()[1].strName = "Cut";
     CommitPenSheet(va, true);
     EXPECT_TRUE(ca.IsModified(a, SourceOf(va)));
     TakeStoreChanges(vb);

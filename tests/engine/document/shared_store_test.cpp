@@ -36,17 +36,17 @@ struct OpenDrawing {
     void Close() {
         if (bClosed) return;
         bClosed = true;
-        doc.OnCloseDocument(&view.m_arrPenColors);
+        doc.OnCloseDocument(&view.PenColors());
     }
     PenColor& Color(uint32_t nPen) {
-        for (PenColor& pc : view.m_arrPenColors)
+        for (PenColor& pc : view.PenColors())
             if (pc.nPen == nPen) return pc;
         throw std::runtime_error("no such pen");
     }
     // The pen sheet opened, pen nPen's outline speed and name typed, OK.
     void EditPen(uint32_t nPen, float fSpeed, const std::string& strName) {
         TakeStoreChanges(view);
-        view.m_pParams[nPen].fOutlineSpeed = fSpeed;
+        view.Params()[nPen].fOutlineSpeed = fSpeed;
         Color(nPen).strName = strName;
         CommitPenSheet(view, true);
     }
@@ -99,7 +99,7 @@ TEST(SharedStore, TwoDrawingsEditedAndClosedInEitherOrderKeepBothEdits) {
         const std::string project = data.File("p.carve");
         {
             OpenDrawing c(b);
-            SaveSource src{c.view.m_pPenList, &c.view.m_arrPenColors, &c.view.m_arrPairs};
+            SaveSource src{c.view.PenList(), &c.view.PenColors(), &c.view.Pairs()};
             PrecisionPrompts prompts;
             ASSERT_TRUE(SaveDocumentTo(c.doc, src, project, SaveType::Project, prompts));
         }
@@ -119,11 +119,11 @@ TEST(SharedStore, SheetsAndJobsSeeWhatOtherDrawingsCommitted) {
     OpenDrawing a(file), b(file);
     a.EditPen(2, 0.6f, "Cut");
     // B has changed pen 3 itself: that stays; pen 2 comes from the store.
-    b.view.m_pParams[3].fCarveSpeed = 2.0f;
+    b.view.Params()[3].fCarveSpeed = 2.0f;
     CommitPenSheet(b.view, true);
     TakeStoreChanges(b.view);
     EXPECT_EQ(b.doc.m_pParams[2].fOutlineSpeed, 0.6f);
-    EXPECT_EQ(b.view.m_pParams[2].fOutlineSpeed, 0.6f) << "the sheet shows it";
+    EXPECT_EQ(b.view.Params()[2].fOutlineSpeed, 0.6f) << "the sheet shows it";
     EXPECT_EQ(b.Color(2).strName, "Cut");
     EXPECT_EQ(b.doc.m_pParams[3].fCarveSpeed, 2.0f);
     // A takes B's pen 3 in turn.
@@ -149,7 +149,7 @@ TEST(SharedStore, AProjectDoesNotFollowTheStore) {
     {
         OpenDrawing a(file);
         a.EditPen(2, 0.6f, "Cut");
-        SaveSource src{a.view.m_pPenList, &a.view.m_arrPenColors, &a.view.m_arrPairs};
+        SaveSource src{a.view.PenList(), &a.view.PenColors(), &a.view.Pairs()};
         PrecisionPrompts prompts;
         ASSERT_TRUE(SaveDocumentTo(a.doc, src, project, SaveType::Project, prompts));
     }
@@ -176,12 +176,12 @@ TEST(SharedStore, ExtraFieldsFollowTheRecords) {
     const std::string project = data.File("p.carve");
     {
         OpenDrawing a(file), b(file);
-        a.view.m_arrExtras[2].laser.power = 40.0;  // typed into A's pen sheet
-        a.view.m_arrExtras[2].laser.passes = 3;
+        a.view.Extras()[2].laser.power = 40.0;  // typed into A's pen sheet
+        a.view.Extras()[2].laser.passes = 3;
         CommitPenSheet(a.view, true);
         b.doc.m_arrExtras[3].laser.airAssist = true;  // B never saw A's pen 2
         b.Close();
-        SaveSource src{a.view.m_pPenList, &a.view.m_arrPenColors, &a.view.m_arrPairs};
+        SaveSource src{a.view.PenList(), &a.view.PenColors(), &a.view.Pairs()};
         PrecisionPrompts prompts;
         ASSERT_TRUE(SaveDocumentTo(a.doc, src, project, SaveType::Project, prompts));
     }
@@ -209,14 +209,14 @@ TEST(SharedStore, ADrawingsOwnColoursAreNotWrittenBack) {
     {
         OpenDrawing a(file);
         a.Color(2).crColor = MakeColor(0, 0, 255);  // as an SVG drawing's colours come in
-        a.doc.MarkColorsOpened(a.view.m_arrPenColors);
+        a.doc.MarkColorsOpened(a.view.PenColors());
         a.Close();
     }
     EXPECT_EQ(data.Read("RegMsg"), before) << "opened and closed: nothing written";
 
     OpenDrawing a(file), b(file);
     a.Color(2).crColor = MakeColor(0, 0, 255);
-    a.doc.MarkColorsOpened(a.view.m_arrPenColors);
+    a.doc.MarkColorsOpened(a.view.PenColors());
     TakeStoreChanges(a.view);
     EXPECT_EQ(a.Color(2).crColor, MakeColor(0, 0, 255)) << "its own colour stays while the store's is unchanged";
     b.Color(2).crColor = MakeColor(255, 0, 0);

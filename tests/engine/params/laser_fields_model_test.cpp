@@ -54,23 +54,23 @@ protected:
 
 TEST_F(LaserResults, PenSheetOkStoresAndCancelRevertsTheFields) {
     CPltSheetModel sheet;
-    sheet.Open(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
+    sheet.Open(view.PenColors(), view.Params(), view.Extras().data());
     sheet.ShowPage(1);
     sheet.m_page2.OnSelectPen(1);
-    const int nPen = static_cast<int>(view.m_arrPenColors[1].nPen);
+    const int nPen = static_cast<int>(view.PenColors()[1].nPen);
     sheet.m_page2.m_laser.OnPowerText("45");
     EXPECT_FALSE(doc.m_arrExtras[static_cast<size_t>(nPen)].AnySet()) << "nothing reaches the document before OK";
     CommitPenSheet(view, true);
     EXPECT_EQ(doc.m_arrExtras[static_cast<size_t>(nPen)].laser.power, 45.0);
 
-    const std::vector<PenColor> saved = view.m_arrPenColors;
-    sheet.Open(view.m_arrPenColors, view.m_pParams.get(), view.m_arrExtras.data());
+    const std::vector<PenColor> saved = view.PenColors();
+    sheet.Open(view.PenColors(), view.Params(), view.Extras().data());
     sheet.ShowPage(1);
     sheet.m_page2.OnSelectPen(1);
     EXPECT_EQ(sheet.m_page2.m_laser.m_edPower.strText, "45.00");
     sheet.m_page2.m_laser.OnPowerText("10");
     RevertPenSheet(view, saved);
-    EXPECT_EQ(view.m_arrExtras[static_cast<size_t>(nPen)].laser.power, 45.0);
+    EXPECT_EQ(view.Extras()[static_cast<size_t>(nPen)].laser.power, 45.0);
     EXPECT_EQ(doc.m_arrExtras[static_cast<size_t>(nPen)].laser.power, 45.0);
 }
 

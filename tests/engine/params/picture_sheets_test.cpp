@@ -122,7 +122,7 @@ protected:
         view.OnInitialUpdate();
     }
     void Open(std::vector<int32_t> selection = {}) {
-        sheet.Open(doc, view.m_pParams.get(), view.m_arrPairs, selection);
+        sheet.Open(doc, view.Params(), view.Pairs(), selection);
         sheet.ShowPage(0);
     }
     void Assign(int nBlock, int nGroup) {
@@ -170,38 +170,38 @@ TEST_F(GroupSheet, LeavingPage1CountsBlocksAndPage2ListsTheGroups) {
     Assign(1, 1);
     Assign(2, 1);
     sheet.ShowPage(1);
-    EXPECT_EQ(view.m_pParams[1].nBlockCount, 2);
+    EXPECT_EQ(view.Params()[1].nBlockCount, 2);
     CGroupPage2Model& p2 = sheet.m_page2;
     EXPECT_EQ(p2.m_cbGroup.arrEntries, (std::vector<std::string>{IText(12, 10), "1"}));
     EXPECT_EQ(p2.m_edPrecision.strText, "96");
     EXPECT_FALSE(p2.m_rbMethod[0].bEnabled);
     p2.OnMethod(0);  // no group chosen: nothing happens
-    EXPECT_EQ(view.m_pParams[1].nMethod, 5);
+    EXPECT_EQ(view.Params()[1].nMethod, 5);
     p2.OnSelectGroup(1);
     EXPECT_TRUE(p2.m_rbMethod[kFemaleIndex].bChecked && p2.m_cbFemale.bEnabled);
     EXPECT_EQ(p2.m_cbFemale.nCurSel, 1);
     p2.OnMethod(kMaleIndex);
-    EXPECT_EQ(view.m_pParams[1].nMethod, 4);
+    EXPECT_EQ(view.Params()[1].nMethod, 4);
     EXPECT_TRUE(p2.m_cbMale.bEnabled && !p2.m_cbFemale.bEnabled);
     p2.OnMaleDirection(3);
-    EXPECT_EQ(view.m_pParams[1].nSweep, 3);
+    EXPECT_EQ(view.Params()[1].nSweep, 3);
     p2.OnPrecisionText("0");
-    EXPECT_EQ(view.m_pParams[1].nPrecision, 1);
+    EXPECT_EQ(view.Params()[1].nPrecision, 1);
     p2.OnMethod(0);
-    EXPECT_EQ(view.m_pParams[1].nMethod, 1);
+    EXPECT_EQ(view.Params()[1].nMethod, 1);
     EXPECT_FALSE(p2.m_cbMale.bEnabled);
 }
 
 TEST_F(GroupSheet, SelectionRestrictsTheGroupList) {
-    view.m_arrPairs = {{1, 1}, {2, 2}};
+    view.Pairs() = {{1, 1}, {2, 2}};
     Open({2});
     sheet.ShowPage(2);
     EXPECT_EQ(sheet.m_page3.m_cbGroup.arrEntries, (std::vector<std::string>{IText(13, 11), "2"}));
 }
 
 TEST_F(GroupSheet, Page3SpeedAndDepths) {
-    view.m_arrPairs = {{1, 1}};
-    view.m_pParams[1].fSpeed = 12.5f;
+    view.Pairs() = {{1, 1}};
+    view.Params()[1].fSpeed = 12.5f;
     Open();
     sheet.ShowPage(2);
     CGroupPage3Model& p3 = sheet.m_page3;
@@ -213,24 +213,24 @@ TEST_F(GroupSheet, Page3SpeedAndDepths) {
     EXPECT_TRUE(p3.m_rbDepthDefault.bChecked);
     p3.OnSpeedDefault();
     EXPECT_FALSE(p3.m_edSpeed.bEnabled);
-    EXPECT_EQ(view.m_pParams[1].fSpeed, 12.5f);
+    EXPECT_EQ(view.Params()[1].fSpeed, 12.5f);
     p3.OnDepthOwn();
     p3.OnMostText("150");
-    EXPECT_EQ(view.m_pParams[1].nDepthMost, 10000);
+    EXPECT_EQ(view.Params()[1].nDepthMost, 10000);
     p3.OnLeastText("-3");
-    EXPECT_EQ(view.m_pParams[1].nDepthLeast, 0);
+    EXPECT_EQ(view.Params()[1].nDepthLeast, 0);
     p3.OnInclineText("5");
-    EXPECT_EQ(view.m_pParams[1].fIncline, 4.0f);
+    EXPECT_EQ(view.Params()[1].fIncline, 4.0f);
     p3.OnSelectGroup(0);
     p3.OnSpeedText("7");
-    EXPECT_EQ(view.m_pParams[1].fSpeed, 12.5f) << "none chosen: no record changes";
+    EXPECT_EQ(view.Params()[1].fSpeed, 12.5f) << "none chosen: no record changes";
 }
 
 // A group with both depths 0 shows Default and "0.00" but leaves the depth edits'
 // enables as the group shown before left them.
 TEST_F(GroupSheet, Page3DefaultDepthsLeaveTheEditsEnablesAlone) {
-    view.m_arrPairs = {{1, 1}, {2, 2}};
-    view.m_pParams[1].nDepthMost = 250;
+    view.Pairs() = {{1, 1}, {2, 2}};
+    view.Params()[1].nDepthMost = 250;
     Open();
     sheet.ShowPage(2);
     CGroupPage3Model& p3 = sheet.m_page3;
@@ -257,7 +257,7 @@ TEST(Thumbnail, KeepsProportionsAboveTheMinimum) {
 }
 
 TEST_F(GroupSheet, PreviewDrawsThePictureAndTheBlocks) {
-    view.m_arrPairs.clear();
+    view.Pairs().clear();
     Open({2, 4});
     Assign(2, 1);
     RecordingCanvas canvas;
@@ -283,11 +283,11 @@ TEST_F(GroupSheet, BlocksUnderTheContextPoint) {
     };
     for (const Case& c : {Case{1.0f, {20, 20}, {1, 3}}, Case{1.0f, {150, 60}, {4}}, Case{2.0f, {300, 120}, {4}},
                           Case{1.0f, {50, 50}, {}}}) {
-        view.m_fZoom = c.fZoom;
-        view.m_ptContext = c.pt;
+        view.Geometry().SetZoom(c.fZoom);
+        view.SetContextPoint(c.pt);
         EXPECT_FALSE(view.PrepareGroupSelection());
-        EXPECT_EQ(view.m_arrGroupList, c.blocks);
-        EXPECT_EQ(view.m_ptContext, (CanvasPoint{0, 0}));
+        EXPECT_EQ(view.GroupList(), c.blocks);
+        EXPECT_EQ(view.ContextPoint(), (CanvasPoint{0, 0}));
     }
 }
 

@@ -151,9 +151,9 @@ TEST(Paint, PolygonBeingDrawnStaysOpenWithItsRubberSegment) {
     doc.m_arrGroupPointCounts = {3, 2};
     CViewModel view(doc);
     view.OnInitialUpdate();
-    view.m_nTool = ViewTool::Line;
-    view.m_nPolyPoints = 2;
-    view.m_ptLast = CanvasPoint{70, 80};
+    view.SetCurrentTool(ViewTool::Line);
+    view.GetSelection().SetPolyPoints(2);
+    view.SetPointer(CanvasPoint{}, CanvasPoint{70, 80}, false);
     RecordingCanvas canvas;
     view.DrawBlockPolygons(canvas, ViewPort{0, 0, 300, 300}, 0, 0);
     const auto polys = canvas.Of("polyline");
@@ -170,21 +170,20 @@ TEST(Paint, RubberBandOnlyWhileTheButtonIsDown) {
     MakeVectorDoc(doc, {{{0, 0}, {10, 10}}});
     CViewModel view(doc);
     view.OnInitialUpdate();
-    view.m_nTool = ViewTool::Rectangle;
-    view.m_ptPress = CanvasPoint{5, 6};
-    view.m_ptLast = CanvasPoint{50, 60};
+    view.SetCurrentTool(ViewTool::Rectangle);
+    view.SetPointer(CanvasPoint{5, 6}, CanvasPoint{50, 60}, false);
     RecordingCanvas idle;
-    view.DrawRubberBand(idle, 0, 0);
+    view.DrawToolOverlay(idle, 0, 0);
     EXPECT_TRUE(idle.calls.empty());
-    view.m_bButtonDown = true;
+    view.SetPointer(CanvasPoint{5, 6}, CanvasPoint{50, 60}, true);
     RecordingCanvas dragging;
-    view.DrawRubberBand(dragging, 0, 0);
+    view.DrawToolOverlay(dragging, 0, 0);
     const auto band = dragging.Of("polyline");
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0].points[2], (CanvasPoint{50, 60}));
-    view.m_nTool = ViewTool::Line;
+    view.SetCurrentTool(ViewTool::Line);
     RecordingCanvas line;
-    view.DrawRubberBand(line, 0, 0);
+    view.DrawToolOverlay(line, 0, 0);
     EXPECT_TRUE(line.calls.empty());
 }
 
@@ -194,9 +193,9 @@ TEST(Paint, RotationBoxHidesBlocksAndShowsItsMarks) {
     doc.m_arrGroupRects.push_back(CDRect(0, 0, 50, 50));
     CViewModel view(doc);
     view.OnInitialUpdate();
-    view.m_bRotateBoxShown = true;
-    view.m_rcRotateBox = CDRect(10, 20, 110, 220);
-    view.m_ptPivot = CDPoint(60, 120);
+    view.GetSelection().SetRotateBoxShown(true);
+    view.GetSelection().SetRotateBox(CDRect(10, 20, 110, 220));
+    view.GetSelection().SetPivot(CDPoint(60, 120));
     RecordingCanvas canvas;
     view.Paint(canvas, ViewPort{0, 0, 400, 300});
     EXPECT_TRUE(canvas.Of("box").empty());
@@ -205,7 +204,7 @@ TEST(Paint, RotationBoxHidesBlocksAndShowsItsMarks) {
     EXPECT_EQ(marks[0].values, (std::vector<int>{0, 10, 20}));
     EXPECT_EQ(marks[2].values, (std::vector<int>{2, 96, 206}));
     EXPECT_EQ(marks[4].values, (std::vector<int>{4, 53, 113}));
-    view.m_bRotating = true;
+    view.GetSelection().SetRotating(true);
     RecordingCanvas rotating;
     view.Paint(rotating, ViewPort{0, 0, 400, 300});
     EXPECT_EQ(rotating.Of("mark").size(), 1u);
@@ -262,7 +261,7 @@ TEST(View, APictureAtAFractionalZoomKeepsItsPlaceWhileScrolling) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     view.ZoomAbout(2.5f, CanvasPoint{0, 0}, ViewPort{0, 0, 400, 300});
-    ASSERT_FLOAT_EQ(view.m_fZoom, 2.5f);
+    ASSERT_FLOAT_EQ(view.Geometry().Zoom(), 2.5f);
     for (const int s : {0, 1, 2, 3, 4, 7, 251, 2490}) {
         RecordingCanvas canvas;
         view.Paint(canvas, ViewPort{s, s / 2, 400, 300});

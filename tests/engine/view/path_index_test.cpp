@@ -53,10 +53,10 @@ TEST(PathIndex, PaintingTheFlaggedPathsDrawsTheSameInTheArea) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     CPathIndex index;
-    index.Build(view.m_pPenList);
+    index.Build(view.PenList());
     const ViewPort vp{200, 0, 200, 300};  // path 1 (pixels 20..70) lies left of it
     std::vector<uint8_t> flags;
-    index.Visible(view.m_fZoom, vp.sx, vp.sy, kPenMargin, kPenMargin, vp.cw, vp.ch, flags);
+    index.Visible(view.Geometry().Zoom(), vp.sx, vp.sy, kPenMargin, kPenMargin, vp.cw, vp.ch, flags);
     RecordingCanvas all, some;
     view.PaintDrawing(all, vp);
     view.PaintDrawing(some, vp, &flags);

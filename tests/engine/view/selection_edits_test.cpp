@@ -26,7 +26,7 @@ std::vector<int> RingPens(const PenNode* pHead) {
 }
 std::vector<int> TablePens(const CViewModel& v) {
     std::vector<int> out;
-    for (const PenColor& pc : v.m_arrPenColors) out.push_back(static_cast<int>(pc.nPen));
+    for (const PenColor& pc : v.PenColors()) out.push_back(static_cast<int>(pc.nPen));
     return out;
 }
 // Start x of every path of the pen, in ring order.
@@ -99,15 +99,15 @@ TEST(SelectionEdits, ALassoMoveThatEmptiesPenOneResetsItsRecord) {
     h.RightClick(25, 50);
     h.Tool(ViewTool::AdjustLine);
     h.Drag(40, 35, 140, 35);
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{2, 257}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{2, 257}));
     EXPECT_EQ(TablePens(h.view), (std::vector<int>{2, 257}));
-    const PenNode* pNew = h.view.m_pPenList->pPrev;
+    const PenNode* pNew = h.view.PenList()->pPrev;
     EXPECT_EQ(pNew->nExtracted, 1u);
     EXPECT_EQ(PathStarts(pNew), (std::vector<double>{110, 110}));
     EXPECT_EQ(pNew->pFirstPath->bHitPoint, -1);
     // The partly enclosed path of pen 2 stayed.
-    EXPECT_EQ(PathStarts(h.view.m_pPenList), (std::vector<double>{10}));
-    for (const ParamRecord* p : {&h.view.m_pParams[1], &doc.m_pParams[1]}) {
+    EXPECT_EQ(PathStarts(h.view.PenList()), (std::vector<double>{10}));
+    for (const ParamRecord* p : {&h.view.Params()[1], &doc.m_pParams[1]}) {
         EXPECT_EQ(p->nNo, 1);
         EXPECT_EQ(p->nMethod, 6);
         EXPECT_EQ(p->nSweep, 1);
@@ -115,13 +115,13 @@ TEST(SelectionEdits, ALassoMoveThatEmptiesPenOneResetsItsRecord) {
         EXPECT_EQ(p->bHitPoint, 1u);
         EXPECT_EQ(p->fSpeed, 3.0f);
     }
-    ASSERT_NE(h.view.m_pRemovedPens, nullptr);
-    EXPECT_EQ(PathStarts(h.view.m_pRemovedPens), (std::vector<double>{10, 10}));
-    EXPECT_EQ(h.view.m_pRemovedPens->pFirstPath->bHitPoint, -1);
+    ASSERT_NE(h.view.RemovedPens(), nullptr);
+    EXPECT_EQ(PathStarts(h.view.RemovedPens()), (std::vector<double>{10, 10}));
+    EXPECT_EQ(h.view.RemovedPens()->pFirstPath->bHitPoint, -1);
     // Undo puts both paths back into pen 1 and drops the moved copies.
     h.view.UndoPlt();
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
-    EXPECT_EQ(PathStarts(h.view.m_pPenList), (std::vector<double>{10, 10}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(PathStarts(h.view.PenList()), (std::vector<double>{10, 10}));
 }
 
 // A path without segments has no start point outside any selection: the previews,
@@ -136,12 +136,12 @@ TEST(SelectionEdits, APathWithoutSegmentsIsInsideEverySelection) {
     h.RightClick(25, 50);
     const std::vector<IntPoint> lasso = CViewModel::TruncPoints(doc.m_arrGroupPoints.data(), doc.m_arrGroupPoints.size());
     h.view.CollectPathsInPolygon(lasso.data(), lasso.size());
-    ASSERT_NE(h.view.m_pPreviewPens, nullptr);
-    EXPECT_EQ(RingCount(h.view.m_pPreviewPens->pFirstPath), 2u);
-    h.view.m_ptContext = CanvasPoint{40, 35};
+    ASSERT_NE(h.view.GetSelection().PreviewPens(), nullptr);
+    EXPECT_EQ(RingCount(h.view.GetSelection().PreviewPens()->pFirstPath), 2u);
+    h.view.SetContextPoint(CanvasPoint{40, 35});
     h.view.AddPen();
     EXPECT_EQ(TablePens(h.view), (std::vector<int>{2, 257})) << "pen 1 gave both paths";
-    EXPECT_EQ(RingCount(h.view.m_pPenList->pPrev->pFirstPath), 2u);
+    EXPECT_EQ(RingCount(h.view.PenList()->pPrev->pFirstPath), 2u);
     // Delete PLT over a lasso holding pen 2 and the empty path alone: the whole drawing.
     CCorvexaDoc doc2;
     MakeVectorDoc(doc2, {{{10, 10}, {30, 10}}});
@@ -150,7 +150,7 @@ TEST(SelectionEdits, APathWithoutSegmentsIsInsideEverySelection) {
     h2.Tool(ViewTool::Line);
     for (auto [x, y] : {std::pair{25, 25}, {60, 25}, {60, 50}, {25, 50}}) h2.Click(x, y);
     h2.RightClick(25, 50);
-    h2.view.m_ptContext = CanvasPoint{40, 35};
+    h2.view.SetContextPoint(CanvasPoint{40, 35});
     h2.view.DeletePlt();
     EXPECT_EQ(h2.prompts.messages, std::vector<std::string>{IText(3, 3)});
 }
@@ -159,11 +159,11 @@ TEST(SelectionEdits, AMovePastTheLeftEdgeShiftsBackByTheTruncatedAmount) {
     CCorvexaDoc doc;
     MakeVectorDoc(doc, {{{0.5, 10}, {10, 10}}});
     ToolHarness h(doc);
-    h.view.m_rcFirstCopy = CDRect(15, 25, 40, 40);  // holds the path's start (20.5, 30)
+    h.view.GetSelection().SetFirstRectAtPress(CDRect(15, 25, 40, 40));  // holds the path's start (20.5, 30)
     doc.m_arrGroupRects = {CDRect(11, 25, 36, 40)};  // dragged 4 to the left
     h.view.ApplyMove(false);
     double x0, y0, x1, y1;
-    GetPenListBounds(h.view.m_pPenList->pPrev, &x0, &y0, &x1, &y1);
+    GetPenListBounds(h.view.PenList()->pPrev, &x0, &y0, &x1, &y1);
     EXPECT_DOUBLE_EQ(x0, -0.5);  // -3.5 shifted back by 3
     EXPECT_DOUBLE_EQ(y0, 10);
 }
@@ -210,37 +210,37 @@ TEST(SelectionEdits, TheArrowToolRotatesTheLassoAndItsPaths) {
     h.RightClick(110, 170);
     h.Tool(ViewTool::Arrow);
     h.Click(140, 150);  // inside the lasso: the box shows
-    ASSERT_TRUE(h.view.m_bRotateBoxShown);
-    EXPECT_EQ(h.view.m_rcRotateBox, CDRect(110, 110, 170, 170));
-    EXPECT_EQ(h.view.m_ptPivot, CDPoint(140, 140));
+    ASSERT_TRUE(h.view.GetSelection().RotateBoxShown());
+    EXPECT_EQ(h.view.GetSelection().RotateBox(), CDRect(110, 110, 170, 170));
+    EXPECT_EQ(h.view.GetSelection().Pivot(), CDPoint(140, 140));
     h.Move(112, 112);
     EXPECT_EQ(h.view.GetCursor(true), ViewCursor::Rotate);
     h.Press(112, 112);  // the top-left corner
-    EXPECT_TRUE(h.view.m_bRotating);
-    ASSERT_NE(h.view.m_pRotateBase, nullptr);
+    EXPECT_TRUE(h.view.GetSelection().Rotating());
+    ASSERT_NE(h.view.GetSelection().RotateBase(), nullptr);
     h.Move(140, 100);
     h.Move(168, 112);  // a quarter turn clockwise about the pivot
-    const SegNode* pPreview = h.view.m_pPreviewPens->pFirstPath->pFirstSeg;
+    const SegNode* pPreview = h.view.GetSelection().PreviewPens()->pFirstPath->pFirstSeg;
     EXPECT_NEAR(pPreview->x1, 140, 1e-6);
     EXPECT_NEAR(pPreview->y1, 100, 1e-6);
     h.Release(168, 112);
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{2, 257}));
-    const SegNode* s = h.view.m_pPenList->pPrev->pFirstPath->pFirstSeg;
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{2, 257}));
+    const SegNode* s = h.view.PenList()->pPrev->pFirstPath->pFirstSeg;
     EXPECT_NEAR(s->x1, 140, 1e-6);
     EXPECT_NEAR(s->y1, 100, 1e-6);
     EXPECT_NEAR(s->x2, 140, 1e-6);
     EXPECT_NEAR(s->y2, 140, 1e-6);
     EXPECT_EQ(doc.m_arrGroupPoints[0], CDPoint(170, 110));  // the lasso turned with them
-    EXPECT_EQ(h.view.m_arrLassoCopy, doc.m_arrGroupPoints);
-    EXPECT_EQ(h.view.m_pPreviewPens, nullptr);
+    EXPECT_EQ(h.view.GetSelection().LassoCopy(), doc.m_arrGroupPoints);
+    EXPECT_EQ(h.view.GetSelection().PreviewPens(), nullptr);
     // Releasing where the ray points as at the press moves the paths into a new pen
     // (257 again: the emptied one left the table) without turning them.
-    h.view.m_bRotateBoxShown = true;
+    h.view.GetSelection().SetRotateBoxShown(true);
     h.Press(112, 112);
     h.Release(112, 112);
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{2, 257}));
-    EXPECT_EQ(RingCount(h.view.m_pRemovedPens), 2u);
-    EXPECT_NEAR(h.view.m_pPenList->pPrev->pFirstPath->pFirstSeg->y2, 140, 1e-6);
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{2, 257}));
+    EXPECT_EQ(RingCount(h.view.RemovedPens()), 2u);
+    EXPECT_NEAR(h.view.PenList()->pPrev->pFirstPath->pFirstSeg->y2, 140, 1e-6);
 }
 
 TEST(SelectionEdits, ARotationPastTheTopEdgeMovesEverythingBackIn) {
@@ -252,19 +252,19 @@ TEST(SelectionEdits, ARotationPastTheTopEdgeMovesEverythingBackIn) {
     h.RightClick(15, 25);
     h.Tool(ViewTool::Arrow);
     h.Click(40, 15);
-    ASSERT_EQ(h.view.m_ptPivot, CDPoint(40, 15));
+    ASSERT_EQ(h.view.GetSelection().Pivot(), CDPoint(40, 15));
     h.Press(16, 6);
     h.Move(49, -9);
     h.Release(49, -9);  // a quarter turn: the lasso's corner goes to y = -10
     double x0, y0, x1, y1;
-    GetPenListBounds(h.view.m_pPenList, &x0, &y0, &x1, &y1);
+    GetPenListBounds(h.view.PenList(), &x0, &y0, &x1, &y1);
     EXPECT_GE(x0, 0.0);
     EXPECT_DOUBLE_EQ(y0, 0.0);
     for (const CDPoint& p : doc.m_arrGroupPoints) EXPECT_TRUE(p.x >= 0 && p.y >= 0) << p.x << "," << p.y;
-    const CDRect& box = h.view.m_rcRotateBox;
-    EXPECT_TRUE(h.view.m_ptPivot.x > box.x1 && h.view.m_ptPivot.x < box.x2 && h.view.m_ptPivot.y > box.y1 &&
-                h.view.m_ptPivot.y < box.y2);
-    EXPECT_EQ(h.view.m_ptPivot, CDPoint(40, 40));
+    const CDRect& box = h.view.GetSelection().RotateBox();
+    EXPECT_TRUE(h.view.GetSelection().Pivot().x > box.x1 && h.view.GetSelection().Pivot().x < box.x2 && h.view.GetSelection().Pivot().y > box.y1 &&
+                h.view.GetSelection().Pivot().y < box.y2);
+    EXPECT_EQ(h.view.GetSelection().Pivot(), CDPoint(40, 40));
 }
 
 // A drawing of pen 1 (path at y 10) and pen 2 (paths at y 100 and 200).
@@ -286,18 +286,18 @@ TEST(PlotCommands, DeleteThenUndoRestoresThePathsIntoTheirPens) {
     ToolHarness h(doc);
     Select(h, 20, 20, 60, 130);  // paths at y 10 and 100
     h.view.DeletePlt();
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{2}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{2}));
     EXPECT_EQ(TablePens(h.view), (std::vector<int>{2}));
-    EXPECT_EQ(PathStarts(h.view.m_pPenList), (std::vector<double>{200}));
+    EXPECT_EQ(PathStarts(h.view.PenList()), (std::vector<double>{200}));
     h.view.UndoPlt();
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
     EXPECT_EQ(TablePens(h.view), (std::vector<int>{1, 2}));
-    EXPECT_EQ(PathStarts(h.view.m_pPenList), (std::vector<double>{10}));
-    EXPECT_EQ(PathStarts(h.view.m_pPenList->pNext), (std::vector<double>{200, 10}));
+    EXPECT_EQ(PathStarts(h.view.PenList()), (std::vector<double>{10}));
+    EXPECT_EQ(PathStarts(h.view.PenList()->pNext), (std::vector<double>{200, 10}));
     EXPECT_TRUE(doc.m_arrGroupRects.empty());
     h.view.UndoPlt();  // nothing left to undo
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
-    EXPECT_EQ(CountSegments(h.view.m_pPenList), 3u);
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CountSegments(h.view.PenList()), 3u);
 }
 
 TEST(PlotCommands, TwoDeletesUndoneKeepEveryPath) {
@@ -308,11 +308,11 @@ TEST(PlotCommands, TwoDeletesUndoneKeepEveryPath) {
     h.view.DeletePlt();
     Select(h, 20, 110, 60, 130);  // one path of pen 2
     h.view.DeletePlt();
-    EXPECT_EQ(CountSegments(h.view.m_pPenList), 1u);
+    EXPECT_EQ(CountSegments(h.view.PenList()), 1u);
     h.view.UndoPlt();
     h.view.UndoPlt();
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
-    EXPECT_EQ(CountSegments(h.view.m_pPenList), 3u);
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(CountSegments(h.view.PenList()), 3u);
 }
 
 TEST(PlotCommands, DeleteRefusesASelectionOfTheWholeDrawing) {
@@ -322,8 +322,8 @@ TEST(PlotCommands, DeleteRefusesASelectionOfTheWholeDrawing) {
     Select(h, 0, 0, 300, 300);
     h.view.DeletePlt();
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{IText(3, 3)});
-    EXPECT_EQ(CountSegments(h.view.m_pPenList), 3u);
-    EXPECT_EQ(h.view.m_pRemovedPens, nullptr);
+    EXPECT_EQ(CountSegments(h.view.PenList()), 3u);
+    EXPECT_EQ(h.view.RemovedPens(), nullptr);
 }
 
 TEST(PlotCommands, AddPenMessages) {
@@ -338,24 +338,24 @@ TEST(PlotCommands, AddPenMessages) {
     Select(h, 40, 20, 60, 40);  // holds only the end of the path at y 10
     h.view.AddPen();
     EXPECT_EQ(h.prompts.messages, (std::vector<std::string>{IText(3, 7), IText(3, 6), IText(3, 5)}));
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
     h.prompts.messages.clear();
     Select(h, 20, 20, 60, 40);
     h.view.AddPen();
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{IText(3, 4)});
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{2, 257}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{2, 257}));
 }
 
 TEST(PlotCommands, ExtractionRefusesPastTheLastRecord) {
     CCorvexaDoc doc;
     ThreePaths(doc);
     ToolHarness h(doc);
-    h.view.m_arrPenColors.back().nPen = 456;
+    h.view.PenColors().back().nPen = 456;
     Select(h, 20, 110, 60, 130);
     h.view.AddPen();
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{IText(3, 9)});
-    EXPECT_EQ(CountSegments(h.view.m_pPenList), 3u);
-    EXPECT_EQ(h.view.m_pRemovedPens, nullptr);
+    EXPECT_EQ(CountSegments(h.view.PenList()), 3u);
+    EXPECT_EQ(h.view.RemovedPens(), nullptr);
 }
 
 // A plot of two pens: a 1000 x 500 outline and a diagonal.
@@ -375,15 +375,15 @@ TEST(PlotCommands, ImportsAreNumberedAfterTheDocumentKind) {
             EXPECT_EQ(h.prompts.m_strFilter, "PLT (*.plt)|*.plt||");
             EXPECT_EQ(h.view.GetCursor(false), ViewCursor::Place);
             h.Click(100, 50);
-            EXPECT_FALSE(h.view.m_bImportPending);
-            EXPECT_TRUE(h.view.m_bImportFrame);
-            EXPECT_EQ(h.view.m_nTool, ViewTool::AdjustRect);
-            EXPECT_EQ(h.view.m_pPenList->pPrev->nPen, (bBitmap ? 256 : 356) + n);
-            const PenColor& pc = h.view.m_arrPenColors.back();
+            EXPECT_FALSE(h.view.ImportPending());
+            EXPECT_TRUE(h.view.GetSelection().ImportFrame());
+            EXPECT_EQ(h.view.CurrentTool(), ViewTool::AdjustRect);
+            EXPECT_EQ(h.view.PenList()->pPrev->nPen, (bBitmap ? 256 : 356) + n);
+            const PenColor& pc = h.view.PenColors().back();
             EXPECT_EQ(pc.nPen, static_cast<uint32_t>((bBitmap ? 256 : 356) + n));
             EXPECT_EQ(pc.crColor, MakeColor(0, 0, 255));
             EXPECT_EQ(pc.strName, IText(5, 8));
-            EXPECT_EQ(RingCount(h.view.m_pPenList->pPrev->pFirstPath), 2u);  // both pens merged
+            EXPECT_EQ(RingCount(h.view.PenList()->pPrev->pFirstPath), 2u);  // both pens merged
         }
         // The frame follows the placement click; in a vector view it also
         // replaced the earlier frame.
@@ -406,19 +406,19 @@ TEST(PlotCommands, AVectorImportFollowsItsFrame) {
     h.Drag(300, 300, 310, 320);  // the frame's interior: the plot moves with it
     EXPECT_EQ(doc.m_arrGroupRects.back(), CDRect(130, 90, 1130, 590));
     double x0, y0, x1, y1;
-    PenNode* pImport = h.view.m_pPenList->pPrev;
-    PenNode* pRest = h.view.m_pPenList;
+    PenNode* pImport = h.view.PenList()->pPrev;
+    PenNode* pRest = h.view.PenList();
     RingUnlink(&pRest, pImport);
     GetPenListBounds(pImport, &x0, &y0, &x1, &y1);
-    RingAppend(&h.view.m_pPenList, pImport);
+    RingAppend(h.view.PenListAddress(), pImport);
     EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({110, 70, 1110, 570}));
     // The release moved no paths of the drawing into a pen of their own.
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2, 357}));
     // The arrow command drops the frame; the plot stays an ordinary pen.
     h.Tool(ViewTool::Arrow);
-    EXPECT_FALSE(h.view.m_bImportFrame);
+    EXPECT_FALSE(h.view.GetSelection().ImportFrame());
     EXPECT_TRUE(doc.m_arrGroupRects.empty());
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2, 357}));
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2, 357}));
 }
 
 TEST(PlotCommands, AnImportNearAPicturesRightEdgeEndsThere) {
@@ -431,11 +431,11 @@ TEST(PlotCommands, AnImportNearAPicturesRightEdgeEndsThere) {
     h.Click(300, 50);
     EXPECT_EQ(doc.m_arrGroupRects.back(), CDRect(300, 50, 400, 100));
     double x0, y0, x1, y1;
-    GetPenListBounds(h.view.m_pPenList, &x0, &y0, &x1, &y1);
+    GetPenListBounds(h.view.PenList(), &x0, &y0, &x1, &y1);
     EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({300, 50, 400, 100}));
     // Moving the frame refits the import into it.
     h.Drag(350, 75, 320, 95);
-    GetPenListBounds(h.view.m_pPenList, &x0, &y0, &x1, &y1);
+    GetPenListBounds(h.view.PenList(), &x0, &y0, &x1, &y1);
     EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({270, 70, 370, 120}));
 }
 
@@ -448,35 +448,35 @@ TEST(PlotCommands, BadImportsChangeNothing) {
     h.prompts.m_strOpenPath = dir.Write("bad.plt", "this is no plot");
     h.view.ImportPlot();
     h.Click(500, 50);  // outside the client area: still waiting
-    EXPECT_TRUE(h.view.m_bImportPending);
+    EXPECT_TRUE(h.view.ImportPending());
     EXPECT_FALSE(h.Release(50, 50).bReleaseCapture);  // the button was not down
     EXPECT_TRUE(h.Press(50, 50).bCapture == false);
     EXPECT_TRUE(h.Release(50, 50).bReleaseCapture);
-    EXPECT_FALSE(h.view.m_bImportPending);
+    EXPECT_FALSE(h.view.ImportPending());
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{IText(kToolSegment, 1)});
-    EXPECT_EQ(h.view.m_nImportCount, 0);
-    EXPECT_EQ(RingPens(h.view.m_pPenList), (std::vector<int>{1, 2}));
+    EXPECT_EQ(h.view.ImportCount(), 0);
+    EXPECT_EQ(RingPens(h.view.PenList()), (std::vector<int>{1, 2}));
     // Cancel in the file dialog.
     h.prompts.m_strOpenPath.clear();
     h.view.ImportPlot();
-    EXPECT_FALSE(h.view.m_bImportPending);
+    EXPECT_FALSE(h.view.ImportPending());
     // The 101st import of a vector view and the 201st of a bitmap view.
     h.prompts.messages.clear();
     h.prompts.m_strOpenPath = dir.Write("part.plt", kPlot);
-    h.view.m_nImportCount = 100;
+    h.view.SetImportCount(100);
     h.view.ImportPlot();
-    EXPECT_FALSE(h.view.m_bImportPending);
+    EXPECT_FALSE(h.view.ImportPending());
     CCorvexaDoc bmp;
     MakeBitmapDoc(bmp, 100, 100);
     ToolHarness b(bmp);
     b.prompts.m_strOpenPath = h.prompts.m_strOpenPath;
-    b.view.m_nImportCount = 199;
+    b.view.SetImportCount(199);
     b.view.ImportPlot();
-    EXPECT_TRUE(b.view.m_bImportPending);
-    b.view.m_bImportPending = false;
-    b.view.m_nImportCount = 200;
+    EXPECT_TRUE(b.view.ImportPending());
+    b.view.CancelImport();
+    b.view.SetImportCount(200);
     b.view.ImportPlot();
-    EXPECT_FALSE(b.view.m_bImportPending);
+    EXPECT_FALSE(b.view.ImportPending());
     EXPECT_EQ(h.prompts.messages, std::vector<std::string>{IText(kToolSegment, 0)});
     EXPECT_EQ(b.prompts.messages, std::vector<std::string>{IText(kToolSegment, 0)});
 }

@@ -93,8 +93,8 @@ TEST_P(HandleHits, PressAnswersTheShownHandlesAndHoverAllEight) {
     h.Move(c.x, c.y);
     EXPECT_EQ(h.view.GetCursor(true), c.hover);
     h.Press(c.x, c.y);
-    EXPECT_EQ(h.view.m_nHandle, c.nPress);
-    EXPECT_EQ(h.view.m_nHitIndex, c.nPress == kHandleNone ? -1 : 0);
+    EXPECT_EQ(h.view.HitHandle(), c.nPress);
+    EXPECT_EQ(h.view.HitIndex(), c.nPress == kHandleNone ? -1 : 0);
     h.Release(c.x, c.y);
 }
 
@@ -187,7 +187,7 @@ TEST(Tools, BitmapPolygonsNeedThreeVerticesInsideThePicture) {
     h.Click(250, 60);  // outside the picture: the polygon being drawn goes
     EXPECT_EQ(doc.m_arrGroupPointCounts, std::vector<int32_t>{3});
     EXPECT_EQ(doc.m_arrGroupPoints.size(), 3u);
-    EXPECT_EQ(h.view.m_nPolyPoints, 0);
+    EXPECT_EQ(h.view.GetSelection().PolyPoints(), 0);
 }
 
 TEST(Tools, ARightPressWhileDrawingAPolygonClosesItWithoutTheMenu) {
@@ -197,12 +197,12 @@ TEST(Tools, ARightPressWhileDrawingAPolygonClosesItWithoutTheMenu) {
     h.Tool(ViewTool::Line);
     for (auto [x, y] : {std::pair{10, 10}, {50, 10}, {50, 50}}) h.Click(x, y);
     EXPECT_FALSE(h.RightClick(50, 50).bContextMenu);
-    EXPECT_EQ(h.view.m_nPolyPoints, 0);
-    EXPECT_EQ(h.view.m_nTool, ViewTool::Line);
+    EXPECT_EQ(h.view.GetSelection().PolyPoints(), 0);
+    EXPECT_EQ(h.view.CurrentTool(), ViewTool::Line);
     // No polygon open: the menu opens and the tool becomes Arrow.
     EXPECT_TRUE(h.RightClick(150, 50).bContextMenu);
-    EXPECT_EQ(h.view.m_nTool, ViewTool::Arrow);
-    EXPECT_EQ(h.view.m_ptContext, (CanvasPoint{150, 50}));
+    EXPECT_EQ(h.view.CurrentTool(), ViewTool::Arrow);
+    EXPECT_EQ(h.view.ContextPoint(), (CanvasPoint{150, 50}));
 }
 
 // "Lasso closed" outlives a new rectangle and Undo PLT: a right press with the Line
@@ -216,11 +216,11 @@ TEST(Tools, AClosedLassoKeepsTheLineToolsMenuAfterARectangleOrUndo) {
         h.Tool(ViewTool::Line);
         for (auto [x, y] : {std::pair{5, 5}, {100, 5}, {100, 100}, {5, 100}}) h.Click(x, y);
         h.RightClick(5, 100);
-        ASSERT_TRUE(h.view.m_bLassoClosed);
+        ASSERT_TRUE(h.view.GetSelection().LassoClosed());
         if (bUndo) {
-            h.view.m_ptContext = CanvasPoint{50, 50};
+            h.view.SetContextPoint(CanvasPoint{50, 50});
             h.view.AddPen();
-            ASSERT_NE(h.view.m_pRemovedPens, nullptr);
+            ASSERT_NE(h.view.RemovedPens(), nullptr);
             h.view.UndoPlt();
             EXPECT_TRUE(doc.m_arrGroupPoints.empty());
         } else {
@@ -230,12 +230,12 @@ TEST(Tools, AClosedLassoKeepsTheLineToolsMenuAfterARectangleOrUndo) {
         }
         h.Tool(ViewTool::Line);
         EXPECT_TRUE(h.RightClick(300, 300).bContextMenu);
-        EXPECT_EQ(h.view.m_nTool, ViewTool::Arrow);
+        EXPECT_EQ(h.view.CurrentTool(), ViewTool::Arrow);
         // A Line press still starts a new lasso.
         h.Tool(ViewTool::Line);
         h.Click(10, 10);
         EXPECT_EQ(doc.m_arrGroupPoints.size(), 1u);
-        EXPECT_FALSE(h.view.m_bLassoClosed);
+        EXPECT_FALSE(h.view.GetSelection().LassoClosed());
     }
 }
 
@@ -250,10 +250,10 @@ TEST(Tools, LassoAutoScrollStartsTicksAndStopsOnTheFirstMoveBack) {
     h.Move(350, 120);
     EXPECT_EQ(h.view.GetCursor(true), ViewCursor::Move);
     h.Press(350, 120);
-    ASSERT_EQ(h.view.m_nHitIndex, 0);
-    ASSERT_NE(h.view.m_pPreviewPens, nullptr);  // the path inside the lasso
+    ASSERT_EQ(h.view.HitIndex(), 0);
+    ASSERT_NE(h.view.GetSelection().PreviewPens(), nullptr);  // the path inside the lasso
     h.Move(370, 120);  // the box now reaches 410, past the right edge at 400
-    EXPECT_TRUE(h.view.m_bAutoScroll);
+    EXPECT_TRUE(h.view.AutoScrolling());
     EXPECT_TRUE(h.bTimer);
     EXPECT_EQ(doc.m_arrGroupPoints[0], CDPoint(320, 100));
     h.Tick();
@@ -262,10 +262,10 @@ TEST(Tools, LassoAutoScrollStartsTicksAndStopsOnTheFirstMoveBack) {
     h.Tick();
     EXPECT_EQ(h.vp.sx, 10);
     h.Move(375, 120);  // further right: keeps running, the lasso stays with the timer
-    EXPECT_TRUE(h.view.m_bAutoScroll);
+    EXPECT_TRUE(h.view.AutoScrolling());
     EXPECT_EQ(doc.m_arrGroupPoints[0], CDPoint(330, 100));
     h.Move(372, 120);  // the first move back stops it
-    EXPECT_FALSE(h.view.m_bAutoScroll);
+    EXPECT_FALSE(h.view.AutoScrolling());
     EXPECT_FALSE(h.bTimer);
     h.Release(372, 120);
     EXPECT_FALSE(h.bTimer);
@@ -304,18 +304,18 @@ TEST(Tools, RemoveBlockRenumbersTheLaterAssignments) {
     h.Tool(ViewTool::Line);
     for (auto [x, y] : {std::pair{10, 100}, {60, 100}, {60, 150}}) h.Click(x, y);
     h.RightClick(60, 150);
-    h.view.m_arrPairs = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+    h.view.Pairs() = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
     ASSERT_TRUE(h.RightClick(120, 30).bContextMenu);
     h.view.RemoveBlock();
     ASSERT_EQ(doc.m_arrGroupRects.size(), 2u);
     EXPECT_EQ(doc.m_arrGroupRects[1].x1, 200);
-    ASSERT_EQ(h.view.m_arrPairs.size(), 3u);
-    EXPECT_EQ(h.view.m_arrPairs[0].nBlock, 1);
-    EXPECT_EQ(h.view.m_arrPairs[1].nBlock, 2);
-    EXPECT_EQ(h.view.m_arrPairs[1].nGroup, 3);
-    EXPECT_EQ(h.view.m_arrPairs[2].nBlock, 3);
-    EXPECT_EQ(h.view.m_arrPairs[2].nGroup, 4);
-    for (const ParamRecord* p : {&h.view.m_pParams[2], &doc.m_pParams[2]}) {
+    ASSERT_EQ(h.view.Pairs().size(), 3u);
+    EXPECT_EQ(h.view.Pairs()[0].nBlock, 1);
+    EXPECT_EQ(h.view.Pairs()[1].nBlock, 2);
+    EXPECT_EQ(h.view.Pairs()[1].nGroup, 3);
+    EXPECT_EQ(h.view.Pairs()[2].nBlock, 3);
+    EXPECT_EQ(h.view.Pairs()[2].nGroup, 4);
+    for (const ParamRecord* p : {&h.view.Params()[2], &doc.m_pParams[2]}) {
         EXPECT_EQ(p->nBlockCount, 0);
         EXPECT_EQ(p->nMethod, 5);
         EXPECT_EQ(p->nPrecision, 96);
@@ -325,14 +325,14 @@ TEST(Tools, RemoveBlockRenumbersTheLaterAssignments) {
     h.RightClick(55, 110);
     h.view.RemoveBlock();
     EXPECT_TRUE(doc.m_arrGroupPointCounts.empty());
-    EXPECT_EQ(h.view.m_arrPairs.size(), 2u);
+    EXPECT_EQ(h.view.Pairs().size(), 2u);
     // From its key, at the pointer: the first rectangle goes, the other keeps its group.
     h.view.RemoveBlockAt(CanvasPoint{30, 30}, h.vp);
     ASSERT_EQ(doc.m_arrGroupRects.size(), 1u);
     EXPECT_EQ(doc.m_arrGroupRects[0].x1, 200);
-    ASSERT_EQ(h.view.m_arrPairs.size(), 1u);
-    EXPECT_EQ(h.view.m_arrPairs[0].nBlock, 1);
-    EXPECT_EQ(h.view.m_arrPairs[0].nGroup, 3);
+    ASSERT_EQ(h.view.Pairs().size(), 1u);
+    EXPECT_EQ(h.view.Pairs()[0].nBlock, 1);
+    EXPECT_EQ(h.view.Pairs()[0].nGroup, 3);
 }
 
 TEST(Tools, ToolCommandsAndTheArrowsLassoFromARectangle) {
@@ -341,16 +341,16 @@ TEST(Tools, ToolCommandsAndTheArrowsLassoFromARectangle) {
     ToolHarness h(doc);
     h.Tool(ViewTool::Rectangle);
     h.Drag(20, 20, 60, 50);
-    h.view.m_rcRotateBox = CDRect(1, 2, 3, 4);
+    h.view.GetSelection().SetRotateBox(CDRect(1, 2, 3, 4));
     h.Tool(ViewTool::Arrow);
     EXPECT_TRUE(doc.m_arrGroupRects.empty());
     EXPECT_EQ(doc.m_arrGroupPointCounts, std::vector<int32_t>{4});
     const std::vector<CDPoint> corners{{20, 20}, {60, 20}, {60, 50}, {20, 50}};
     EXPECT_EQ(doc.m_arrGroupPoints, corners);
-    EXPECT_EQ(h.view.m_arrLassoCopy, corners);
-    EXPECT_EQ(h.view.m_rcRotateBox, CDRect(1, 2, 3, 4));  // the arrow keeps the box
+    EXPECT_EQ(h.view.GetSelection().LassoCopy(), corners);
+    EXPECT_EQ(h.view.GetSelection().RotateBox(), CDRect(1, 2, 3, 4));  // the arrow keeps the box
     h.Tool(ViewTool::ZoomIn);
-    EXPECT_EQ(h.view.m_rcRotateBox, CDRect());
+    EXPECT_EQ(h.view.GetSelection().RotateBox(), CDRect());
 }
 
 TEST(Tools, CursorsFollowTheToolAndTheDrags) {
@@ -367,9 +367,9 @@ TEST(Tools, CursorsFollowTheToolAndTheDrags) {
         EXPECT_EQ(h.view.GetCursor(true), cursor);
         EXPECT_EQ(h.view.GetCursor(false), ViewCursor::Arrow);
     }
-    h.view.m_bRotating = true;
+    h.view.GetSelection().SetRotating(true);
     EXPECT_EQ(h.view.GetCursor(true), ViewCursor::Rotate);
-    h.view.m_bDraggingPivot = true;
+    h.view.GetSelection().SetDraggingPivot(true);
     EXPECT_EQ(h.view.GetCursor(true), ViewCursor::Pivot);
 }
 
@@ -381,7 +381,7 @@ TEST(Tools, DocumentsOfKindZeroReactToNoTool) {
     h.Tool(ViewTool::ZoomIn);
     h.Drag(10, 10, 10, 10);
     EXPECT_TRUE(doc.m_arrGroupRects.empty());
-    EXPECT_EQ(h.view.m_fZoom, 1.0f);
+    EXPECT_EQ(h.view.Geometry().Zoom(), 1.0f);
     EXPECT_FALSE(h.RightClick(5, 5).bContextMenu);
 }
 
@@ -446,7 +446,7 @@ TEST(Tools, EnableRulesOfTheViewCommands) {
     }
     bmp.m_arrGroupRects.emplace_back(0, 0, 10, 10);
     bmp.m_arrGroupPointCounts.push_back(3);
-    b.m_arrPenColors.emplace_back();
+    b.PenColors().emplace_back();
     EXPECT_TRUE(enabled(b, kCmdAdjustSelection));
     EXPECT_TRUE(enabled(b, kCmdAdjustLine));
     EXPECT_TRUE(enabled(b, kCmdImportSettings));
@@ -455,6 +455,29 @@ TEST(Tools, EnableRulesOfTheViewCommands) {
     // The context menu carries the same states.
     for (const ContextMenuItem& item : ContextMenuItems(b)) EXPECT_EQ(item.bEnabled, enabled(b, item.nId)) << item.nId;
     EXPECT_EQ(ContextMenuItems(b).size(), 17u);  // menu 136 and Apply material preset
+}
+
+// Each tool keeps its own drag; a drag left by choosing another tool ends at the
+// next press, whichever tool takes it, and a drag chosen back before any press goes on.
+TEST(Tools, ADragLeftForAnotherToolEndsAtTheNextPress) {
+    CCorvexaDoc doc;
+    MakeBitmapDoc(doc, 400, 300);
+    doc.m_arrGroupRects = {CDRect(100, 100, 200, 200)};
+    ToolHarness h(doc);
+    h.Tool(ViewTool::AdjustRect);
+    h.Press(150, 150);
+    h.Tool(ViewTool::Rectangle);
+    h.Tool(ViewTool::AdjustRect);
+    h.Move(160, 150);  // chosen back before any press: the drag goes on
+    EXPECT_EQ(doc.m_arrGroupRects[0], CDRect(110, 100, 210, 200));
+    h.Tool(ViewTool::Rectangle);
+    h.Release(160, 150);
+    h.Press(300, 250);  // a press of the rectangle tool ends the held rectangle's drag
+    h.Tool(ViewTool::AdjustRect);
+    EXPECT_EQ(h.view.HitIndex(), -1);
+    h.Move(320, 260);
+    h.Release(320, 260);
+    EXPECT_EQ(doc.m_arrGroupRects[0], CDRect(110, 100, 210, 200));
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(ViewMeasure, PointerAndSizeInMillimetres) {
     doc.m_dHeight = 508;
     CViewModel model(doc);
     model.OnInitialUpdate();
-    model.m_fZoom = 0.5f;
+    model.Geometry().SetZoom(0.5f);
     CDPoint mm;
     // Pen (1016, 508) lies at 0.5 x 1016 + the pen margin, less the scroll.
     ASSERT_TRUE(PointerInMillimetres(model, CanvasPoint{508 + kPenMargin - 8, 254 + kPenMargin - 4}, ViewPort{8, 4, 600, 400}, &mm));

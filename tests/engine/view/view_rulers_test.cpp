@@ -67,7 +67,7 @@ TEST(ViewRulers, ScalesOfTheViewInMillimetres) {
     doc.m_dUnitsPerInch = 1016;
     CViewModel model(doc);
     model.OnInitialUpdate();
-    model.m_fZoom = 0.5f;  // 0.5 px per unit: 20 px per mm
+    model.Geometry().SetZoom(0.5f);  // 0.5 px per unit: 20 px per mm
     RulerScale x, y;
     ASSERT_TRUE(ViewRulerScales(model, ViewPort{100, 40, 600, 400}, &x, &y));
     EXPECT_NEAR(x.dPixelsPerMm, 20.0, 1e-9);

@@ -30,8 +30,8 @@ TEST_P(FirstUpdate, FitsAndSetsScrollSizes) {
     if (c.nKind == DocKind::Bitmap) MakeBitmapDoc(doc, static_cast<int>(c.dW), static_cast<int>(c.dH));
     CViewModel view(doc);
     view.OnInitialUpdate();
-    EXPECT_FLOAT_EQ(view.m_fZoom, c.fZoom);
-    EXPECT_FLOAT_EQ(view.m_fFitZoom, c.nKind == DocKind::Vector ? c.fZoom : 1.0f);
+    EXPECT_FLOAT_EQ(view.Geometry().Zoom(), c.fZoom);
+    EXPECT_FLOAT_EQ(view.Geometry().FitZoom(), c.nKind == DocKind::Vector ? c.fZoom : 1.0f);
     EXPECT_EQ(view.GetScrollSizes(), c.sizes);
 }
 
@@ -54,13 +54,13 @@ TEST(View, FirstUpdateTakesTheDrawingOver) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     EXPECT_EQ(doc.m_pPenList, nullptr);
-    EXPECT_EQ(view.m_pPenList, pOld);
+    EXPECT_EQ(view.PenList(), pOld);
     EXPECT_TRUE(doc.m_arrPenColors.empty());
-    ASSERT_EQ(view.m_arrPenColors.size(), 2u);
-    EXPECT_EQ(view.m_arrPenColors[1].nPen, 2u);
-    EXPECT_EQ(view.m_pParams[3].fSpeed, 7.5f);
-    EXPECT_DOUBLE_EQ(view.m_dWidthExt, 10.0);
-    EXPECT_DOUBLE_EQ(view.m_dHeightExt, 10.0);
+    ASSERT_EQ(view.PenColors().size(), 2u);
+    EXPECT_EQ(view.PenColors()[1].nPen, 2u);
+    EXPECT_EQ(view.Params()[3].fSpeed, 7.5f);
+    EXPECT_DOUBLE_EQ(view.Geometry().ExtentW(), 10.0);
+    EXPECT_DOUBLE_EQ(view.Geometry().ExtentH(), 10.0);
 }
 
 TEST(View, BitmapFirstUpdateTakesPairsAndSetsTheImageRectangle) {
@@ -70,11 +70,11 @@ TEST(View, BitmapFirstUpdateTakesPairsAndSetsTheImageRectangle) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     EXPECT_TRUE(doc.m_arrGroupPairs.empty());
-    ASSERT_EQ(view.m_arrPairs.size(), 1u);
-    EXPECT_EQ(view.m_arrPairs[0].nGroup, 4);
-    EXPECT_EQ(view.m_rcImage, (ImageRect{0, 0, 999, 799}));
-    EXPECT_DOUBLE_EQ(view.m_dWidthExt, 1000.0);
-    EXPECT_DOUBLE_EQ(view.m_dScaledH, 800.0);
+    ASSERT_EQ(view.Pairs().size(), 1u);
+    EXPECT_EQ(view.Pairs()[0].nGroup, 4);
+    EXPECT_EQ(view.Geometry().Image(), (ImageRect{0, 0, 999, 799}));
+    EXPECT_DOUBLE_EQ(view.Geometry().ExtentW(), 1000.0);
+    EXPECT_DOUBLE_EQ(view.Geometry().ScaledH(), 800.0);
 }
 
 TEST(View, AbsurdExtentsStillFinish) {
@@ -83,13 +83,13 @@ TEST(View, AbsurdExtentsStillFinish) {
     CViewModel view(doc);
     view.OnInitialUpdate();
     EXPECT_GT(view.GetScrollSizes().nTotalW, 0);
-    EXPECT_FLOAT_EQ(view.m_fZoom, kMinZoom);
+    EXPECT_FLOAT_EQ(view.Geometry().Zoom(), kMinZoom);
 }
 
 TEST(View, CoordinatesTruncateAndKeepThePenMargin) {
     CCorvexaDoc doc;
     CViewModel view(doc);
-    view.m_fZoom = 0.5f;
+    view.Geometry().SetZoom(0.5f);
     EXPECT_EQ(view.PenPointToLogical(10.9, -3.9), (CanvasPoint{25, 19}));
     const ViewPort vp{30, 40, 500, 400};
     EXPECT_EQ(view.ModelToClient(100.9, 100.9, vp), (CanvasPoint{20, 10}));
@@ -122,9 +122,9 @@ TEST(View, ZoomClicksOnABitmapMoveTheImageRectangle) {
         const ZoomResult r = view.ZoomClick(s.bIn, CanvasPoint{10, 10}, vp);
         EXPECT_TRUE(r.bChanged);
         EXPECT_FALSE(r.bScroll);  // the window is larger than the picture
-        EXPECT_FLOAT_EQ(view.m_fZoom, s.fZoom);
-        EXPECT_EQ(view.m_rcImage, s.rc);
-        EXPECT_DOUBLE_EQ(view.m_dScaledW, s.dScaledW);
+        EXPECT_FLOAT_EQ(view.Geometry().Zoom(), s.fZoom);
+        EXPECT_EQ(view.Geometry().Image(), s.rc);
+        EXPECT_DOUBLE_EQ(view.Geometry().ScaledW(), s.dScaledW);
     }
 }
 
@@ -182,8 +182,8 @@ TEST(View, RestorePictureAfterZoomingABitmap) {
     view.ZoomClick(true, CanvasPoint{0, 0}, ViewPort{0, 0, 500, 500});
     view.ZoomClick(true, CanvasPoint{0, 0}, ViewPort{0, 0, 500, 500});
     view.RestorePicture();
-    EXPECT_FLOAT_EQ(view.m_fZoom, 1.0f);
-    EXPECT_EQ(view.m_rcImage, (ImageRect{0, 0, 1000, 800}));
+    EXPECT_FLOAT_EQ(view.Geometry().Zoom(), 1.0f);
+    EXPECT_EQ(view.Geometry().Image(), (ImageRect{0, 0, 1000, 800}));
     EXPECT_EQ(view.GetScrollSizes(), (ScrollSizes{1020, 820, 510, 410, 20, 16}));
 }
 
@@ -194,7 +194,7 @@ TEST(View, RestorePictureReturnsAVectorDocumentToItsFit) {
     view.OnInitialUpdate();
     view.ZoomClick(true, CanvasPoint{0, 0}, ViewPort{0, 0, 500, 500});
     view.RestorePicture();
-    EXPECT_FLOAT_EQ(view.m_fZoom, 1.0f / 16);
+    EXPECT_FLOAT_EQ(view.Geometry().Zoom(), 1.0f / 16);
     EXPECT_EQ(view.GetScrollSizes().nTotalW, 520);
 }
 

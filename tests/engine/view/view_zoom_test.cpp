@@ -13,7 +13,7 @@ namespace {
 // The drawing point under client point pt: pens sit 20 pixels off in a vector view.
 CDPoint DrawingPointAt(const CViewModel& view, CanvasPoint pt, const ViewPort& vp, bool bVector) {
     const double m = bVector ? kPenMargin : 0.0;
-    return CDPoint((pt.x + vp.sx - m) / view.m_fZoom, (pt.y + vp.sy - m) / view.m_fZoom);
+    return CDPoint((pt.x + vp.sx - m) / view.Geometry().Zoom(), (pt.y + vp.sy - m) / view.Geometry().Zoom());
 }
 
 }  // namespace
@@ -44,12 +44,12 @@ TEST(ViewZoom, FitToWindowFillsTheClientArea) {
         EXPECT_LE(s.nTotalH, c.vp.ch) << c.pszName;
         EXPECT_TRUE(s.nTotalW >= c.vp.cw - 1 || s.nTotalH >= c.vp.ch - 1) << c.pszName << " " << s.nTotalW << "x" << s.nTotalH;
         if (!c.bVector) {
-            EXPECT_EQ(view.m_rcImage.right, TruncPixel(c.dW * view.m_fZoom)) << c.pszName;
-            EXPECT_DOUBLE_EQ(view.m_dScaledW, c.dW * view.m_fZoom) << c.pszName;
+            EXPECT_EQ(view.Geometry().Image().right, TruncPixel(c.dW * view.Geometry().Zoom())) << c.pszName;
+            EXPECT_DOUBLE_EQ(view.Geometry().ScaledW(), c.dW * view.Geometry().Zoom()) << c.pszName;
         }
         // The first fit by halving stays what Restore goes back to.
         view.RestorePicture();
-        EXPECT_FLOAT_EQ(view.m_fZoom, c.bVector ? view.m_fFitZoom : 1.0f) << c.pszName;
+        EXPECT_FLOAT_EQ(view.Geometry().Zoom(), c.bVector ? view.Geometry().FitZoom() : 1.0f) << c.pszName;
     }
 }
 
@@ -65,7 +65,7 @@ TEST(ViewZoom, ZoomAboutKeepsThePointUnderThePointer) {
         int nChecked = 0;
         for (float fFactor : {8.0f, 1.25f, 1.25f, 3.0f, 0.8f, 0.5f}) {
             const CDPoint before = DrawingPointAt(view, pt, vp, bVector);
-            const ZoomResult r = view.ZoomAbout(view.m_fZoom * fFactor, pt, vp);
+            const ZoomResult r = view.ZoomAbout(view.Geometry().Zoom() * fFactor, pt, vp);
             ASSERT_TRUE(r.bChanged);
             ASSERT_TRUE(r.bScroll);
             const int nMaxX = view.GetScrollSizes().nTotalW - vp.cw, nMaxY = view.GetScrollSizes().nTotalH - vp.ch;
@@ -74,8 +74,8 @@ TEST(ViewZoom, ZoomAboutKeepsThePointUnderThePointer) {
                 vp.sx = r.nScrollX;
                 vp.sy = r.nScrollY;
                 const CDPoint after = DrawingPointAt(view, pt, vp, bVector);
-                EXPECT_NEAR(after.x, before.x, 1.0 / view.m_fZoom) << bVector << " " << fFactor;
-                EXPECT_NEAR(after.y, before.y, 1.0 / view.m_fZoom) << bVector << " " << fFactor;
+                EXPECT_NEAR(after.x, before.x, 1.0 / view.Geometry().Zoom()) << bVector << " " << fFactor;
+                EXPECT_NEAR(after.y, before.y, 1.0 / view.Geometry().Zoom()) << bVector << " " << fFactor;
             }
             vp.sx = r.nScrollX;
             vp.sy = r.nScrollY;
@@ -93,9 +93,9 @@ TEST(ViewZoom, ZoomStaysWithinItsLimits) {
     const ViewPort vp{0, 0, 800, 600};
     view.ZoomAbout(1e30f, CanvasPoint{10, 10}, vp);
     EXPECT_LE(view.GetScrollSizes().nTotalW, 1000000000);
-    EXPECT_GT(view.m_fZoom, 1000.0f);
+    EXPECT_GT(view.Geometry().Zoom(), 1000.0f);
     view.ZoomAbout(0.0f, CanvasPoint{10, 10}, vp);
-    EXPECT_FLOAT_EQ(view.m_fZoom, kMinZoom);
+    EXPECT_FLOAT_EQ(view.Geometry().Zoom(), kMinZoom);
     EXPECT_FALSE(view.ZoomAbout(kMinZoom / 2, CanvasPoint{10, 10}, vp).bChanged);
     EXPECT_FALSE(view.ZoomAbout(std::numeric_limits<float>::quiet_NaN(), CanvasPoint{10, 10}, vp).bChanged);
 }
@@ -106,10 +106,10 @@ TEST(ViewZoom, SelectionsKeepTheirPlaceOnThePens) {
     MakeVectorDoc(doc, {{{0, 0}, {1000, 1000}}});
     CViewModel view(doc);
     view.OnInitialUpdate();
-    const double z0 = view.m_fZoom;
+    const double z0 = view.Geometry().Zoom();
     doc.m_arrGroupRects.push_back(CDRect(100 + kPenMargin / z0, 100 + kPenMargin / z0, 200 + kPenMargin / z0, 200 + kPenMargin / z0));
-    view.ZoomAbout(view.m_fZoom * 3.0f, CanvasPoint{0, 0}, ViewPort{0, 0, 800, 600});
-    const double z1 = view.m_fZoom;
+    view.ZoomAbout(view.Geometry().Zoom() * 3.0f, CanvasPoint{0, 0}, ViewPort{0, 0, 800, 600});
+    const double z1 = view.Geometry().Zoom();
     EXPECT_NEAR(doc.m_arrGroupRects[0].x1 * z1, 100 * z1 + kPenMargin, 1e-6);
     EXPECT_NEAR(doc.m_arrGroupRects[0].y2 * z1, 200 * z1 + kPenMargin, 1e-6);
 }

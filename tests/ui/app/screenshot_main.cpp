@@ -159,8 +159,8 @@ int main(int argc, char* argv[]) {
     CCorvexaView* pView = pPicture->View();
     pView->OnCommand(32777);
     for (int i = 0; i < 2; ++i) {
-        pView->Model().m_bButtonDown = true;
         const QPoint mid(pView->viewport()->width() / 2, pView->viewport()->height() / 2);
+        pView->Model().SetPointer(CanvasPoint{mid.x(), mid.y()}, CanvasPoint{mid.x(), mid.y()}, true);
         QMouseEvent release(QEvent::MouseButtonRelease, mid, pView->viewport()->mapToGlobal(mid), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(pView->viewport(), &release);

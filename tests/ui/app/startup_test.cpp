@@ -267,7 +267,7 @@ private slots:
         CChildFrame* pChild = pFrame->Children().front();
         QCOMPARE(pChild->Doc().m_nDocKind, DocKind::Vector);
         QCOMPARE(pChild->DocTitle(), QStringLiteral("square.plt"));
-        QVERIFY(pChild->View()->Model().m_pPenList != nullptr);
+        QVERIFY(pChild->View()->Model().PenList() != nullptr);
         QCOMPARE(s->app->RecentFiles().size(), 1);
         pFrame->UpdateCommandUI();
         QVERIFY(pFrame->Action(ID_FILE_SAVE)->isEnabled());
@@ -288,7 +288,7 @@ private slots:
         auto s = Start({QString::fromStdString(strPlt)});
         CChildFrame* pChild = s->app->MainFrame()->Children().front();
         pChild->Doc().m_pParams[1].fCarveSpeed = 7.25f;
-        pChild->View()->Model().m_arrPenColors[0].crColor = MakeColor(10, 20, 30);
+        pChild->View()->Model().PenColors()[0].crColor = MakeColor(10, 20, 30);
         pChild->close();
         QTRY_COMPARE(WindowCount(*s), 0);
         CCorvexaDoc reread;

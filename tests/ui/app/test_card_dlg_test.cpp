@@ -75,7 +75,7 @@ private slots:
         CChildFrame* pCard = pFrame->Children().back();
         const CCorvexaDoc& doc = pCard->Doc();
         QCOMPARE(doc.m_nDocKind, DocKind::Vector);
-        QCOMPARE(pCard->View()->Model().m_arrPenColors.size(), size_t{10});  // labels and 9 squares
+        QCOMPARE(pCard->View()->Model().PenColors().size(), size_t{10});  // labels and 9 squares
         // The last square to run: the most powerful, slowest.
         QCOMPARE(doc.m_arrExtras[10].laser.power, std::optional<double>(60.0));
         QCOMPARE(doc.m_pParams[10].fCarveSpeed, 0.6f);

@@ -283,7 +283,7 @@ private slots:
         QTest::qWait(3 * kMaximizeDelayMs);
         CCorvexaView* pView = pChild->View();
         // A drawing opens fitted to its window, as Fit to Window fits it.
-        const float fFirst = pView->Model().m_fZoom;
+        const float fFirst = pView->Model().Geometry().Zoom();
         const ScrollSizes& sizes = pView->Model().GetScrollSizes();
         const QSize client = pView->viewport()->size();
         auto fitsTheWindow = [&] {
@@ -298,8 +298,8 @@ private slots:
         };
         QCOMPARE(pFrame->SizePane()->text(), mmText(kTextDrawingSize, "100.0", "75.0"));
         // The zoom pane gives the zoom as a share of the real size on this screen.
-        auto realPercent = [pView] { return pView->Model().m_fZoom * 1016.0 / pView->ScreenPixelsPerInch() * 100.0; };
-        const double z = pView->Model().m_fZoom;
+        auto realPercent = [pView] { return pView->Model().Geometry().Zoom() * 1016.0 / pView->ScreenPixelsPerInch() * 100.0; };
+        const double z = pView->Model().Geometry().Zoom();
         const QPoint corner(kPenMargin + static_cast<int>(4000 * z) - pView->horizontalScrollBar()->value(),
                             kPenMargin + static_cast<int>(3000 * z) - pView->verticalScrollBar()->value());
         QMouseEvent move(QEvent::MouseMove, QPointF(corner), pView->viewport()->mapToGlobal(QPointF(corner)), Qt::NoButton,
@@ -316,24 +316,24 @@ private slots:
         pView->ZoomAbout(0.5f, QPoint(0, 0));
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         QVERIFY(fitsTheWindow());
-        QCOMPARE(pView->Model().m_fZoom, fFirst);
+        QCOMPARE(pView->Model().Geometry().Zoom(), fFirst);
         QCOMPARE(pFrame->ZoomPane()->text(),
                  WinText(kTextZoomStatus).arg(QString::number(realPercent(), 'f', 0)));
         // Ctrl+1: real size on this screen, which the pane calls 100 %: a drawing of 1016
         // units per inch at the screen's pixels per inch over 1016.
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_1)));
-        QCOMPARE(pView->Model().m_fZoom, static_cast<float>(pView->ScreenPixelsPerInch() / 1016.0));
+        QCOMPARE(pView->Model().Geometry().Zoom(), static_cast<float>(pView->ScreenPixelsPerInch() / 1016.0));
         QCOMPARE(pFrame->ZoomPane()->text(), WinText(kTextZoomStatus).arg(QStringLiteral("100")));
         QVERIFY(pFrame->OnAccelerator(QKeyCombination(Qt::ControlModifier, Qt::Key_0)));
         // Restore still goes back to the first fit.
         pFrame->OnCommand(ID_RESTORE_PICTURE);
-        QCOMPARE(pView->Model().m_fZoom, fFirst);
+        QCOMPARE(pView->Model().Geometry().Zoom(), fFirst);
 
         // Ctrl+wheel: the drawing point under the pointer stays under it.
         pFrame->OnCommand(ID_VIEW_FIT_WINDOW);
         const QPoint pt(client.width() / 2 + 37, client.height() / 2 - 21);
         auto drawingPoint = [&] {
-            const double z = pView->Model().m_fZoom;
+            const double z = pView->Model().Geometry().Zoom();
             return QPointF((pt.x() + pView->horizontalScrollBar()->value() - kPenMargin) / z,
                            (pt.y() + pView->verticalScrollBar()->value() - kPenMargin) / z);
         };
@@ -342,22 +342,22 @@ private slots:
                               Qt::NoButton, mods, Qt::NoScrollPhase, false);
             QApplication::sendEvent(pView->viewport(), &wheel);
         };
-        const float fFit = pView->Model().m_fZoom;
+        const float fFit = pView->Model().Geometry().Zoom();
         // The first notch may have to keep the top left where the drawing fitted.
         wheelAt(pt, 120, Qt::ControlModifier);
         const QPointF before = drawingPoint();
         wheelAt(pt, 120, Qt::ControlModifier);
         wheelAt(pt, 120, Qt::ControlModifier);
-        QVERIFY(pView->Model().m_fZoom > fFit * 1.9f);
+        QVERIFY(pView->Model().Geometry().Zoom() > fFit * 1.9f);
         QVERIFY(pView->horizontalScrollBar()->value() > 0 && pView->verticalScrollBar()->value() > 0);
         const QPointF after = drawingPoint();
-        const double dPixels = (std::abs(after.x() - before.x()) + std::abs(after.y() - before.y())) * pView->Model().m_fZoom;
+        const double dPixels = (std::abs(after.x() - before.x()) + std::abs(after.y() - before.y())) * pView->Model().Geometry().Zoom();
         QVERIFY2(dPixels <= 2.0, qPrintable(QString::number(dPixels)));
         QVERIFY(pFrame->ZoomPane()->text().contains(QString::number(realPercent(), 'f', 0)));
         // Without Ctrl the wheel scrolls and the zoom stays.
-        const float fNow = pView->Model().m_fZoom;
+        const float fNow = pView->Model().Geometry().Zoom();
         wheelAt(pt, -120, Qt::NoModifier);
-        QCOMPARE(pView->Model().m_fZoom, fNow);
+        QCOMPARE(pView->Model().Geometry().Zoom(), fNow);
     }
 
     void rulersFollowTheViewAndAreRemembered() {

@@ -122,9 +122,9 @@ const QString kPlot = QStringLiteral(CORVEXA_FIXTURES "/plt/inkscape-shapes.plt"
 // Adds small squares (40 000 unless told) to the first pen that is output: a run of it lasts long
 // enough to be interrupted, and so does sending it. Returns that pen.
 PenNode* EnlargeDrawing(CViewModel& vm, int nSquares = 40000) {
-    PenNode* pPen = vm.m_pPenList;
-    while (vm.m_pParams[pPen->nPen].nMethod == 0 && pPen->pNext != vm.m_pPenList) pPen = pPen->pNext;
-    if (vm.m_pParams[pPen->nPen].nMethod == 0) return nullptr;
+    PenNode* pPen = vm.PenList();
+    while (vm.Params()[pPen->nPen].nMethod == 0 && pPen->pNext != vm.PenList()) pPen = pPen->pNext;
+    if (vm.Params()[pPen->nPen].nMethod == 0) return nullptr;
     for (int i = 0; i < nSquares; ++i) {
         PathNode* p = AppendPath(pPen);
         const double x = (i % 200) * 20.0, y = (i / 200) * 20.0;
@@ -885,7 +885,7 @@ private slots:
         QVERIFY(s);
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
-        PenNode* pPen = pChild->View()->Model().m_pPenList;
+        PenNode* pPen = pChild->View()->Model().PenList();
         const SegNode* pFirst = pPen->pFirstPath->pFirstSeg;
         const double x1 = pFirst->x1, y1 = pFirst->y1, x2 = pFirst->x2, y2 = pFirst->y2;
         const bool bClosed = pPen->pFirstPath->pFirstSeg->pPrev->x2 == x1 && pPen->pFirstPath->pFirstSeg->pPrev->y2 == y1;

@@ -70,9 +70,9 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
         CViewModel& view = pChild->View()->Model();
-        QVERIFY(view.m_arrPenColors.size() >= 2);
-        const int nPen = static_cast<int>(view.m_arrPenColors[1].nPen);
-        const int nOther = static_cast<int>(view.m_arrPenColors[0].nPen);
+        QVERIFY(view.PenColors().size() >= 2);
+        const int nPen = static_cast<int>(view.PenColors()[1].nPen);
+        const int nOther = static_cast<int>(view.PenColors()[0].nPen);
         QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p2 = Page(pSheet, 1);
             CheckLaserControls(p2);
@@ -97,7 +97,7 @@ private slots:
         }));
         QCOMPARE(doc.m_arrExtras[nPen].laser.power, std::optional<double>(45.0));
         QVERIFY(!doc.m_arrExtras[nPen].laser.passes.has_value());
-        QCOMPARE(view.m_arrExtras[nPen], doc.m_arrExtras[nPen]);
+        QCOMPARE(view.Extras()[nPen], doc.m_arrExtras[nPen]);
 
         // Close and reopen: the store brings 45 back, and the sheet shows it.
         pChild->close();

@@ -86,7 +86,7 @@ private slots:
         CChildFrame* pChild = s.app->OpenDocumentFile(QString::fromStdString(s.dir.Write("pens.plt", kThreePens)));
         QVERIFY(pChild);
         CCorvexaDoc& doc = pChild->Doc();
-        QCOMPARE(pChild->View()->Model().m_arrPenColors.size(), size_t{3});
+        QCOMPARE(pChild->View()->Model().PenColors().size(), size_t{3});
         pChild->mdiArea()->setActiveSubWindow(pChild);
 
         bool bDone = false;
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(int(doc.m_pParams[0].nMethod), 4);
         QCOMPARE(int(doc.m_pParams[0].nPrecision), 300);
         QCOMPARE(doc.m_arrExtras[0].laser.power, std::optional<double>(35.0));
-        QCOMPARE(int(pChild->View()->Model().m_pParams[0].nPrecision), 300);
+        QCOMPARE(int(pChild->View()->Model().Params()[0].nPrecision), 300);
         QTRY_VERIFY(pChild->IsModified());
     }
 };

@@ -88,8 +88,8 @@ private slots:
         QVERIFY(pChild);
         CCorvexaDoc& doc = pChild->Doc();
         CViewModel& view = pChild->View()->Model();
-        QVERIFY(!view.m_arrPenColors.empty());
-        const int nPen = static_cast<int>(view.m_arrPenColors[0].nPen);
+        QVERIFY(!view.PenColors().empty());
+        const int nPen = static_cast<int>(view.PenColors()[0].nPen);
         QString strTitle;
         QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             CheckNamed(pSheet);
@@ -103,7 +103,7 @@ private slots:
             Type(Child<QLineEdit>(p2, "edit1125"), QStringLiteral("3000"));
             QWidget* p3 = Page(pSheet, 2);
             Type(Child<QLineEdit>(p3, "edit1224"), QStringLiteral("-1"));
-            QCOMPARE(view.m_pParams[nPen].fRepair, 0.0f);  // stored when the edit is left
+            QCOMPARE(view.Params()[nPen].fRepair, 0.0f);  // stored when the edit is left
         }, &strTitle));
         QCOMPARE(strTitle, QString::fromStdString(IText(0, 0)));
         const ParamRecord& r = doc.m_pParams[nPen];
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(int(r.nPrecision), 2000);
         QCOMPARE(r.fRepair, -0.6f);
         QVERIFY(r.nMethod == 6 || r.nMethod == 12);
-        QCOMPARE(view.m_arrPenColors[0].strName, std::string("Outline cut"));
+        QCOMPARE(view.PenColors()[0].strName, std::string("Outline cut"));
 
         // Cancel: the document keeps its records, the view its table.
         const auto before = Copy(doc.m_pParams.get());
@@ -120,15 +120,15 @@ private slots:
             Type(Child<QLineEdit>(Page(pSheet, 1), "edit1163"), QStringLiteral("1"));
         }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
-        QCOMPARE(view.m_pParams[nPen].fOutlineSpeed, 7.5f);
-        QCOMPARE(view.m_arrPenColors[0].strName, std::string("Outline cut"));
+        QCOMPARE(view.Params()[nPen].fOutlineSpeed, 7.5f);
+        QCOMPARE(view.PenColors()[0].strName, std::string("Outline cut"));
 
         // Close and reopen: the parameter store brings them back; the CLI shows them.
         pChild->close();
         CChildFrame* pAgain = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pAgain);
         QCOMPARE(pAgain->Doc().m_pParams[nPen].fOutlineSpeed, 7.5f);
-        QCOMPARE(pAgain->View()->Model().m_pParams[nPen].fOutlineSpeed, 7.5f);
+        QCOMPARE(pAgain->View()->Model().Params()[nPen].fOutlineSpeed, 7.5f);
         const QJsonObject cli = CliParams(s->dir.Path(), kPlot, nPen);
         QCOMPARE(cli.value(QStringLiteral("outlineSpeed")).toDouble(), 7.5);
         QCOMPARE(cli.value(QStringLiteral("precision")).toInt(), 2000);
@@ -142,7 +142,7 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
         CViewModel& view = pChild->View()->Model();
-        QCOMPARE(static_cast<int>(view.m_arrPenColors.size()), 2);
+        QCOMPARE(static_cast<int>(view.PenColors().size()), 2);
         QVERIFY(RunSheet(s->Frame(), pChild, ID_WHOLE_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p2 = Page(pSheet, 1);
             Choose(Child<QComboBox>(p2, "combo1036"), 1);
@@ -152,12 +152,12 @@ private slots:
             auto* pList = Child<QTreeWidget>(p1, "list1117");
             QVERIFY(pList != nullptr && pList->currentItem() != nullptr);
             QCOMPARE(pList->indexOfTopLevelItem(pList->currentItem()), 1);
-            QCOMPARE(Child<QLineEdit>(p1, "edit1120")->text(), QString::fromStdString(view.m_arrPenColors[1].strName));
-            QCOMPARE(Child<QLineEdit>(p1, "edit1144")->text(), QString::number(view.m_arrPenColors[1].nOrder));
+            QCOMPARE(Child<QLineEdit>(p1, "edit1120")->text(), QString::fromStdString(view.PenColors()[1].strName));
+            QCOMPARE(Child<QLineEdit>(p1, "edit1144")->text(), QString::number(view.PenColors()[1].nOrder));
             Type(Child<QLineEdit>(p1, "edit1120"), QStringLiteral("Second"));
         }));
-        QCOMPARE(view.m_arrPenColors[1].strName, std::string("Second"));
-        QVERIFY(view.m_arrPenColors[0].strName != "Second");
+        QCOMPARE(view.PenColors()[1].strName, std::string("Second"));
+        QVERIFY(view.PenColors()[0].strName != "Second");
     }
 
     void speedsShowMillimetresPerSecondBesideThem() {
@@ -234,7 +234,7 @@ private slots:
             auto* pList = Child<QTreeWidget>(p1, "list1117");
             QCOMPARE(pList->topLevelItem(0)->text(2), QStringLiteral("RGB(1,2,3)"));
         }));
-        QCOMPARE(view.m_arrPenColors[0].crColor, MakeColor(1, 2, 3));
+        QCOMPARE(view.PenColors()[0].crColor, MakeColor(1, 2, 3));
     }
 
     void wholeSheetOfAPictureCommitsRecord0AndSavesIt() {
@@ -324,9 +324,9 @@ private slots:
         QCOMPARE(int(doc.m_pParams[1].nDepthMost), 10000);
         QCOMPARE(int(doc.m_pParams[1].nMethod), 1);
         QCOMPARE(int(doc.m_pParams[1].nBlockCount), 1);
-        QCOMPARE(view.m_arrPairs.size(), size_t{1});
-        QCOMPARE(view.m_arrPairs[0].nBlock, 2);
-        QVERIFY(view.m_arrGroupList.empty());
+        QCOMPARE(view.Pairs().size(), size_t{1});
+        QCOMPARE(view.Pairs()[0].nBlock, 2);
+        QVERIFY(view.GroupList().empty());
 
         const auto before = Copy(doc.m_pParams.get());
         QVERIFY(RunSheet(s->Frame(), pChild, ID_GROUP_SETTINGS, false, [&](QWidget* pSheet) {
@@ -338,8 +338,8 @@ private slots:
             Type(Child<QLineEdit>(p3, "edit1021"), QStringLiteral("2"));
         }));
         QVERIFY(Same(doc.m_pParams.get(), before.get()));
-        QVERIFY(Same(view.m_pParams.get(), before.get()) || view.m_pParams[2].fIncline == 0.0f);
-        QCOMPARE(view.m_arrPairs.size(), size_t{1});
+        QVERIFY(Same(view.Params(), before.get()) || view.Params()[2].fIncline == 0.0f);
+        QCOMPARE(view.Pairs().size(), size_t{1});
 
         s->prompts.m_strPath = s->dir.File("groups.carve");
         pChild->mdiArea()->setActiveSubWindow(pChild);
@@ -348,7 +348,7 @@ private slots:
         CChildFrame* pAgain = s->app->OpenDocumentFile(QString::fromStdString(s->prompts.m_strPath));
         QVERIFY2(pAgain, s->prompts.m_strLastMessage.c_str());
         QCOMPARE(pAgain->Doc().m_pParams[1].fSpeed, 12.5f);
-        QCOMPARE(pAgain->View()->Model().m_arrPairs.size(), size_t{1});
+        QCOMPARE(pAgain->View()->Model().Pairs().size(), size_t{1});
         const QJsonObject cli = CliParams(s->dir.Path(), QString::fromStdString(s->prompts.m_strPath), 1);
         QCOMPARE(cli.value(QStringLiteral("speed")).toDouble(), 12.5);
     }
@@ -362,8 +362,8 @@ private slots:
         bool bEnabled = true, bChecked = false;
         pChild->View()->UpdateCommand(ID_IMPORT_SETTINGS, bEnabled, bChecked);
         QVERIFY(!bEnabled);
-        view.m_arrPenColors.push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
-        view.m_pParams[257].nMethod = 9;
+        view.PenColors().push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
+        view.Params()[257].nMethod = 9;
         QVERIFY(RunSheet(s->Frame(), pChild, ID_IMPORT_SETTINGS, true, [&](QWidget* pSheet) {
             QWidget* p2 = Page(pSheet, 1);
             Type(Child<QLineEdit>(p2, "edit1128"), QStringLiteral("3.25"));

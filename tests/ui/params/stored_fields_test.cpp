@@ -118,8 +118,8 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
         CViewModel& view = pChild->View()->Model();
-        QCOMPARE(view.m_arrPenColors.size(), size_t{2});
-        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.m_pParams.get()}) {
+        QCOMPARE(view.PenColors().size(), size_t{2});
+        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.Params()}) {
             p[1].nMethod = 12;
             p[2].nMethod = 0;
         }
@@ -173,8 +173,8 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPicture);
         QVERIFY(pChild);
         CViewModel& view = pChild->View()->Model();
-        view.m_arrPenColors.push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
-        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.m_pParams.get()}) {
+        view.PenColors().push_back(PenColor{MakeColor(0, 0, 255), 257, 1, "NoNaming"});
+        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.Params()}) {
             p[257].nMethod = 9;
             p[257].fRepair = 1.5f;
         }
@@ -202,12 +202,12 @@ private slots:
         CViewModel& plotView = pPlot->View()->Model();
         // Reading the store limits it already (with a note naming the store); leaving
         // the edit keeps it limited.
-        QCOMPARE(plotView.m_pParams[1].fRepair, 0.6f);
+        QCOMPARE(plotView.Params()[1].fRepair, 0.6f);
         QVERIFY(RunSheetOk(s->Frame(), pPlot, ID_WHOLE_SETTINGS, [&](QWidget* pSheet) {
             QWidget* p3 = Page(pSheet, 2);
             FocusOn(pSheet, Child<QLineEdit>(p3, "edit1224"));
             Child<QComboBox>(p3, "combo1036")->setFocus();
-            QCOMPARE(plotView.m_pParams[1].fRepair, 0.6f);
+            QCOMPARE(plotView.Params()[1].fRepair, 0.6f);
         }));
         pPlot->close();
         std::string strSlot = StoreSlot(1, 8);
@@ -225,8 +225,8 @@ private slots:
         QVERIFY(pChild);
         CViewModel& view = pChild->View()->Model();
         pChild->Doc().m_arrGroupRects = {CDRect(2, 2, 6, 6), CDRect(4, 1, 8, 5)};
-        view.m_arrPairs = {{1, 1}, {2, 2}};
-        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.m_pParams.get()}) p[1].nDepthMost = 250;
+        view.Pairs() = {{1, 1}, {2, 2}};
+        for (ParamRecord* p : {pChild->Doc().m_pParams.get(), view.Params()}) p[1].nDepthMost = 250;
         QString strMost;
         bool bDefault = false, bEnabled = false;
         QVERIFY(RunSheetOk(s->Frame(), pChild, ID_GROUP_SETTINGS, [&](QWidget* pSheet) {

@@ -131,7 +131,7 @@ void CheckZoomsAndPans(CCorvexaView& view, const std::vector<float>& factors, in
     for (const float f : factors) {
         view.ZoomAbout(f, QPoint(130, 90));
         view.FinishZoom();
-        const QString zoom = QString::number(view.Model().m_fZoom);
+        const QString zoom = QString::number(view.Model().Geometry().Zoom());
         const int nMaxX = view.horizontalScrollBar()->maximum(), nMaxY = view.verticalScrollBar()->maximum();
         const QPoint steps[] = {{0, 0}, {7, 3}, {40, 90}, {700, 20}, {720, 650}, {nMaxX / 2, nMaxY / 3}, {nMaxX, nMaxY},
                                 {nMaxX - 13, nMaxY - 600}, {5, nMaxY}};
@@ -219,7 +219,7 @@ private slots:
                 view.ZoomAbout(4.0f, QPoint(0, 0));
                 QTRY_VERIFY(view.Renderer().Cache().Complete());
                 view.InvalidateDrawing();
-                for (PenColor& pc : view.Model().m_arrPenColors) pc.crColor = MakeColor(0, 90, 0);
+                for (PenColor& pc : view.Model().PenColors()) pc.crColor = MakeColor(0, 90, 0);
                 view.RenderClient();
                 QVERIFY(!view.Renderer().Cache().Complete());
                 Scroll(view, 1300, 900);
@@ -252,7 +252,7 @@ private slots:
             ExpectLikeDirect(view, "during the lasso drag");
         }
         Send(vp, QEvent::MouseButtonRelease, QPoint(160, 120), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{kFirstExtractPen});
+        QCOMPARE(view.Model().PenList()->pPrev->nPen, uint16_t{kFirstExtractPen});
         ExpectLikeDirect(view, "after the lasso move");
         // Only around the paths that moved was painted anew.
         const QRect area = view.Renderer().Cache().Area();
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(view.OnCommand(ID_UNDO_PLOT));
         ExpectLikeDirect(view, "after Undo PLT");
         // A pen's new colour.
-        view.Model().m_arrPenColors[0].crColor = MakeColor(0, 180, 0);
+        view.Model().PenColors()[0].crColor = MakeColor(0, 180, 0);
         ExpectLikeDirect(view, "after a colour change");
         // Pens moved by someone else who tells the view.
         ViewModelTranslate(view);
@@ -272,7 +272,7 @@ private slots:
     }
 
 private:
-    static void ViewModelTranslate(CCorvexaView& view) { CViewModel::TranslatePens(view.Model().m_pPenList, 333, 171); }
+    static void ViewModelTranslate(CCorvexaView& view) { CViewModel::TranslatePens(view.Model().PenList(), 333, 171); }
 };
 
 QTEST_MAIN(ViewCacheTest)

@@ -101,7 +101,7 @@ private slots:
         Send(vp, QEvent::MouseButtonRelease, QPoint(100, 80), Qt::RightButton, Qt::NoButton);
         QVERIFY(bFound);
         QVERIFY(doc.m_arrGroupRects.empty());
-        QCOMPARE(view.Model().m_nTool, ViewTool::Arrow);
+        QCOMPARE(view.Model().CurrentTool(), ViewTool::Arrow);
     }
 
     void aDragRepaintsLikeAFullPaint() {
@@ -129,7 +129,7 @@ private slots:
         // The preview is drawn in its colour where the path will land.
         QCOMPARE(view.RenderClient().pixel(70 + 60 + 10, 70 + 30), qRgb(0, 0, 200));
         Send(vp, QEvent::MouseButtonRelease, QPoint(160, 130), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{257});
+        QCOMPARE(view.Model().PenList()->pPrev->nPen, uint16_t{257});
     }
 
     void contextMenuCarriesTheTextsAndStates() {
@@ -175,14 +175,14 @@ private slots:
         view.show();
         view.OnInitialUpdate();
         QVERIFY(view.OnCommand(ID_IMPORT_PLOT));
-        QVERIFY(view.Model().m_bImportPending);
+        QVERIFY(view.Model().ImportPending());
         QCOMPARE(view.Model().GetCursor(true), ViewCursor::Place);
         QWidget* vp = view.viewport();
         Send(vp, QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton, Qt::LeftButton);
         Send(vp, QEvent::MouseButtonRelease, QPoint(300, 200), Qt::LeftButton, Qt::NoButton);
-        QVERIFY(!view.Model().m_bImportPending);
-        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{357});
-        QCOMPARE(view.Model().m_nTool, ViewTool::AdjustRect);
+        QVERIFY(!view.Model().ImportPending());
+        QCOMPARE(view.Model().PenList()->pPrev->nPen, uint16_t{357});
+        QCOMPARE(view.Model().CurrentTool(), ViewTool::AdjustRect);
         // The imported outline is painted in blue 20 pixels right of and below the click.
         const QImage img = view.RenderClient();
         QCOMPARE(img.pixel(330, 220), qRgb(0, 0, 255));
@@ -198,11 +198,11 @@ private slots:
         view.Model().OnRButtonUp(CanvasPoint{360, 240}, view.CurrentViewPort());
         auto pens = [&] {
             int n = 0;
-            const PenNode* p = view.Model().m_pPenList;
+            const PenNode* p = view.Model().PenList();
             do {
                 ++n;
                 p = p->pNext;
-            } while (p != view.Model().m_pPenList);
+            } while (p != view.Model().PenList());
             return n;
         };
         const int nPensBefore = pens();
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(bEnabled);
         QVERIFY(view.OnCommand(ID_EDIT_UNDO));
         QCOMPARE(pens(), nPensBefore);
-        QCOMPARE(view.Model().m_pPenList->pPrev->nPen, uint16_t{357});
+        QCOMPARE(view.Model().PenList()->pPrev->nPen, uint16_t{357});
         QVERIFY(view.UpdateCommand(ID_EDIT_UNDO, bEnabled, bChecked));
         QVERIFY(!bEnabled);
     }

@@ -77,12 +77,12 @@ private slots:
         // Zoom in by a click at the top-left corner: the picture doubles.
         QVERIFY(view.OnCommand(ID_ZOOM_IN));
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-        QCOMPARE(view.Model().m_fZoom, 2.0f);
+        QCOMPARE(view.Model().Geometry().Zoom(), 2.0f);
         img = view.RenderClient();
         QCOMPARE(img.pixel(150, 10), Rgb(100, 100, 100));
         QCOMPARE(img.pixel(150, 1), Rgb(255, 255, 255));
         QVERIFY(view.OnCommand(ID_RESTORE_PICTURE));
-        QCOMPARE(view.Model().m_fZoom, 1.0f);
+        QCOMPARE(view.Model().Geometry().Zoom(), 1.0f);
         QCOMPARE(view.Model().GetScrollSizes().nTotalW, 120);
     }
 
@@ -154,7 +154,7 @@ private slots:
         view.OnInitialUpdate();
         const QImage img = view.RenderClient();
         QCOMPARE(img.size(), view.viewport()->size());
-        QVERIFY(view.Model().m_fZoom > 0.0f);
+        QVERIFY(view.Model().Geometry().Zoom() > 0.0f);
     }
 
     void emptyDocumentPaintsOnlyTheBackground() {
