@@ -966,7 +966,7 @@ void COutputDialog::OnPathEditor() {
     if (m_doc.m_nDocKind != DocKind::Vector) return;
     CPathEditDlg dlg(m_view, this);
     dlg.exec();
-    m_view.viewport()->update();
+    m_view.InvalidateDrawing();
 }
 
 void COutputDialog::reject() {
