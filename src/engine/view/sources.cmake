@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES view_model.cpp view_geometry.cpp selection.cpp view_paint.cpp polygon_region.cpp selection_edits.cpp view_tools.cpp plot_commands.cpp view_commands.cpp view_zoom.cpp view_measure.cpp view_rulers.cpp)
+set(CORVEXA_SOURCES view_model.cpp view_geometry.cpp selection.cpp view_paint.cpp polygon_region.cpp selection_edits.cpp view_tools.cpp plot_commands.cpp view_commands.cpp view_zoom.cpp view_measure.cpp view_rulers.cpp path_index.cpp)

@@ -92,7 +92,8 @@ public:
     // Paints the whole client area (the caller's canvas is the off-screen buffer):
     // the drawing (picture and pens), then what the tools show over it.
     void Paint(Canvas& canvas, const ViewPort& vp) const;
-    void PaintDrawing(Canvas& canvas, const ViewPort& vp) const;
+    // pVisible (null: all) flags the paths to draw, in painting order (CPathIndex).
+    void PaintDrawing(Canvas& canvas, const ViewPort& vp, const std::vector<uint8_t>* pVisible = nullptr) const;
     void PaintOverlay(Canvas& canvas, const ViewPort& vp) const;
     // True while a drag runs that leaves the pens alone until its release, so that a
     // window may keep the painted drawing and repaint only the overlay.
@@ -101,7 +102,11 @@ public:
     uint64_t PressCount() const { return m_nPressCount; }
 
     // The drawing operations; (ox, oy) is added to every client pixel position.
-    void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
+    void DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
+                  const std::vector<uint8_t>* pVisible = nullptr) const;
+    // True when pen number nIndex of the ring (pen) fills its closed paths, all of
+    // them together with the even-odd rule.
+    bool PenFills(size_t nIndex, const PenNode& pen) const;
     void DrawBlockRects(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     void DrawBlockPolygons(Canvas& canvas, const ViewPort& vp, int ox, int oy) const;
     // What the current tool paints over the drawing (the rubber band of a drag).

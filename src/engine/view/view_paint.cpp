@@ -40,16 +40,16 @@ void CViewModel::Paint(Canvas& canvas, const ViewPort& vp) const {
     PaintOverlay(canvas, vp);
 }
 
-void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp) const {
+void CViewModel::PaintDrawing(Canvas& canvas, const ViewPort& vp, const std::vector<uint8_t>* pVisible) const {
     const CCorvexaDoc& doc = *m_pDoc;
     if (doc.m_nDocKind == DocKind::Bitmap) {
         DrawBitmap(canvas, vp);
-        DrawPens(canvas, vp, 0, 0);
+        DrawPens(canvas, vp, 0, 0, pVisible);
         return;
     }
     canvas.Fill(0, 0, vp.cw, vp.ch, kWindowColor);
     if (doc.m_nDocKind != DocKind::Vector || m_pens.Get() == nullptr) return;
-    DrawPens(canvas, vp, kPenMargin, kPenMargin);
+    DrawPens(canvas, vp, kPenMargin, kPenMargin, pVisible);
 }
 
 void CViewModel::PaintOverlay(Canvas& canvas, const ViewPort& vp) const {
@@ -77,28 +77,40 @@ bool CViewModel::DrawingUnchangedByDrag() const {
 void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     const CCorvexaDoc& doc = *m_pDoc;
     const double z = m_geo.Zoom();
-    int rx = 0, ry = 0, rr = 0, rb = 0;
-    if (z >= 1.0) {
-        const int nZ = TruncPixel(z);
-        rx = vp.sx % nZ;
-        ry = vp.sy % nZ;
-        rr = (vp.sx + vp.cw) % nZ;
-        rb = (vp.sy + vp.ch) % nZ;
-    }
     canvas.Fill(0, 0, vp.cw, vp.ch, kMidGrey);
     const BmpInfo* pInfo = doc.m_pBmpInfo.get();
     if (pInfo == nullptr || !doc.m_pBits || z <= 0.0) return;
-
-    // The visible area widened to whole image pixels, logical pixels.
-    const int nLeft = vp.sx - rx;
-    const int nTop = vp.sy - ry;
-    const int nRight = m_geo.Image().right <= vp.sx + vp.cw ? m_geo.Image().right : TruncPixel(vp.sx + vp.cw + z - rr);
-    const int nBottom = m_geo.Image().bottom <= vp.sy + vp.ch ? m_geo.Image().bottom : TruncPixel(vp.sy + vp.ch + z - rb);
-    int nSrcL = TruncPixel(nLeft / z), nSrcT = TruncPixel(nTop / z);
-    int nSrcR = TruncPixel(nRight / z), nSrcB = TruncPixel(nBottom / z);
-    int nDstL = -rx, nDstT = -ry;
-    int nDstR = nDstL + (nRight - nLeft), nDstB = nDstT + (nBottom - nTop);
     const int nW = static_cast<int>(pInfo->nWidth), nH = static_cast<int>(pInfo->nHeight);
+
+    // The visible area widened to whole image pixels, logical pixels. Shown larger
+    // than its pixels, image pixel i starts at trunc(i zoom) whatever the scroll
+    // position, so that the picture keeps its place under the blocks while it scrolls.
+    int nLeft = vp.sx, nTop = vp.sy;
+    int nRight = m_geo.Image().right, nBottom = m_geo.Image().bottom;
+    int nSrcL = 0, nSrcT = 0, nSrcR = 0, nSrcB = 0;
+    if (z >= 1.0) {
+        auto first = [z](int s, int nMax) { return std::clamp(static_cast<int>(std::floor(s / z)), 0, nMax); };
+        nSrcL = first(vp.sx, nW);
+        nSrcT = first(vp.sy, nH);
+        nLeft = TruncPixel(nSrcL * z);
+        nTop = TruncPixel(nSrcT * z);
+        // The pixel after the last one shown: the image rectangle's end when it is in
+        // view, else the first pixel past the client area.
+        auto after = [z](int nEnd, int nMax) {
+            return std::clamp(static_cast<int>(std::ceil(nEnd / z)), 0, nMax);
+        };
+        nSrcR = m_geo.Image().right <= vp.sx + vp.cw ? after(nRight, nW) : first(vp.sx + vp.cw, nW - 1) + 1;
+        nSrcB = m_geo.Image().bottom <= vp.sy + vp.ch ? after(nBottom, nH) : first(vp.sy + vp.ch, nH - 1) + 1;
+        nRight = TruncPixel(nSrcR * z);
+        nBottom = TruncPixel(nSrcB * z);
+    } else {
+        if (nRight > vp.sx + vp.cw) nRight = TruncPixel(vp.sx + vp.cw + z);
+        if (nBottom > vp.sy + vp.ch) nBottom = TruncPixel(vp.sy + vp.ch + z);
+        nSrcL = TruncPixel(nLeft / z), nSrcT = TruncPixel(nTop / z);
+        nSrcR = TruncPixel(nRight / z), nSrcB = TruncPixel(nBottom / z);
+    }
+    int nDstL = nLeft - vp.sx, nDstT = nTop - vp.sy;
+    int nDstR = nDstL + (nRight - nLeft), nDstB = nDstT + (nBottom - nTop);
     if (nSrcR <= nSrcL || nSrcB <= nSrcT) return;
     // A source reaching past the picture keeps the scale of what is inside it.
     const double dScaleX = static_cast<double>(nDstR - nDstL) / (nSrcR - nSrcL);
@@ -142,10 +154,17 @@ void CViewModel::DrawBitmap(Canvas& canvas, const ViewPort& vp) const {
     canvas.DrawPicture(pic, nSrcL, nSrcT, nSrcR - nSrcL, nSrcB - nSrcT, nDstL, nDstT, nDstR - nDstL, nDstB - nDstT);
 }
 
-void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) const {
+bool CViewModel::PenFills(size_t nIndex, const PenNode& pen) const {
+    const uint32_t nPenNo = nIndex < m_arrPenColors.size() ? m_arrPenColors[nIndex].nPen : pen.nPen;
+    const ParamRecord* pParams = m_pDoc->m_pParams.get();
+    const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
+    return IsSweep(MethodOf(nMethod));
+}
+
+void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy,
+                          const std::vector<uint8_t>* pVisible) const {
     const PenNode* pPen = m_pens.Get();
     if (pPen == nullptr) return;
-    const ParamRecord* pParams = m_pDoc->m_pParams.get();
     const double z = m_geo.Zoom();
     auto pixel = [&](double x, double y) {
         return CanvasPoint{TruncPixel(z * x) - vp.sx + ox, TruncPixel(z * y) - vp.sy + oy};
@@ -154,23 +173,20 @@ void CViewModel::DrawPens(Canvas& canvas, const ViewPort& vp, int ox, int oy) co
     std::vector<CanvasPoint> fillPoints;
     std::vector<int> fillCounts;
     size_t nIndex = 0;
+    size_t nPathNo = 0;  // paths so far, in painting order
     do {
         // A pen without a colour entry is drawn in black with its own number's method.
-        uint32_t crColor = 0;
-        uint32_t nPenNo = pPen->nPen;
-        if (nIndex < m_arrPenColors.size()) {
-            crColor = m_arrPenColors[nIndex].crColor;
-            nPenNo = m_arrPenColors[nIndex].nPen;
-        }
-        const uint8_t nMethod = nPenNo < static_cast<uint32_t>(kParamRecordCount) ? pParams[nPenNo].nMethod : 0;
-        const bool bFillMethod = IsSweep(MethodOf(nMethod));
+        const uint32_t crColor = nIndex < m_arrPenColors.size() ? m_arrPenColors[nIndex].crColor : 0;
+        const bool bFillMethod = PenFills(nIndex, *pPen);
         canvas.SetPen(crColor, CanvasLine::Solid);
         fillPoints.clear();
         fillCounts.clear();
         if (const PathNode* pPath = pPen->pFirstPath) {
             do {
                 const SegNode* pFirst = pPath->pFirstSeg;
-                if (pFirst != nullptr) {
+                const bool bShown = pVisible == nullptr || (nPathNo < pVisible->size() && (*pVisible)[nPathNo] != 0);
+                ++nPathNo;
+                if (pFirst != nullptr && bShown) {
                     const SegNode* pLast = pFirst->pPrev;
                     if (pFirst == pLast && pFirst->x1 == pFirst->x2 && pFirst->y1 == pFirst->y2) {
                         const CanvasPoint p = pixel(pFirst->x1, pFirst->y1);

@@ -774,7 +774,7 @@ void COutputDlg::OnPathEditor() {
     if (m_doc.m_nDocKind != DocKind::Vector) return;
     CPathEditDlg dlg(m_view, this);
     dlg.exec();
-    m_view.viewport()->update();
+    m_view.InvalidateDrawing();
 }
 
 void COutputDlg::reject() {

@@ -1,5 +1,6 @@
 #include "ui/view/corvexa_view.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -18,6 +19,14 @@
 #include "ui/view/qt_canvas.h"
 #include "ui/view/view_ruler.h"
 
+namespace {
+
+// Milliseconds a zoom shows the scaled drawing before the sharp one is painted, so
+// that a quick run of wheel notches paints it once.
+constexpr int kSharpDelayMs = 30;
+
+}  // namespace
+
 CCorvexaView::~CCorvexaView() = default;
 
 CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScrollArea(pParent), m_model(doc) {
@@ -27,6 +36,15 @@ CCorvexaView::CCorvexaView(CCorvexaDoc& doc, QWidget* pParent) : QAbstractScroll
     setFocusPolicy(Qt::StrongFocus);
     m_autoScroll.setInterval(kAutoScrollMs);
     connect(&m_autoScroll, &QTimer::timeout, this, [this] { ApplyEffects(m_model.OnTimer(CurrentViewPort())); });
+    m_sharpTimer.setSingleShot(true);
+    m_sharpTimer.setInterval(kSharpDelayMs);
+    connect(&m_sharpTimer, &QTimer::timeout, this, &CCorvexaView::FinishZoom);
+    m_partTimer.setSingleShot(true);
+    m_partTimer.setInterval(0);
+    connect(&m_partTimer, &QTimer::timeout, this, [this] {
+        m_renderer.Continue(m_model);
+        viewport()->update();
+    });
     for (QScrollBar* pBar : {horizontalScrollBar(), verticalScrollBar()})
         connect(pBar, &QScrollBar::actionTriggered, this, [this] { m_bFitOnResize = false; });
 }
@@ -39,6 +57,7 @@ void CCorvexaView::SetPrompts(Prompts* pPrompts) {
 
 void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
+    m_renderer.Invalidate();
     SyncScrollBars();
     viewport()->update();
 }
@@ -68,8 +87,25 @@ void CCorvexaView::SyncScrollBars() {
 QImage CCorvexaView::RenderClient() {
     const QSize size = viewport()->size();
     if (m_buffer.size() != size) m_buffer = QImage(size, QImage::Format_RGB32);
-    m_renderer.Render(m_model, CurrentViewPort(), m_buffer);
+    // A modal dialog may change the document under the view: the drawing is painted
+    // directly until it closes.
+    const bool bCache = QApplication::activeModalWidget() == nullptr;
+    const CacheFrame frame = m_renderer.Render(m_model, CurrentViewPort(), m_buffer, bCache);
+    if (frame == CacheFrame::Scaled) m_sharpTimer.start();
+    if (frame == CacheFrame::Partial) m_partTimer.start();
     return m_buffer;
+}
+
+void CCorvexaView::InvalidateDrawing() {
+    m_renderer.Invalidate();
+    viewport()->update();
+}
+
+void CCorvexaView::FinishZoom() {
+    m_sharpTimer.stop();
+    if (viewport()->width() <= 0 || viewport()->height() <= 0) return;
+    m_renderer.RenderSharp(m_model, CurrentViewPort());
+    viewport()->update();
 }
 
 void CCorvexaView::paintEvent(QPaintEvent*) {
@@ -99,6 +135,7 @@ void CCorvexaView::mousePressEvent(QMouseEvent* pEvent) {
     const CanvasPoint cp{pt.x(), pt.y()};
     if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonDown(cp, CurrentViewPort()));
     if (pEvent->button() != Qt::RightButton) return QAbstractScrollArea::mousePressEvent(pEvent);
+    m_renderer.Invalidate();
     const ViewEffects fx = m_model.OnRButtonDown(cp, CurrentViewPort());
     ApplyEffects(fx);
     if (fx.bContextMenu) ShowContextMenu(pEvent->globalPosition().toPoint());
@@ -119,6 +156,8 @@ void CCorvexaView::mouseMoveEvent(QMouseEvent* pEvent) {
 void CCorvexaView::mouseReleaseEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     const CanvasPoint cp{pt.x(), pt.y()};
+    // A release moves, turns, extracts or places pens (a zoom click leaves them).
+    if (m_model.CurrentTool() != ViewTool::ZoomIn && m_model.CurrentTool() != ViewTool::ZoomOut) m_renderer.Invalidate();
     if (pEvent->button() == Qt::LeftButton) return ApplyEffects(m_model.OnLButtonUp(cp, CurrentViewPort()));
     if (pEvent->button() == Qt::RightButton) return ApplyEffects(m_model.OnRButtonUp(cp, CurrentViewPort()));
     QAbstractScrollArea::mouseReleaseEvent(pEvent);
@@ -182,6 +221,15 @@ void CCorvexaView::ApplyEffects(const ViewEffects& fx) {
 
 bool CCorvexaView::OnCommand(int nId) {
     m_bFitOnResize = false;
+    // Any command may change the pens, their colours or the picture, also while it
+    // lets the window repaint.
+    m_renderer.Invalidate();
+    const bool bHandled = RunCommand(nId);
+    m_renderer.Invalidate();
+    return bHandled;
+}
+
+bool CCorvexaView::RunCommand(int nId) {
     if (OnToolCommand(nId)) return true;
     if (OnSheetCommand(nId)) return true;
     switch (nId) {

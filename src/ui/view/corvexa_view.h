@@ -64,6 +64,13 @@ public:
 
     // Renders the client area as it is painted (for tests and screenshots).
     QImage RenderClient();
+    // The pens, their colours or the picture changed outside the view's own handlers:
+    // the drawing is painted anew at the next frame.
+    void InvalidateDrawing();
+    // The cache the drawing is painted from (for tests).
+    const CViewRenderer& Renderer() const { return m_renderer; }
+    // Paints the sharp drawing at once when a zoom showed a scaled one.
+    void FinishZoom();
 
     // The parameter sheets the view owns, made at their first use.
     CPltSheet& PltSheet();
@@ -109,6 +116,7 @@ protected:
     bool viewportEvent(QEvent* pEvent) override;  // the pointer leaving the client area (for a ruler)
 
 private:
+    bool RunCommand(int nId);
     // The tool and plot commands (view_tool_commands.cpp).
     bool OnToolCommand(int nId);
     bool UpdateToolCommand(int nId, bool& bEnabled, bool& bChecked) const;
@@ -147,6 +155,8 @@ private:
     CViewRenderer m_renderer;       // paints the model into m_buffer
     Prompts* m_pPrompts = nullptr;  // not owned
     QTimer m_autoScroll;            // the 10 ms auto-scroll timer
+    QTimer m_sharpTimer;            // a zoom showed the scaled cache: the sharp drawing follows
+    QTimer m_partTimer;             // a large drawing shows in parts: the next part follows
     bool m_bGrabbed = false;        // the mouse is grabbed for an import's placement
     bool m_bInContextMenu = false;  // the context menu is open: its commands act at its point
     std::optional<QPoint> m_ptPointer;  // the pointer's client point while it is over the view

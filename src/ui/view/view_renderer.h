@@ -1,23 +1,31 @@
-// Paints a view model into the window's off-screen image. While a drag leaves the
-// pens alone (moving a lasso or a rectangle, turning a selection), the painted
-// drawing is kept and only what the tools show over it is painted again, so a drag
-// over a large drawing repaints at the pointer's pace.
+// Paints a view model into the window's off-screen image: the drawing comes from a
+// cache kept at the current zoom (view_cache.h), and what the tools show over it is
+// painted live on every frame. While the pens change under the pointer (an import
+// being placed or fitted, a drag over a picture) or a dialog may change the document,
+// the drawing is painted directly and the cache forgotten.
 #pragma once
 
 #include <QImage>
-#include <cstdint>
 
 #include "engine/view/view_model.h"
+#include "ui/view/view_cache.h"
 
 class CViewRenderer {
 public:
-    // Paints the client area described by vp into image (client size, RGB32).
-    void Render(const CViewModel& model, const ViewPort& vp, QImage& image);
+    // Paints the client area described by vp into image (client size, RGB32); with
+    // bCache false the drawing is painted directly.
+    CacheFrame Render(const CViewModel& model, const ViewPort& vp, QImage& image, bool bCache = true);
+    // Replaces a scaled frame's drawing with a sharp one at the model's zoom.
+    void RenderSharp(const CViewModel& model, const ViewPort& vp) { m_cache.RenderSharp(model, vp); }
+    // Paints the next part of a drawing shown in parts; true when more is left.
+    bool Continue(const CViewModel& model) { return m_cache.Continue(model); }
+    // The pens, the colours or the picture changed: the cache is painted anew.
+    void Invalidate() { m_cache.Invalidate(); }
+    const CViewCache& Cache() const { return m_cache; }
+
+    // True when the model's drawing may be taken from the cache now.
+    static bool Cacheable(const CViewModel& model);
 
 private:
-    QImage m_drawing;            // the drawing as painted at the start of the drag
-    bool m_bValid = false;       // m_drawing belongs to the drag and view below
-    ViewPort m_vp;               // scroll position and client size it was painted for
-    float m_fZoom = 0.0f;        // zoom it was painted at
-    uint64_t m_nPress = 0;       // the press that started its drag
+    CViewCache m_cache;
 };

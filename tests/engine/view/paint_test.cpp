@@ -249,3 +249,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.pszName); });
 
 }  // namespace
+
+namespace {
+
+// At a zoom between whole numbers, image pixel i starts at trunc(i zoom) on the scroll
+// area whatever the scroll position, so the picture does not shift under the blocks
+// as it scrolls.
+TEST(View, APictureAtAFractionalZoomKeepsItsPlaceWhileScrolling) {
+    CCorvexaDoc doc;
+    MakeBitmapDoc(doc, 1000, 800);
+    CViewModel view(doc);
+    view.OnInitialUpdate();
+    view.ZoomAbout(2.5f, CanvasPoint{0, 0}, ViewPort{0, 0, 400, 300});
+    ASSERT_FLOAT_EQ(view.Geometry().Zoom(), 2.5f);
+    for (const int s : {0, 1, 2, 3, 4, 7, 251, 2490}) {
+        RecordingCanvas canvas;
+        view.Paint(canvas, ViewPort{s, s / 2, 400, 300});
+        const auto pic = canvas.Of("picture");
+        ASSERT_EQ(pic.size(), 1u) << s;
+        const std::vector<int>& v = pic[0].values;  // source x, y, w, h, destination x, y, w, h
+        EXPECT_EQ(v[4], static_cast<int>(v[0] * 2.5) - s) << s;
+        EXPECT_EQ(v[5], static_cast<int>(v[1] * 2.5) - s / 2) << s;
+        EXPECT_EQ(v[6], static_cast<int>((v[0] + v[2]) * 2.5) - static_cast<int>(v[0] * 2.5)) << s;
+        EXPECT_EQ(v[7], static_cast<int>((v[1] + v[3]) * 2.5) - static_cast<int>(v[1] * 2.5)) << s;
+        EXPECT_LE(v[4], 0);  // the client area is covered
+        EXPECT_GE(v[4] + v[6], std::min(400, 2500 - s));
+    }
+}
+
+}  // namespace

@@ -1,1 +1,1 @@
-corvexa_gtest(test_view SOURCES engine/view/view_test.cpp engine/view/paint_test.cpp engine/view/tools_test.cpp engine/view/selection_edits_test.cpp engine/view/view_zoom_test.cpp engine/view/view_measure_test.cpp engine/view/view_rulers_test.cpp)
+corvexa_gtest(test_view SOURCES engine/view/view_test.cpp engine/view/paint_test.cpp engine/view/tools_test.cpp engine/view/selection_edits_test.cpp engine/view/view_zoom_test.cpp engine/view/view_measure_test.cpp engine/view/view_rulers_test.cpp engine/view/path_index_test.cpp)
