@@ -39,6 +39,9 @@ enum MessageText : int {
 
 enum PenColorText : int {
     kPenPage = 0,            // "Pen Colors"
+    kPenColumnPen = 1,       // "Pen": the first of the pen list's column heads
+    kPenColumnName = 2,      // "Color Name"
+    kPenColumnRgb = 3,       // "RGB"
     kPenEngravingOrder = 4,  // "Engraving Order"
     kPenFixedColor = 6,      // "Fixed Color"
     kPenFixedColorName = 7,  // "Fixed Color Name"
@@ -46,11 +49,15 @@ enum PenColorText : int {
 };
 
 enum InfoPageText : int {  // segment 10, the picture information page
-    kInfoPage = 0,         // "Picture Information"
-    kInfoHeightUnit = 5,   // "mm"
-    kInfoWidthUnit = 6,    // "mm"
-    kInfoPictureUnit = 7,  // "Pixels/m"
-    kInfoMachineUnit = 8,  // "Pixels/m"
+    kInfoPage = 0,               // "Picture Information"
+    kInfoPictureHeight = 1,      // "Picture height: ": the first of the four field labels
+    kInfoPictureWidth = 2,       // "Picture width:"
+    kInfoPictureResolution = 3,  // "Picture Resolution"
+    kInfoMachineResolution = 4,  // "Machine Resolution"
+    kInfoHeightUnit = 5,         // "mm"
+    kInfoWidthUnit = 6,          // "mm"
+    kInfoPictureUnit = 7,        // "Pixels/m"
+    kInfoMachineUnit = 8,        // "Pixels/m"
 };
 
 enum MethodPageText : int {
@@ -83,6 +90,12 @@ enum SpeedPageText : int {
 };
 
 enum OutputPageText : int {
+    kOutRows = 0,            // "Rows"
+    kOutColumns = 1,         // "Columns"
+    kOutRowPitch = 2,        // "Row pitch (mm)"
+    kOutColumnPitch = 3,     // "Column pitch (mm)"
+    kOutFeedCount = 4,       // "Feed count"
+    kOutFeedLength = 5,      // "Feed length (mm)"
     kOutMirror = 6,          // "Mirror"
     kOutOutputAll = 7,       // "Output all"
     kOutIncludeGroups = 8,   // "Include groups"
@@ -113,6 +126,7 @@ enum ImageFileText : int {
 
 enum MachineOpText : int {
     kMachineTitle = 0,                        // "Machine Operation"
+    kMachineAnchorTopLeft = 1,                // "Top Left": the first of the nine anchor buttons, row by row
     kMachineAxis = 11,                        // "Axis"
     kMachineDistanceMm = 12,                  // "Distance (mm)"
     kMachineMoveSettings = 13,                // "Move Settings"
@@ -127,9 +141,23 @@ enum MachineOpText : int {
     kMachineAnchorPointOfTheJob = 24,         // "Anchor Point of the Job"
     kMachineFeedAxis = 25,                    // "Feed axis"
     kMachinePort = 26,                        // "Port"
+    kMachineUseAsAnchor = 27,                 // "Use as Current Anchor"
+    kMachineAnchorNumber = 28,                // "Current anchor number"
     kMachineSetNewHomePoint = 29,             // "Set New Home Point"
+    kMachineUseAsHome = 30,                   // "Use as Current Home Point"
+    kMachineHomeNumber = 31,                  // "Current home point number"
     kMachineReadMachineInformation = 32,      // "Read Machine Information"
     kMachineCurrentHomePointMm = 33,          // "Current Home Point (mm)"
+    kMachineAnchorPointMm = 34,               // "Anchor Point (mm)"
+    kMachineHomePointMm = 35,                 // "Home Point (mm)"
+    kMachineAnchor1 = 36,                     // "Anchor 1"
+    kMachineAnchor4 = 39,                     // "Anchor 4"
+    kMachineOrigin = 40,                      // "Machine origin": the first of the new home point's choices
+    kMachineWCoordinate = 48,                 // "W coordinate": the last of them
+    kMachineHomePoint1 = 49,                  // "Home Point 1"
+    kMachineHomePoint4 = 52,                  // "Home Point 4"
+    kMachineXAxis = 53,                       // "X axis": the first of the axis names
+    kMachineWAxis = 58,                       // "W axis": the last of them
     kMachineCurrentAnchorPointMm = 59,        // "Current Anchor Point (mm)"
 };
 
@@ -150,6 +178,7 @@ enum OperationMenuText : int {
 };
 
 enum SheetSizeText : int {
+    kSheetSizeWidth = 0,    // "Sheet width (mm)": the first of the eight field labels
     kSheetSizeApply = 8,    // "Apply"
     kSheetSizeOk = 9,       // "OK"
     kSheetSizeCancel = 10,  // "Cancel"

@@ -123,7 +123,7 @@ void CMachineDlg::BuildControls() {
     static const char* const kAnchorNames[9] = {"button1196", "button1197", "button1198", "button1199", "button1200",
                                                 "button1201", "button1202", "button1203", "button1204"};
     for (int k = 0; k < 9; ++k) {
-        m_pAnchorButtons[k] = NewButton(Text(kMachineOpSegment, 1 + k), kAnchorNames[k], pAnchorGroup);
+        m_pAnchorButtons[k] = NewButton(Text(kMachineOpSegment, kMachineAnchorTopLeft + k), kAnchorNames[k], pAnchorGroup);
         pAnchorGrid->addWidget(m_pAnchorButtons[k], k / 3, k % 3);
         connect(m_pAnchorButtons[k], &QPushButton::clicked, this, [this, k] {
             m_pModel->OnAnchor(k + 1);
@@ -196,7 +196,7 @@ void CMachineDlg::BuildControls() {
 
     // A new home point.
     QGroupBox* pHomeGroup = NewGroup(Text(kMachineOpSegment, kMachineSetNewHomePoint), "group1239", this);
-    m_pNewHome = ListCombo(Texts20(40, 48), "combo1229", pHomeGroup);
+    m_pNewHome = ListCombo(Texts20(kMachineOrigin, kMachineWCoordinate), "combo1229", pHomeGroup);
     m_pNewHome->setAccessibleName(pHomeGroup->title());
     QPushButton* pNewHome = NewButton(Text(kMachineOpSegment, kMachineExecute), "button1230", pHomeGroup);
     pNewHome->setAccessibleName(pHomeGroup->title() + QLatin1Char(' ') + Text(kMachineOpSegment, kMachineExecute));
@@ -215,7 +215,7 @@ void CMachineDlg::BuildControls() {
     (new QVBoxLayout(pReadGroup))->addWidget(pRead);
     connect(pRead, &QPushButton::clicked, this, [this] { StartPoll(m_pModel->OnReadPoints()); });
 
-    const QStringList axisNames = Texts20(53, 58);
+    const QStringList axisNames = Texts20(kMachineXAxis, kMachineWAxis);
     QGroupBox* pHomeCoordGroup = NewGroup(Text(kMachineOpSegment, kMachineCurrentHomePointMm), "group1253", this);
     m_pHomeAxis = ListCombo(axisNames, "combo1254", pHomeCoordGroup);
     m_pHomeAxis->setAccessibleName(pHomeCoordGroup->title());
@@ -253,10 +253,10 @@ void CMachineDlg::BuildControls() {
         });
         return pCombo;
     };
-    m_pSelectAnchor = hiddenPair("group1237", 27, "combo1225", Texts20(36, 39), "button1226", kButtonSelectAnchor);
-    m_pNumberAnchor = hiddenPair("group1238", 28, "combo1227", Texts20(36, 39), "button1228", kButtonNumberAnchor);
-    m_pSelectHome = hiddenPair("group1240", 30, "combo1231", Texts20(49, 52), "button1232", kButtonSelectHome);
-    m_pNumberHome = hiddenPair("group1241", 31, "combo1233", Texts20(49, 52), "button1234", kButtonNumberHome);
+    m_pSelectAnchor = hiddenPair("group1237", kMachineUseAsAnchor, "combo1225", Texts20(kMachineAnchor1, kMachineAnchor4), "button1226", kButtonSelectAnchor);
+    m_pNumberAnchor = hiddenPair("group1238", kMachineAnchorNumber, "combo1227", Texts20(kMachineAnchor1, kMachineAnchor4), "button1228", kButtonNumberAnchor);
+    m_pSelectHome = hiddenPair("group1240", kMachineUseAsHome, "combo1231", Texts20(kMachineHomePoint1, kMachineHomePoint4), "button1232", kButtonSelectHome);
+    m_pNumberHome = hiddenPair("group1241", kMachineHomeNumber, "combo1233", Texts20(kMachineHomePoint1, kMachineHomePoint4), "button1234", kButtonNumberHome);
     auto hiddenDisplay = [this, &axisNames](const char* pszGroup, int nTitle, const char* pszNum, const QStringList& numbers,
                                             const char* pszAxis, const char* pszStatic, QComboBox*& pNum,
                                             QComboBox*& pAxis, QLabel*& pValue) {
@@ -272,9 +272,9 @@ void CMachineDlg::BuildControls() {
         pLayout->addWidget(pValue, 1);
         pGroup->hide();
     };
-    hiddenDisplay("group1250", 34, "combo1244", Texts20(36, 39), "combo1245", "static1246", m_pShowAnchorNum,
+    hiddenDisplay("group1250", kMachineAnchorPointMm, "combo1244", Texts20(kMachineAnchor1, kMachineAnchor4), "combo1245", "static1246", m_pShowAnchorNum,
                   m_pShowAnchorAxis, m_pAnchorNumCoord);
-    hiddenDisplay("group1251", 35, "combo1247", Texts20(49, 52), "combo1248", "static1249", m_pShowHomeNum,
+    hiddenDisplay("group1251", kMachineHomePointMm, "combo1247", Texts20(kMachineHomePoint1, kMachineHomePoint4), "combo1248", "static1249", m_pShowHomeNum,
                   m_pShowHomeAxis, m_pHomeNumCoord);
     for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis}) p->setEnabled(false);
     for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis, m_pHomeAxis, m_pAnchorAxis})

@@ -126,7 +126,7 @@ CCopiesDlg::CCopiesDlg(const CopiesInput& input, QWidget* pParent) : QDialog(pPa
     auto* pGrid = new QGridLayout;
     for (int i = 0; i < CCopiesModel::kFieldCount; ++i) {
         m_pEdits[i] = NewEdit(QStringLiteral("edit%1").arg(kIds[i]).toLatin1().constData(), this);
-        pGrid->addWidget(LabelFor(Text(kSheetSizeSegment, i), m_pEdits[i], this, QStringLiteral("static%1").arg(1273 + i).toLatin1().constData()), i, 0);
+        pGrid->addWidget(LabelFor(Text(kSheetSizeSegment, kSheetSizeWidth + i), m_pEdits[i], this, QStringLiteral("static%1").arg(1273 + i).toLatin1().constData()), i, 0);
         pGrid->addWidget(m_pEdits[i], i, 1);
     }
     QPushButton* pEnter = NewButton(Text(kSheetSizeSegment, kSheetSizeApply), "button1272", this);

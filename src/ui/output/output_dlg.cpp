@@ -125,12 +125,12 @@ void COutputDlg::BuildControls() {
         pGrid->addWidget(LabelFor(Text(kOutputPageSegment, entry), pBuddy, this, name), row, col);
         pGrid->addWidget(pBuddy, row, col + 1);
     };
-    label(0, 0, 0, "static1186", m_pRows);
-    label(0, 2, 1, "static1187", m_pColumns);
-    label(1, 0, 2, "static1188", m_pRowInterval);
-    label(1, 2, 3, "static1189", m_pColumnInterval);
-    label(2, 0, 4, "static1160", m_pFeedCount);
-    label(2, 2, 5, "static1161", m_pFeedLength);
+    label(0, 0, kOutRows, "static1186", m_pRows);
+    label(0, 2, kOutColumns, "static1187", m_pColumns);
+    label(1, 0, kOutRowPitch, "static1188", m_pRowInterval);
+    label(1, 2, kOutColumnPitch, "static1189", m_pColumnInterval);
+    label(2, 0, kOutFeedCount, "static1160", m_pFeedCount);
+    label(2, 2, kOutFeedLength, "static1161", m_pFeedLength);
 
     m_pMirror = NewCheck(Text(kOutputPageSegment, kOutMirror), "check1052", this);
     m_pIncludeGroups = NewCheck(Text(kOutputPageSegment, kOutIncludeGroups), "check1054", this);

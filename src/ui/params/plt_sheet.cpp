@@ -69,7 +69,7 @@ CPltPage1::CPltPage1(CPltPage1Model& model, QWidget* pParent) : QWidget(pParent)
     pHeads->setSpacing(0);
     const int nUnit = fontMetrics().averageCharWidth();
     for (int c = 0; c < 4; ++c) {
-        auto* pHead = new QLabel(SheetText(kPenColorSegment, 1 + c), this);
+        auto* pHead = new QLabel(SheetText(kPenColorSegment, kPenColumnPen + c), this);
         const int w = std::max(kColumnWidths[c], pHead->sizeHint().width() + nUnit);
         pHead->setFixedWidth(w);
         m_pList->setColumnWidth(c, w);

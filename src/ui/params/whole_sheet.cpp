@@ -143,7 +143,7 @@ QWidget* CWholeSheet::BuildPage3() {
         m_pInfo[i] = NewEdit(kNames[i], pPage);
         m_pInfo[i]->setReadOnly(true);
         // Each label ends with a colon; a text that brings its own keeps just that one.
-        QString strLabel = SheetText(kPictureInfoSegment, 1 + i).trimmed();
+        QString strLabel = SheetText(kPictureInfoSegment, kInfoPictureHeight + i).trimmed();
         if (!strLabel.endsWith(QLatin1Char(':')) && !strLabel.endsWith(QChar(0xFF1A))) strLabel += QLatin1Char(':');
         AddRow(pGrid, i, strLabel, m_pInfo[i], {}, pPage);
     }
