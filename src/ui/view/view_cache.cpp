@@ -195,6 +195,15 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInPart
 
 void CViewCache::BuildIndex(const CViewModel& model) {
     m_index.Build(model.PenList(), Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
+    TakeLooks(model);
+}
+
+void CViewCache::AdoptMeasure(const CViewModel& model, CPathIndex&& index) {
+    m_index = std::move(index);
+    TakeLooks(model);
+}
+
+void CViewCache::TakeLooks(const CViewModel& model) {
     m_bIndexed = true;
     m_nIndexKey = DrawingKey(model);
     m_penFills.clear();
