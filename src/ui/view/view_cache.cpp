@@ -163,7 +163,9 @@ void CViewCache::PaintPart(const CViewModel& model) {
 }
 
 size_t CViewCache::PartEnd(size_t nFrom) const {
-    const size_t nPaths = m_index.Paths(), nBudget = g_nPartSegments.load();
+    // The first part is a quarter of the others, so that the drawing shows at once.
+    const size_t nPaths = m_index.Paths(), nPart = g_nPartSegments.load();
+    const size_t nBudget = nFrom == 0 ? std::max<size_t>(1, nPart / 4) : nPart;
     size_t n = nFrom, nSegs = 0;
     while (n < nPaths && nSegs < nBudget) nSegs += m_index.PathSegments(n++);
     if (n >= nPaths || n == 0) return nPaths;
