@@ -229,3 +229,19 @@ void CMachineDlgModel::OnCloseBox() {
     m_bLoaded = false;
     OnClose();
 }
+
+MachineControlStates CMachineDlgModel::ControlStates() const {
+    MachineControlStates st;
+    st.light = {m_bLightOn != 0, true};
+    st.intensity = {m_strIntensity, true};
+    st.distance = {m_strDistance, true};
+    st.speed = {m_strSpeed, true};
+    for (size_t i = 0; i < m_ports.Count(); ++i) {
+        st.port.arrEntries.push_back(m_ports.ItemText(i));
+        st.port.arrTips.push_back(m_ports.ItemDevice(i));
+    }
+    st.port.nCurSel = m_nPortPos;
+    for (size_t i = 0; i < m_ports.MachineCount(); ++i) st.machine.arrEntries.push_back(m_ports.MachineText(i));
+    st.machine.nCurSel = MachinePos();
+    return st;
+}

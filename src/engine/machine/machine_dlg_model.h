@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/machine/machine_link.h"
+#include "engine/machine/port_choice.h"
+#include "engine/params/page_controls.h"
 #include "layout/point_command.h"
 
 // The application profile entry "value" of section "Com" (the port 1..8).
@@ -20,15 +22,12 @@ public:
 
 // Buttons of the point commands.
 enum MachineButton : int {
-    kButtonAnchorFirst = 1196,    // 1196..1204: anchor 1..9
     kButtonSetAnchor = 1209,      // the current point becomes the anchor
-    kButtonMove = 1210,
     kButtonSelectAnchor = 1226,   // select anchor point (list 1225)
     kButtonNumberAnchor = 1228,   // number the current anchor (list 1227)
     kButtonNewHome = 1230,        // new home point from (list 1229)
     kButtonSelectHome = 1232,     // select home point (list 1231)
     kButtonNumberHome = 1234,     // number the current home point (list 1233)
-    kButtonReadPoints = 1243,
 };
 
 // What the window does with the position-poll timer after an event.
@@ -47,9 +46,20 @@ struct MachinePositions {
 };
 MachinePositions& ProgramMachinePositions();
 
+// The controls of the dialog's move and port, as the dialog shows them.
+struct MachineControlStates {
+    CheckState light;                     // check 1215
+    EditState intensity, distance, speed;  // edits 1213, 1223, 1214
+    ComboState port;                      // combo 1235: COM1..COM8, then the devices present
+    ComboState machine;                   // the default machine, then the named machines of machine.ini
+};
+
 class CMachineDlgModel {
 public:
     CMachineDlgModel(IMachineLink& link, IComProfile& profile, std::string strSettingsPath);
+
+    // The move's fields and the port list as the dialog shows them.
+    MachineControlStates ControlStates() const;
 
     // Opening: loads the library (false: the window shows "Load Dll error"), marks
     // the position table, reads words 2..6 of the settings record into the members.

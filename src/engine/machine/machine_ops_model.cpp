@@ -234,3 +234,13 @@ void CMachineOpsModel::OnSetUserOrigin() {
     if (!m_dlg.m_bLoaded) return;
     m_link.SetUserOrigin(Port());
 }
+
+OperationControlStates CMachineOpsModel::ControlStates() const {
+    OperationControlStates st;
+    st.stepMode = {m_bStepMode, true};
+    st.step = {m_strStep, true};
+    st.frameLight = {m_bFrameLight != 0, true};
+    st.framePower = {m_strFramePower, true};
+    st.frameSpeed = {m_strFrameSpeed, true};
+    return st;
+}

@@ -30,6 +30,12 @@ std::string AlarmInWords(int nAlarm);
 inline constexpr int kStatusPollMs = 200;   // five status reports a second
 inline constexpr int kJogKeepAliveMs = 250; // a held jog is confirmed this often
 
+// The controls of the jog step and the frame, as the dialog shows them.
+struct OperationControlStates {
+    CheckState stepMode, frameLight;
+    EditState step, framePower, frameSpeed;
+};
+
 class CMachineOpsModel {
 public:
     CMachineOpsModel(IMachineLink& link, CMachineDlgModel& dlg) : m_link(link), m_dlg(dlg) {}
@@ -82,6 +88,9 @@ public:
     void OnFrame(bool bHaveBox, const FrameBox& box);
     // "Set user origin here": the head's work position becomes the user origin.
     void OnSetUserOrigin();
+
+    // The step and frame controls as the dialog shows them.
+    OperationControlStates ControlStates() const;
 
     MachineStatusText m_status;
     bool m_bStepMode = false;            // one press, one step

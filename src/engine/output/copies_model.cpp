@@ -174,3 +174,14 @@ bool CCopiesModel::Close(const std::string& strSettingsPath) const {
         rec.Set(InterfaceWord::StartY, static_cast<uint32_t>(Whole(m_strStartY)));
     });
 }
+
+std::array<EditState, CCopiesModel::kFieldCount> CCopiesModel::FieldStates() const {
+    return {EditState{m_strSheetWidth}, EditState{m_strSheetHeight}, EditState{m_strStartX}, EditState{m_strStartY},
+            EditState{m_strRows},       EditState{m_strColumns},     EditState{m_strRowPitch}, EditState{m_strColumnPitch}};
+}
+
+void CCopiesModel::ReadFields(const std::array<std::string, kFieldCount>& arrTexts) {
+    std::string* fields[kFieldCount] = {&m_strSheetWidth, &m_strSheetHeight, &m_strStartX,   &m_strStartY,
+                                        &m_strRows,       &m_strColumns,     &m_strRowPitch, &m_strColumnPitch};
+    for (size_t i = 0; i < arrTexts.size(); ++i) *fields[i] = arrTexts[i];
+}

@@ -4,27 +4,15 @@
 // offsets given here, and the dotted cross through the start point.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/output/output_model.h"
+#include "engine/params/page_controls.h"
 
 struct PenNode;
-
-// Control ids of the dialog.
-enum CopiesControl : int {
-    kCopiesSheetWidth = 1264,
-    kCopiesSheetHeight = 1265,
-    kCopiesStartX = 1268,
-    kCopiesStartY = 1269,
-    kCopiesRows = 1262,
-    kCopiesColumns = 1263,
-    kCopiesRowPitch = 1260,
-    kCopiesColumnPitch = 1261,
-    kCopiesEnter = 1272,
-    kCopiesFrame = 1205,
-};
 
 // What the output dialog hands to the copies preview.
 struct CopiesInput {
@@ -86,6 +74,13 @@ public:
     int StartX() const { return m_nPx; }
     int StartY() const { return m_nPy; }
     double Scale() const { return m_dScale; }
+
+    // The fields in the dialog's order: sheet width and height, start x and y, rows,
+    // columns, row and column pitch.
+    static constexpr int kFieldCount = 8;
+    std::array<EditState, kFieldCount> FieldStates() const;
+    // The texts typed, in the same order.
+    void ReadFields(const std::array<std::string, kFieldCount>& arrTexts);
 
     // Texts of the fields.
     std::string m_strSheetWidth = "1200";

@@ -6,15 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/params/page_controls.h"
 #include "layout/job_blocks.h"
-
-// Control ids of the dialog.
-enum DestinationControl : int {
-    kDestCurrentPosition = 1098,
-    kDestOut = 1099,
-    kDestSaved = 1059,
-    kDestFromFile = 1101,
-};
 
 // What the dialog ends with.
 enum class DestinationResult : int {
@@ -56,6 +49,8 @@ public:
     bool m_bOutEnabled = true;     // 1099
     bool m_bSavedEnabled = true;   // 1059
     bool m_bSwitchEnabled = true;  // 1098
+    // The switch as the dialog shows it.
+    CheckState SwitchState() const { return {m_bSwitch, m_bSwitchEnabled}; }
     DestinationResult m_nResult = DestinationResult::None;
 
 private:

@@ -35,6 +35,7 @@ struct CopiesGrid {
     double dRowPitch = 0.0;
     double dColumnPitch = 0.0;
     uint64_t Copies() const { return uint64_t{nRows < 1 ? 1u : nRows} * (nColumns < 1 ? 1u : nColumns); }
+    bool operator==(const CopiesGrid&) const = default;
 };
 
 // Copies whose paths the preview draws: at most kPreviewCopySegments segments of the

@@ -12,6 +12,9 @@
 #include "engine/job/photo_sweep.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/job/job_build.h"
+#include "engine/model/pen_list.h"
+#include "engine/output/copies_model.h"
+#include "engine/output/destination_model.h"
 #include "engine/settings/interface_msg.h"
 #include "engine/output/output_texts.h"
 #include "engine/text/interface_text.h"
@@ -257,7 +260,7 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
         m_strStatus = IText(kOutputPageSegment, kOutFinished);
         m_nProgress = 100;
     }
-    if ((nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED) && m_bSending) {
+    if (IsLastMessage(nCode) && m_bSending) {
         m_bSending = m_bPaused = false;
         m_bHeadKnown = false;
         m_nDoneLines = -1;
@@ -267,9 +270,122 @@ void COutputModel::OnProgress(int32_t nCode, int64_t nValue) {
     }
 }
 
-void COutputModel::ApplyStart(JobHeader& header, LinkParams& params) const {
-    if (m_nStartFrom == kStartCurrent) header.nCurrentPosition = 1;
-    if (m_nStartFrom == kStartUserOrigin && header.nCurrentPosition != 1) params.nZero56 |= KS_START_USER_ORIGIN;
+bool COutputModel::IsLastMessage(int32_t nCode) {
+    return nCode == KS_CODE_FINISHED || nCode == KS_CODE_STOPPED || nCode == KS_CODE_FAILED;
+}
+
+std::string COutputModel::OnLinkReport(int32_t nCode, int64_t nValue, const std::string& strText) {
+    OnProgress(nCode, nValue);
+    if (nCode != KS_CODE_FAILED && nCode != KS_CODE_STOPPED) return {};
+    m_strStatus.clear();
+    return OutputTextFormat(kTextLinkReports, {strText});
+}
+
+void COutputModel::ApplyStartFrom(int nStartFrom, JobHeader& header, LinkParams& params) {
+    if (nStartFrom == kStartCurrent) header.nCurrentPosition = 1;
+    if (nStartFrom == kStartUserOrigin && header.nCurrentPosition != 1) params.nZero56 |= KS_START_USER_ORIGIN;
+}
+
+void COutputModel::OnSendRequested() {
+    m_strStatus = IText(kOutputPageSegment, kOutWaiting);
+    m_nProgressTotal = 0;
+    m_nProgress = 0;
+}
+
+LinkParams COutputModel::JobLinkParams(JobHeader& header, uint32_t nAnchor) const {
+    LinkParams lp = MakeLinkParams(0, nAnchor, 0, kOutputReceiverId);
+    ApplyStart(header, lp);
+    return lp;
+}
+
+CopiesInput COutputModel::CopiesPreview(const CCorvexaDoc& doc, const PenNode* pViewPens, PenListHandle& copy) const {
+    CopiesInput in;
+    in.nAnchor = doc.m_nAnchor;
+    in.nDocKind = doc.m_nDocKind;
+    in.nRows = static_cast<int>(std::clamp(ParseNumber<long long>(m_strRows), -1000000LL, 1000000LL));
+    in.nColumns = static_cast<int>(std::clamp(ParseNumber<long long>(m_strColumns), -1000000LL, 1000000LL));
+    in.dRowInterval = ParseNumber<double>(m_strRowInterval);
+    in.dColumnInterval = ParseNumber<double>(m_strColumnInterval);
+    copy.Reset();
+    if (m_nCurrentEntry == 0) {
+        in.pPens = pViewPens;
+    } else if (m_nCurrentEntry > 0 && pViewPens != nullptr) {
+        const PenNode* p = pViewPens;
+        do {
+            if (p->nPen == m_nCurrentEntry) {
+                CopyPenAppend(p, copy.Address());
+                break;
+            }
+            p = p->pNext;
+        } while (p != pViewPens);
+        in.pPens = copy.Get();
+    }
+    in.dUnitsPerInch = doc.m_dUnitsPerInch;
+    in.pSnapshots = &m_arrSnapshots;
+    SetCopiesBox(in);
+    return in;
+}
+
+void COutputModel::OnCopiesAccepted(const CCopiesModel& c) {
+    m_strRows = std::to_string(ParseNumber<long long>(c.m_strRows));
+    m_strColumns = std::to_string(ParseNumber<long long>(c.m_strColumns));
+    m_strRowInterval = std::to_string(ParseNumber<long long>(c.m_strRowPitch));
+    m_strColumnInterval = std::to_string(ParseNumber<long long>(c.m_strColumnPitch));
+    OnRowsChanged();
+}
+
+OutputRoute RouteOf(DestinationResult nResult, const JobHeader& header) {
+    const bool bToFile = header.nDestination == 2;
+    switch (nResult) {
+        case DestinationResult::ToMachine: return bToFile ? OutputRoute::JobToFile : OutputRoute::JobToMachine;
+        case DestinationResult::ToFile: return bToFile ? OutputRoute::JobToFile : OutputRoute::None;
+        case DestinationResult::FromFile: return OutputRoute::FileToMachine;
+        case DestinationResult::None: break;
+    }
+    return OutputRoute::None;
+}
+
+void TakeCopyWords(JobHeader& header, const JobHeader& copies) {
+    header.nRows = copies.nRows;
+    header.nColumns = copies.nColumns;
+    header.bCopies = copies.bCopies;
+    header.dRowInterval = copies.dRowInterval;
+    header.dColumnInterval = copies.dColumnInterval;
+    header.nFeedCount = copies.nFeedCount;
+    header.dFeedLength = copies.dFeedLength;
+    header.nPort = copies.nPort;
+}
+
+OutputControlStates COutputModel::ControlStates() const {
+    const OutputEnables& en = m_en;
+    OutputControlStates s;
+    s.rows = {m_strRows, en.bFields};
+    s.columns = {m_strColumns, en.bFields};
+    s.rowInterval = {m_strRowInterval, en.bFields};
+    s.columnInterval = {m_strColumnInterval, en.bFields};
+    s.feedCount = {m_strFeedCount, en.bFields};
+    s.feedLength = {m_strFeedLength, en.bFields};
+    s.mirror = {m_bMirror, en.bMirror};
+    s.includeGroups = {m_bIncludeGroups, en.bIncludeGroups};
+    s.outAll = {m_nChoice == 0, en.bOutAll};
+    s.outGroup = {m_nChoice == 1, en.bOutGroup};
+    for (int i = 0; i < 3; ++i) s.order[i] = {std::clamp(m_nPathOrder, 0, 2) == i, en.bPathOrder};
+    for (const OutputEntry& e : m_arrEntries) s.entries.arrEntries.push_back(e.strText);
+    s.entries.nCurSel = m_arrEntries.empty() ? -1 : m_nEntry;
+    s.entries.bEnabled = en.bEntryList;
+    for (size_t i = 0; i < m_ports.Count(); ++i) {
+        s.port.arrEntries.push_back(m_ports.ItemText(i));
+        s.port.arrTips.push_back(m_ports.ItemDevice(i));
+    }
+    s.port.nCurSel = m_nPortIndex;
+    s.port.bEnabled = en.bFields;
+    for (size_t i = 0; i < m_ports.MachineCount(); ++i) s.machine.arrEntries.push_back(m_ports.MachineText(i));
+    s.machine.nCurSel = MachinePos();
+    s.machine.bEnabled = en.bFields;
+    for (int n : {kRunStartAbsolute, kRunStartCurrent, kRunStartOrigin}) s.startFrom.arrEntries.push_back(RunTextFormat(n));
+    s.startFrom.nCurSel = std::clamp(m_nStartFrom, 0, 2);
+    s.startFrom.bEnabled = en.bStartFrom;
+    return s;
 }
 
 void COutputModel::OnSendStarted(int nPort) {

@@ -14,38 +14,51 @@
 #include "engine/job/picture.h"
 #include "engine/output/job_preview.h"
 #include "engine/machine/port_choice.h"
+#include "engine/params/page_controls.h"
 #include "layout/dravikon.h"
 
 class CCorvexaDoc;
+class CCopiesModel;
+class PenListHandle;
+struct CopiesInput;
 struct PenColor;
 struct BlockGroupPair;
 struct PenNode;
+enum class DestinationResult : int;
 
-// Control ids of the dialog.
-enum OutputControl : int {
-    kOutRows = 1050,
-    kOutColumns = 1048,
-    kOutRowInterval = 1051,
-    kOutColumnInterval = 1049,
-    kOutIncludeGroups = 1054,
-    kOutMirror = 1052,
-    kOutAll = 1053,
-    kOutGroup = 1061,
-    kOutEntryList = 1055,
-    kOutPort = 1058,
-    kOutFeedLength = 1179,
-    kOutFeedCount = 1178,
-    kOutProgress = 1057,
-    kOutProcess = 1059,
-    kOutOutput = 1060,
-    kOutPreview = 1259,
-    kOutPathEditor = 1300,
-    kOutStatus = 1097,
-    kOutStartFrom = 1401,
-    kOutPlacement = 1402,
-    kOutPause = 1403,
-    kOutResume = 1404,
-    kOutStop = 1405,
+// The receiver id the dialog puts into its link parameter blocks.
+inline constexpr uint32_t kOutputReceiverId = 144;
+
+// What Output does with the destination dialog's answer.
+enum class OutputRoute {
+    None,           // nothing
+    JobToMachine,   // the document's job streamed to the machine
+    JobToFile,      // the document's job written into the job file of the header
+    FileToMachine,  // a job file read back and streamed to the machine
+};
+
+// The route of the destination dialog's answer for the header it filled in: the job
+// goes out for "to the machine" and for "saved" with destination 2; it streams to the
+// machine unless the destination is 2.
+OutputRoute RouteOf(DestinationResult nResult, const JobHeader& header);
+// The route ends in a send to the machine, which runs until the link's last message.
+inline bool Streams(OutputRoute nRoute) {
+    return nRoute == OutputRoute::JobToMachine || nRoute == OutputRoute::FileToMachine;
+}
+
+// The words FillHeader writes for the copies (rows, columns, the copies word, the
+// intervals, feed count and length) and the port taken from copies into header, the
+// rest of header kept: what the link works the figures of the job out from, for the
+// machine chosen rather than the last one output to.
+void TakeCopyWords(JobHeader& header, const JobHeader& copies);
+
+// The controls of the dialog as it shows them: the values with the enables of m_en.
+struct OutputControlStates {
+    EditState rows, columns, rowInterval, columnInterval, feedCount, feedLength;
+    CheckState mirror, includeGroups, outAll, outGroup;
+    CheckState order[3];  // order[i]: path order i (JobPathOrder)
+    ComboState entries, port, startFrom;
+    ComboState machine;  // the default machine, then the named machines of machine.ini
 };
 
 // Which controls take clicks and typing.
@@ -132,6 +145,9 @@ public:
     OutputEnableInputs EnableInputs() const;
     void UpdateEnables();
 
+    // Every control's value and enable, as the dialog shows them after each handler.
+    OutputControlStates ControlStates() const;
+
     // What the run builds with the values of the controls.
     JobRunOptions RunOptions() const;
 
@@ -166,11 +182,34 @@ public:
     // Message 1125 from the link: 3 total, 2 done, 0 finished; others ignored. The
     // last message (0, 4, 5) of a send ends it.
     void OnProgress(int32_t nCode, int64_t nValue);
+    // The link's last message of a job: finished, stopped or failed (0, 4, 5).
+    static bool IsLastMessage(int32_t nCode);
+    // Message 1125 as the dialog gets it: the progress (OnProgress) and, for a job the
+    // link stopped or failed, its sentence to show, the status then cleared ("" none).
+    std::string OnLinkReport(int32_t nCode, int64_t nValue, const std::string& strText);
+
+    // Output or "Resume from" is about to hand a job to the link: the status says so
+    // and the progress starts from nothing.
+    void OnSendRequested();
+    // The parameter block for sending the document's job anchored at nAnchor, with the
+    // start combo's choice applied to header (ApplyStart).
+    LinkParams JobLinkParams(JobHeader& header, uint32_t nAnchor) const;
+
+    // Preview pressed: what the copies dialog shows. The rows, columns and pitches of
+    // the fields, the snapshots, and the pens of the last run's entry (CurrentEntry):
+    // all of pViewPens (0), a copy of those of that pen number kept in copy (>0), none
+    // (-1); with the box of it all.
+    CopiesInput CopiesPreview(const CCorvexaDoc& doc, const PenNode* pViewPens, PenListHandle& copy) const;
+    // The copies dialog closed with OK: its rows, columns and pitches, as whole
+    // numbers, become the fields; the feed length follows.
+    void OnCopiesAccepted(const CCopiesModel& copies);
 
     // The start combo's choice into the job: the header's current-position word 1
     // for the current position (also when the destination's switch set it), the
     // user-origin flag of the parameter block for the user origin.
-    void ApplyStart(JobHeader& header, LinkParams& params) const;
+    void ApplyStart(JobHeader& header, LinkParams& params) const { ApplyStartFrom(m_nStartFrom, header, params); }
+    // The same for start choice nStartFrom (OutputStart), for a worker that took it along.
+    static void ApplyStartFrom(int nStartFrom, JobHeader& header, LinkParams& params);
     // A send to the machine was accepted by the link on port nPort (1..8): the
     // controls that would start another run are disabled, Pause and Stop enabled.
     void OnSendStarted(int nPort);

@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "engine/model/pen_color.h"
+#include "engine/params/page_controls.h"
 #include "engine/view/canvas.h"
 
 struct PenNode;
 struct PathNode;
-
-// Control ids of the dialog.
-enum PathEditControl : int {
-    kPathAllFrame = 1286,
-    kPathOneFrame = 1287,
-    kPathLayerList = 1289,
-    kPathSwatch = 1290,
-    kPathFigureList = 1291,
-    kPathReverse = 1293,
-    kPathPosition = 1295,
-    kPathConfirm = 1294,
-    kPathStep = 1298,
-    kPathStart = 1299,
-};
 
 // True when the path's first segment starts exactly where its last one ends.
 bool IsClosedFigure(const PathNode* pPath);
@@ -77,6 +64,13 @@ public:
     void StartPosition();
     // Button 1294 with m_strPosition: the current figure moves there in the order.
     void MoveFigure();
+
+    // The controls as the dialog shows them: the layer and figure lists, the order
+    // position and the start step.
+    ComboState LayerState() const { return {m_arrLayers, {}, m_nLayer, true}; }
+    ComboState FigureState() const { return {m_arrFigures, {}, m_nFigure, true}; }
+    EditState PositionState() const { return {m_strPosition, true}; }
+    EditState StepState() const { return {m_strStep, true}; }
 
     // The preview of one frame (usable area W x H of frame w - 80 by h - 50).
     PathPreview MakePreview(bool bAllFigures, int nW, int nH) const;

@@ -18,9 +18,10 @@ struct CheckState {
 };
 
 // A drop-down list: its entries in the order shown, the chosen one (-1 shows
-// nothing) and whether it takes input.
+// nothing) and whether it takes input; arrTips, when given, the tip of each entry.
 struct ComboState {
     std::vector<std::string> arrEntries;
+    std::vector<std::string> arrTips;
     int nCurSel = -1;
     bool bEnabled = true;
 };

@@ -1,1 +1,1 @@
-set(CORVEXA_SOURCES param_fields.cpp record_extras.cpp laser_fields_model.cpp presets.cpp preset_dlg_model.cpp page_controls.cpp plt_sheet_model.cpp whole_sheet_model.cpp image_page_model.cpp group_sheet_model.cpp sheet_results.cpp speed_units.cpp)
+set(CORVEXA_SOURCES param_fields.cpp precision_model.cpp record_extras.cpp laser_fields_model.cpp presets.cpp preset_dlg_model.cpp page_controls.cpp plt_sheet_model.cpp whole_sheet_model.cpp image_page_model.cpp group_sheet_model.cpp sheet_results.cpp speed_units.cpp)

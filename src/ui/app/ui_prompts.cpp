@@ -16,8 +16,8 @@
 #include "engine/text/texts_presets.h"
 #include "engine/text/texts_window.h"
 #include "ui/app/save_filter.h"
-#include "ui/params/dxf_output_dialog.h"
-#include "ui/params/precision_dialog.h"
+#include "ui/params/dxf_output_dlg.h"
+#include "ui/params/precision_dlg.h"
 
 namespace {
 

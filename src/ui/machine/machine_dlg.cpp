@@ -14,22 +14,21 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <mutex>
 
 #include "engine/document/link_loader.h"
 #include "engine/machine/port_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
 #include "ui/app/app_profile.h"
-#include "ui/machine/dlg_controls.h"
-
-using namespace machine_ui;
+#include "ui/dialog/dialog_controls.h"
+#include "ui/dialog/link_dispatcher.h"
 
 namespace {
+
+QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
+QString Str(const std::string& s) { return QString::fromStdString(s); }
 
 
 // Port 1..8 in the application profile, section "Com", entry "value".
@@ -46,18 +45,11 @@ public:
     }
 };
 
-// The open dialog that receives the link's messages; the link calls from its own thread.
-std::mutex g_mailboxMutex;
-QPointer<CMachineDlg> g_pMailbox;
-
-void ReceiveLinkMessage(void*, uint32_t, uint32_t nMessage, int32_t nCode, int64_t, const char* pszText) {
-    std::lock_guard<std::mutex> lock(g_mailboxMutex);
-    if (g_pMailbox.isNull()) return;
-    const QString strText = pszText != nullptr ? QString::fromUtf8(pszText) : QString();
-    QPointer<CMachineDlg> pDlg = g_pMailbox;
-    QMetaObject::invokeMethod(
-        pDlg.data(), [pDlg, nMessage, nCode, strText] { if (pDlg) pDlg->OnLinkMessage(nMessage, nCode, strText); },
-        Qt::QueuedConnection);
+// A list of fixed entries, the first chosen.
+QComboBox* ListCombo(const QStringList& items, const char* pszName, QWidget* pParent) {
+    QComboBox* p = NewCombo(pszName, QString(), pParent);
+    p->addItems(items);
+    return p;
 }
 
 // The texts of a list from consecutive entries of segment 20.
@@ -79,12 +71,12 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { StartPoll(m_pModel->OnTimer(kPollTimerId)); });
     BuildControls();
-    {
-        std::lock_guard<std::mutex> lock(g_mailboxMutex);
-        g_pMailbox = this;
-    }
+    m_pDispatcher = new CLinkDispatcher(this);
+    connect(m_pDispatcher, &CLinkDispatcher::Message, this,
+            [this](quint32 nMessage, qint32 nCode, qint64, const QString& strText) { OnLinkMessage(nMessage, nCode, strText); },
+            Qt::QueuedConnection);
     m_pModel->OnInitDialog();
-    if (m_pModel->m_bLoaded) m_pLink->SetReceiver(&ReceiveLinkMessage, nullptr, g_strDataDir.c_str());
+    if (m_pModel->m_bLoaded) m_pLink->SetReceiver(&CLinkDispatcher::Receive, m_pDispatcher->Cookie(), g_strDataDir.c_str());
     ShowMembers();
     connect(&m_statusTimer, &QTimer::timeout, this, [this] {
         m_pOps->PollStatus();
@@ -120,21 +112,17 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
 CMachineDlg::~CMachineDlg() {
     disconnect(m_focusConnection);  // the widgets going away move the focus after the models are gone
     m_pOps->OnExit();
-    {
-        std::lock_guard<std::mutex> lock(g_mailboxMutex);
-        if (g_pMailbox == this) g_pMailbox = nullptr;
-    }
     if (!m_bClosed) m_pModel->OnClose();
 }
 
 void CMachineDlg::BuildControls() {
     // Anchor: nine buttons beside the frame that marks the chosen one.
-    QGroupBox* pAnchorGroup = MakeGroup(this, "group1220", Text(20, 24));
+    QGroupBox* pAnchorGroup = NewGroup(Text(20, 24), "group1220", this);
     auto* pAnchorGrid = new QGridLayout;
     static const char* const kAnchorNames[9] = {"button1196", "button1197", "button1198", "button1199", "button1200",
                                                 "button1201", "button1202", "button1203", "button1204"};
     for (int k = 0; k < 9; ++k) {
-        m_pAnchorButtons[k] = MakeButton(pAnchorGroup, kAnchorNames[k], Text(20, 1 + k));
+        m_pAnchorButtons[k] = NewButton(Text(20, 1 + k), kAnchorNames[k], pAnchorGroup);
         pAnchorGrid->addWidget(m_pAnchorButtons[k], k / 3, k % 3);
         connect(m_pAnchorButtons[k], &QPushButton::clicked, this, [this, k] {
             m_pModel->OnAnchor(k + 1);
@@ -145,7 +133,7 @@ void CMachineDlg::BuildControls() {
     m_pMarkerFrame->setObjectName(QStringLiteral("frame1205"));
     m_pMarkerFrame->setFixedSize(96, 72);
     m_pMarkerFrame->installEventFilter(this);
-    QPushButton* pSetAnchor = MakeButton(pAnchorGroup, "button1209", Text(20, 17));
+    QPushButton* pSetAnchor = NewButton(Text(20, 17), "button1209", pAnchorGroup);
     connect(pSetAnchor, &QPushButton::clicked, this, [this] { m_pModel->OnPointCommand(kButtonSetAnchor); });
     auto* pAnchorLayout = new QGridLayout(pAnchorGroup);
     pAnchorLayout->addLayout(pAnchorGrid, 0, 0);
@@ -153,29 +141,21 @@ void CMachineDlg::BuildControls() {
     pAnchorLayout->addWidget(pSetAnchor, 1, 0, 1, 2);
 
     // The move of one axis.
-    QGroupBox* pMoveGroup = MakeGroup(this, "group1133", Text(20, 13));
+    QGroupBox* pMoveGroup = NewGroup(Text(20, 13), "group1133", this);
     QStringList axes = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("U"),
                         QStringLiteral("V"), QStringLiteral("W"), Text(20, 25)};
-    m_pAxis = MakeCombo(pMoveGroup, "combo1222", axes);
-    QLabel* pAxisLabel = MakeLabel(pMoveGroup, "static1132", Text(20, 11));
-    m_pDistance = new QLineEdit(pMoveGroup);
-    m_pDistance->setObjectName(QStringLiteral("edit1223"));
-    QLabel* pDistanceLabel = MakeLabel(pMoveGroup, "static1192", Text(20, 12));
-    m_pIntensity = new QLineEdit(pMoveGroup);
-    m_pIntensity->setObjectName(QStringLiteral("edit1213"));
-    QLabel* pIntensityLabel = MakeLabel(pMoveGroup, "static1134", Text(20, 14));
-    m_pSpeed = new QLineEdit(pMoveGroup);
-    m_pSpeed->setObjectName(QStringLiteral("edit1214"));
-    QLabel* pSpeedLabel = MakeLabel(pMoveGroup, "static1193", Text(20, 15));
-    m_pLight = new QCheckBox(Text(20, 16), pMoveGroup);
-    m_pLight->setObjectName(QStringLiteral("check1215"));
-    QPushButton* pMove = MakeButton(pMoveGroup, "button1210", Text(20, 18));
-    m_pRunStatus = MakeLabel(pMoveGroup, "static1219");
+    m_pAxis = ListCombo(axes, "combo1222", pMoveGroup);
+    QLabel* pAxisLabel = LabelFor(Text(20, 11), m_pAxis, pMoveGroup, "static1132");
+    m_pDistance = NewEdit("edit1223", pMoveGroup);
+    QLabel* pDistanceLabel = LabelFor(Text(20, 12), m_pDistance, pMoveGroup, "static1192");
+    m_pIntensity = NewEdit("edit1213", pMoveGroup);
+    QLabel* pIntensityLabel = LabelFor(Text(20, 14), m_pIntensity, pMoveGroup, "static1134");
+    m_pSpeed = NewEdit("edit1214", pMoveGroup);
+    QLabel* pSpeedLabel = LabelFor(Text(20, 15), m_pSpeed, pMoveGroup, "static1193");
+    m_pLight = NewCheck(Text(20, 16), "check1215", pMoveGroup);
+    QPushButton* pMove = NewButton(Text(20, 18), "button1210", pMoveGroup);
+    m_pRunStatus = NewLabel(QString(), "static1219", pMoveGroup);
     m_pRunStatus->setAccessibleName(Text(20, 13));
-    Name(m_pAxis, pAxisLabel);
-    Name(m_pDistance, pDistanceLabel);
-    Name(m_pIntensity, pIntensityLabel);
-    Name(m_pSpeed, pSpeedLabel);
     auto* pMoveLayout = new QGridLayout(pMoveGroup);
     pMoveLayout->addWidget(pAxisLabel, 0, 0);
     pMoveLayout->addWidget(m_pAxis, 0, 1);
@@ -195,20 +175,14 @@ void CMachineDlg::BuildControls() {
     });
 
     // Port.
-    QGroupBox* pPortGroup = MakeGroup(this, "group1236", Text(20, 26));
-    QStringList ports;
-    for (int i = 1; i <= 8; ++i) ports << QStringLiteral("COM%1").arg(i);
-    m_pPort = MakeCombo(pPortGroup, "combo1235", ports);
-    m_pPort->setAccessibleName(pPortGroup->title());
+    QGroupBox* pPortGroup = NewGroup(Text(20, 26), "group1236", this);
+    m_pPort = NewCombo("combo1235", pPortGroup->title(), pPortGroup);
     // Entries name devices by their description and path: the list opens wide, the box stays narrow.
     m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pPort->setMinimumContentsLength(14);
     // The machine chooses the port it runs on: listed above it, and before it by Tab.
-    m_pMachine = new QComboBox(pPortGroup);
-    m_pMachine->setObjectName(QStringLiteral("comboMachine"));
-    auto* pMachineLabel = new QLabel(Str(PText(PortText::MachineLabel)), pPortGroup);
-    pMachineLabel->setBuddy(m_pMachine);
-    m_pMachine->setAccessibleName(pMachineLabel->text());
+    m_pMachine = NewCombo("comboMachine", QString(), pPortGroup);
+    QLabel* pMachineLabel = LabelFor(Str(PText(PortText::MachineLabel)), m_pMachine, pPortGroup);
     m_pMachine->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pMachine->setMinimumContentsLength(14);
     QWidget::setTabOrder(m_pMachine, m_pPort);
@@ -220,10 +194,10 @@ void CMachineDlg::BuildControls() {
     pPortLayout->addWidget(m_pPort);
 
     // A new home point.
-    QGroupBox* pHomeGroup = MakeGroup(this, "group1239", Text(20, 29));
-    m_pNewHome = MakeCombo(pHomeGroup, "combo1229", Texts20(40, 48));
+    QGroupBox* pHomeGroup = NewGroup(Text(20, 29), "group1239", this);
+    m_pNewHome = ListCombo(Texts20(40, 48), "combo1229", pHomeGroup);
     m_pNewHome->setAccessibleName(pHomeGroup->title());
-    QPushButton* pNewHome = MakeButton(pHomeGroup, "button1230", Text(20, 18));
+    QPushButton* pNewHome = NewButton(Text(20, 18), "button1230", pHomeGroup);
     pNewHome->setAccessibleName(pHomeGroup->title() + QLatin1Char(' ') + Text(20, 18));
     auto* pHomeLayout = new QHBoxLayout(pHomeGroup);
     pHomeLayout->addWidget(m_pNewHome, 1);
@@ -234,25 +208,25 @@ void CMachineDlg::BuildControls() {
     });
 
     // Reading the machine's points.
-    QGroupBox* pReadGroup = MakeGroup(this, "group1252", Text(20, 32));
-    QPushButton* pRead = MakeButton(pReadGroup, "button1243", Text(20, 18));
+    QGroupBox* pReadGroup = NewGroup(Text(20, 32), "group1252", this);
+    QPushButton* pRead = NewButton(Text(20, 18), "button1243", pReadGroup);
     pRead->setAccessibleName(pReadGroup->title() + QLatin1Char(' ') + Text(20, 18));
     (new QVBoxLayout(pReadGroup))->addWidget(pRead);
     connect(pRead, &QPushButton::clicked, this, [this] { StartPoll(m_pModel->OnReadPoints()); });
 
     const QStringList axisNames = Texts20(53, 58);
-    QGroupBox* pHomeCoordGroup = MakeGroup(this, "group1253", Text(20, 33));
-    m_pHomeAxis = MakeCombo(pHomeCoordGroup, "combo1254", axisNames);
+    QGroupBox* pHomeCoordGroup = NewGroup(Text(20, 33), "group1253", this);
+    m_pHomeAxis = ListCombo(axisNames, "combo1254", pHomeCoordGroup);
     m_pHomeAxis->setAccessibleName(pHomeCoordGroup->title());
-    m_pHomeCoord = MakeLabel(pHomeCoordGroup, "static1255");
+    m_pHomeCoord = NewLabel(QString(), "static1255", pHomeCoordGroup);
     m_pHomeCoord->setAccessibleName(pHomeCoordGroup->title());
     auto* pHomeCoordLayout = new QHBoxLayout(pHomeCoordGroup);
     pHomeCoordLayout->addWidget(m_pHomeAxis);
     pHomeCoordLayout->addWidget(m_pHomeCoord, 1);
-    QGroupBox* pAnchorCoordGroup = MakeGroup(this, "group1256", Text(20, 59));
-    m_pAnchorAxis = MakeCombo(pAnchorCoordGroup, "combo1257", axisNames);
+    QGroupBox* pAnchorCoordGroup = NewGroup(Text(20, 59), "group1256", this);
+    m_pAnchorAxis = ListCombo(axisNames, "combo1257", pAnchorCoordGroup);
     m_pAnchorAxis->setAccessibleName(pAnchorCoordGroup->title());
-    m_pAnchorCoord = MakeLabel(pAnchorCoordGroup, "static1258");
+    m_pAnchorCoord = NewLabel(QString(), "static1258", pAnchorCoordGroup);
     m_pAnchorCoord->setAccessibleName(pAnchorCoordGroup->title());
     auto* pAnchorCoordLayout = new QHBoxLayout(pAnchorCoordGroup);
     pAnchorCoordLayout->addWidget(m_pAnchorAxis);
@@ -261,10 +235,10 @@ void CMachineDlg::BuildControls() {
     // Controls of the template that stay hidden and disabled, with working handlers.
     auto hiddenPair = [this](const char* pszGroup, int nTitle, const char* pszCombo, const QStringList& items,
                              const char* pszButton, int nButton) {
-        QGroupBox* pGroup = MakeGroup(this, pszGroup, Text(20, nTitle));
-        QComboBox* pCombo = MakeCombo(pGroup, pszCombo, items);
+        QGroupBox* pGroup = NewGroup(Text(20, nTitle), pszGroup, this);
+        QComboBox* pCombo = ListCombo(items, pszCombo, pGroup);
         pCombo->setAccessibleName(pGroup->title());
-        QPushButton* pButton = MakeButton(pGroup, pszButton, Text(20, 18));
+        QPushButton* pButton = NewButton(Text(20, 18), pszButton, pGroup);
         pButton->setAccessibleName(pGroup->title() + QLatin1Char(' ') + Text(20, 18));
         auto* pLayout = new QHBoxLayout(pGroup);
         pLayout->addWidget(pCombo, 1);
@@ -285,10 +259,10 @@ void CMachineDlg::BuildControls() {
     auto hiddenDisplay = [this, &axisNames](const char* pszGroup, int nTitle, const char* pszNum, const QStringList& numbers,
                                             const char* pszAxis, const char* pszStatic, QComboBox*& pNum,
                                             QComboBox*& pAxis, QLabel*& pValue) {
-        QGroupBox* pGroup = MakeGroup(this, pszGroup, Text(20, nTitle));
-        pNum = MakeCombo(pGroup, pszNum, numbers);
-        pAxis = MakeCombo(pGroup, pszAxis, axisNames);
-        pValue = MakeLabel(pGroup, pszStatic);
+        QGroupBox* pGroup = NewGroup(Text(20, nTitle), pszGroup, this);
+        pNum = ListCombo(numbers, pszNum, pGroup);
+        pAxis = ListCombo(axisNames, pszAxis, pGroup);
+        pValue = NewLabel(QString(), pszStatic, pGroup);
         for (QWidget* w : {static_cast<QWidget*>(pNum), static_cast<QWidget*>(pAxis), static_cast<QWidget*>(pValue)})
             w->setAccessibleName(pGroup->title());
         auto* pLayout = new QHBoxLayout(pGroup);
@@ -318,10 +292,10 @@ void CMachineDlg::BuildControls() {
         ShowNote();
     });
 
-    m_pNote = MakeLabel(this, "staticNote");
+    m_pNote = NewLabel(QString(), "staticNote", this);
     m_pNote->setWordWrap(true);
     m_pNote->setAccessibleName(Text(20, 13));
-    QPushButton* pClose = MakeButton(this, "button2", Text(20, 19));
+    QPushButton* pClose = NewButton(Text(20, 19), "button2", this);
     connect(pClose, &QPushButton::clicked, this, &CMachineDlg::reject);
 
     auto* pLeft = new QVBoxLayout;
@@ -379,28 +353,26 @@ void CMachineDlg::ReadControls() {
 }
 
 void CMachineDlg::ShowMembers() {
-    const CMachineDlgModel& m = *m_pModel;
-    m_pLight->setChecked(m.m_bLightOn != 0);
-    m_pIntensity->setText(Str(m.m_strIntensity));
-    m_pDistance->setText(Str(m.m_strDistance));
-    m_pSpeed->setText(Str(m.m_strSpeed));
-    ShowPorts();
+    const MachineControlStates st = m_pModel->ControlStates();
+    ShowCheck(m_pLight, st.light);
+    ShowEdit(m_pIntensity, st.intensity);
+    ShowEdit(m_pDistance, st.distance);
+    ShowEdit(m_pSpeed, st.speed);
+    ShowCombo(m_pPort, st.port);
+    ShowCombo(m_pMachine, st.machine);
+    const OperationControlStates ops = m_pOps->ControlStates();
+    ShowCheck(m_pStepMode, ops.stepMode);
+    ShowEdit(m_pStep, ops.step);
+    ShowCheck(m_pFrameLight, ops.frameLight);
+    ShowEdit(m_pFramePower, ops.framePower);
+    ShowEdit(m_pFrameSpeed, ops.frameSpeed);
     m_pMarkerFrame->update();
 }
 
 void CMachineDlg::ShowPorts() {
-    const CPortChoice& ports = m_pModel->m_ports;
-    const QSignalBlocker block(m_pPort);
-    m_pPort->clear();
-    for (size_t i = 0; i < ports.Count(); ++i) {
-        m_pPort->addItem(Str(ports.ItemText(i)));
-        m_pPort->setItemData(static_cast<int>(i), Str(ports.ItemDevice(i)), Qt::ToolTipRole);
-    }
-    m_pPort->setCurrentIndex(m_pModel->m_nPortPos);
-    const QSignalBlocker blockMachine(m_pMachine);
-    m_pMachine->clear();
-    for (size_t i = 0; i < ports.MachineCount(); ++i) m_pMachine->addItem(Str(ports.MachineText(i)));
-    m_pMachine->setCurrentIndex(m_pModel->MachinePos());
+    const MachineControlStates st = m_pModel->ControlStates();
+    ShowCombo(m_pPort, st.port);
+    ShowCombo(m_pMachine, st.machine);
 }
 
 void CMachineDlg::ShowPoints() {

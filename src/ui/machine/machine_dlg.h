@@ -12,6 +12,7 @@
 #include "engine/machine/machine_dlg_model.h"
 #include "engine/machine/machine_ops_model.h"
 
+class CLinkDispatcher;
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -78,6 +79,7 @@ private:
     QMetaObject::Connection m_focusConnection;
     QPushButton* m_pLeftWhileHeld = nullptr;  // the jog button the pointer left with its button down
     QPushButton* m_pHeldButton = nullptr;  // the jog button holding the jog
+    CLinkDispatcher* m_pDispatcher = nullptr;  // the link's messages, queued to this thread
     bool m_bInitDone = false;
     bool m_bClosed = false;
 

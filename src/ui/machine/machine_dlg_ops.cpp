@@ -1,6 +1,10 @@
 // The machine dialog's controls beyond its original ones: the live status, unlock and
 // home, jogging while a key or button is held, and framing the job.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,19 +16,18 @@
 #include "engine/output/output_texts.h"
 #include "engine/machine/machine_texts.h"
 #include "engine/machine/port_texts.h"
-#include "ui/machine/dlg_controls.h"
+#include "ui/dialog/dialog_controls.h"
 #include "ui/machine/machine_dlg.h"
-
-using namespace machine_ui;
 
 namespace {
 
 QString MT(MachineText t) { return QString::fromStdString(MText(t)); }
+QString Str(const std::string& s) { return QString::fromStdString(s); }
 
 // A label and its value display in a grid row; the display is named by the label.
 QLabel* ValueRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText label, const char* pszName) {
-    QLabel* pLabel = MakeLabel(pParent, "", MT(label));
-    QLabel* pValue = MakeLabel(pParent, pszName);
+    QLabel* pLabel = NewLabel(MT(label), "", pParent);
+    QLabel* pValue = NewLabel(QString(), pszName, pParent);
     pValue->setAccessibleName(pLabel->text());
     pValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pValue->setMinimumWidth(pValue->fontMetrics().horizontalAdvance(QStringLiteral("X -0000.000  Y -0000.000  Z -000.000")));
@@ -34,10 +37,8 @@ QLabel* ValueRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText lab
 }
 
 QLineEdit* EditRow(QWidget* pParent, QGridLayout* pGrid, int nRow, MachineText label, const char* pszName) {
-    QLabel* pLabel = MakeLabel(pParent, "", MT(label));
-    auto* pEdit = new QLineEdit(pParent);
-    pEdit->setObjectName(QString::fromLatin1(pszName));
-    Name(pEdit, pLabel);
+    QLineEdit* pEdit = NewEdit(pszName, pParent);
+    QLabel* pLabel = LabelFor(MT(label), pEdit, pParent);
     pGrid->addWidget(pLabel, nRow, 0);
     pGrid->addWidget(pEdit, nRow, 1);
     return pEdit;
@@ -50,7 +51,7 @@ QWidget* CMachineDlg::BuildOperations() {
     auto* pLayout = new QVBoxLayout(pColumn);
     pLayout->setContentsMargins(0, 0, 0, 0);
 
-    QGroupBox* pStatusGroup = MakeGroup(pColumn, "groupStatus", MT(MachineText::StatusGroup));
+    QGroupBox* pStatusGroup = NewGroup(MT(MachineText::StatusGroup), "groupStatus", pColumn);
     auto* pStatusGrid = new QGridLayout(pStatusGroup);
     m_pState = ValueRow(pStatusGroup, pStatusGrid, 0, MachineText::State, "staticState");
     m_pState->setWordWrap(true);
@@ -59,8 +60,8 @@ QWidget* CMachineDlg::BuildOperations() {
     m_pFeed = ValueRow(pStatusGroup, pStatusGrid, 3, MachineText::Feed, "staticFeed");
     m_pPower = ValueRow(pStatusGroup, pStatusGrid, 4, MachineText::Power, "staticPower");
     {
-        QLabel* pLabel = MakeLabel(pStatusGroup, "", Str(PText(PortText::ControllerLabel)));
-        m_pController = MakeLabel(pStatusGroup, "staticController");
+        QLabel* pLabel = NewLabel(Str(PText(PortText::ControllerLabel)), "", pStatusGroup);
+        m_pController = NewLabel(QString(), "staticController", pStatusGroup);
         m_pController->setAccessibleName(pLabel->text());
         m_pController->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The note on the power range may take the row: two lines, held free, so that
@@ -71,8 +72,8 @@ QWidget* CMachineDlg::BuildOperations() {
         pStatusGrid->addWidget(pLabel, 5, 0, Qt::AlignTop);
         pStatusGrid->addWidget(m_pController, 5, 1);
     }
-    QPushButton* pUnlock = MakeButton(pStatusGroup, "buttonUnlock", MT(MachineText::Unlock));
-    m_pHome = MakeButton(pStatusGroup, "buttonHome", MT(MachineText::Home));
+    QPushButton* pUnlock = NewButton(MT(MachineText::Unlock), "buttonUnlock", pStatusGroup);
+    m_pHome = NewButton(MT(MachineText::Home), "buttonHome", pStatusGroup);
     auto* pStatusButtons = new QHBoxLayout;
     pStatusButtons->addWidget(pUnlock);
     pStatusButtons->addWidget(m_pHome);
@@ -85,9 +86,9 @@ QWidget* CMachineDlg::BuildOperations() {
     });
 
     // Jog: buttons held like keys, or one step per press.
-    QGroupBox* pJogGroup = MakeGroup(pColumn, "groupJog", MT(MachineText::JogGroup));
+    QGroupBox* pJogGroup = NewGroup(MT(MachineText::JogGroup), "groupJog", pColumn);
     auto* pJogLayout = new QGridLayout(pJogGroup);
-    pJogLayout->addWidget(MakeLabel(pJogGroup, "staticJogKeys", MT(MachineText::JogKeys)), 0, 0, 1, 4);
+    pJogLayout->addWidget(NewLabel(MT(MachineText::JogKeys), "staticJogKeys", pJogGroup), 0, 0, 1, 4);
     struct JogButton {
         const char* pszName;
         const char* pszText;
@@ -99,7 +100,7 @@ QWidget* CMachineDlg::BuildOperations() {
         {"buttonJogZPlus", "Z+", 3, 1, 1, 3},  {"buttonJogZMinus", "Z\u2212", 3, -1, 3, 3},
     };
     for (const JogButton& b : kButtons) {
-        QPushButton* p = MakeButton(pJogGroup, b.pszName, QString::fromUtf8(b.pszText));
+        QPushButton* p = NewButton(QString::fromUtf8(b.pszText), b.pszName, pJogGroup);
         p->setAccessibleName(MT(MachineText::JogGroup) + QLatin1Char(' ') + QString::fromUtf8(b.pszText));
         pJogLayout->addWidget(p, b.nRow, b.nCol);
         const int nAxis = b.nAxis, nDirection = b.nDirection;
@@ -122,25 +123,21 @@ QWidget* CMachineDlg::BuildOperations() {
             FollowJog();
         });
     }
-    m_pStepMode = new QCheckBox(MT(MachineText::Step), pJogGroup);
-    m_pStepMode->setObjectName(QStringLiteral("checkStep"));
+    m_pStepMode = NewCheck(MT(MachineText::Step), "checkStep", pJogGroup);
     pJogLayout->addWidget(m_pStepMode, 4, 0);
-    m_pStep = new QLineEdit(pJogGroup);
-    m_pStep->setObjectName(QStringLiteral("editStep"));
-    QLabel* pStepLabel = MakeLabel(pJogGroup, "staticStep", MT(MachineText::StepMm));
-    Name(m_pStep, pStepLabel);
+    m_pStep = NewEdit("editStep", pJogGroup);
+    QLabel* pStepLabel = LabelFor(MT(MachineText::StepMm), m_pStep, pJogGroup, "staticStep");
     pJogLayout->addWidget(pStepLabel, 4, 1, 1, 2, Qt::AlignRight);
     pJogLayout->addWidget(m_pStep, 4, 3);
 
     // Frame: the job's box traced with the laser off or low.
-    QGroupBox* pFrameGroup = MakeGroup(pColumn, "groupFrame", MT(MachineText::Frame));
+    QGroupBox* pFrameGroup = NewGroup(MT(MachineText::Frame), "groupFrame", pColumn);
     auto* pFrameGrid = new QGridLayout(pFrameGroup);
-    m_pFrameLight = new QCheckBox(MT(MachineText::FrameLight), pFrameGroup);
-    m_pFrameLight->setObjectName(QStringLiteral("checkFrameLight"));
+    m_pFrameLight = NewCheck(MT(MachineText::FrameLight), "checkFrameLight", pFrameGroup);
     pFrameGrid->addWidget(m_pFrameLight, 0, 0, 1, 2);
     m_pFramePower = EditRow(pFrameGroup, pFrameGrid, 1, MachineText::FramePower, "editFramePower");
     m_pFrameSpeed = EditRow(pFrameGroup, pFrameGrid, 2, MachineText::FrameSpeed, "editFrameSpeed");
-    QPushButton* pFrame = MakeButton(pFrameGroup, "buttonFrame", MT(MachineText::Frame));
+    QPushButton* pFrame = NewButton(MT(MachineText::Frame), "buttonFrame", pFrameGroup);
     pFrameGrid->addWidget(pFrame, 3, 1, Qt::AlignRight);
     connect(pFrame, &QPushButton::clicked, this, [this] {
         ReadOperations();
@@ -151,7 +148,7 @@ QWidget* CMachineDlg::BuildOperations() {
     });
     // The head's position becomes the user origin jobs may start from.
     QPushButton* pUserOrigin =
-        MakeButton(pFrameGroup, "buttonUserOrigin", QString::fromStdString(RunTextFormat(kRunSetUserOrigin)));
+        NewButton(QString::fromStdString(RunTextFormat(kRunSetUserOrigin)), "buttonUserOrigin", pFrameGroup);
     pFrameGrid->addWidget(pUserOrigin, 4, 0, 1, 2, Qt::AlignRight);
     connect(pUserOrigin, &QPushButton::clicked, this, [this] {
         ReadOperations();
@@ -159,9 +156,6 @@ QWidget* CMachineDlg::BuildOperations() {
         ShowNote();
     });
 
-    m_pStep->setText(Str(m_pOps->m_strStep));
-    m_pFramePower->setText(Str(m_pOps->m_strFramePower));
-    m_pFrameSpeed->setText(Str(m_pOps->m_strFrameSpeed));
     pLayout->addWidget(pStatusGroup);
     pLayout->addWidget(pJogGroup);
     pLayout->addWidget(pFrameGroup);

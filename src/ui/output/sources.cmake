@@ -1,7 +1,7 @@
 set(CORVEXA_SOURCES
-  output_dialog.cpp
-  destination_dialog.cpp
-  copies_dialog.cpp
-  path_edit_dialog.cpp
+  output_dlg.cpp
+  destination_dlg.cpp
+  copies_dlg.cpp
+  path_edit_dlg.cpp
   job_preview_widget.cpp
 )

@@ -21,7 +21,7 @@
 #include "engine/text/texts_presets.h"
 #include "engine/view/view_model.h"
 #include "ui/params/laser_fields_box.h"
-#include "ui/params/preset_dialog.h"
+#include "ui/params/preset_dlg.h"
 #include "ui/params/sheet_frame.h"
 #include "ui/params/sheet_widgets.h"
 

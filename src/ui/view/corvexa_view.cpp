@@ -12,7 +12,7 @@
 #include "engine/document/prompts.h"
 #include "engine/view/view_measure.h"
 #include "ui/app/commands.h"
-#include "ui/output/output_dialog.h"
+#include "ui/output/output_dlg.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
 #include "ui/params/whole_sheet.h"

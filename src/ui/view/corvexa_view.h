@@ -14,7 +14,7 @@
 
 class CCorvexaDoc;
 class CGroupSheet;
-class COutputDialog;
+class COutputDlg;
 class CPltSheet;
 class CViewRuler;
 class CWholeSheet;
@@ -77,7 +77,7 @@ public:
     CWholeSheet& WholeSheet();
     CGroupSheet& GroupSheet();
     // The output dialog of cut/engrave, made at its first use (null before).
-    COutputDialog* OutputDialog() const;
+    COutputDlg* OutputDialog() const;
 
     // Zooms by fFactor about client point pt (the point under it stays put).
     void ZoomAbout(float fFactor, QPoint pt);
@@ -169,5 +169,5 @@ private:
     std::unique_ptr<CPltSheet> m_pPltSheet;
     std::unique_ptr<CWholeSheet> m_pWholeSheet;
     std::unique_ptr<CGroupSheet> m_pGroupSheet;
-    std::unique_ptr<COutputDialog> m_pOutputDlg;
+    std::unique_ptr<COutputDlg> m_pOutputDlg;
 };

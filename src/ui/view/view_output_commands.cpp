@@ -1,7 +1,7 @@
 // The view's cut/engrave command: opens the view's output dialog on its document.
 #include "engine/document/prompts.h"
 #include "engine/params/sheet_results.h"
-#include "ui/output/output_dialog.h"
+#include "ui/output/output_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 void CCorvexaView::OnCarveOut() {
@@ -9,9 +9,9 @@ void CCorvexaView::OnCarveOut() {
     Prompts& prompts = m_pPrompts != nullptr ? *m_pPrompts : quiet;
     TakeStoreChanges(m_model);
     // One dialog for the view's lifetime: what it keeps between openings stays.
-    if (!m_pOutputDlg) m_pOutputDlg = std::make_unique<COutputDialog>(*this, prompts, this);
+    if (!m_pOutputDlg) m_pOutputDlg = std::make_unique<COutputDlg>(*this, prompts, this);
     m_pOutputDlg->Exec(prompts);
     viewport()->update();
 }
 
-COutputDialog* CCorvexaView::OutputDialog() const { return m_pOutputDlg.get(); }
+COutputDlg* CCorvexaView::OutputDialog() const { return m_pOutputDlg.get(); }

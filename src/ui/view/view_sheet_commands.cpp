@@ -12,7 +12,7 @@
 #include "ui/app/commands.h"
 #include "ui/params/group_sheet.h"
 #include "ui/params/plt_sheet.h"
-#include "ui/params/preset_dialog.h"
+#include "ui/params/preset_dlg.h"
 #include "ui/params/whole_sheet.h"
 #include "ui/view/corvexa_view.h"
 

@@ -303,3 +303,24 @@ TEST_F(MachineDlgModelTest, WithoutASettingsRecordTheMembersKeepTheirFirstValues
     EXPECT_EQ(f, nullptr) << "closing writes no record";
     if (f != nullptr) std::fclose(f);
 }
+
+TEST_F(MachineDlgModelTest, TheControlsShowTheMoveAndThePortAsOpened) {
+    UpdateInterfaceMsg(g_strInterfaceMsgPath, [](InterfaceMsgRecord& r) {
+        r.Set(InterfaceWord::Port, 3);
+        r.Set(InterfaceWord::JogLight, 1);
+        r.Set(InterfaceWord::JogPower, 50);
+    });
+    const CMachineDlgModel m = Open();
+    const MachineControlStates st = m.ControlStates();
+    EXPECT_TRUE(st.light.bChecked);
+    EXPECT_EQ(st.intensity.strText, m.m_strIntensity);
+    EXPECT_EQ(st.distance.strText, m.m_strDistance);
+    EXPECT_EQ(st.speed.strText, m.m_strSpeed);
+    ASSERT_EQ(st.port.arrEntries.size(), m.m_ports.Count());
+    ASSERT_GE(st.port.arrEntries.size(), 8u);
+    EXPECT_EQ(st.port.arrEntries[2], "COM3");
+    EXPECT_EQ(st.port.arrTips.size(), st.port.arrEntries.size());
+    EXPECT_EQ(st.port.nCurSel, 2);
+    ASSERT_EQ(st.machine.arrEntries.size(), m.m_ports.MachineCount());
+    EXPECT_EQ(st.machine.nCurSel, m.MachinePos());
+}

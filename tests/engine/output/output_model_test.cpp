@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/document/corvexa_doc.h"
+#include "engine/model/pen_list.h"
+#include "engine/output/copies_model.h"
 #include "engine/output/destination_model.h"
 #include "engine/output/output_model.h"
 #include "engine/output/output_texts.h"
@@ -445,4 +447,225 @@ TEST(OutputModel, TheHeadAndTheTimeLeftWhileSending) {
     EXPECT_EQ(m.m_strStatus, RunTextFormat(kRunProgress, {"250", "1000", "25", "0:00:50", "0:02:30"}));
     m.OnProgress(KS_CODE_FINISHED, 1000);
     EXPECT_FALSE(m.HeadKnown());
+}
+
+TEST(OutputModel, TheDestinationsAnswerChoosesTheRoute) {
+    struct Row {
+        DestinationResult nResult;
+        uint32_t nDestination;
+        OutputRoute nRoute;
+        bool bStreams;
+    };
+    const Row rows[] = {
+        {DestinationResult::None, 0, OutputRoute::None, false},
+        {DestinationResult::ToMachine, 0, OutputRoute::JobToMachine, true},
+        {DestinationResult::ToMachine, 2, OutputRoute::JobToFile, false},
+        {DestinationResult::ToFile, 2, OutputRoute::JobToFile, false},
+        {DestinationResult::ToFile, 0, OutputRoute::None, false},
+        {DestinationResult::FromFile, 0, OutputRoute::FileToMachine, true},
+        {DestinationResult::FromFile, 2, OutputRoute::FileToMachine, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "result " << static_cast<int>(r.nResult) << " destination " << r.nDestination);
+        JobHeader h = ZeroHeader();
+        h.nDestination = r.nDestination;
+        EXPECT_EQ(RouteOf(r.nResult, h), r.nRoute);
+        EXPECT_EQ(Streams(r.nRoute), r.bStreams);
+    }
+}
+
+TEST(OutputModel, TheFiguresTakeTheCopyWordsAndThePortOfTheFieldsAndKeepTheRest) {
+    COutputModel m;
+    m.m_strRows = "2";
+    m.m_strColumns = "3";
+    m.m_strRowInterval = "15";
+    m.m_strColumnInterval = "25";
+    m.m_strFeedCount = "4";
+    m.m_strFeedLength = "30";
+    m.m_nPortIndex = 5;
+    JobHeader copies = ZeroHeader();
+    m.FillHeader(copies);
+    JobHeader h = ZeroHeader();
+    h.nPort = 1;
+    h.nDestination = 2;
+    h.nCurrentPosition = 1;
+    TakeCopyWords(h, copies);
+    EXPECT_EQ(h.nRows, 2u);
+    EXPECT_EQ(h.nColumns, 3u);
+    EXPECT_EQ(h.bCopies, 1u);
+    EXPECT_EQ(h.dRowInterval, 15.0);
+    EXPECT_EQ(h.dColumnInterval, 25.0);
+    EXPECT_EQ(h.nFeedCount, 4u);
+    EXPECT_EQ(h.dFeedLength, 30.0);
+    EXPECT_EQ(h.nPort, 6u);  // the machine chosen
+    // The destination and the start are not copy words.
+    EXPECT_EQ(h.nDestination, 2u);
+    EXPECT_EQ(h.nCurrentPosition, 1u);
+}
+
+TEST(OutputModel, ASendStartsFromNothingWithTheStartChosen) {
+    struct Row {
+        int nStartFrom;
+        uint32_t nCurrentPosition;
+        bool bUserOrigin;
+    };
+    const Row rows[] = {{kStartAbsolute, 0, false}, {kStartCurrent, 1, false}, {kStartUserOrigin, 0, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nStartFrom);
+        COutputModel m;
+        m.m_nProgress = 60;
+        m.m_nProgressTotal = 900;
+        m.m_nStartFrom = r.nStartFrom;
+        JobHeader h = ZeroHeader();
+        const LinkParams lp = m.JobLinkParams(h, 7);
+        EXPECT_EQ(lp.nSource, 0u);
+        EXPECT_EQ(lp.nAnchor, 7u);
+        EXPECT_EQ(lp.nReceiver, kOutputReceiverId);
+        EXPECT_EQ(h.nCurrentPosition, r.nCurrentPosition);
+        EXPECT_EQ((lp.nZero56 & KS_START_USER_ORIGIN) != 0, r.bUserOrigin);
+        m.m_strStatus = "earlier";
+        m.OnSendRequested();
+        EXPECT_EQ(m.m_strStatus, IText(14, 20));
+        EXPECT_EQ(m.m_nProgress, 0);
+        EXPECT_EQ(m.m_nProgressTotal, 0);
+    }
+}
+
+TEST(OutputModel, ThePreviewShowsThePensOfTheLastRunsEntry) {
+    CCorvexaDoc doc;
+    doc.m_nDocKind = DocKind::Vector;
+    doc.m_dUnitsPerInch = 1016;
+    doc.m_nAnchor = 5;
+    PenListHandle view;
+    MakePen(view.Address(), 1, {{0, 0}, {100, 0}});
+    MakePen(view.Address(), 2, {{0, 0}, {0, 200}});
+    struct Row {
+        int nChoice;  // 0 everything, 1 the entry of the list
+        int nEntry;   // pen 1 or pen 2 in the list
+        int nPen;     // the pens previewed: 0 all of the view's, else that pen alone
+    };
+    const Row rows[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "choice " << r.nChoice << " entry " << r.nEntry);
+        COutputModel m;
+        m.m_nDocKind = DocKind::Vector;
+        m.m_arrEntries = {{OutputEntry::Pen, 1, "1"}, {OutputEntry::Pen, 2, "2"}};
+        m.m_bHasEntries = true;
+        m.OnChoice(r.nChoice);
+        m.m_nEntry = r.nEntry;
+        m.m_strRows = "3";
+        m.m_strColumns = "x";
+        m.m_strRowInterval = "12.5";
+        m.OnProcessStarted();
+        m.OnRunFinished(true);
+        PenListHandle copy;
+        const CopiesInput in = m.CopiesPreview(doc, view.Get(), copy);
+        EXPECT_EQ(in.nAnchor, 5);
+        EXPECT_EQ(in.nRows, 3);
+        EXPECT_EQ(in.nColumns, 0);
+        EXPECT_EQ(in.dRowInterval, 12.5);
+        EXPECT_EQ(in.pSnapshots, &m.m_arrSnapshots);
+        if (r.nPen == 0) {
+            EXPECT_EQ(in.pPens, view.Get());
+            EXPECT_FALSE(copy);
+        } else {
+            ASSERT_NE(in.pPens, nullptr);
+            EXPECT_EQ(in.pPens, copy.Get());
+            EXPECT_EQ(in.pPens->nPen, r.nPen);
+            EXPECT_EQ(in.pPens->pNext, in.pPens);  // that pen alone
+        }
+    }
+}
+
+TEST(OutputModel, ThePitchesChosenInTheCopiesDialogBecomeWholeFields) {
+    CopiesInput in;
+    in.nRows = 2;
+    in.nColumns = 2;
+    CCopiesModel copies(in);
+    copies.m_strRows = "4";
+    copies.m_strColumns = "3";
+    copies.m_strRowPitch = "12.9";
+    copies.m_strColumnPitch = "7";
+    COutputModel m;
+    m.OnCopiesAccepted(copies);
+    EXPECT_EQ(m.m_strRows, "4");
+    EXPECT_EQ(m.m_strColumns, "3");
+    EXPECT_EQ(m.m_strRowInterval, "12");
+    EXPECT_EQ(m.m_strColumnInterval, "7");
+    EXPECT_EQ(m.m_strFeedLength, "48.00");  // rows x row interval
+}
+
+TEST(OutputModel, EveryControlShowsItsValueWithItsEnable) {
+    COutputModel m;
+    m.m_nDocKind = DocKind::Vector;
+    m.m_arrEntries = {{OutputEntry::Pen, 1, "1 (one)"}};
+    m.m_bHasEntries = true;
+    m.m_ports.Fill(nullptr);
+    m.m_nPortIndex = 3;
+    m.m_nPathOrder = 2;
+    m.m_bMirror = true;
+    m.m_strRows = "2";
+    m.m_nStartFrom = kStartCurrent;
+    m.OnChoice(0);
+    for (bool bRunning : {false, true}) {
+        SCOPED_TRACE(bRunning);
+        if (bRunning) m.OnProcessStarted();
+        const OutputControlStates st = m.ControlStates();
+        EXPECT_EQ(st.rows.strText, "2");
+        for (const EditState* e : {&st.rows, &st.columns, &st.rowInterval, &st.columnInterval, &st.feedCount, &st.feedLength})
+            EXPECT_EQ(e->bEnabled, !bRunning);
+        EXPECT_TRUE(st.mirror.bChecked);
+        EXPECT_EQ(st.mirror.bEnabled, !bRunning);
+        EXPECT_TRUE(st.outAll.bChecked);
+        EXPECT_FALSE(st.outGroup.bChecked);
+        EXPECT_EQ(st.outGroup.bEnabled, !bRunning);
+        EXPECT_EQ(st.includeGroups.bEnabled, !bRunning);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(st.order[i].bChecked, i == 2);
+            EXPECT_EQ(st.order[i].bEnabled, !bRunning);
+        }
+        EXPECT_EQ(st.entries.arrEntries, std::vector<std::string>{"1 (one)"});
+        EXPECT_EQ(st.entries.nCurSel, 0);
+        EXPECT_FALSE(st.entries.bEnabled);  // everything, not one entry
+        ASSERT_EQ(st.port.arrEntries.size(), 8u);
+        EXPECT_EQ(st.port.arrEntries[3], "COM4");
+        EXPECT_EQ(st.port.nCurSel, 3);
+        EXPECT_EQ(st.port.bEnabled, !bRunning);
+        EXPECT_EQ(st.machine.arrEntries.size(), m.m_ports.MachineCount());
+        EXPECT_EQ(st.machine.nCurSel, m.MachinePos());
+        EXPECT_EQ(st.machine.bEnabled, !bRunning);
+        ASSERT_EQ(st.startFrom.arrEntries.size(), 3u);
+        EXPECT_EQ(st.startFrom.arrEntries[1], RunTextFormat(kRunStartCurrent));
+        EXPECT_EQ(st.startFrom.nCurSel, kStartCurrent);
+        EXPECT_EQ(st.startFrom.bEnabled, !bRunning);
+    }
+}
+
+TEST(OutputModel, ALinkReportEndsTheSendAndSaysWhyItStopped) {
+    struct Row {
+        int32_t nCode;
+        bool bLast, bSaid, bStillSending;
+    };
+    const Row rows[] = {
+        {KS_CODE_TOTAL, false, false, true}, {KS_CODE_DONE, false, false, true},
+        {KS_CODE_FINISHED, true, false, false}, {KS_CODE_STOPPED, true, true, false},
+        {KS_CODE_FAILED, true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nCode);
+        COutputModel m;
+        m.m_nDocKind = DocKind::Vector;
+        m.OnSendStarted(1);
+        m.m_strStatus = "sending";
+        const std::string said = m.OnLinkReport(r.nCode, 10, "port lost");
+        EXPECT_EQ(COutputModel::IsLastMessage(r.nCode), r.bLast);
+        EXPECT_EQ(m.Sending(), r.bStillSending);
+        EXPECT_EQ(m.m_en.bProcess, !r.bStillSending);
+        if (r.bSaid) {
+            EXPECT_EQ(said, OutputTextFormat(kTextLinkReports, {"port lost"}));
+            EXPECT_TRUE(m.m_strStatus.empty());
+        } else {
+            EXPECT_TRUE(said.empty());
+        }
+    }
 }

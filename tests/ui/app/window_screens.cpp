@@ -31,9 +31,9 @@
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
 #include "ui/app/window_list_dlg.h"
-#include "ui/output/output_dialog.h"
-#include "ui/params/dxf_output_dialog.h"
-#include "ui/params/precision_dialog.h"
+#include "ui/output/output_dlg.h"
+#include "ui/params/dxf_output_dlg.h"
+#include "ui/params/precision_dlg.h"
 #include "engine/job/photo_sweep.h"
 #include "ui/params/image_page.h"
 #include "ui/view/corvexa_view.h"
@@ -201,7 +201,7 @@ int main(int argc, char* argv[]) {
         if (auto* pRows = pDlg->findChild<QLineEdit*>(QStringLiteral("edit1050"))) pRows->setText(QStringLiteral("2"));
         if (auto* pCols = pDlg->findChild<QLineEdit*>(QStringLiteral("edit1048"))) pCols->setText(QStringLiteral("3"));
         if (auto* pProcess = pDlg->findChild<QPushButton*>(QStringLiteral("button1059"))) pProcess->click();
-        auto* pOutput = static_cast<COutputDialog*>(pDlg);
+        auto* pOutput = static_cast<COutputDlg*>(pDlg);
         for (int i = 0; i < 200 && pOutput->IsRunning(); ++i) Settle(100);
         Shot(QStringLiteral("23b_output_processed"));
         ShotNextModal(QStringLiteral("23c_copies"));

@@ -36,7 +36,7 @@
 #include "ui/app/main_frame.h"
 #include "ui/app/ui_prompts.h"
 #include "ui/app/window_list_dlg.h"
-#include "ui/params/precision_dialog.h"
+#include "ui/params/precision_dlg.h"
 #include "ui/view/corvexa_view.h"
 #include "ui/view/view_ruler.h"
 

@@ -41,11 +41,11 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
-#include "ui/output/copies_dialog.h"
-#include "ui/output/destination_dialog.h"
+#include "ui/output/copies_dlg.h"
+#include "ui/output/destination_dlg.h"
 #include "ui/output/job_preview_widget.h"
-#include "ui/output/path_edit_dialog.h"
-#include "ui/output/output_dialog.h"
+#include "ui/output/path_edit_dlg.h"
+#include "ui/output/output_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
@@ -112,7 +112,7 @@ QString Status(QWidget* w) { return Child<QLabel>(w, "static1097")->text(); }
 QString Finish() { return QString::fromStdString(IText(14, 16)); }
 
 // Process, and wait for the run to end.
-bool ProcessAndWait(COutputDialog* dlg) {
+bool ProcessAndWait(COutputDlg* dlg) {
     Child<QPushButton>(dlg, "button1059")->click();
     return QTest::qWaitFor([&] { return !dlg->IsRunning() && Status(dlg) == Finish(); }, 60000);
 }
@@ -181,7 +181,7 @@ private slots:
         const std::string out = s->dir.File(name.toStdString());
         s->prompts.m_strSave = out;
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QCOMPARE(dlg->windowTitle(), QString::fromStdString(IText(14, 17)));
             QVERIFY(dlg->LinkLoaded());
             QVERIFY(ProcessAndWait(dlg));
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(s);
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM1  ")));
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(pChild);
         QVERIFY(EnlargeDrawing(pChild->View()->Model()) != nullptr);
         bool bChecked = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* start = Child<QComboBox>(dlg, "combo1401");
             QCOMPARE(start->count(), 3);
             QCOMPARE(start->currentIndex(), 0);
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         s->prompts.m_bAnswerYes = true;
         bool bChecked = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* pPort = Child<QComboBox>(dlg, "combo1058");
             pPort->setCurrentIndex(1);
             emit pPort->activated(1);
@@ -422,7 +422,7 @@ private slots:
         QVERIFY(pChild);
         QVERIFY(EnlargeDrawing(pChild->View()->Model(), 600) != nullptr);
         bool bChecked = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* pPort = Child<QComboBox>(dlg, "combo1058");
             pPort->setCurrentIndex(1);
             emit pPort->activated(1);
@@ -480,7 +480,7 @@ private slots:
         QVERIFY(pChild);
         QVERIFY(EnlargeDrawing(pChild->View()->Model(), 2000) != nullptr);  // a few seconds of sending
         bool bChecked = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* resume = Child<QPushButton>(dlg, "button1406");
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) { Child<QPushButton>(dest, "button1099")->click(); });
@@ -528,7 +528,7 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), QString::fromStdString(name)));
         ::setenv("CORVEXA_DEV_DIR", dev.Path().substr(0, dev.Path().size() - 1).c_str(), 1);
         bool bRan = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* pPort = Child<QComboBox>(dlg, "combo1058");
             const int last = pPort->count() - 1;
             QVERIFY(last >= 8);
@@ -564,7 +564,7 @@ private slots:
         const std::string out = s->dir.File("diode.nc");
         s->prompts.m_strSave = out;
         bool bRan = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* pMachine = Child<QComboBox>(dlg, "comboMachine");
             auto* pPort = Child<QComboBox>(dlg, "combo1058");
             QCOMPARE(pMachine->count(), 2);
@@ -635,7 +635,7 @@ private slots:
         s->prompts.m_strOpen = path;
         LinkWatch link;
         QVERIFY(link.Load());
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             // Without a job only output from a file and Cancel take clicks.
             WhenModal<CDestinationDlg>([](CDestinationDlg* dest) {
                 QVERIFY(!Child<QPushButton>(dest, "button1099")->isEnabled());
@@ -677,7 +677,7 @@ private slots:
         PenNode* pEarlier = nullptr;
         size_t nJobPaths = 0;
         bool bClosed = false;
-        auto interrupt = [&](COutputDialog* dlg) {
+        auto interrupt = [&](COutputDlg* dlg) {
             QVERIFY(ProcessAndWait(dlg));
             pEarlier = pChild->Doc().m_pPenList;
             QVERIFY(pEarlier != nullptr);
@@ -695,7 +695,7 @@ private slots:
             bClosed = true;
         };
         QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<COutputDialog*>(QApplication::activeModalWidget());
+            auto* dlg = qobject_cast<COutputDlg*>(QApplication::activeModalWidget());
             QVERIFY(dlg != nullptr);
             interrupt(dlg);
             // The worker and the link are stopped before the dialog goes. On the way
@@ -727,7 +727,7 @@ private slots:
         QVERIFY(s->prompts.m_arrMessages.empty());
         // And the window still works: the dialog opens and runs again.
         bool bAgain = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QVERIFY(ProcessAndWait(dlg));
             bAgain = true;
         });
@@ -742,7 +742,7 @@ private slots:
         QVERIFY(pChild);
         TempDir broken;
         broken.Write("libdravikon.so", "not a shared library\n");
-        COutputDialog dlg(*pChild->View(), s->prompts, nullptr, broken.Path());
+        COutputDlg dlg(*pChild->View(), s->prompts, nullptr, broken.Path());
         QCOMPARE(s->prompts.m_arrMessages, std::vector<std::string>{"Load Dll error"});
         QVERIFY(!dlg.LinkLoaded());
         dlg.show();
@@ -766,7 +766,7 @@ private slots:
         QVERIFY(s);
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             const QString pitch = Child<QLineEdit>(dlg, "edit1049")->text();
             WhenModal<CCopiesDlg>([&](CCopiesDlg* copies) {
                 // The column pitch is the drawing's width + 1 mm, as the output dialog's interval.
@@ -798,12 +798,36 @@ private slots:
         QCOMPARE(rec.Get(InterfaceWord::SheetWidth), 700u);
     }
 
+    void copiesChosenInThePreviewMoveTheJobPreviewAsTypingDoes() {
+        auto s = Start();
+        QVERIFY(s);
+        QVERIFY(s->app->OpenDocumentFile(kPlot));
+        bool bDone = false;
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
+            QVERIFY(ProcessAndWait(dlg));
+            const size_t nOne = dlg->LastPreview().arrStarts.size();
+            QVERIFY(nOne > 0);
+            QTest::qWait(500);  // the preview has settled after the run
+            WhenModal<CCopiesDlg>([&](CCopiesDlg* copies) {
+                Child<QLineEdit>(copies, "edit1262")->setText(QStringLiteral("2"));
+                Child<QLineEdit>(copies, "edit1263")->setText(QStringLiteral("2"));
+                Child<QPushButton>(copies, "buttonOk")->click();
+            });
+            Child<QPushButton>(dlg, "button1259")->click();
+            QCOMPARE(Child<QLineEdit>(dlg, "edit1050")->text(), QStringLiteral("2"));
+            QTRY_COMPARE(dlg->LastPreview().arrStarts.size(), 4 * nOne);
+            bDone = true;
+        });
+        s->app->MainFrame()->OnCommand(ID_CARVE_OUT);
+        QVERIFY(bDone);
+    }
+
     void theJobPreviewDrawsEveryCopyAndFollowsTheGrid() {
         auto s = Start();
         QVERIFY(s);
         QVERIFY(s->app->OpenDocumentFile(kPlot));
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QVERIFY(ProcessAndWait(dlg));
             const size_t nOne = dlg->LastPreview().arrStarts.size();
             const KS_JobEstimate one = dlg->LastEstimate().figures;
@@ -890,7 +914,7 @@ private slots:
         const double x1 = pFirst->x1, y1 = pFirst->y1, x2 = pFirst->x2, y2 = pFirst->y2;
         const bool bClosed = pPen->pFirstPath->pFirstSeg->pPrev->x2 == x1 && pPen->pFirstPath->pFirstSeg->pPrev->y2 == y1;
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QVERIFY(ProcessAndWait(dlg));
             WhenModal<CPathEditDlg>([&](CPathEditDlg* ed) {
                 QCOMPARE(ed->windowTitle(), QString::fromStdString(IText(23, 0)));

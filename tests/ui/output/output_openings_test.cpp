@@ -23,8 +23,8 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
-#include "ui/output/output_dialog.h"
-#include "ui/output/path_edit_dialog.h"
+#include "ui/output/output_dlg.h"
+#include "ui/output/path_edit_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(pChild);
         QCOMPARE(Word(InterfaceWord::Port), 1u);
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             Choose(Child<QComboBox>(dlg, "combo1058"), 4);
             QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM5  ")));  // COM5 and its device
             Child<QCheckBox>(dlg, "check1052")->click();
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(Word(InterfaceWord::Port), 5u);
         QCOMPARE(Word(InterfaceWord::Mirror), 1u);
         // The next opening starts from them.
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             QVERIFY(Child<QComboBox>(dlg, "combo1058")->currentText().startsWith(QStringLiteral("COM5  ")));  // COM5 and its device
             QVERIFY(Child<QCheckBox>(dlg, "check1052")->isChecked());
         });
@@ -127,8 +127,8 @@ private slots:
         QVERIFY(pChild);
         pChild->Doc().m_pParams[4].nBlockCount = 1;  // group 4 has a block: the list has entries
         QVERIFY(pChild->View()->OutputDialog() == nullptr);
-        COutputDialog* pFirst = nullptr;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        COutputDlg* pFirst = nullptr;
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             pFirst = dlg;
             auto* pInclude = Child<QCheckBox>(dlg, "check1054");
             QVERIFY(pInclude->isEnabled() && pInclude->isChecked());
@@ -138,8 +138,8 @@ private slots:
         QVERIFY(pFirst != nullptr);
         QCOMPARE(pChild->View()->OutputDialog(), pFirst);
         bool bChecked = true, bShown = false;
-        COutputDialog* pSecond = nullptr;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        COutputDlg* pSecond = nullptr;
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             pSecond = dlg;
             bShown = true;
             bChecked = Child<QCheckBox>(dlg, "check1054")->isChecked();
@@ -159,7 +159,7 @@ private slots:
         CChildFrame* pChild = s->app->OpenDocumentFile(kPlot);
         QVERIFY(pChild);
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             auto* pInclude = Child<QCheckBox>(dlg, "check1054");
             auto* pList = Child<QComboBox>(dlg, "combo1055");
             QVERIFY(pInclude->isEnabled());
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(pChild);
         QStringList shown;
         bool bDone = false;
-        WhenModal<COutputDialog>([&](COutputDialog* dlg) {
+        WhenModal<COutputDlg>([&](COutputDlg* dlg) {
             WhenModal<CPathEditDlg>([&](CPathEditDlg* ed) {
                 auto* pStep = Child<QLineEdit>(ed, "edit1298");
                 pStep->setFocus();

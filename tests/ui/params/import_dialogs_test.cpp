@@ -10,8 +10,8 @@
 #include "engine/settings/interface_msg.h"
 #include "engine/util/file_io.h"
 #include "support/temp_dir.h"
-#include "ui/params/dxf_output_dialog.h"
-#include "ui/params/precision_dialog.h"
+#include "ui/params/dxf_output_dlg.h"
+#include "ui/params/precision_dlg.h"
 
 namespace {
 

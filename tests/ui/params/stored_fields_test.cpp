@@ -28,7 +28,7 @@
 #include "ui/app/commands.h"
 #include "ui/app/corvexa_app.h"
 #include "ui/app/main_frame.h"
-#include "ui/params/precision_dialog.h"
+#include "ui/params/precision_dlg.h"
 #include "ui/view/corvexa_view.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/params/preset_dialog.h"
+#include "ui/params/preset_dlg.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,14 +16,6 @@ namespace {
 
 QString T(int nEntry) { return SheetText(kPresetSegment, nEntry); }
 
-QPushButton* NewButton(int nText, const char* pszName, QWidget* pParent) {
-    auto* p = new QPushButton(T(nText), pParent);
-    p->setObjectName(QString::fromLatin1(pszName));
-    p->setAccessibleName(p->text());
-    p->setAutoDefault(false);
-    return p;
-}
-
 }  // namespace
 
 CPresetDlg::CPresetDlg(Prompts& prompts, QWidget* pParent) : QDialog(pParent), m_prompts(prompts) {
@@ -34,13 +26,13 @@ CPresetDlg::CPresetDlg(Prompts& prompts, QWidget* pParent) : QDialog(pParent), m
     m_pList->setAccessibleName(T(kTextPresetList));
     m_pName = NewEdit("presetName", this);
     QLabel* pNameLabel = LabelFor(T(kTextPresetName), m_pName, this);
-    m_pSave = NewButton(kTextPresetSaveCurrent, "presetSave", this);
-    m_pApply = NewButton(kTextPresetApply, "presetApply", this);
-    m_pRename = NewButton(kTextPresetRename, "presetRename", this);
-    m_pDelete = NewButton(kTextPresetDelete, "presetDelete", this);
-    m_pExport = NewButton(kTextPresetExport, "presetExport", this);
-    m_pImport = NewButton(kTextPresetImport, "presetImport", this);
-    m_pClose = NewButton(kTextPresetClose, "presetClose", this);
+    m_pSave = NewButton(T(kTextPresetSaveCurrent), "presetSave", this);
+    m_pApply = NewButton(T(kTextPresetApply), "presetApply", this);
+    m_pRename = NewButton(T(kTextPresetRename), "presetRename", this);
+    m_pDelete = NewButton(T(kTextPresetDelete), "presetDelete", this);
+    m_pExport = NewButton(T(kTextPresetExport), "presetExport", this);
+    m_pImport = NewButton(T(kTextPresetImport), "presetImport", this);
+    m_pClose = NewButton(T(kTextPresetClose), "presetClose", this);
 
     auto* pGrid = new QGridLayout(this);
     pGrid->addWidget(m_pList, 0, 0, 8, 2);

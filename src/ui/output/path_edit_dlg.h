@@ -50,5 +50,4 @@ private:
     CPathPreviewFrame* m_pAll = nullptr;
     CPathPreviewFrame* m_pOne = nullptr;
     QTimer m_timer;
-    bool m_bUpdating = false;
 };

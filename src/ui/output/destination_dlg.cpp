@@ -1,4 +1,4 @@
-#include "ui/output/destination_dialog.h"
+#include "ui/output/destination_dlg.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -10,17 +10,14 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_welcome.h"
+#include "ui/dialog/dialog_controls.h"
 
 namespace {
 
 QString Text(int s, int e) { return QString::fromStdString(IText(s, e)); }
 
 QPushButton* Button(QWidget* pParent, int nSeg, int nEntry, const char* pszName) {
-    auto* p = new QPushButton(Text(nSeg, nEntry), pParent);
-    p->setObjectName(QLatin1String(pszName));
-    p->setAccessibleName(p->text());
-    p->setAutoDefault(false);
-    return p;
+    return NewButton(Text(nSeg, nEntry), pszName, pParent);
 }
 
 }  // namespace
@@ -31,11 +28,8 @@ CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& pro
     setWindowTitle(Text(kWelcomeSegment, kTextDestinationCaption));
     m_model.Open(header, bJobEmpty, g_strInterfaceMsgPath);
 
-    m_pSwitch = new QCheckBox(Text(15, 0), this);
-    m_pSwitch->setObjectName(QStringLiteral("check1098"));
-    m_pSwitch->setAccessibleName(m_pSwitch->text());
-    m_pSwitch->setChecked(m_model.m_bSwitch);
-    m_pSwitch->setEnabled(m_model.m_bSwitchEnabled);
+    m_pSwitch = NewCheck(Text(15, 0), "check1098", this);
+    ShowCheck(m_pSwitch, m_model.SwitchState());
     QPushButton* pOut = Button(this, 15, 1, "button1099");
     QPushButton* pSaved = Button(this, 15, 2, "button1059");
     QPushButton* pFromFile = Button(this, 15, 3, "button1101");

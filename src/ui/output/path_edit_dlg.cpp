@@ -1,4 +1,4 @@
-#include "ui/output/path_edit_dialog.h"
+#include "ui/output/path_edit_dlg.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,6 +12,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_welcome.h"
+#include "ui/dialog/dialog_controls.h"
 #include "ui/view/corvexa_view.h"
 #include "ui/view/qt_canvas.h"
 
@@ -70,13 +71,9 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     m_pOne = new CPathPreviewFrame(m_model, false, this);
     m_pOne->setObjectName(QStringLiteral("group1287"));
 
-    auto* pLayerBox = new QGroupBox(Text(23, 1), this);
-    pLayerBox->setObjectName(QStringLiteral("group1288"));
-    m_pLayers = new QComboBox(pLayerBox);
-    m_pLayers->setObjectName(QStringLiteral("combo1289"));
-    m_pLayers->setAccessibleName(pLayerBox->title());
-    m_pSwatch = new QLabel(pLayerBox);
-    m_pSwatch->setObjectName(QStringLiteral("static1290"));
+    QGroupBox* pLayerBox = NewGroup(Text(23, 1), "group1288", this);
+    m_pLayers = NewCombo("combo1289", pLayerBox->title(), pLayerBox);
+    m_pSwatch = NewLabel(QString(), "static1290", pLayerBox);
     m_pSwatch->setFixedSize(26, 16);
     m_pSwatch->setAutoFillBackground(true);
     auto* pLayerLayout = new QVBoxLayout(pLayerBox);
@@ -84,38 +81,26 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pLayerLayout->addWidget(m_pSwatch);
 
     auto* pEditBox = new QGroupBox(Text(kWelcomeSegment, kTextPathEditBox), this);
-    auto* pFigureBox = new QGroupBox(Text(23, 2), pEditBox);
-    pFigureBox->setObjectName(QStringLiteral("group1292"));
-    m_pFigures = new QComboBox(pFigureBox);
-    m_pFigures->setObjectName(QStringLiteral("combo1291"));
-    m_pFigures->setAccessibleName(pFigureBox->title());
-    auto* pReverse = new QPushButton(Text(23, 3), pFigureBox);
-    pReverse->setObjectName(QStringLiteral("button1293"));
-    pReverse->setAccessibleName(pReverse->text());
+    QGroupBox* pFigureBox = NewGroup(Text(23, 2), "group1292", pEditBox);
+    m_pFigures = NewCombo("combo1291", pFigureBox->title(), pFigureBox);
+    QPushButton* pReverse = NewButton(Text(23, 3), "button1293", pFigureBox);
     auto* pFigureLayout = new QVBoxLayout(pFigureBox);
     pFigureLayout->addWidget(m_pFigures);
     pFigureLayout->addWidget(pReverse);
 
-    auto* pOrderBox = new QGroupBox(Text(23, 4), pEditBox);
-    pOrderBox->setObjectName(QStringLiteral("group1296"));
-    m_pPosition = new QLineEdit(pOrderBox);
-    m_pPosition->setObjectName(QStringLiteral("edit1295"));
-    m_pPosition->setAccessibleName(pOrderBox->title());
-    auto* pConfirm = new QPushButton(Text(23, 5), pOrderBox);
-    pConfirm->setObjectName(QStringLiteral("button1294"));
-    pConfirm->setAccessibleName(pOrderBox->title() + QLatin1Char(' ') + pConfirm->text());
+    QGroupBox* pOrderBox = NewGroup(Text(23, 4), "group1296", pEditBox);
+    m_pPosition = NewEdit("edit1295", pOrderBox);
+    NameControl(m_pPosition, pOrderBox->title());
+    QPushButton* pConfirm = NewButton(Text(23, 5), "button1294", pOrderBox);
+    NameControl(pConfirm, pOrderBox->title() + QLatin1Char(' ') + pConfirm->text());
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
     pOrderLayout->addWidget(m_pPosition);
     pOrderLayout->addWidget(pConfirm);
 
-    auto* pStepBox = new QGroupBox(Text(23, 6), pEditBox);
-    pStepBox->setObjectName(QStringLiteral("group1297"));
-    m_pStep = new QLineEdit(pStepBox);
-    m_pStep->setObjectName(QStringLiteral("edit1298"));
-    m_pStep->setAccessibleName(pStepBox->title());
-    auto* pStart = new QPushButton(Text(23, 7), pStepBox);
-    pStart->setObjectName(QStringLiteral("button1299"));
-    pStart->setAccessibleName(pStart->text());
+    QGroupBox* pStepBox = NewGroup(Text(23, 6), "group1297", pEditBox);
+    m_pStep = NewEdit("edit1298", pStepBox);
+    NameControl(m_pStep, pStepBox->title());
+    QPushButton* pStart = NewButton(Text(23, 7), "button1299", pStepBox);
     auto* pStepLayout = new QVBoxLayout(pStepBox);
     pStepLayout->addWidget(m_pStep);
     pStepLayout->addWidget(pStart);
@@ -125,10 +110,10 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pEditLayout->addWidget(pOrderBox);
     pEditLayout->addWidget(pStepBox);
 
-    auto* pOk = new QPushButton(Text(23, 8), this);
-    pOk->setObjectName(QStringLiteral("buttonOk"));
-    pOk->setAccessibleName(pOk->text());
+    QPushButton* pOk = NewButton(Text(23, 8), "buttonOk", this);
     pOk->setDefault(true);
+    // Enter presses the focused button here, as in a dialog's own buttons; OK otherwise.
+    for (QPushButton* p : {pReverse, pConfirm, pStart, pOk}) p->setAutoDefault(true);
 
     auto* pTop = new QHBoxLayout;
     pTop->addWidget(m_pAll);
@@ -141,17 +126,14 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pLayout->addLayout(pBottom);
     pLayout->addWidget(pOk, 0, Qt::AlignHCenter);
 
-    for (const std::string& s : m_model.m_arrLayers) m_pLayers->addItem(QString::fromStdString(s));
     ShowModel();
 
     connect(m_pLayers, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (m_bUpdating) return;
         m_model.SelectLayer(i);
         ShowModel();
         Repaint();
     });
     connect(m_pFigures, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (m_bUpdating) return;
         m_model.SelectFigure(i);
         ShowModel();
         Repaint();
@@ -183,20 +165,14 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
 }
 
 void CPathEditDlg::ShowModel() {
-    m_bUpdating = true;
-    m_pLayers->setCurrentIndex(m_model.m_nLayer);
-    if (m_pFigures->count() != static_cast<int>(m_model.m_arrFigures.size())) {
-        m_pFigures->clear();
-        for (const std::string& s : m_model.m_arrFigures) m_pFigures->addItem(QString::fromStdString(s));
-    }
-    m_pFigures->setCurrentIndex(m_model.m_nFigure);
-    m_pPosition->setText(QString::fromStdString(m_model.m_strPosition));
-    m_pStep->setText(QString::fromStdString(m_model.m_strStep));
+    ShowCombo(m_pLayers, m_model.LayerState());
+    ShowCombo(m_pFigures, m_model.FigureState());
+    ShowEdit(m_pPosition, m_model.PositionState());
+    ShowEdit(m_pStep, m_model.StepState());
     uint32_t cr = 0;
     QPalette pal = m_pSwatch->palette();
     pal.setColor(QPalette::Window, m_model.SwatchColor(&cr) ? QtCanvas::ToQColor(cr) : palette().color(QPalette::Window));
     m_pSwatch->setPalette(pal);
-    m_bUpdating = false;
 }
 
 void CPathEditDlg::Repaint() {

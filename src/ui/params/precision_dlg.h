@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "engine/params/precision_model.h"
+
 class QRadioButton;
 class QLineEdit;
 class QPushButton;
@@ -18,20 +20,17 @@ public:
     // Escape: nStored.
     static int Ask(QWidget* pParent, int nStored);
 
-    int Choice() const { return m_nChoice; }        // 0 = 1000 dpi, 1 = 1016 dpi, 2 = other
-    const QString& OtherText() const { return m_strOther; }
+    int Choice() const { return m_model.m_nChoice; }  // 0 = 1000 dpi, 1 = 1016 dpi, 2 = other
+    QString OtherText() const { return QString::fromStdString(m_model.m_strOther); }
     // Units per inch of the choice made with OK.
-    int UnitsPerInch() const;
+    int UnitsPerInch() const { return m_model.UnitsPerInch(); }
 
     void accept() override;
 
 private:
     void ShowChoice();
 
-    int m_nChoice = 0;                 // the radio choice
-    QString m_strOther = QStringLiteral("1000");  // the other-value edit
-    QRadioButton* m_pRadio1000;
-    QRadioButton* m_pRadio1016;
-    QRadioButton* m_pRadioOther;
-    QLineEdit* m_pEditOther;
+    CPrecisionModel m_model;
+    QRadioButton* m_pRadios[3] = {};  // by CPrecisionModel::Choice
+    QLineEdit* m_pEditOther = nullptr;
 };

@@ -56,6 +56,6 @@ private:
 
     CCopiesModel m_model;
     CCopiesFrame* m_pFrame = nullptr;
-    QLineEdit* m_pEdits[8] = {};
+    QLineEdit* m_pEdits[CCopiesModel::kFieldCount] = {};
     bool m_bClosed = false;
 };

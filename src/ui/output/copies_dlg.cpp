@@ -1,4 +1,4 @@
-#include "ui/output/copies_dialog.h"
+#include "ui/output/copies_dlg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +15,7 @@
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
 #include "engine/text/texts_welcome.h"
+#include "ui/dialog/dialog_controls.h"
 
 namespace {
 
@@ -122,28 +123,14 @@ CCopiesDlg::CCopiesDlg(const CopiesInput& input, QWidget* pParent) : QDialog(pPa
     setObjectName(QStringLiteral("dialog275"));
     static const int kIds[8] = {1264, 1265, 1268, 1269, 1262, 1263, 1260, 1261};
     auto* pGrid = new QGridLayout;
-    for (int i = 0; i < 8; ++i) {
-        m_pEdits[i] = new QLineEdit(this);
-        m_pEdits[i]->setObjectName(QStringLiteral("edit%1").arg(kIds[i]));
-        auto* l = new QLabel(Text(21, i), this);
-        l->setObjectName(QStringLiteral("static%1").arg(1273 + i));
-        l->setBuddy(m_pEdits[i]);
-        m_pEdits[i]->setAccessibleName(l->text());
-        pGrid->addWidget(l, i, 0);
+    for (int i = 0; i < CCopiesModel::kFieldCount; ++i) {
+        m_pEdits[i] = NewEdit(QStringLiteral("edit%1").arg(kIds[i]).toLatin1().constData(), this);
+        pGrid->addWidget(LabelFor(Text(21, i), m_pEdits[i], this, QStringLiteral("static%1").arg(1273 + i).toLatin1().constData()), i, 0);
         pGrid->addWidget(m_pEdits[i], i, 1);
     }
-    auto* pEnter = new QPushButton(Text(21, 8), this);
-    pEnter->setObjectName(QStringLiteral("button1272"));
-    pEnter->setAccessibleName(pEnter->text());
-    pEnter->setAutoDefault(false);
-    auto* pOk = new QPushButton(Text(21, 9), this);
-    pOk->setObjectName(QStringLiteral("buttonOk"));
-    pOk->setAccessibleName(pOk->text());
-    pOk->setAutoDefault(false);
-    auto* pCancel = new QPushButton(Text(21, 10), this);
-    pCancel->setObjectName(QStringLiteral("buttonCancel"));
-    pCancel->setAccessibleName(pCancel->text());
-    pCancel->setAutoDefault(false);
+    QPushButton* pEnter = NewButton(Text(21, 8), "button1272", this);
+    QPushButton* pOk = NewButton(Text(21, 9), "buttonOk", this);
+    QPushButton* pCancel = NewButton(Text(21, 10), "buttonCancel", this);
     m_pFrame = new CCopiesFrame(m_model, this);
     m_pFrame->setObjectName(QStringLiteral("static1205"));
 
@@ -172,16 +159,14 @@ CCopiesDlg::~CCopiesDlg() {
 }
 
 void CCopiesDlg::ReadFields() {
-    std::string* fields[8] = {&m_model.m_strSheetWidth, &m_model.m_strSheetHeight, &m_model.m_strStartX, &m_model.m_strStartY,
-                              &m_model.m_strRows,       &m_model.m_strColumns,     &m_model.m_strRowPitch, &m_model.m_strColumnPitch};
-    for (int i = 0; i < 8; ++i) *fields[i] = m_pEdits[i]->text().toStdString();
+    std::array<std::string, CCopiesModel::kFieldCount> texts;
+    for (size_t i = 0; i < texts.size(); ++i) texts[i] = m_pEdits[i]->text().toStdString();
+    m_model.ReadFields(texts);
 }
 
 void CCopiesDlg::ShowFields() {
-    const std::string* fields[8] = {&m_model.m_strSheetWidth, &m_model.m_strSheetHeight, &m_model.m_strStartX,
-                                    &m_model.m_strStartY,     &m_model.m_strRows,        &m_model.m_strColumns,
-                                    &m_model.m_strRowPitch,   &m_model.m_strColumnPitch};
-    for (int i = 0; i < 8; ++i) m_pEdits[i]->setText(QString::fromStdString(*fields[i]));
+    const auto states = m_model.FieldStates();
+    for (size_t i = 0; i < states.size(); ++i) ShowEdit(m_pEdits[i], states[i]);
 }
 
 void CCopiesDlg::OnEnter() {

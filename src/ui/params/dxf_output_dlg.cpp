@@ -1,4 +1,4 @@
-#include "ui/params/dxf_output_dialog.h"
+#include "ui/params/dxf_output_dlg.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,9 @@
 // The output dialog: what to output, the path order, mirror, copies, feed and port;
 // Process builds the job on a worker thread while the seconds count, Output sends it
-// through the machine link with a progress bar. The rules live in COutputModel; the
-// worker and the link report back through queued calls on the user-interface thread.
+// through the machine link with a progress bar. The rules live in COutputModel, which
+// gives every control's state (ControlStates); the window shows them and forwards
+// events. The worker reports back through a queued call, the link through the
+// dialog's CLinkDispatcher, both on the user-interface thread.
 #pragma once
 
 #include <QDialog>
@@ -22,6 +24,7 @@
 class CCorvexaDoc;
 class CCorvexaView;
 class CJobPreviewWidget;
+class CLinkDispatcher;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -32,15 +35,15 @@ class QPushButton;
 class QKeyEvent;
 class QRadioButton;
 
-class COutputDialog : public QDialog {
+class COutputDlg : public QDialog {
     Q_OBJECT
 public:
     // strLinkDir: the folder of the machine-link library (empty: the program's own).
     // Builds the dialog and opens it (the library, the model); the view keeps one for
     // its lifetime and shows it with Exec.
-    COutputDialog(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
+    COutputDlg(CCorvexaView& view, Prompts& prompts, QWidget* pParent = nullptr,
                   const std::string& strLinkDir = std::string());
-    ~COutputDialog() override;
+    ~COutputDlg() override;
 
     // One modal opening: after an earlier closing the dialog opens again (library,
     // model, controls); the closing runs when exec returns, however it ended. What the
@@ -68,17 +71,28 @@ protected:
     void keyPressEvent(QKeyEvent* pEvent) override;
 
 private:
+    // What the link works out of the document's job: its figures, where it lands and
+    // its program read back.
+    struct Figures {
+        Estimate estimate;
+        bool bPlacement = false;   // placement below is known
+        KS_Placement placement{};  // where the job lands
+        std::shared_ptr<const CProgramMoves> moves;  // the job's program (null: none)
+    };
+    // The link's functions the workers call (null: the library is not loaded).
+    struct LinkFns {
+        decltype(&KS_EstimateJob) pfnEstimate = nullptr;
+        decltype(&KS_JobPlacement) pfnPlacement = nullptr;
+        decltype(&KS_JobProgram) pfnProgram = nullptr;
+    };
     struct WorkerResult {
         bool bDone = false;
         bool bNoMemory = false;  // the run ran out of memory (the drawing is back in place)
-        Estimate estimate;
+        Figures figures;
         std::shared_ptr<const JobPreview> preview;  // every copy of the grid
         std::shared_ptr<const JobPreview> single;   // one copy
         CopiesGrid grid;                            // the copies of preview
         QImage drawing;  // the preview drawn for the preview frame's size at Process
-        bool bPlacement = false;   // placement below is known
-        KS_Placement placement{};  // where the job lands
-        std::shared_ptr<const CProgramMoves> moves;  // the job's program read back (null: none)
     };
 
     void BuildControls();
@@ -97,14 +111,16 @@ private:
     void ReadResumePoint();  // the link's remembered line into the model
     void OnOverride(int nKind, int nStep);
     void OnStatusTick();
-    using EstimateJobFn = decltype(&KS_EstimateJob);
-    // The worker's part of Process: the run, the snapshots, the estimate and the
+    LinkFns Fns() const;
+    // The worker's part of Process: the run, the snapshots, the figures and the
     // preview drawn for a frame of nFrameW x nFrameH.
     void RunOnWorker(WorkerResult& result, const JobSource& source, const JobRunOptions& options,
-                     const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate, int nFrameW, int nFrameH);
+                     const JobHeader& copies, const LinkParams& lp, const LinkFns& fns, int nStartFrom, int nFrameW,
+                     int nFrameH);
     void OnWorkerDone(const std::shared_ptr<WorkerResult>& result);
-    // The figures of the document's job with the copies of header copies.
-    Estimate EstimateCopies(const JobHeader& copies, const LinkParams& lp, EstimateJobFn pfnEstimate);
+    // On a worker: the figures of the document's job with the copy words of copies and
+    // the start choice nStartFrom (none without a job or a library).
+    Figures WorkOutFigures(const LinkFns& fns, const LinkParams& lp, const JobHeader& copies, int nStartFrom);
     // Rows, columns or a pitch changed: the preview and the figures of the job in the
     // document follow, without a new run. The figures are worked out on m_estimator.
     void OnCopiesChanged();
@@ -115,12 +131,10 @@ private:
     // Waits for m_estimator, which reads the document's job, before anything else may
     // touch the job (a run, an output, the path editor, closing).
     void JoinEstimate();
-    void OnLinkMessage(int nCode, qint64 nValue, const QString& strText);
+    void OnLinkMessage(quint32 nMessage, qint32 nCode, qint64 nValue, const QString& strText);
     void ShowEstimate();
     // Stops the worker (the drawing is put back), the link and writes the settings.
     void Shutdown();
-    static void LinkReceiver(void* pUser, uint32_t nReceiver, uint32_t nMessage, int32_t nCode, int64_t nValue,
-                             const char* pszText);
 
     CCorvexaView& m_view;
     CCorvexaDoc& m_doc;
@@ -134,7 +148,7 @@ private:
     std::atomic<bool> m_bStop{false};
     QTimer m_timer;
     bool m_bShutDown = false;
-    bool m_bUpdating = false;  // ShowModel is writing the controls
+    CLinkDispatcher* m_pDispatcher = nullptr;  // the link's messages, queued to this thread
     Estimate m_estimate;
     std::shared_ptr<const JobPreview> m_pPreview;
     std::shared_ptr<const JobPreview> m_pSinglePreview;  // one copy of the job in the document
@@ -144,8 +158,6 @@ private:
     unsigned m_nEstimate = 0;       // counts the estimates started; an older one's figures are dropped
     bool m_bEstimateAgain = false;  // the copies changed again while m_estimator worked
     std::shared_ptr<const CProgramMoves> m_pMoves;  // the program of the job built by Process
-    decltype(&KS_JobProgram) m_pfnProgram = nullptr;  // read by the worker
-    decltype(&KS_JobPlacement) m_pfnPlacement = nullptr;  // read by the worker
 
     QLineEdit* m_pRows = nullptr;
     QLineEdit* m_pColumns = nullptr;

@@ -1,0 +1,1 @@
+set(CORVEXA_SOURCES dialog_controls.cpp link_dispatcher.cpp)

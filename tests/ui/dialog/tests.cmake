@@ -1,0 +1,1 @@
+corvexa_qtest(test_ui_dialog SOURCES ui/dialog/link_dispatcher_test.cpp)
