@@ -293,6 +293,7 @@ void BM_FirstFrameAfterReading70MbPlot(benchmark::State& state) {
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         pView->OnInitialUpdate();
+        renderer.StartDrawing(*pView);
         dUpdate = Ms(std::chrono::steady_clock::now() - t0);
         renderer.Render(*pView, ViewPort{0, 0, kClientW, kClientH}, image);
         dWorst = std::max(dWorst, Ms(std::chrono::steady_clock::now() - t0));

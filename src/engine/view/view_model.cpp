@@ -1,9 +1,12 @@
 #include "engine/view/view_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/prompts.h"
+#include "engine/util/cores.h"
+#include "engine/util/shares.h"
 
 CViewModel::CViewModel(CCorvexaDoc& doc) : m_pDoc(&doc), m_pParams(new ParamRecord[kParamRecordCount]()) {
     m_arrTools[static_cast<size_t>(ViewTool::Arrow)] = MakeArrowTool();
@@ -22,6 +25,8 @@ void CViewModel::SetCurrentTool(ViewTool nTool) { m_pTool = m_arrTools[static_ca
 
 void CViewModel::OnInitialUpdate() {
     CCorvexaDoc& doc = *m_pDoc;
+    m_measured = CPathIndex{};
+    m_bMeasured = false;
     m_geo.ResetExtents();
     std::memcpy(m_pParams.get(), doc.m_pParams.get(), kParamBlockBytes);
     if (doc.m_arrExtras.size() == m_arrExtras.size()) m_arrExtras = doc.m_arrExtras;
@@ -32,23 +37,21 @@ void CViewModel::OnInitialUpdate() {
         m_pens.Reset(doc.m_pPenList);
         doc.m_pPenList = nullptr;
 
-        // Extents: the largest path maximum over the drawing, starting from 0.
+        // The paths are measured once, on up to 8 cores; the window's cache takes
+        // the measure for its first paint. Extents: the largest path maximum over the
+        // drawing, starting from 0 (a path's box is the box of its segment ends, as
+        // GetSegRingBounds measures it).
+        const unsigned nParts = std::min(8U, UsableCores());
+        m_measured.Build(m_pens.Get(), static_cast<int>(nParts), [nParts](const auto& measure) {
+            RunShares(nParts, nParts, [&measure](size_t k) { measure(static_cast<int>(k)); });
+        });
+        m_bMeasured = true;
         double dMaxX = 0.0, dMaxY = 0.0;
-        if (const PenNode* pPen = m_pens.Get()) {
-            do {
-                if (const PathNode* pPath = pPen->pFirstPath) {
-                    do {
-                        if (pPath->pFirstSeg != nullptr) {
-                            double x0, y0, x1, y1;
-                            GetSegRingBounds(pPath->pFirstSeg, &x0, &y0, &x1, &y1);
-                            if (x1 > dMaxX) dMaxX = x1;
-                            if (y1 > dMaxY) dMaxY = y1;
-                        }
-                        pPath = pPath->pNext;
-                    } while (pPath != pPen->pFirstPath);
-                }
-                pPen = pPen->pNext;
-            } while (pPen != m_pens.Get());
+        for (size_t i = 0; i < m_measured.Paths(); ++i) {
+            if (m_measured.PathSegments(i) == 0) continue;
+            const CPathIndex::Box& b = m_measured.PathBox(i);
+            if (b.x2 > dMaxX) dMaxX = b.x2;
+            if (b.y2 > dMaxY) dMaxY = b.y2;
         }
         m_geo.FitVector(dMaxX, dMaxY);
     } else if (doc.m_nDocKind == DocKind::Bitmap) {
@@ -60,6 +63,14 @@ void CViewModel::OnInitialUpdate() {
         m_geo.StartBitmap(nW, nH);
     }
     m_geo.SetScrollSizesFromZoom();
+}
+
+bool CViewModel::TakeMeasuredPaths(CPathIndex& index) {
+    if (!m_bMeasured) return false;
+    index = std::move(m_measured);
+    m_measured = CPathIndex{};
+    m_bMeasured = false;
+    return true;
 }
 
 void CViewModel::RestorePicture() {

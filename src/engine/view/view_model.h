@@ -18,6 +18,7 @@
 #include "engine/model/pen_list.h"
 #include "engine/params/record_extras.h"
 #include "engine/view/canvas.h"
+#include "engine/view/path_index.h"
 #include "engine/view/polygon_region.h"
 #include "engine/view/selection.h"
 #include "engine/view/tools/tool.h"
@@ -44,6 +45,10 @@ public:
     // The first update: takes the drawing over from the document, fits it and sets
     // the scroll sizes.
     void OnInitialUpdate();
+    // The paths as the first update measured them (for a vector drawing), moved into
+    // index once; false when there is no such measure. Only valid until the drawing
+    // is changed: taken right after OnInitialUpdate.
+    bool TakeMeasuredPaths(CPathIndex& index);
 
     // The geometry: zoom, extents, the picture's rectangle, scroll sizes, coordinates.
     const ViewGeometry& Geometry() const { return m_geo; }
@@ -250,6 +255,8 @@ private:
 
     // The working copy of the drawing.
     PenListHandle m_pens;
+    CPathIndex m_measured;      // the paths as OnInitialUpdate measured them
+    bool m_bMeasured = false;   // m_measured is there to be taken
     std::unique_ptr<ParamRecord[]> m_pParams;
     RecordExtrasTable m_arrExtras = MakeRecordExtrasTable();
     std::vector<PenColor> m_arrPenColors;

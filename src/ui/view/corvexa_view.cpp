@@ -57,7 +57,7 @@ void CCorvexaView::SetPrompts(Prompts* pPrompts) {
 
 void CCorvexaView::OnInitialUpdate() {
     m_model.OnInitialUpdate();
-    m_renderer.Invalidate();
+    m_renderer.StartDrawing(m_model);
     SyncScrollBars();
     viewport()->update();
 }

@@ -163,7 +163,9 @@ void CViewCache::PaintPart(const CViewModel& model) {
 }
 
 size_t CViewCache::PartEnd(size_t nFrom) const {
-    const size_t nPaths = m_index.Paths(), nBudget = g_nPartSegments.load();
+    // The first part is a quarter of the others, so that the drawing shows at once.
+    const size_t nPaths = m_index.Paths(), nPart = g_nPartSegments.load();
+    const size_t nBudget = nFrom == 0 ? std::max<size_t>(1, nPart / 4) : nPart;
     size_t n = nFrom, nSegs = 0;
     while (n < nPaths && nSegs < nBudget) nSegs += m_index.PathSegments(n++);
     if (n >= nPaths || n == 0) return nPaths;
@@ -195,6 +197,15 @@ void CViewCache::Reset(const CViewModel& model, const ViewPort& vp, bool bInPart
 
 void CViewCache::BuildIndex(const CViewModel& model) {
     m_index.Build(model.PenList(), Threads(), [](const auto& measure) { ForkJoin(Threads(), measure); });
+    TakeLooks(model);
+}
+
+void CViewCache::AdoptMeasure(const CViewModel& model, CPathIndex&& index) {
+    m_index = std::move(index);
+    TakeLooks(model);
+}
+
+void CViewCache::TakeLooks(const CViewModel& model) {
     m_bIndexed = true;
     m_nIndexKey = DrawingKey(model);
     m_penFills.clear();

@@ -44,6 +44,9 @@ public:
         m_bValid = false;
         m_bIndexed = false;
     }
+    // The paths of the model's drawing as it is now, measured elsewhere (the first
+    // update's measure), so that the next frame need not measure them again.
+    void AdoptMeasure(const CViewModel& model, CPathIndex&& index);
     // Pixels of the backing image painted by the last frame.
     size_t PaintedPixels() const { return m_nFramePixels; }
     bool Valid() const { return m_bValid; }
@@ -80,6 +83,8 @@ private:
     void Reset(const CViewModel& model, const ViewPort& vp, bool bInParts);
     // Measures the drawing's paths and its pens' looks.
     void BuildIndex(const CViewModel& model);
+    // Notes the pens' fillings and looks of the drawing m_index measures.
+    void TakeLooks(const CViewModel& model);
     // Repaints only what changed since the backing image was painted; false when it
     // cannot tell (then nothing was painted).
     bool Patch(const CViewModel& model, const ViewPort& vp);

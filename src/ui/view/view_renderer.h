@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <utility>
 
 #include "engine/view/view_model.h"
 #include "ui/view/view_cache.h"
@@ -21,6 +22,13 @@ public:
     bool Continue(const CViewModel& model) { return m_cache.Continue(model); }
     // The pens, the colours or the picture changed: the cache is painted anew.
     void Invalidate() { m_cache.Invalidate(); }
+    // The model has just had its first update: the cache is painted anew and takes
+    // the paths as that update measured them.
+    void StartDrawing(CViewModel& model) {
+        m_cache.Invalidate();
+        CPathIndex index;
+        if (model.TakeMeasuredPaths(index)) m_cache.AdoptMeasure(model, std::move(index));
+    }
     const CViewCache& Cache() const { return m_cache; }
 
     // True when the model's drawing may be taken from the cache now.

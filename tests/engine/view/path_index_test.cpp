@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "engine/view/path_index.h"
 #include "engine/view/recording_canvas.h"
 #include "engine/view/view_fixtures.h"
@@ -129,6 +133,77 @@ TEST(PathIndex, AReorderedPathMayHaveChangedEverything) {
     std::vector<CPathIndex::Box> changed;
     EXPECT_FALSE(CPathIndex::ChangedBoxes(before, {1, 2, 3}, after, {2, 3, 1}, changed));
     FreePenList(&pList);
+}
+
+// The extents the first update fits are those of a walk over every path's segment
+// box (GetSegRingBounds), from 0; the paths it measured on its cores go, once, to
+// whoever paints first, and equal a fresh measure.
+TEST(PathIndex, TheFirstUpdateMeasuresTheExtentsAsAWalkDoes) {
+    struct Case {
+        const char* pszName;
+        int nExtraPaths;  // paths of 3 segments added to pen 1, enough to share the work
+        std::vector<std::vector<Pt>> pens;
+    };
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"left_of_and_above_0", 0, {{{-50, -40}, {-10, -5}}}},
+        {"one_pen_per_path", 0, {{{0, 0}, {100, 100}}, {{400, 400}, {500, 420}, {460, 500}}, {{-300, 900}, {80, -7}}}},
+        {"a_far_point_inside_a_path", 0, {{{10, 10}, {9000.5, 20}, {30, 7000.25}, {40, 40}}}},
+        {"a_point_that_is_not_a_number", 0, {{{10, 10}, {kNaN, 20}, {30, 40}}, {{kNaN, kNaN}, {5000, 6000}}}},
+        {"many_paths", 40000, {{{0, 0}, {1, 1}}, {{3, 3}, {2, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CCorvexaDoc doc;
+        uint16_t nPen = 0;
+        for (const std::vector<Pt>& pts : c.pens) {
+            PenNode* pPen = AppendPen(&doc.m_pPenList, ++nPen);
+            PathNode* pPath = AppendPath(pPen);
+            for (size_t i = 1; i < pts.size(); ++i)
+                AppendSeg(pPath, pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second);
+        }
+        AppendPath(doc.m_pPenList);  // a path without segments counts for nothing
+        for (int i = 0; i < c.nExtraPaths; ++i) {
+            const double x = static_cast<double>((int64_t{i} * 7919) % 60000), y = static_cast<double>((int64_t{i} * 104729) % 50000);
+            PathNode* pPath = AppendPath(doc.m_pPenList);
+            AppendSeg(pPath, x, y, x + 3.5, y - 2);
+            AppendSeg(pPath, x + 3.5, y - 2, x - 1, y + 4.25);
+            AppendSeg(pPath, x - 1, y + 4.25, x, y);
+        }
+        doc.m_nDocKind = DocKind::Vector;
+        doc.m_dUnitsPerInch = 1016;
+        double dMaxX = 0.0, dMaxY = 0.0;
+        const PenNode* pPen = doc.m_pPenList;
+        do {
+            const PathNode* pPath = pPen->pFirstPath;
+            do {
+                if (pPath->pFirstSeg != nullptr) {
+                    double x0, y0, x1, y1;
+                    GetSegRingBounds(pPath->pFirstSeg, &x0, &y0, &x1, &y1);
+                    if (x1 > dMaxX) dMaxX = x1;
+                    if (y1 > dMaxY) dMaxY = y1;
+                }
+                pPath = pPath->pNext;
+            } while (pPath != pPen->pFirstPath);
+            pPen = pPen->pNext;
+        } while (pPen != doc.m_pPenList);
+
+        CViewModel view(doc);
+        view.OnInitialUpdate();
+        EXPECT_EQ(view.Geometry().ExtentW(), dMaxX);
+        EXPECT_EQ(view.Geometry().ExtentH(), dMaxY);
+        CPathIndex measured, fresh;
+        ASSERT_TRUE(view.TakeMeasuredPaths(measured));
+        EXPECT_FALSE(view.TakeMeasuredPaths(fresh));
+        fresh.Build(view.PenList());
+        ASSERT_EQ(measured.Paths(), fresh.Paths());
+        EXPECT_EQ(measured.Segments(), fresh.Segments());
+        for (size_t i = 0; i < fresh.Paths(); ++i)
+            ASSERT_EQ(std::memcmp(&measured.PathBox(i), &fresh.PathBox(i), sizeof(CPathIndex::Box)), 0) << i;
+        std::vector<CPathIndex::Box> changed;
+        EXPECT_TRUE(CPathIndex::ChangedBoxes(fresh, {}, measured, {}, changed));
+        EXPECT_TRUE(changed.empty());
+    }
 }
 
 }  // namespace
