@@ -10,3 +10,6 @@ add_test(NAME LinkLibraryNeedsOnlyTheRuntime
 # Numbers are read and written the same in every locale.
 add_test(NAME NumbersIgnoreTheLocale
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/number_calls_test.sh ${CMAKE_SOURCE_DIR})
+# Text calls name their segment and entry.
+add_test(NAME TextsCalledByName
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/build/text_calls_test.sh ${CMAKE_SOURCE_DIR})

@@ -21,6 +21,7 @@
 #include "engine/machine/port_texts.h"
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "ui/app/app_profile.h"
 #include "ui/dialog/dialog_controls.h"
 #include "ui/dialog/link_dispatcher.h"
@@ -55,7 +56,7 @@ QComboBox* ListCombo(const QStringList& items, const char* pszName, QWidget* pPa
 // The texts of a list from consecutive entries of segment 20.
 QStringList Texts20(int nFirst, int nLast) {
     QStringList out;
-    for (int e = nFirst; e <= nLast; ++e) out << Text(20, e);
+    for (int e = nFirst; e <= nLast; ++e) out << Text(kMachineOpSegment, e);
     return out;
 }
 
@@ -67,7 +68,7 @@ CMachineDlg::CMachineDlg(QWidget* pParent, std::unique_ptr<IMachineLink> pLink, 
       m_pModel(std::make_unique<CMachineDlgModel>(*m_pLink, *m_pProfile, g_strInterfaceMsgPath)),
       m_pOps(std::make_unique<CMachineOpsModel>(*m_pLink, *m_pModel)), m_frameSource(std::move(frameSource)) {
     setObjectName(QStringLiteral("dialog266"));
-    setWindowTitle(Text(20, 0));
+    setWindowTitle(Text(kMachineOpSegment, kMachineTitle));
     m_pollTimer.setSingleShot(true);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { StartPoll(m_pModel->OnTimer(kPollTimerId)); });
     BuildControls();
@@ -117,12 +118,12 @@ CMachineDlg::~CMachineDlg() {
 
 void CMachineDlg::BuildControls() {
     // Anchor: nine buttons beside the frame that marks the chosen one.
-    QGroupBox* pAnchorGroup = NewGroup(Text(20, 24), "group1220", this);
+    QGroupBox* pAnchorGroup = NewGroup(Text(kMachineOpSegment, kMachineAnchorPointOfTheJob), "group1220", this);
     auto* pAnchorGrid = new QGridLayout;
     static const char* const kAnchorNames[9] = {"button1196", "button1197", "button1198", "button1199", "button1200",
                                                 "button1201", "button1202", "button1203", "button1204"};
     for (int k = 0; k < 9; ++k) {
-        m_pAnchorButtons[k] = NewButton(Text(20, 1 + k), kAnchorNames[k], pAnchorGroup);
+        m_pAnchorButtons[k] = NewButton(Text(kMachineOpSegment, kMachineAnchorTopLeft + k), kAnchorNames[k], pAnchorGroup);
         pAnchorGrid->addWidget(m_pAnchorButtons[k], k / 3, k % 3);
         connect(m_pAnchorButtons[k], &QPushButton::clicked, this, [this, k] {
             m_pModel->OnAnchor(k + 1);
@@ -133,7 +134,7 @@ void CMachineDlg::BuildControls() {
     m_pMarkerFrame->setObjectName(QStringLiteral("frame1205"));
     m_pMarkerFrame->setFixedSize(96, 72);
     m_pMarkerFrame->installEventFilter(this);
-    QPushButton* pSetAnchor = NewButton(Text(20, 17), "button1209", pAnchorGroup);
+    QPushButton* pSetAnchor = NewButton(Text(kMachineOpSegment, kMachineSetCurrentPositionAsAnchor), "button1209", pAnchorGroup);
     connect(pSetAnchor, &QPushButton::clicked, this, [this] { m_pModel->OnPointCommand(kButtonSetAnchor); });
     auto* pAnchorLayout = new QGridLayout(pAnchorGroup);
     pAnchorLayout->addLayout(pAnchorGrid, 0, 0);
@@ -141,21 +142,21 @@ void CMachineDlg::BuildControls() {
     pAnchorLayout->addWidget(pSetAnchor, 1, 0, 1, 2);
 
     // The move of one axis.
-    QGroupBox* pMoveGroup = NewGroup(Text(20, 13), "group1133", this);
+    QGroupBox* pMoveGroup = NewGroup(Text(kMachineOpSegment, kMachineMoveSettings), "group1133", this);
     QStringList axes = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"), QStringLiteral("U"),
-                        QStringLiteral("V"), QStringLiteral("W"), Text(20, 25)};
+                        QStringLiteral("V"), QStringLiteral("W"), Text(kMachineOpSegment, kMachineFeedAxis)};
     m_pAxis = ListCombo(axes, "combo1222", pMoveGroup);
-    QLabel* pAxisLabel = LabelFor(Text(20, 11), m_pAxis, pMoveGroup, "static1132");
+    QLabel* pAxisLabel = LabelFor(Text(kMachineOpSegment, kMachineAxis), m_pAxis, pMoveGroup, "static1132");
     m_pDistance = NewEdit("edit1223", pMoveGroup);
-    QLabel* pDistanceLabel = LabelFor(Text(20, 12), m_pDistance, pMoveGroup, "static1192");
+    QLabel* pDistanceLabel = LabelFor(Text(kMachineOpSegment, kMachineDistanceMm), m_pDistance, pMoveGroup, "static1192");
     m_pIntensity = NewEdit("edit1213", pMoveGroup);
-    QLabel* pIntensityLabel = LabelFor(Text(20, 14), m_pIntensity, pMoveGroup, "static1134");
+    QLabel* pIntensityLabel = LabelFor(Text(kMachineOpSegment, kMachinePower), m_pIntensity, pMoveGroup, "static1134");
     m_pSpeed = NewEdit("edit1214", pMoveGroup);
-    QLabel* pSpeedLabel = LabelFor(Text(20, 15), m_pSpeed, pMoveGroup, "static1193");
-    m_pLight = NewCheck(Text(20, 16), "check1215", pMoveGroup);
-    QPushButton* pMove = NewButton(Text(20, 18), "button1210", pMoveGroup);
+    QLabel* pSpeedLabel = LabelFor(Text(kMachineOpSegment, kMachineSpeedMPerMin), m_pSpeed, pMoveGroup, "static1193");
+    m_pLight = NewCheck(Text(kMachineOpSegment, kMachineLaserOn), "check1215", pMoveGroup);
+    QPushButton* pMove = NewButton(Text(kMachineOpSegment, kMachineExecute), "button1210", pMoveGroup);
     m_pRunStatus = NewLabel(QString(), "static1219", pMoveGroup);
-    m_pRunStatus->setAccessibleName(Text(20, 13));
+    m_pRunStatus->setAccessibleName(Text(kMachineOpSegment, kMachineMoveSettings));
     auto* pMoveLayout = new QGridLayout(pMoveGroup);
     pMoveLayout->addWidget(pAxisLabel, 0, 0);
     pMoveLayout->addWidget(m_pAxis, 0, 1);
@@ -175,7 +176,7 @@ void CMachineDlg::BuildControls() {
     });
 
     // Port.
-    QGroupBox* pPortGroup = NewGroup(Text(20, 26), "group1236", this);
+    QGroupBox* pPortGroup = NewGroup(Text(kMachineOpSegment, kMachinePort), "group1236", this);
     m_pPort = NewCombo("combo1235", pPortGroup->title(), pPortGroup);
     // Entries name devices by their description and path: the list opens wide, the box stays narrow.
     m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -194,11 +195,11 @@ void CMachineDlg::BuildControls() {
     pPortLayout->addWidget(m_pPort);
 
     // A new home point.
-    QGroupBox* pHomeGroup = NewGroup(Text(20, 29), "group1239", this);
-    m_pNewHome = ListCombo(Texts20(40, 48), "combo1229", pHomeGroup);
+    QGroupBox* pHomeGroup = NewGroup(Text(kMachineOpSegment, kMachineSetNewHomePoint), "group1239", this);
+    m_pNewHome = ListCombo(Texts20(kMachineOrigin, kMachineWCoordinate), "combo1229", pHomeGroup);
     m_pNewHome->setAccessibleName(pHomeGroup->title());
-    QPushButton* pNewHome = NewButton(Text(20, 18), "button1230", pHomeGroup);
-    pNewHome->setAccessibleName(pHomeGroup->title() + QLatin1Char(' ') + Text(20, 18));
+    QPushButton* pNewHome = NewButton(Text(kMachineOpSegment, kMachineExecute), "button1230", pHomeGroup);
+    pNewHome->setAccessibleName(pHomeGroup->title() + QLatin1Char(' ') + Text(kMachineOpSegment, kMachineExecute));
     auto* pHomeLayout = new QHBoxLayout(pHomeGroup);
     pHomeLayout->addWidget(m_pNewHome, 1);
     pHomeLayout->addWidget(pNewHome);
@@ -208,14 +209,14 @@ void CMachineDlg::BuildControls() {
     });
 
     // Reading the machine's points.
-    QGroupBox* pReadGroup = NewGroup(Text(20, 32), "group1252", this);
-    QPushButton* pRead = NewButton(Text(20, 18), "button1243", pReadGroup);
-    pRead->setAccessibleName(pReadGroup->title() + QLatin1Char(' ') + Text(20, 18));
+    QGroupBox* pReadGroup = NewGroup(Text(kMachineOpSegment, kMachineReadMachineInformation), "group1252", this);
+    QPushButton* pRead = NewButton(Text(kMachineOpSegment, kMachineExecute), "button1243", pReadGroup);
+    pRead->setAccessibleName(pReadGroup->title() + QLatin1Char(' ') + Text(kMachineOpSegment, kMachineExecute));
     (new QVBoxLayout(pReadGroup))->addWidget(pRead);
     connect(pRead, &QPushButton::clicked, this, [this] { StartPoll(m_pModel->OnReadPoints()); });
 
-    const QStringList axisNames = Texts20(53, 58);
-    QGroupBox* pHomeCoordGroup = NewGroup(Text(20, 33), "group1253", this);
+    const QStringList axisNames = Texts20(kMachineXAxis, kMachineWAxis);
+    QGroupBox* pHomeCoordGroup = NewGroup(Text(kMachineOpSegment, kMachineCurrentHomePointMm), "group1253", this);
     m_pHomeAxis = ListCombo(axisNames, "combo1254", pHomeCoordGroup);
     m_pHomeAxis->setAccessibleName(pHomeCoordGroup->title());
     m_pHomeCoord = NewLabel(QString(), "static1255", pHomeCoordGroup);
@@ -223,7 +224,7 @@ void CMachineDlg::BuildControls() {
     auto* pHomeCoordLayout = new QHBoxLayout(pHomeCoordGroup);
     pHomeCoordLayout->addWidget(m_pHomeAxis);
     pHomeCoordLayout->addWidget(m_pHomeCoord, 1);
-    QGroupBox* pAnchorCoordGroup = NewGroup(Text(20, 59), "group1256", this);
+    QGroupBox* pAnchorCoordGroup = NewGroup(Text(kMachineOpSegment, kMachineCurrentAnchorPointMm), "group1256", this);
     m_pAnchorAxis = ListCombo(axisNames, "combo1257", pAnchorCoordGroup);
     m_pAnchorAxis->setAccessibleName(pAnchorCoordGroup->title());
     m_pAnchorCoord = NewLabel(QString(), "static1258", pAnchorCoordGroup);
@@ -235,11 +236,11 @@ void CMachineDlg::BuildControls() {
     // Controls of the template that stay hidden and disabled, with working handlers.
     auto hiddenPair = [this](const char* pszGroup, int nTitle, const char* pszCombo, const QStringList& items,
                              const char* pszButton, int nButton) {
-        QGroupBox* pGroup = NewGroup(Text(20, nTitle), pszGroup, this);
+        QGroupBox* pGroup = NewGroup(Text(kMachineOpSegment, nTitle), pszGroup, this);
         QComboBox* pCombo = ListCombo(items, pszCombo, pGroup);
         pCombo->setAccessibleName(pGroup->title());
-        QPushButton* pButton = NewButton(Text(20, 18), pszButton, pGroup);
-        pButton->setAccessibleName(pGroup->title() + QLatin1Char(' ') + Text(20, 18));
+        QPushButton* pButton = NewButton(Text(kMachineOpSegment, kMachineExecute), pszButton, pGroup);
+        pButton->setAccessibleName(pGroup->title() + QLatin1Char(' ') + Text(kMachineOpSegment, kMachineExecute));
         auto* pLayout = new QHBoxLayout(pGroup);
         pLayout->addWidget(pCombo, 1);
         pLayout->addWidget(pButton);
@@ -252,14 +253,14 @@ void CMachineDlg::BuildControls() {
         });
         return pCombo;
     };
-    m_pSelectAnchor = hiddenPair("group1237", 27, "combo1225", Texts20(36, 39), "button1226", kButtonSelectAnchor);
-    m_pNumberAnchor = hiddenPair("group1238", 28, "combo1227", Texts20(36, 39), "button1228", kButtonNumberAnchor);
-    m_pSelectHome = hiddenPair("group1240", 30, "combo1231", Texts20(49, 52), "button1232", kButtonSelectHome);
-    m_pNumberHome = hiddenPair("group1241", 31, "combo1233", Texts20(49, 52), "button1234", kButtonNumberHome);
+    m_pSelectAnchor = hiddenPair("group1237", kMachineUseAsAnchor, "combo1225", Texts20(kMachineAnchor1, kMachineAnchor4), "button1226", kButtonSelectAnchor);
+    m_pNumberAnchor = hiddenPair("group1238", kMachineAnchorNumber, "combo1227", Texts20(kMachineAnchor1, kMachineAnchor4), "button1228", kButtonNumberAnchor);
+    m_pSelectHome = hiddenPair("group1240", kMachineUseAsHome, "combo1231", Texts20(kMachineHomePoint1, kMachineHomePoint4), "button1232", kButtonSelectHome);
+    m_pNumberHome = hiddenPair("group1241", kMachineHomeNumber, "combo1233", Texts20(kMachineHomePoint1, kMachineHomePoint4), "button1234", kButtonNumberHome);
     auto hiddenDisplay = [this, &axisNames](const char* pszGroup, int nTitle, const char* pszNum, const QStringList& numbers,
                                             const char* pszAxis, const char* pszStatic, QComboBox*& pNum,
                                             QComboBox*& pAxis, QLabel*& pValue) {
-        QGroupBox* pGroup = NewGroup(Text(20, nTitle), pszGroup, this);
+        QGroupBox* pGroup = NewGroup(Text(kMachineOpSegment, nTitle), pszGroup, this);
         pNum = ListCombo(numbers, pszNum, pGroup);
         pAxis = ListCombo(axisNames, pszAxis, pGroup);
         pValue = NewLabel(QString(), pszStatic, pGroup);
@@ -271,9 +272,9 @@ void CMachineDlg::BuildControls() {
         pLayout->addWidget(pValue, 1);
         pGroup->hide();
     };
-    hiddenDisplay("group1250", 34, "combo1244", Texts20(36, 39), "combo1245", "static1246", m_pShowAnchorNum,
+    hiddenDisplay("group1250", kMachineAnchorPointMm, "combo1244", Texts20(kMachineAnchor1, kMachineAnchor4), "combo1245", "static1246", m_pShowAnchorNum,
                   m_pShowAnchorAxis, m_pAnchorNumCoord);
-    hiddenDisplay("group1251", 35, "combo1247", Texts20(49, 52), "combo1248", "static1249", m_pShowHomeNum,
+    hiddenDisplay("group1251", kMachineHomePointMm, "combo1247", Texts20(kMachineHomePoint1, kMachineHomePoint4), "combo1248", "static1249", m_pShowHomeNum,
                   m_pShowHomeAxis, m_pHomeNumCoord);
     for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis}) p->setEnabled(false);
     for (QComboBox* p : {m_pShowAnchorNum, m_pShowAnchorAxis, m_pShowHomeNum, m_pShowHomeAxis, m_pHomeAxis, m_pAnchorAxis})
@@ -294,8 +295,8 @@ void CMachineDlg::BuildControls() {
 
     m_pNote = NewLabel(QString(), "staticNote", this);
     m_pNote->setWordWrap(true);
-    m_pNote->setAccessibleName(Text(20, 13));
-    QPushButton* pClose = NewButton(Text(20, 19), "button2", this);
+    m_pNote->setAccessibleName(Text(kMachineOpSegment, kMachineMoveSettings));
+    QPushButton* pClose = NewButton(Text(kMachineOpSegment, kMachineClose), "button2", this);
     connect(pClose, &QPushButton::clicked, this, &CMachineDlg::reject);
 
     auto* pLeft = new QVBoxLayout;

@@ -14,6 +14,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_welcome.h"
 #include "ui/dialog/dialog_controls.h"
 
@@ -125,12 +126,12 @@ CCopiesDlg::CCopiesDlg(const CopiesInput& input, QWidget* pParent) : QDialog(pPa
     auto* pGrid = new QGridLayout;
     for (int i = 0; i < CCopiesModel::kFieldCount; ++i) {
         m_pEdits[i] = NewEdit(QStringLiteral("edit%1").arg(kIds[i]).toLatin1().constData(), this);
-        pGrid->addWidget(LabelFor(Text(21, i), m_pEdits[i], this, QStringLiteral("static%1").arg(1273 + i).toLatin1().constData()), i, 0);
+        pGrid->addWidget(LabelFor(Text(kSheetSizeSegment, kSheetSizeWidth + i), m_pEdits[i], this, QStringLiteral("static%1").arg(1273 + i).toLatin1().constData()), i, 0);
         pGrid->addWidget(m_pEdits[i], i, 1);
     }
-    QPushButton* pEnter = NewButton(Text(21, 8), "button1272", this);
-    QPushButton* pOk = NewButton(Text(21, 9), "buttonOk", this);
-    QPushButton* pCancel = NewButton(Text(21, 10), "buttonCancel", this);
+    QPushButton* pEnter = NewButton(Text(kSheetSizeSegment, kSheetSizeApply), "button1272", this);
+    QPushButton* pOk = NewButton(Text(kSheetSizeSegment, kSheetSizeOk), "buttonOk", this);
+    QPushButton* pCancel = NewButton(Text(kSheetSizeSegment, kSheetSizeCancel), "buttonCancel", this);
     m_pFrame = new CCopiesFrame(m_model, this);
     m_pFrame->setObjectName(QStringLiteral("static1205"));
 

@@ -9,6 +9,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_welcome.h"
 #include "ui/dialog/dialog_controls.h"
 
@@ -28,7 +29,7 @@ CDestinationDlg::CDestinationDlg(JobHeader& header, bool bJobEmpty, Prompts& pro
     setWindowTitle(Text(kWelcomeSegment, kTextDestinationCaption));
     m_model.Open(header, bJobEmpty, g_strInterfaceMsgPath);
 
-    m_pSwitch = NewCheck(Text(15, 0), "check1098", this);
+    m_pSwitch = NewCheck(Text(kDestinationSegment, kDestinationAnchorHere), "check1098", this);
     ShowCheck(m_pSwitch, m_model.SwitchState());
     QPushButton* pOut = Button(this, 15, 1, "button1099");
     QPushButton* pSaved = Button(this, 15, 2, "button1059");

@@ -27,6 +27,7 @@
 #include "engine/settings/data_dir.h"
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_window.h"
 #include "engine/model/pen_list.h"
 #include "ui/dialog/dialog_controls.h"
@@ -57,7 +58,7 @@ QString FormatSeconds(double s) {
 
 COutputDlg::COutputDlg(CCorvexaView& view, Prompts& prompts, QWidget* pParent, const std::string& strLinkDir)
     : QDialog(pParent), m_view(view), m_doc(view.Doc()), m_pPrompts(&prompts), m_strLinkDir(strLinkDir) {
-    setWindowTitle(Text(14, 17));
+    setWindowTitle(Text(kOutputPageSegment, kOutTitle));
     setObjectName(QStringLiteral("dialog144"));
     BuildControls();
     m_pDispatcher = new CLinkDispatcher(this);
@@ -121,26 +122,26 @@ void COutputDlg::BuildControls() {
     m_pFeedLength = NewEdit("edit1179", this);
     auto* pGrid = new QGridLayout;
     auto label = [&](int row, int col, int entry, const char* name, QWidget* pBuddy) {
-        pGrid->addWidget(LabelFor(Text(14, entry), pBuddy, this, name), row, col);
+        pGrid->addWidget(LabelFor(Text(kOutputPageSegment, entry), pBuddy, this, name), row, col);
         pGrid->addWidget(pBuddy, row, col + 1);
     };
-    label(0, 0, 0, "static1186", m_pRows);
-    label(0, 2, 1, "static1187", m_pColumns);
-    label(1, 0, 2, "static1188", m_pRowInterval);
-    label(1, 2, 3, "static1189", m_pColumnInterval);
-    label(2, 0, 4, "static1160", m_pFeedCount);
-    label(2, 2, 5, "static1161", m_pFeedLength);
+    label(0, 0, kOutRows, "static1186", m_pRows);
+    label(0, 2, kOutColumns, "static1187", m_pColumns);
+    label(1, 0, kOutRowPitch, "static1188", m_pRowInterval);
+    label(1, 2, kOutColumnPitch, "static1189", m_pColumnInterval);
+    label(2, 0, kOutFeedCount, "static1160", m_pFeedCount);
+    label(2, 2, kOutFeedLength, "static1161", m_pFeedLength);
 
-    m_pMirror = NewCheck(Text(14, 6), "check1052", this);
-    m_pIncludeGroups = NewCheck(Text(14, 8), "check1054", this);
-    m_pOutAll = NewRadio(Text(14, 7), "radio1053", this);
-    m_pOutGroup = NewRadio(Text(14, 9), "radio1061", this);
+    m_pMirror = NewCheck(Text(kOutputPageSegment, kOutMirror), "check1052", this);
+    m_pIncludeGroups = NewCheck(Text(kOutputPageSegment, kOutIncludeGroups), "check1054", this);
+    m_pOutAll = NewRadio(Text(kOutputPageSegment, kOutOutputAll), "radio1053", this);
+    m_pOutGroup = NewRadio(Text(kOutputPageSegment, kOutOutputSelected), "radio1061", this);
     auto* pChoice = new QButtonGroup(this);
     pChoice->addButton(m_pOutAll, 0);
     pChoice->addButton(m_pOutGroup, 1);
-    m_pEntries = NewCombo("combo1055", Text(14, 9), this);
+    m_pEntries = NewCombo("combo1055", Text(kOutputPageSegment, kOutOutputSelected), this);
     m_pPort = NewCombo("combo1058", QString(), this);
-    QLabel* pPortLabel = LabelFor(Text(14, 11), m_pPort, this, "static1192");
+    QLabel* pPortLabel = LabelFor(Text(kOutputPageSegment, kOutPort), m_pPort, this, "static1192");
     // Entries name devices by their description and path: the list opens wide, the box stays narrow.
     m_pPort->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_pPort->setMinimumContentsLength(14);
@@ -166,9 +167,9 @@ void COutputDlg::BuildControls() {
     auto* pOrderBox = new QGroupBox(this);
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
     auto* pOrder = new QButtonGroup(this);
-    m_pOrder[0] = NewRadio(Text(14, 24), "radio1283", this);
-    m_pOrder[1] = NewRadio(Text(14, 23), "radio1285", this);
-    m_pOrder[2] = NewRadio(Text(14, 25), "radio1284", this);
+    m_pOrder[0] = NewRadio(Text(kOutputPageSegment, kOutOriginalOrder), "radio1283", this);
+    m_pOrder[1] = NewRadio(Text(kOutputPageSegment, kOutShortestPath), "radio1285", this);
+    m_pOrder[2] = NewRadio(Text(kOutputPageSegment, kOutInnerToOuter), "radio1284", this);
     for (int i = 0; i < 3; ++i) {
         pOrder->addButton(m_pOrder[i], i);
         pOrderLayout->addWidget(m_pOrder[i]);
@@ -176,16 +177,16 @@ void COutputDlg::BuildControls() {
 
     m_pProgress = new QProgressBar(this);
     m_pProgress->setObjectName(QStringLiteral("progress1057"));
-    QLabel* pProgressLabel = LabelFor(Text(14, 10), m_pProgress, this, "static1132");
+    QLabel* pProgressLabel = LabelFor(Text(kOutputPageSegment, kOutProgress), m_pProgress, this, "static1132");
     m_pStatus = NewLabel(QString(), "static1097", this);
     m_pStatus->setMinimumWidth(120);
 
     auto button = [this](const QString& text, const char* name) { return NewButton(text, name, this); };
-    m_pProcess = button(Text(14, 12), "button1059");
-    m_pOutput = button(Text(14, 13), "button1060");
-    m_pCancel = button(Text(14, 14), "buttonCancel");
-    m_pPreviewButton = button(Text(14, 22), "button1259");
-    m_pPathEditor = button(Text(14, 31), "button1300");
+    m_pProcess = button(Text(kOutputPageSegment, kOutProcess), "button1059");
+    m_pOutput = button(Text(kOutputPageSegment, kOutStartOutput), "button1060");
+    m_pCancel = button(Text(kOutputPageSegment, kOutClose), "buttonCancel");
+    m_pPreviewButton = button(Text(kOutputPageSegment, kOutPreview), "button1259");
+    m_pPathEditor = button(Text(kOutputPageSegment, kOutPathOutput), "button1300");
     auto run = [](int n) { return QString::fromStdString(RunTextFormat(n)); };
     // While a send runs: F6 pauses, F7 resumes, F8 stops.
     m_pPause = button(run(kRunPause), "button1403");

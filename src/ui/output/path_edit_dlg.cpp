@@ -11,6 +11,7 @@
 
 #include "engine/text/added_texts.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_welcome.h"
 #include "ui/dialog/dialog_controls.h"
 #include "ui/view/corvexa_view.h"
@@ -61,7 +62,7 @@ void CPathPreviewFrame::paintEvent(QPaintEvent*) {
 }
 
 CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pParent) {
-    setWindowTitle(Text(23, 0));
+    setWindowTitle(Text(kPathEditorSegment, kPathEditTitle));
     setObjectName(QStringLiteral("dialog277"));
     CViewModel& vm = view.Model();
     m_model.Open(vm.PenList(), &vm.PenColors());
@@ -71,7 +72,7 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     m_pOne = new CPathPreviewFrame(m_model, false, this);
     m_pOne->setObjectName(QStringLiteral("group1287"));
 
-    QGroupBox* pLayerBox = NewGroup(Text(23, 1), "group1288", this);
+    QGroupBox* pLayerBox = NewGroup(Text(kPathEditorSegment, kPathEditColorLayer), "group1288", this);
     m_pLayers = NewCombo("combo1289", pLayerBox->title(), pLayerBox);
     m_pSwatch = NewLabel(QString(), "static1290", pLayerBox);
     m_pSwatch->setFixedSize(26, 16);
@@ -81,26 +82,26 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pLayerLayout->addWidget(m_pSwatch);
 
     auto* pEditBox = new QGroupBox(Text(kWelcomeSegment, kTextPathEditBox), this);
-    QGroupBox* pFigureBox = NewGroup(Text(23, 2), "group1292", pEditBox);
+    QGroupBox* pFigureBox = NewGroup(Text(kPathEditorSegment, kPathEditFigure), "group1292", pEditBox);
     m_pFigures = NewCombo("combo1291", pFigureBox->title(), pFigureBox);
-    QPushButton* pReverse = NewButton(Text(23, 3), "button1293", pFigureBox);
+    QPushButton* pReverse = NewButton(Text(kPathEditorSegment, kPathEditCuttingDirection), "button1293", pFigureBox);
     auto* pFigureLayout = new QVBoxLayout(pFigureBox);
     pFigureLayout->addWidget(m_pFigures);
     pFigureLayout->addWidget(pReverse);
 
-    QGroupBox* pOrderBox = NewGroup(Text(23, 4), "group1296", pEditBox);
+    QGroupBox* pOrderBox = NewGroup(Text(kPathEditorSegment, kPathEditCuttingOrder), "group1296", pEditBox);
     m_pPosition = NewEdit("edit1295", pOrderBox);
     NameControl(m_pPosition, pOrderBox->title());
-    QPushButton* pConfirm = NewButton(Text(23, 5), "button1294", pOrderBox);
+    QPushButton* pConfirm = NewButton(Text(kPathEditorSegment, kPathEditConfirm), "button1294", pOrderBox);
     NameControl(pConfirm, pOrderBox->title() + QLatin1Char(' ') + pConfirm->text());
     auto* pOrderLayout = new QHBoxLayout(pOrderBox);
     pOrderLayout->addWidget(m_pPosition);
     pOrderLayout->addWidget(pConfirm);
 
-    QGroupBox* pStepBox = NewGroup(Text(23, 6), "group1297", pEditBox);
+    QGroupBox* pStepBox = NewGroup(Text(kPathEditorSegment, kPathEditStep), "group1297", pEditBox);
     m_pStep = NewEdit("edit1298", pStepBox);
     NameControl(m_pStep, pStepBox->title());
-    QPushButton* pStart = NewButton(Text(23, 7), "button1299", pStepBox);
+    QPushButton* pStart = NewButton(Text(kPathEditorSegment, kPathEditStartPoint), "button1299", pStepBox);
     auto* pStepLayout = new QVBoxLayout(pStepBox);
     pStepLayout->addWidget(m_pStep);
     pStepLayout->addWidget(pStart);
@@ -110,7 +111,7 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     pEditLayout->addWidget(pOrderBox);
     pEditLayout->addWidget(pStepBox);
 
-    QPushButton* pOk = NewButton(Text(23, 8), "buttonOk", this);
+    QPushButton* pOk = NewButton(Text(kPathEditorSegment, kPathEditOk), "buttonOk", this);
     pOk->setDefault(true);
     // Enter presses the focused button here, as in a dialog's own buttons; OK otherwise.
     for (QPushButton* p : {pReverse, pConfirm, pStart, pOk}) p->setAutoDefault(true);
@@ -160,7 +161,7 @@ CPathEditDlg::CPathEditDlg(CCorvexaView& view, QWidget* pParent) : QDialog(pPare
     // The caption is set once more when the dialog has come up.
     m_timer.setSingleShot(true);
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, [this] { setWindowTitle(Text(23, 0)); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { setWindowTitle(Text(kPathEditorSegment, kPathEditTitle)); });
     m_timer.start();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/view/view_model.h"
 #include "ui/params/sheet_frame.h"
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_image.h"
 #include "ui/params/image_page.h"
 #include "ui/params/laser_fields_box.h"
@@ -47,9 +48,9 @@ void CGroupPreview::paintEvent(QPaintEvent*) {
 CGroupSheet::CGroupSheet(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("CGroupSheet"));
     m_pTabs = BuildSheetFrame(this);
-    m_pTabs->addTab(BuildPage1(), SheetText(11, 0));
-    m_pTabs->addTab(BuildPage2(), SheetText(12, 0));
-    m_pTabs->addTab(BuildPage3(), SheetText(13, 0));
+    m_pTabs->addTab(BuildPage1(), SheetText(kGroupBlockSegment, kGroupBlockPage));
+    m_pTabs->addTab(BuildPage2(), SheetText(kMethodSegment, kMethodPage));
+    m_pTabs->addTab(BuildPage3(), SheetText(kSpeedSegment, kSpeedPage));
     m_pImagePage = new CImagePage(m_imageModel, true, m_pTabs);
     m_pTabs->addTab(m_pImagePage, SheetText(kImageSegment, kTextImagePage));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CGroupSheet::OnPageChanged);
@@ -58,21 +59,21 @@ CGroupSheet::CGroupSheet(QWidget* pParent) : QDialog(pParent) {
 QWidget* CGroupSheet::BuildPage1() {
     auto* pPage = new QWidget(m_pTabs);
     CGroupPage1Model& m = m_model.m_page1;
-    auto* pGroup = new QGroupBox(SheetText(11, 1), pPage);
-    m_pBlock = NewCombo("combo1036", SheetText(11, 2), pGroup);
-    m_pGroup1 = NewCombo("combo1095", SheetText(11, 3), pGroup);
+    auto* pGroup = new QGroupBox(SheetText(kGroupBlockSegment, kGroupBlockGroup), pPage);
+    m_pBlock = NewCombo("combo1036", SheetText(kGroupBlockSegment, kGroupBlockBlock), pGroup);
+    m_pGroup1 = NewCombo("combo1095", SheetText(kGroupBlockSegment, kGroupBlockAssignToGroup), pGroup);
     auto* pGroupGrid = new QGridLayout(pGroup);
-    AddRow(pGroupGrid, 0, SheetText(11, 2), m_pBlock, {}, pGroup);
-    AddRow(pGroupGrid, 1, SheetText(11, 3), m_pGroup1, {}, pGroup);
+    AddRow(pGroupGrid, 0, SheetText(kGroupBlockSegment, kGroupBlockBlock), m_pBlock, {}, pGroup);
+    AddRow(pGroupGrid, 1, SheetText(kGroupBlockSegment, kGroupBlockAssignToGroup), m_pGroup1, {}, pGroup);
 
-    auto* pArea = new QGroupBox(SheetText(11, 4), pPage);
+    auto* pArea = new QGroupBox(SheetText(kGroupBlockSegment, kGroupBlockBlockArea), pPage);
     m_pTopLeft = NewEdit("edit1033", pArea);
     m_pBottomRight = NewEdit("edit1034", pArea);
     m_pTopLeft->setReadOnly(true);
     m_pBottomRight->setReadOnly(true);
     auto* pAreaGrid = new QGridLayout(pArea);
-    AddRow(pAreaGrid, 0, SheetText(11, 5), m_pTopLeft, SheetText(11, 7), pArea);
-    AddRow(pAreaGrid, 1, SheetText(11, 6), m_pBottomRight, SheetText(11, 7), pArea);
+    AddRow(pAreaGrid, 0, SheetText(kGroupBlockSegment, kGroupBlockTopLeft), m_pTopLeft, SheetText(kGroupBlockSegment, kGroupBlockMm), pArea);
+    AddRow(pAreaGrid, 1, SheetText(kGroupBlockSegment, kGroupBlockBottomRight), m_pBottomRight, SheetText(kGroupBlockSegment, kGroupBlockMm), pArea);
 
     m_pPreview = new CGroupPreview(m, pPage);
     auto* pRight = new QVBoxLayout;
@@ -91,28 +92,28 @@ QWidget* CGroupSheet::BuildPage1() {
 QWidget* CGroupSheet::BuildPage2() {
     auto* pPage = new QWidget(m_pTabs);
     CGroupPage2Model& m = m_model.m_page2;
-    m_pGroup2 = NewCombo("combo1036", SheetText(12, 1), pPage);
+    m_pGroup2 = NewCombo("combo1036", SheetText(kMethodSegment, kMethodGroup), pPage);
     auto* pTop = new QGridLayout;
-    AddRow(pTop, 0, SheetText(12, 1), m_pGroup2, {}, pPage);
+    AddRow(pTop, 0, SheetText(kMethodSegment, kMethodGroup), m_pGroup2, {}, pPage);
 
-    auto* pMethod = new QGroupBox(SheetText(12, 4), pPage);
+    auto* pMethod = new QGroupBox(SheetText(kMethodSegment, kMethodGroupTitle), pPage);
     // Radio index order: Outline, TowardLine, FemaleCarve, MaleCarve.
-    m_pMethod[0] = NewRadio(SheetText(12, 5), "radio1000", pMethod);
-    m_pMethod[1] = NewRadio(SheetText(12, 6), "radio1003", pMethod);
-    m_pMethod[2] = NewRadio(SheetText(12, 7), "radio1001", pMethod);
-    m_pMethod[3] = NewRadio(SheetText(12, 8), "radio1002", pMethod);
-    m_pFemale = NewCombo("combo1012", SheetText(12, 9), pMethod);
-    m_pMale = NewCombo("combo1013", SheetText(12, 9), pMethod);
+    m_pMethod[0] = NewRadio(SheetText(kMethodSegment, kMethodOutline), "radio1000", pMethod);
+    m_pMethod[1] = NewRadio(SheetText(kMethodSegment, kMethodLine), "radio1003", pMethod);
+    m_pMethod[2] = NewRadio(SheetText(kMethodSegment, kMethodEngraveDarkAreas), "radio1001", pMethod);
+    m_pMethod[3] = NewRadio(SheetText(kMethodSegment, kMethodEngraveLightAreas), "radio1002", pMethod);
+    m_pFemale = NewCombo("combo1012", SheetText(kMethodSegment, kMethodFillLabel), pMethod);
+    m_pMale = NewCombo("combo1013", SheetText(kMethodSegment, kMethodFillLabel), pMethod);
     auto* pMethodGrid = new QGridLayout(pMethod);
     for (int i = 0; i < 4; ++i) pMethodGrid->addWidget(m_pMethod[i], i, 0);
-    pMethodGrid->addWidget(new QLabel(SheetText(12, 9), pMethod), 2, 1);
+    pMethodGrid->addWidget(new QLabel(SheetText(kMethodSegment, kMethodFillLabel), pMethod), 2, 1);
     pMethodGrid->addWidget(m_pFemale, 2, 2);
-    pMethodGrid->addWidget(new QLabel(SheetText(12, 9), pMethod), 3, 1);
+    pMethodGrid->addWidget(new QLabel(SheetText(kMethodSegment, kMethodFillLabel), pMethod), 3, 1);
     pMethodGrid->addWidget(m_pMale, 3, 2);
 
     m_pPrecision = NewEdit("edit1037", pPage);
     auto* pFields = new QGridLayout;
-    AddRow(pFields, 0, SheetText(12, 2), m_pPrecision, SheetText(12, 3), pPage);
+    AddRow(pFields, 0, SheetText(kMethodSegment, kMethodEngravingResolution), m_pPrecision, SheetText(kMethodSegment, kMethodDpi), pPage);
 
     auto* pLayout = new QVBoxLayout(pPage);
     pLayout->addLayout(pTop);
@@ -133,35 +134,35 @@ QWidget* CGroupSheet::BuildPage2() {
 QWidget* CGroupSheet::BuildPage3() {
     auto* pPage = new QWidget(m_pTabs);
     CGroupPage3Model& m = m_model.m_page3;
-    m_pGroup3 = NewCombo("combo1036", SheetText(13, 1), pPage);
+    m_pGroup3 = NewCombo("combo1036", SheetText(kSpeedSegment, kSpeedGroup), pPage);
     m_pIncline = NewEdit("edit1021", pPage);
     auto* pTop = new QGridLayout;
-    AddRow(pTop, 0, SheetText(13, 1), m_pGroup3, {}, pPage);
-    AddRow(pTop, 1, SheetText(13, 2), m_pIncline, SheetText(13, 3), pPage);
+    AddRow(pTop, 0, SheetText(kSpeedSegment, kSpeedGroup), m_pGroup3, {}, pPage);
+    AddRow(pTop, 1, SheetText(kSpeedSegment, kSpeedSlope), m_pIncline, SheetText(kSpeedSegment, kSpeedMm), pPage);
 
-    auto* pSpeed = new QGroupBox(SheetText(13, 4), pPage);
-    m_pSpeedDefault = NewRadio(SheetText(13, 5), "radio1014", pSpeed);
-    m_pSpeedDefine = NewRadio(SheetText(13, 6), "radio1023", pSpeed);
+    auto* pSpeed = new QGroupBox(SheetText(kSpeedSegment, kSpeedSpeed), pPage);
+    m_pSpeedDefault = NewRadio(SheetText(kSpeedSegment, kSpeedSpeedDefault), "radio1014", pSpeed);
+    m_pSpeedDefine = NewRadio(SheetText(kSpeedSegment, kSpeedCustomMPerMin), "radio1023", pSpeed);
     m_pSpeed = NewEdit("edit1022", pSpeed);
-    NameControl(m_pSpeed, SheetText(13, 6));
+    NameControl(m_pSpeed, SheetText(kSpeedSegment, kSpeedCustomMPerMin));
     auto* pSpeedGrid = new QGridLayout(pSpeed);
     pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
     pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
     pSpeedGrid->addWidget(m_pSpeed, 1, 1);
     pSpeedGrid->addWidget(NewSpeedEcho(m_pSpeed, pSpeed), 1, 2);
 
-    auto* pDepth = new QGroupBox(SheetText(13, 7), pPage);
-    m_pDepthDefault = NewRadio(SheetText(13, 8), "radio1024", pDepth);
+    auto* pDepth = new QGroupBox(SheetText(kSpeedSegment, kSpeedDepth), pPage);
+    m_pDepthDefault = NewRadio(SheetText(kSpeedSegment, kSpeedDepthDefault), "radio1024", pDepth);
     m_pDepthOwn = NewRadio(QString(), "radio1096", pDepth);
-    NameControl(m_pDepthOwn, SheetText(13, 9) + QLatin1String(" / ") + SheetText(13, 10));
+    NameControl(m_pDepthOwn, SheetText(kSpeedSegment, kSpeedMinDepthMm) + QLatin1String(" / ") + SheetText(kSpeedSegment, kSpeedMaxDepthMm));
     m_pLeast = NewEdit("edit1015", pDepth);
     m_pMost = NewEdit("edit1016", pDepth);
     auto* pDepthGrid = new QGridLayout(pDepth);
     pDepthGrid->addWidget(m_pDepthDefault, 0, 0, 1, 3);
     pDepthGrid->addWidget(m_pDepthOwn, 1, 0, 2, 1);
-    pDepthGrid->addWidget(LabelFor(SheetText(13, 9), m_pLeast, pDepth), 1, 1);
+    pDepthGrid->addWidget(LabelFor(SheetText(kSpeedSegment, kSpeedMinDepthMm), m_pLeast, pDepth), 1, 1);
     pDepthGrid->addWidget(m_pLeast, 1, 2);
-    pDepthGrid->addWidget(LabelFor(SheetText(13, 10), m_pMost, pDepth), 2, 1);
+    pDepthGrid->addWidget(LabelFor(SheetText(kSpeedSegment, kSpeedMaxDepthMm), m_pMost, pDepth), 2, 1);
     pDepthGrid->addWidget(m_pMost, 2, 2);
 
     m_pLaser = new CLaserFieldsBox(m.m_laser, pPage);

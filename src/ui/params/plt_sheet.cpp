@@ -18,6 +18,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_presets.h"
 #include "engine/view/view_model.h"
 #include "ui/params/laser_fields_box.h"
@@ -63,12 +64,12 @@ CPltPage1::CPltPage1(CPltPage1Model& model, QWidget* pParent) : QWidget(pParent)
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setAllColumnsShowFocus(true);
-    NameControl(m_pList, SheetText(5, 0));
+    NameControl(m_pList, SheetText(kPenColorSegment, kPenPage));
     auto* pHeads = new QHBoxLayout;
     pHeads->setSpacing(0);
     const int nUnit = fontMetrics().averageCharWidth();
     for (int c = 0; c < 4; ++c) {
-        auto* pHead = new QLabel(SheetText(5, 1 + c), this);
+        auto* pHead = new QLabel(SheetText(kPenColorSegment, kPenColumnPen + c), this);
         const int w = std::max(kColumnWidths[c], pHead->sizeHint().width() + nUnit);
         pHead->setFixedWidth(w);
         m_pList->setColumnWidth(c, w);
@@ -78,9 +79,9 @@ CPltPage1::CPltPage1(CPltPage1Model& model, QWidget* pParent) : QWidget(pParent)
 
     m_pPenText = new QLabel(this);
     m_pPenText->setObjectName(QStringLiteral("static1143"));
-    m_pColorButton = new QPushButton(SheetText(5, 6), this);
+    m_pColorButton = new QPushButton(SheetText(kPenColorSegment, kPenFixedColor), this);
     m_pColorButton->setObjectName(QStringLiteral("button1119"));
-    NameControl(m_pColorButton, SheetText(5, 6));
+    NameControl(m_pColorButton, SheetText(kPenColorSegment, kPenFixedColor));
     m_pSwatch = new CColorSwatch(this);
     m_pSwatch->setObjectName(QStringLiteral("swatch1156"));
     m_pName = NewEdit("edit1120", this);
@@ -90,8 +91,8 @@ CPltPage1::CPltPage1(CPltPage1Model& model, QWidget* pParent) : QWidget(pParent)
     pEdits->addWidget(m_pPenText, 0, 0);
     pEdits->addWidget(m_pColorButton, 0, 1);
     pEdits->addWidget(m_pSwatch, 0, 2);
-    AddRow(pEdits, 1, SheetText(5, 7), m_pName, {}, this);
-    AddRow(pEdits, 2, SheetText(5, 4), m_pOrder, {}, this);
+    AddRow(pEdits, 1, SheetText(kPenColorSegment, kPenFixedColorName), m_pName, {}, this);
+    AddRow(pEdits, 2, SheetText(kPenColorSegment, kPenEngravingOrder), m_pOrder, {}, this);
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addLayout(pHeads);
     pLayout->addWidget(m_pList, 1);
@@ -151,38 +152,38 @@ void CPltPage1::Refresh() {
 // ---- Page 2 ----
 
 CPltPage2::CPltPage2(CPltPage2Model& model, QWidget* pParent) : QWidget(pParent), m(model) {
-    QGroupBox* pPenGroup = PenGroup(SheetText(6, 1), m_pPen, m_pSwatch, this);
+    QGroupBox* pPenGroup = PenGroup(SheetText(kPenPage1Segment, kPen1Pen), m_pPen, m_pSwatch, this);
 
     m_pPrecision = NewEdit("edit1125", this);
     auto* pPrecisionRow = new QGridLayout;
-    AddRow(pPrecisionRow, 0, SheetText(6, 2), m_pPrecision, SheetText(6, 3), this);
+    AddRow(pPrecisionRow, 0, SheetText(kPenPage1Segment, kPen1SweepResolution), m_pPrecision, SheetText(kPenPage1Segment, kPen1Dpi), this);
 
-    auto* pMethod = new QGroupBox(SheetText(6, 4), this);
-    m_pNoOutput = NewCheck(SheetText(6, 5), "check1160", pMethod);
-    m_pOutline = NewCheck(SheetText(6, 6), "check1161", pMethod);
-    m_pSweep = NewCheck(SheetText(6, 7), "check1162", pMethod);
-    m_pDirection = NewCombo("combo1130", SheetText(6, 7), pMethod);
+    auto* pMethod = new QGroupBox(SheetText(kPenPage1Segment, kPen1Method), this);
+    m_pNoOutput = NewCheck(SheetText(kPenPage1Segment, kPen1NoOutput), "check1160", pMethod);
+    m_pOutline = NewCheck(SheetText(kPenPage1Segment, kPen1CutOutline), "check1161", pMethod);
+    m_pSweep = NewCheck(SheetText(kPenPage1Segment, kPen1SweepEngrave), "check1162", pMethod);
+    m_pDirection = NewCombo("combo1130", SheetText(kPenPage1Segment, kPen1SweepEngrave), pMethod);
     auto* pMethodLayout = new QGridLayout(pMethod);
     pMethodLayout->addWidget(m_pNoOutput, 0, 0);
     pMethodLayout->addWidget(m_pOutline, 1, 0);
     pMethodLayout->addWidget(m_pSweep, 2, 0);
     pMethodLayout->addWidget(m_pDirection, 2, 1);
 
-    auto* pHit = new QGroupBox(SheetText(6, 8), this);
-    m_pHitPoint = NewCheck(SheetText(6, 9), "check1126", pHit);
+    auto* pHit = new QGroupBox(SheetText(kPenPage1Segment, kPen1HitGroup), this);
+    m_pHitPoint = NewCheck(SheetText(kPenPage1Segment, kPen1HitPoints), "check1126", pHit);
     m_pHitTime = NewEdit("edit1131", pHit);
     m_pHitRange = NewEdit("edit1009", pHit);
     auto* pHitLayout = new QGridLayout(pHit);
     pHitLayout->addWidget(m_pHitPoint, 0, 0, 1, 2);
-    AddRow(pHitLayout, 1, SheetText(6, 10), m_pHitTime, {}, pHit);
-    AddRow(pHitLayout, 2, SheetText(6, 11), m_pHitRange, {}, pHit);
+    AddRow(pHitLayout, 1, SheetText(kPenPage1Segment, kPen1HitTimeMs), m_pHitTime, {}, pHit);
+    AddRow(pHitLayout, 2, SheetText(kPenPage1Segment, kPen1HitSpacingMm), m_pHitRange, {}, pHit);
 
-    auto* pSpeed = new QGroupBox(SheetText(6, 12), this);
+    auto* pSpeed = new QGroupBox(SheetText(kPenPage1Segment, kPen1Speed), this);
     m_pOutlineSpeed = NewEdit("edit1163", pSpeed);
     m_pCarveSpeed = NewEdit("edit1128", pSpeed);
     auto* pSpeedLayout = new QGridLayout(pSpeed);
-    AddRow(pSpeedLayout, 0, SheetText(6, 13), m_pOutlineSpeed, SheetText(6, 15), pSpeed);
-    AddRow(pSpeedLayout, 1, SheetText(6, 14), m_pCarveSpeed, SheetText(6, 15), pSpeed);
+    AddRow(pSpeedLayout, 0, SheetText(kPenPage1Segment, kPen1CuttingSpeed), m_pOutlineSpeed, SheetText(kPenPage1Segment, kPen1MPerMin), pSpeed);
+    AddRow(pSpeedLayout, 1, SheetText(kPenPage1Segment, kPen1EngravingSpeed), m_pCarveSpeed, SheetText(kPenPage1Segment, kPen1MPerMin), pSpeed);
     pSpeedLayout->addWidget(NewSpeedEcho(m_pOutlineSpeed, pSpeed), 0, 3);
     pSpeedLayout->addWidget(NewSpeedEcho(m_pCarveSpeed, pSpeed), 1, 3);
 
@@ -230,24 +231,24 @@ void CPltPage2::Refresh() {
 // ---- Page 3 ----
 
 CPltPage3::CPltPage3(CPltPage3Model& model, QWidget* pParent) : QWidget(pParent), m(model) {
-    QGroupBox* pPenGroup = PenGroup(SheetText(7, 1), m_pPen, m_pSwatch, this);
+    QGroupBox* pPenGroup = PenGroup(SheetText(kPenPage2Segment, kPen2Pen), m_pPen, m_pSwatch, this);
     m_pRepair = NewEdit("edit1224", this);
-    m_pDefault = NewCheck(SheetText(7, 4), "check1139", this);
+    m_pDefault = NewCheck(SheetText(kPenPage2Segment, kPen2Default), "check1139", this);
     m_pLeast = NewEdit("edit1140", this);
     m_pMost = NewEdit("edit1131", this);
     m_pIncline = NewEdit("edit1127", this);
     auto* pPicture = new CSvgPicture(QStringLiteral(":/params/depth_incline.svg"), this);
     pPicture->setObjectName(QStringLiteral("picture"));
-    const QString strPicture = SheetText(7, 5) + QLatin1String(" / ") + SheetText(7, 6) + QLatin1String(" / ") + SheetText(7, 7);
+    const QString strPicture = SheetText(kPenPage2Segment, kPen2MinDepthMm) + QLatin1String(" / ") + SheetText(kPenPage2Segment, kPen2MaxDepthMm) + QLatin1String(" / ") + SheetText(kPenPage2Segment, kPen2SlopeMm);
     pPicture->setToolTip(strPicture);
     NameControl(pPicture, strPicture);
 
     auto* pFields = new QGridLayout;
-    AddRow(pFields, 0, SheetText(7, 2), m_pRepair, {}, this);
+    AddRow(pFields, 0, SheetText(kPenPage2Segment, kPen2KerfCompMm), m_pRepair, {}, this);
     pFields->addWidget(m_pDefault, 1, 0, 1, 2);
-    AddRow(pFields, 2, SheetText(7, 5), m_pLeast, {}, this);
-    AddRow(pFields, 3, SheetText(7, 6), m_pMost, {}, this);
-    AddRow(pFields, 4, SheetText(7, 7), m_pIncline, {}, this);
+    AddRow(pFields, 2, SheetText(kPenPage2Segment, kPen2MinDepthMm), m_pLeast, {}, this);
+    AddRow(pFields, 3, SheetText(kPenPage2Segment, kPen2MaxDepthMm), m_pMost, {}, this);
+    AddRow(pFields, 4, SheetText(kPenPage2Segment, kPen2SlopeMm), m_pIncline, {}, this);
     auto* pBody = new QHBoxLayout;
     pBody->addLayout(pFields, 1);
     pBody->addWidget(pPicture, 0, Qt::AlignTop);
@@ -290,9 +291,9 @@ CPltSheet::CPltSheet(QWidget* pParent) : QDialog(pParent) {
     m_pPage1 = new CPltPage1(m_model.m_page1, m_pTabs);
     m_pPage2 = new CPltPage2(m_model.m_page2, m_pTabs);
     m_pPage3 = new CPltPage3(m_model.m_page3, m_pTabs);
-    m_pTabs->addTab(m_pPage1, SheetText(5, 0));
-    m_pTabs->addTab(m_pPage2, SheetText(6, 0));
-    m_pTabs->addTab(m_pPage3, SheetText(7, 0));
+    m_pTabs->addTab(m_pPage1, SheetText(kPenColorSegment, kPenPage));
+    m_pTabs->addTab(m_pPage2, SheetText(kPenPage1Segment, kPen1Page));
+    m_pTabs->addTab(m_pPage3, SheetText(kPenPage2Segment, kPen2Page));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CPltSheet::OnPageChanged);
     if (auto* pButtons = findChild<QDialogButtonBox*>()) {
         QPushButton* pPresets =

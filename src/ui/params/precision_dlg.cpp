@@ -9,6 +9,7 @@
 
 #include "engine/settings/data_dir.h"
 #include "engine/text/interface_text.h"
+#include "engine/text/texts_builtin.h"
 #include "ui/dialog/dialog_controls.h"
 
 namespace {
@@ -21,13 +22,13 @@ CPrecisionDlg::CPrecisionDlg(QWidget* pParent) : QDialog(pParent) {
     // No caption text and no close box: only OK (or Escape) ends the dialog.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QString());
-    QGroupBox* pGroup = NewGroup(Text(16, 0), "group1186", this);
+    QGroupBox* pGroup = NewGroup(Text(kPrecisionSegment, kPrecisionGroup), "group1186", this);
     m_pRadios[CPrecisionModel::k1000] = NewRadio(QStringLiteral("1000 dpi"), "radio1168", pGroup);
     m_pRadios[CPrecisionModel::k1016] = NewRadio(QStringLiteral("1016 dpi"), "radio1001", pGroup);
-    m_pRadios[CPrecisionModel::kOther] = NewRadio(Text(16, 1), "radio1002", pGroup);
+    m_pRadios[CPrecisionModel::kOther] = NewRadio(Text(kPrecisionSegment, kPrecisionOther), "radio1002", pGroup);
     m_pEditOther = NewEdit("edit1169", pGroup);
-    NameControl(m_pEditOther, Text(16, 1));
-    QPushButton* pOk = NewButton(Text(16, 2), "buttonOk", this);
+    NameControl(m_pEditOther, Text(kPrecisionSegment, kPrecisionOther));
+    QPushButton* pOk = NewButton(Text(kPrecisionSegment, kPrecisionOk), "buttonOk", this);
     pOk->setDefault(true);
 
     auto* pGroupLayout = new QVBoxLayout(pGroup);

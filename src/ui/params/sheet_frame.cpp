@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "engine/text/texts_builtin.h"
 #include "ui/params/sheet_widgets.h"
 
 QTabWidget* BuildSheetFrame(QDialog* pSheet) {
@@ -15,10 +16,10 @@ QTabWidget* BuildSheetFrame(QDialog* pSheet) {
     pTabs->setUsesScrollButtons(false);  // every page title stays readable
     pTabs->tabBar()->setElideMode(Qt::ElideNone);
     auto* pButtons = new QDialogButtonBox(pSheet);
-    QPushButton* pOk = pButtons->addButton(SheetText(16, 2), QDialogButtonBox::AcceptRole);
+    QPushButton* pOk = pButtons->addButton(SheetText(kPrecisionSegment, kPrecisionOk), QDialogButtonBox::AcceptRole);
     pOk->setObjectName(QStringLiteral("buttonOk"));
     pOk->setDefault(true);
-    QPushButton* pCancel = pButtons->addButton(SheetText(15, 4), QDialogButtonBox::RejectRole);
+    QPushButton* pCancel = pButtons->addButton(SheetText(kDestinationSegment, kDestinationCancel), QDialogButtonBox::RejectRole);
     pCancel->setObjectName(QStringLiteral("buttonCancel"));
     QObject::connect(pButtons, &QDialogButtonBox::accepted, pSheet, &QDialog::accept);
     QObject::connect(pButtons, &QDialogButtonBox::rejected, pSheet, &QDialog::reject);

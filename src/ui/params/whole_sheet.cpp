@@ -12,6 +12,7 @@
 
 #include "engine/document/corvexa_doc.h"
 #include "engine/text/added_texts.h"
+#include "engine/text/texts_builtin.h"
 #include "engine/text/texts_image.h"
 #include "ui/params/image_page.h"
 #include "ui/params/sheet_frame.h"
@@ -25,9 +26,9 @@ std::string S(const QString& s) { return s.toStdString(); }
 CWholeSheet::CWholeSheet(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("CWholeSheet"));
     m_pTabs = BuildSheetFrame(this);
-    m_pTabs->addTab(BuildPage1(), SheetText(8, 0));
-    m_pTabs->addTab(BuildPage2(), SheetText(9, 0));
-    m_pTabs->addTab(BuildPage3(), SheetText(10, 0));
+    m_pTabs->addTab(BuildPage1(), SheetText(kWholeMethodSegment, kWholeMethodPage));
+    m_pTabs->addTab(BuildPage2(), SheetText(kWholeSpeedSegment, kWholeSpeedPage));
+    m_pTabs->addTab(BuildPage3(), SheetText(kPictureInfoSegment, kInfoPage));
     m_pImagePage = new CImagePage(m_imageModel, false, m_pTabs);
     m_pTabs->addTab(m_pImagePage, SheetText(kImageSegment, kTextImagePage));
     connect(m_pTabs, &QTabWidget::currentChanged, this, &CWholeSheet::OnPageChanged);
@@ -36,29 +37,29 @@ CWholeSheet::CWholeSheet(QWidget* pParent) : QDialog(pParent) {
 QWidget* CWholeSheet::BuildPage1() {
     auto* pPage = new QWidget(m_pTabs);
     CWholePage1Model& m = m_model.m_page1;
-    auto* pMethod = new QGroupBox(SheetText(8, 1), pPage);
+    auto* pMethod = new QGroupBox(SheetText(kWholeMethodSegment, kWholeMethodEngravingMethod), pPage);
     // Radio index order: Outline, TowardLine, FemaleCarve, MaleCarve.
-    m_pMethod[0] = NewRadio(SheetText(8, 2), "radio1000", pMethod);
-    m_pMethod[1] = NewRadio(SheetText(8, 4), "radio1001", pMethod);
-    m_pMethod[2] = NewRadio(SheetText(8, 3), "radio1091", pMethod);
-    m_pMethod[3] = NewRadio(SheetText(8, 5), "radio1092", pMethod);
-    m_pFemale = NewCombo("combo1012", SheetText(8, 3), pMethod);
-    m_pMale = NewCombo("combo1013", SheetText(8, 5), pMethod);
+    m_pMethod[0] = NewRadio(SheetText(kWholeMethodSegment, kWholeMethodOutline), "radio1000", pMethod);
+    m_pMethod[1] = NewRadio(SheetText(kWholeMethodSegment, kWholeMethodLine), "radio1001", pMethod);
+    m_pMethod[2] = NewRadio(SheetText(kWholeMethodSegment, kWholeMethodEngraveDarkAreas), "radio1091", pMethod);
+    m_pMethod[3] = NewRadio(SheetText(kWholeMethodSegment, kWholeMethodEngraveLightAreas), "radio1092", pMethod);
+    m_pFemale = NewCombo("combo1012", SheetText(kWholeMethodSegment, kWholeMethodEngraveDarkAreas), pMethod);
+    m_pMale = NewCombo("combo1013", SheetText(kWholeMethodSegment, kWholeMethodEngraveLightAreas), pMethod);
     auto* pMethodGrid = new QGridLayout(pMethod);
     for (int i = 0; i < 4; ++i) pMethodGrid->addWidget(m_pMethod[i], i, 0);
     pMethodGrid->addWidget(m_pFemale, 2, 1);
     pMethodGrid->addWidget(m_pMale, 3, 1);
 
-    m_pHitPoint = NewCheck(SheetText(8, 6), "check1007", pPage);
+    m_pHitPoint = NewCheck(SheetText(kWholeMethodSegment, kWholeMethodHitPoints), "check1007", pPage);
     m_pHitTime = NewEdit("edit1008", pPage);
     m_pHitRange = NewEdit("edit1009", pPage);
     m_pPrecision = NewEdit("edit1010", pPage);
-    m_pFrame = NewCheck(SheetText(8, 11), "check1011", pPage);
+    m_pFrame = NewCheck(SheetText(kWholeMethodSegment, kWholeMethodEngraveLightAreasFramed), "check1011", pPage);
     auto* pFields = new QGridLayout;
     pFields->addWidget(m_pHitPoint, 0, 0, 1, 3);
-    AddRow(pFields, 1, SheetText(8, 7), m_pHitTime, {}, pPage);
-    AddRow(pFields, 2, SheetText(8, 8), m_pHitRange, {}, pPage);
-    AddRow(pFields, 3, SheetText(8, 9), m_pPrecision, SheetText(8, 10), pPage);
+    AddRow(pFields, 1, SheetText(kWholeMethodSegment, kWholeMethodHitTimeMs), m_pHitTime, {}, pPage);
+    AddRow(pFields, 2, SheetText(kWholeMethodSegment, kWholeMethodHitSpacingMm), m_pHitRange, {}, pPage);
+    AddRow(pFields, 3, SheetText(kWholeMethodSegment, kWholeMethodEngravingResolution), m_pPrecision, SheetText(kWholeMethodSegment, kWholeMethodDpi), pPage);
     pFields->addWidget(m_pFrame, 4, 0, 1, 3);
 
     auto* pLayout = new QVBoxLayout(pPage);
@@ -82,34 +83,34 @@ QWidget* CWholeSheet::BuildPage1() {
 QWidget* CWholeSheet::BuildPage2() {
     auto* pPage = new QWidget(m_pTabs);
     CWholePage2Model& m = m_model.m_page2;
-    auto* pSpeed = new QGroupBox(SheetText(9, 1), pPage);
-    m_pSpeedDefault = NewRadio(SheetText(9, 2), "radio1014", pSpeed);
-    m_pSpeedDefine = NewRadio(SheetText(9, 3), "radio1023", pSpeed);
+    auto* pSpeed = new QGroupBox(SheetText(kWholeSpeedSegment, kWholeSpeedEngravingSpeed), pPage);
+    m_pSpeedDefault = NewRadio(SheetText(kWholeSpeedSegment, kWholeSpeedSpeedDefault), "radio1014", pSpeed);
+    m_pSpeedDefine = NewRadio(SheetText(kWholeSpeedSegment, kWholeSpeedCustomMPerMin), "radio1023", pSpeed);
     m_pSpeed = NewEdit("edit1022", pSpeed);
-    NameControl(m_pSpeed, SheetText(9, 3));
+    NameControl(m_pSpeed, SheetText(kWholeSpeedSegment, kWholeSpeedCustomMPerMin));
     auto* pSpeedGrid = new QGridLayout(pSpeed);
     pSpeedGrid->addWidget(m_pSpeedDefault, 0, 0);
     pSpeedGrid->addWidget(m_pSpeedDefine, 1, 0);
     pSpeedGrid->addWidget(m_pSpeed, 1, 1);
     pSpeedGrid->addWidget(NewSpeedEcho(m_pSpeed, pSpeed), 1, 2);
 
-    auto* pDepth = new QGroupBox(SheetText(9, 4), pPage);
-    m_pDepthDefault = NewRadio(SheetText(9, 5), "radio1024", pDepth);
-    m_pDepthOwn = NewRadio(SheetText(9, 6), "radio1003", pDepth);
+    auto* pDepth = new QGroupBox(SheetText(kWholeSpeedSegment, kWholeSpeedEngravingDepth), pPage);
+    m_pDepthDefault = NewRadio(SheetText(kWholeSpeedSegment, kWholeSpeedDepthDefault), "radio1024", pDepth);
+    m_pDepthOwn = NewRadio(SheetText(kWholeSpeedSegment, kWholeSpeedMinDepthMm), "radio1003", pDepth);
     m_pLeast = NewEdit("edit1015", pDepth);
-    NameControl(m_pLeast, SheetText(9, 6));
+    NameControl(m_pLeast, SheetText(kWholeSpeedSegment, kWholeSpeedMinDepthMm));
     m_pMost = NewEdit("edit1016", pDepth);
     auto* pDepthGrid = new QGridLayout(pDepth);
     pDepthGrid->addWidget(m_pDepthDefault, 0, 0, 1, 2);
     pDepthGrid->addWidget(m_pDepthOwn, 1, 0, 1, 2);
     pDepthGrid->addWidget(m_pLeast, 2, 1);
-    AddRow(pDepthGrid, 3, SheetText(9, 7), m_pMost, {}, pDepth);
+    AddRow(pDepthGrid, 3, SheetText(kWholeSpeedSegment, kWholeSpeedMaxDepthMm), m_pMost, {}, pDepth);
 
     m_pRepair = NewEdit("edit1224", pPage);
     m_pIncline = NewEdit("edit1021", pPage);
     auto* pFields = new QGridLayout;
-    AddRow(pFields, 0, SheetText(9, 8), m_pRepair, SheetText(9, 9), pPage);
-    AddRow(pFields, 1, SheetText(9, 10), m_pIncline, SheetText(9, 11), pPage);
+    AddRow(pFields, 0, SheetText(kWholeSpeedSegment, kWholeSpeedKerfCompMm), m_pRepair, SheetText(kWholeSpeedSegment, kWholeSpeedKerfUnit), pPage);
+    AddRow(pFields, 1, SheetText(kWholeSpeedSegment, kWholeSpeedSlope), m_pIncline, SheetText(kWholeSpeedSegment, kWholeSpeedSlopeUnit), pPage);
 
     m_pLaser = new CLaserFieldsBox(m.m_laser, pPage);
 
@@ -142,7 +143,7 @@ QWidget* CWholeSheet::BuildPage3() {
         m_pInfo[i] = NewEdit(kNames[i], pPage);
         m_pInfo[i]->setReadOnly(true);
         // Each label ends with a colon; a text that brings its own keeps just that one.
-        QString strLabel = SheetText(10, 1 + i).trimmed();
+        QString strLabel = SheetText(kPictureInfoSegment, kInfoPictureHeight + i).trimmed();
         if (!strLabel.endsWith(QLatin1Char(':')) && !strLabel.endsWith(QChar(0xFF1A))) strLabel += QLatin1Char(':');
         AddRow(pGrid, i, strLabel, m_pInfo[i], {}, pPage);
     }
