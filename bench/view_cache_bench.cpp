@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "ring_drawing.h"
 #include "engine/document/corvexa_doc.h"
 #include "engine/document/open_document.h"
 #include "engine/document/prompts.h"
@@ -26,8 +27,6 @@
 namespace {
 
 constexpr int kClientW = 1600, kClientH = 1000;
-constexpr int kCols = 40;        // 1000 paths of 1000 segments in 40 x 25 cells
-constexpr double kCell = 500.0;  // plotter units per path cell
 
 // 10 pens of 100 rings each, laid out in a 40 x 25 grid of cells.
 void BuildDrawing(CCorvexaDoc& doc) {
@@ -38,20 +37,7 @@ void BuildDrawing(CCorvexaDoc& doc) {
         pc.crColor = MakeColor(nPen * 20, 80, 200 - nPen * 10);
         doc.m_arrPenColors.push_back(pc);
         doc.m_pParams[nPen].nMethod = nPen % 3 == 0 ? 9 : 6;
-        for (int k = 0; k < 100; ++k) {
-            const int nCell = (nPen - 1) * 100 + k;
-            const double cx = (nCell % kCols + 0.5) * kCell, cy = (nCell / kCols + 0.5) * kCell;
-            PathNode* pPath = AppendPath(pPen);
-            double px = cx + 200, py = cy;
-            for (int i = 1; i <= 1000; ++i) {
-                const double a = 2 * M_PI * i / 1000, r = 200 + 20 * std::sin(a * 9);
-                const double x = i == 1000 ? cx + 200 : cx + r * std::cos(a);
-                const double y = i == 1000 ? cy : cy + r * std::sin(a);
-                AppendSeg(pPath, px, py, x, y);
-                px = x;
-                py = y;
-            }
-        }
+        AppendPenRings(pPen, nPen);
     }
     doc.m_nDocKind = DocKind::Vector;
     doc.m_dUnitsPerInch = 1016;
